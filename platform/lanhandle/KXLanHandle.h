@@ -3,9 +3,9 @@
 // menu, relabels dialogs by their control ids, and knows the settings-file path, the program title
 // and its version. The file formats are described in platform/README.md.
 //
-// Threads: LoadIniString, GetSoftTitle, GetSoftVersion and SetDialogStrings may be called from any
-// thread (the database loader formats its messages on its worker threads); InitLanguage,
-// SetSettingIniPathName, LoadLanguage and ReleaseLanguage belong to the UI thread.
+// Threads: LoadIniString, HasString, GetSoftTitle, GetSoftVersion and GetSettingIniPathName may be
+// called from any thread (the database loader formats its messages on its worker threads), also
+// while the UI thread switches the language; everything else belongs to the UI thread.
 #pragma once
 
 #include <QHash>

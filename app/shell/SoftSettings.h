@@ -29,6 +29,25 @@ inline constexpr int kModifyTaskRetry = 3;
 using SoftSettingsModifyTaskHook = std::function<void(int nWhat, std::uint16_t value, int serial)>;
 void SetSoftSettingsModifyTaskHook(SoftSettingsModifyTaskHook hook);
 
+// The hook that hands link settings to a channel registry: a selection of every queued task
+// (nAction 0, ACTION_ALL_TASK; every other field 0) with the field to change, passed to
+// registry.ModifyTask(action, value, serial). At start-up the program installs
+//   SetSoftSettingsModifyTaskHook(MakeModifyTaskHook<tagUserAction>(g_CommuAction));
+// The registry must outlive the hook (uninstall it with nullptr before the registry goes).
+template <typename UserAction, typename Registry>
+SoftSettingsModifyTaskHook MakeModifyTaskHook(Registry& registry) {
+  return [&registry](int nWhat, std::uint16_t value, int serial) {
+    UserAction action{};
+    action.nAction = 0;
+    action.nList = 0;
+    action.nWhat = nWhat;
+    action.dwAddress = 0;
+    action.nIDFrom = 0;
+    action.nIDTo = 0;
+    registry.ModifyTask(action, value, serial);
+  };
+}
+
 // Fills the cache from the file. A missing numeric key takes its default; a time-out or retry
 // count the communication library would refuse (missing, 0, out of range) reads as the default
 // of the settings dialog (1000 ms) or one send.

@@ -237,6 +237,52 @@ INSTANTIATE_TEST_SUITE_P(Cases, SettingsRefused,
                                            RefusedCase{"HugeRetry", SetEthRetry, 256, GetEthRetry}),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// A registry with the shape of the communication library's: the hook made for it selects every
+// queued task and changes only the requested field.
+struct FakeUserAction {
+  int nAction = -1;
+  int nList = -1;
+  int nWhat = -1;
+  std::uint32_t dwAddress = 1;
+  int nIDFrom = -1;
+  int nIDTo = -1;
+};
+
+struct FakeRegistry {
+  struct Entry {
+    FakeUserAction action;
+    std::uint16_t value;
+    int serial;
+  };
+  std::vector<Entry> entries;
+  bool ModifyTask(FakeUserAction action, std::uint16_t value, int serial) {
+    entries.push_back({action, value, serial});
+    return true;
+  }
+};
+
+TEST_F(Settings, RegistryHookSelectsEveryQueuedTask) {
+  Load(kFile);
+  FakeRegistry registry;
+  SetSoftSettingsModifyTaskHook(MakeModifyTaskHook<FakeUserAction>(registry));
+  EXPECT_TRUE(SetComTimeOut(1500));
+  EXPECT_TRUE(SetEthRetry(7));
+  ASSERT_EQ(registry.entries.size(), 2u);
+  for (const auto& e : registry.entries) {
+    EXPECT_EQ(e.action.nAction, 0);  // ACTION_ALL_TASK
+    EXPECT_EQ(e.action.nList, 0);
+    EXPECT_EQ(e.action.dwAddress, 0u);
+    EXPECT_EQ(e.action.nIDFrom, 0);
+    EXPECT_EQ(e.action.nIDTo, 0);
+  }
+  EXPECT_EQ(registry.entries[0].action.nWhat, kModifyTaskTimeOut);
+  EXPECT_EQ(registry.entries[0].value, 1500);
+  EXPECT_EQ(registry.entries[0].serial, 1);
+  EXPECT_EQ(registry.entries[1].action.nWhat, kModifyTaskRetry);
+  EXPECT_EQ(registry.entries[1].value, 7);
+  EXPECT_EQ(registry.entries[1].serial, 0);
+}
+
 TEST_F(Settings, SettersWorkWithoutAHook) {
   Load(kFile);
   SetSoftSettingsModifyTaskHook(nullptr);

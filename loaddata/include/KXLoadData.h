@@ -87,9 +87,10 @@ protected:
 
     // Loads one file; returns its result and sets size (0 when it could not be opened at all).
     tagLoadResult _loadDbData(const std::string& path, int index, std::int64_t& size);
-    // Reads one table into the last grid of file index and, when the query succeeds, into the table
-    // store under name. Returns SQLite's result code.
-    int _loadTableData(sqlite3* db, const std::string& query, int index, const std::string& name);
+    // Reads one table into the table store of file index under name; a failed query stores nothing.
+    // Returns SQLite's result code and, on success, the stored grid.
+    int _loadTableData(sqlite3* db, const std::string& query, int index, const std::string& name,
+                       CStdStringArray** stored);
     void _setErrorString(const char* key);
     static void _setResultBuffer(tagLoadResult& result, bool ok, const std::string& key);
     void _callMessageFunc(int msg, int a, int b);

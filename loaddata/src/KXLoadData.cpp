@@ -77,7 +77,16 @@ std::string QuoteIdentifier(const std::string& name)
 
 }  // namespace
 
-CKXLoadData::CKXLoadData() = default;
+CKXLoadData::CKXLoadData()
+{
+    // SQLite's memory statistics put one process-wide mutex around every allocation; get-table
+    // allocates every value, so ten workers spent their time queueing on that mutex and loaded ten
+    // files slower than one thread reading them in turn. Nothing in the program reads these
+    // statistics. The setting only takes effect before SQLite's first use in the process; later
+    // calls are refused by SQLite and change nothing.
+    static std::once_flag once;
+    std::call_once(once, [] { sqlite3_config(SQLITE_CONFIG_MEMSTATUS, 0); });
+}
 
 CKXLoadData::~CKXLoadData()
 {
@@ -555,25 +564,42 @@ tagLoadResult CKXLoadData::_loadDbData(const std::string& path, int index, std::
     sqlite3_free_table(names);
 
     bool damaged = false;
+    CStdStringArray* lastRead = nullptr;
     for (const auto& name : tables) {
-        const int trc = _loadTableData(db, "SELECT * FROM " + QuoteIdentifier(name), index, name);
+        CStdStringArray* grid = nullptr;
+        const int trc = _loadTableData(db, "SELECT * FROM " + QuoteIdentifier(name), index, name, &grid);
         if (trc != SQLITE_OK && IsFileError(trc))
             damaged = true;
+        lastRead = grid;
     }
     sqlite3_close(db);
+
+    // The last grid is the table read last (empty when that read failed). Only this worker changes
+    // the grids of this index while the file loads, so the copy is made outside the lock; earlier
+    // tables never need a copy of their own, since no one reads the last grid before the file is done.
+    if (!tables.empty()) {
+        CStdStringArray last;
+        if (lastRead)
+            last = *lastRead;
+        std::lock_guard<std::mutex> lk(m_lock);
+        m_lastGrids[index]._swap(last);
+    }
     if (damaged)
         return failed;
     return tagLoadResult{path, kKeyLoaded, true};
 }
 
-int CKXLoadData::_loadTableData(sqlite3* db, const std::string& query, int index, const std::string& name)
+int CKXLoadData::_loadTableData(sqlite3* db, const std::string& query, int index, const std::string& name,
+                                CStdStringArray** stored)
 {
+    if (stored)
+        *stored = nullptr;
     char** res = nullptr;
     int rows = 0;
     int cols = 0;
     int rc = sqlite3_get_table(db, query.c_str(), &res, &rows, &cols, nullptr);
 
-    // Built outside the state lock; only the hand-over into the loader's buffers is locked.
+    // Built outside the state lock; only the hand-over into the table store is locked.
     CStdStringArray grid;
     if (rc == SQLITE_OK) {
         if (!grid._setSize(cols, rows)) {
@@ -603,22 +629,17 @@ int CKXLoadData::_loadTableData(sqlite3* db, const std::string& query, int index
     }
     sqlite3_free_table(res);
     if (rc != SQLITE_OK)
-        grid._setSize(0, 0);
-
-    CStdStringArray stored;
-    if (rc == SQLITE_OK)
-        stored = grid;
+        return rc;  // a failed read stores nothing for that table
     {
         std::lock_guard<std::mutex> lk(m_lock);
-        m_lastGrids[index]._swap(grid);
-        if (rc == SQLITE_OK) {
-            auto& slot = m_tables[index][name];
-            if (!slot)
-                slot = std::make_unique<CStdStringArray>();
-            // The grid object stays the same, so pointers handed out earlier stay valid.
-            slot->_swap(stored);
-        }
+        auto& slot = m_tables[index][name];
+        if (!slot)
+            slot = std::make_unique<CStdStringArray>();
+        // The grid object stays the same, so pointers handed out earlier stay valid.
+        slot->_swap(grid);
+        if (stored)
+            *stored = slot.get();
     }
-    // The replaced grids are freed here, outside the lock.
+    // The replaced grid is freed here, outside the lock.
     return rc;
 }

@@ -239,6 +239,7 @@ TEST_F(LoadDataFiles, DamagedTablePageFailsTheFile)
     EXPECT_EQ(r.szMessage, kCannotOpen);
     EXPECT_EQ(Cell(loader.getTableDataBuffer(0, "A"), 0, 0), "fine");  // what could be read is kept
     EXPECT_EQ(loader.getTableDataBuffer(0, "B")->getRow(), 0);
+    EXPECT_EQ(loader.getDataBuffer(0)->getCol(), 0);  // B, read last, gave nothing
 }
 
 TEST_F(LoadDataFiles, LoadingChangesNothingOnDisk)

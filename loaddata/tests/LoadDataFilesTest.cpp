@@ -256,6 +256,40 @@ TEST_F(LoadDataFiles, LoadingChangesNothingOnDisk)
     EXPECT_EQ(std::filesystem::last_write_time(path), mtime);
 }
 
+// A database left by a writer that stopped mid-transaction has a hot journal beside it. Opening it
+// for writing would roll the journal back into the database and delete it; the loader opens files
+// read-only, so it reports the file and leaves both files as they are.
+TEST_F(LoadDataFiles, HotJournalIsNeverRolledBackByLoading)
+{
+    TempDir writerDir;
+    const std::string source = writerDir.file("en_VQ7400.kxdb");
+    std::vector<std::string> sql = {"PRAGMA page_size = 1024", "CREATE TABLE T (v)"};
+    for (int i = 0; i < 500; ++i)
+        sql.push_back("INSERT INTO T VALUES ('" + std::string(60, static_cast<char>('a' + i % 26)) + "')");
+    MakeDatabase(source, sql);
+
+    sqlite3* writer = nullptr;
+    ASSERT_EQ(sqlite3_open(source.c_str(), &writer), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(writer, "PRAGMA cache_size = 2; BEGIN; UPDATE T SET v = 'changed'", nullptr, nullptr,
+                           nullptr),
+              SQLITE_OK);
+    const std::string path = dir.file("en_VQ7400.kxdb");
+    std::filesystem::copy_file(source, path);  // the state a crash would leave
+    std::filesystem::copy_file(source + "-journal", path + "-journal");
+    sqlite3_exec(writer, "ROLLBACK", nullptr, nullptr, nullptr);
+    sqlite3_close(writer);
+
+    const std::string db = ReadFile(path);
+    const std::string journal = ReadFile(path + "-journal");
+    const auto before = dir.list();
+    Load({path});
+    EXPECT_FALSE(loader.getResult(0).bSuccess);
+    EXPECT_EQ(loader.getResult(0).szMessage, kCannotOpen);
+    EXPECT_EQ(dir.list(), before);
+    EXPECT_EQ(ReadFile(path), db);
+    EXPECT_EQ(ReadFile(path + "-journal"), journal);
+}
+
 // SQLite here reads names beginning with "file:" as URIs; a relative path of that form must still
 // name the file it names.
 TEST_F(LoadDataFiles, RelativePathLikeAnUriIsThePlainFile)

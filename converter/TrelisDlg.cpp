@@ -376,9 +376,13 @@ bool CTrelisDlg::event(QEvent* e)
 
 void CTrelisDlg::keyPressEvent(QKeyEvent* e)
 {
-    // The dialog has no default button: Enter closes it, like Esc.
+    // Enter presses the button that has the focus; anywhere else it closes the dialog, which
+    // has no default button.
     if (e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter) {
-        accept();
+        if (auto* button = qobject_cast<QPushButton*>(focusWidget()))
+            button->click();
+        else
+            accept();
         return;
     }
     QDialog::keyPressEvent(e);

@@ -10,6 +10,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QProgressBar>
+#include <QPushButton>
 #include <QRadioButton>
 #include <QSysInfo>
 #include <QTest>
@@ -278,6 +279,27 @@ TEST_F(TrelisDialog, ProgressMessagesMoveOnlyExistingBarsAndTheEndResetsThem)
     dlg->OnConvertProgressPos(99, 9);
     dlg->OnConvertDone(0);
     EXPECT_EQ(dlg->Progress(3)->value(), 0);
+}
+
+TEST_F(TrelisDialog, EnterClosesTheDialogUnlessAButtonHasTheFocus)
+{
+    auto dlg = MakeDialog();
+    dlg->show();
+    picker.answer = QStringLiteral("/chosen");
+    QPushButton* saveFolder = nullptr;
+    for (auto* b : dlg->findChildren<QPushButton*>())
+        if (b->property("ctrlId").toInt() == 1009)
+            saveFolder = b;
+    ASSERT_NE(saveFolder, nullptr);
+    saveFolder->setFocus();
+    QTest::keyClick(saveFolder, Qt::Key_Return);
+    EXPECT_EQ(dlg->DataPathEdit()->text(), QStringLiteral("/chosen"));
+    EXPECT_TRUE(dlg->isVisible());
+
+    dlg->DataPathEdit()->setFocus();
+    QTest::keyClick(dlg->DataPathEdit(), Qt::Key_Return);
+    EXPECT_FALSE(dlg->isVisible());
+    EXPECT_EQ(dlg->result(), QDialog::Accepted);
 }
 
 TEST_F(TrelisDialog, FindFilesMatchesTheExactEndOfTheName)

@@ -142,27 +142,40 @@ bool CConvertManage::ExecSimple(const char* sql, const std::string& what)
     return true;
 }
 
+bool CConvertManage::CreateDatabaseFile(const std::string& outputPath, std::string* tmpPath)
+{
+    std::string tmpl = outputPath + ".XXXXXX";
+    const int fd = mkstemp(tmpl.data());
+    if (fd < 0) {
+        strWriteError = "无法创建文件" + outputPath + "：" + std::strerror(errno);
+        return false;
+    }
+    fchmod(fd, 0644);  // mkstemp makes it private; the output is an ordinary file
+    close(fd);
+    *tmpPath = tmpl;
+    if (!OpenDatabase(tmpl)) {
+        SetDbError("无法打开数据库" + outputPath);
+        return false;
+    }
+    return true;
+}
+
+bool CConvertManage::OpenDatabase(const std::string& path)
+{
+    // The file exists (empty): SQLite makes it a database with the first table.
+    return sqlite3_open_v2(path.c_str(), &pDb, SQLITE_OPEN_READWRITE, nullptr) == SQLITE_OK;
+}
+
 void CConvertManage::WriteDatabase(int slot, const std::string& outputPath)
 {
     bWritten = false;
 
     // The new database is built beside the old output and renamed over it only when complete,
     // so a failed save leaves the old file as it was and no partial database behind.
-    std::string tmpl = outputPath + ".XXXXXX";
-    std::vector<char> tmpName(tmpl.begin(), tmpl.end());
-    tmpName.push_back('\0');
-    const int fd = mkstemp(tmpName.data());
-    if (fd < 0) {
-        strWriteError = "无法创建文件" + outputPath + "：" + std::strerror(errno);
+    std::string tmpPath;
+    bool ok = CreateDatabaseFile(outputPath, &tmpPath);
+    if (tmpPath.empty())
         return;
-    }
-    fchmod(fd, 0644);  // mkstemp makes it private; the output is an ordinary file
-    close(fd);
-    const std::string tmpPath(tmpName.data());
-
-    bool ok = sqlite3_open_v2(tmpPath.c_str(), &pDb, SQLITE_OPEN_READWRITE, nullptr) == SQLITE_OK;
-    if (!ok)
-        SetDbError("无法打开数据库" + outputPath);
 
     int known = 0;
     const auto& names = lstSheetName[slot];
@@ -263,9 +276,7 @@ bool CConvertManage::ReadDatabase(const std::string& path, int slot, std::string
     bool ok = GetDbTableNames(db, slot, &error);
     if (ok) {
         *message = "table名获取成功！";
-        const auto& names = lstTableName[slot];
-        for (int k = 0; ok && k < static_cast<int>(names.size()); ++k)
-            ok = LoadTableData(db, "SELECT *FROM " + QuoteIdentifier(names[k]), slot, k, &error);
+        ok = LoadDbTables(db, slot, &error);
     }
     sqlite3_close(db);
     if (!ok) {
@@ -298,6 +309,16 @@ bool CConvertManage::GetDbTableNames(sqlite3* db, int slot, std::string* error)
         names.clear();
         *error = "数据表数目大于" + std::to_string(MAX_SLOT_TABLES) + "，无法转换！";
         return false;
+    }
+    return true;
+}
+
+bool CConvertManage::LoadDbTables(sqlite3* db, int slot, std::string* error)
+{
+    const auto& names = lstTableName[slot];
+    for (int k = 0; k < static_cast<int>(names.size()); ++k) {
+        if (!LoadTableData(db, "SELECT *FROM " + QuoteIdentifier(names[k]), slot, k, error))
+            return false;
     }
     return true;
 }

@@ -160,7 +160,11 @@ private:
     void WorkerLoop(int slot);
     void Post(unsigned message, std::uintptr_t wParam, std::intptr_t lParam);
     bool ConvertOne(tagLoadResult& result, int slot);
+    // Makes an empty file beside outputPath (named in tmpPath) and opens it into pDb.
+    bool CreateDatabaseFile(const std::string& outputPath, std::string* tmpPath);
+    bool OpenDatabase(const std::string& path);
     bool GetDbTableNames(sqlite3* db, int slot, std::string* error);
+    bool LoadDbTables(sqlite3* db, int slot, std::string* error);
     bool LoadTableData(sqlite3* db, const std::string& query, int slot, int k, std::string* error);
     bool WriteTable(const std::string& name, int slot, int k, bool* known);
     bool InsertRows(const std::string& insertSql, int slot, int k, int paramCount, const std::string& name);

@@ -153,6 +153,13 @@ TEST_F(DatabaseSide, AFailedWriteKeepsTheOldOutputAndLeavesNoPartialFile)
     EXPECT_EQ(ListFolder(dir.path()), std::vector<std::string>{"out.kxdb"});
 }
 
+TEST_F(DatabaseSide, AMissingOutputFolderFailsWithItsReason)
+{
+    Write({"ALARM"}, {{{"1"}}}, "gone/out.kxdb");
+    EXPECT_FALSE(engine.Written());
+    EXPECT_EQ(engine.WriteError().rfind("无法创建文件" + (dir / "gone/out.kxdb"), 0), 0u) << engine.WriteError();
+}
+
 TEST_F(DatabaseSide, OnlyUnknownSheetNamesIsAFailure)
 {
     Write({"Sheet1", "SDSIGNAL"}, {{{"1"}}, {{"2"}}});

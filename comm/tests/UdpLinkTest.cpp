@@ -1,0 +1,285 @@
+// The drives' UDP protocol through the manage thread and the socket transport, against fake
+// drives on 127.0.0.2 and 127.0.0.3 that use the same port numbers as the library on 127.0.0.1.
+#include "CommuEthernetUDP.h"
+#include "CommuManage.h"
+#include "FakeTransport.h"
+
+#include <gtest/gtest.h>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+namespace {
+
+constexpr u32 HOST = 0x7F000001;
+constexpr u32 DRIVE = 0x7F000002;
+constexpr u32 DRIVE2 = 0x7F000003;
+
+int Bound(u32 addr, u16 port)
+{
+    const int s = socket(AF_INET, SOCK_DGRAM, 0);
+    sockaddr_in sa{};
+    sa.sin_family = AF_INET;
+    sa.sin_addr.s_addr = htonl(addr);
+    sa.sin_port = htons(port);
+    if (bind(s, reinterpret_cast<sockaddr*>(&sa), sizeof(sa)) != 0) {
+        close(s);
+        return -1;
+    }
+    return s;
+}
+
+u16 FreePort()
+{
+    const int s = Bound(HOST, 0);
+    sockaddr_in sa{};
+    socklen_t len = sizeof(sa);
+    getsockname(s, reinterpret_cast<sockaddr*>(&sa), &len);
+    close(s);
+    return ntohs(sa.sin_port);
+}
+
+void SendTo(int s, u32 addr, u16 port, const std::vector<u8>& b)
+{
+    sockaddr_in sa{};
+    sa.sin_family = AF_INET;
+    sa.sin_addr.s_addr = htonl(addr);
+    sa.sin_port = htons(port);
+    sendto(s, b.data(), b.size(), 0, reinterpret_cast<sockaddr*>(&sa), sizeof(sa));
+}
+
+u32 Le32(const u8* p) { return p[0] | (p[1] << 8) | (p[2] << 16) | (static_cast<u32>(p[3]) << 24); }
+
+// A drive on its own loopback address: answers reads with register + i, writes with status 0.
+class UdpDrive {
+public:
+    UdpDrive(u32 addr, u16 dataPort, u16 oscPort) : m_addr(addr), m_dataPort(dataPort), m_oscPort(oscPort)
+    {
+        m_data = Bound(addr, dataPort);
+        m_osc = Bound(addr, oscPort);
+        m_thread = std::thread([this] { Run(); });
+    }
+    ~UdpDrive()
+    {
+        m_stop = true;
+        m_thread.join();
+        close(m_data);
+        close(m_osc);
+    }
+    bool Ok() const { return m_data >= 0 && m_osc >= 0; }
+    int Requests() const { return m_requests.load(); }
+    void Stream(u32 to, const std::vector<u8>& datagram) { SendTo(m_osc, to, m_oscPort, datagram); }
+    void SendData(u32 to, const std::vector<u8>& datagram) { SendTo(m_data, to, m_dataPort, datagram); }
+
+private:
+    void Run()
+    {
+        std::vector<u8> buf(2048);
+        while (!m_stop) {
+            pollfd p{m_data, POLLIN, 0};
+            if (poll(&p, 1, 20) <= 0)
+                continue;
+            sockaddr_in from{};
+            socklen_t len = sizeof(from);
+            const ssize_t n = recvfrom(m_data, buf.data(), buf.size(), 0, reinterpret_cast<sockaddr*>(&from), &len);
+            if (n < 16 || buf[3] != 0)
+                continue;
+            ++m_requests;
+            const u8 cmd = buf[2];
+            const u32 id = Le32(&buf[4]);
+            std::vector<u8> payload;
+            if (cmd == 3) {
+                const u32 reg = Le32(&buf[16]);
+                const u32 count = Le32(&buf[20]);
+                payload = {0, 0, 0, 0};
+                for (int i = 0; i < 4; ++i)
+                    payload.push_back(static_cast<u8>(count >> (8 * i)));
+                for (u32 i = 0; i < count; ++i) {
+                    const u16 v = static_cast<u16>(reg + i + (m_addr & 0xFF) * 0x100);
+                    payload.push_back(static_cast<u8>(v));
+                    payload.push_back(static_cast<u8>(v >> 8));
+                }
+            } else {
+                payload = {0};
+            }
+            // A block write is answered as a single write, as some drives do.
+            SendTo(m_data, ntohl(from.sin_addr.s_addr), m_dataPort, UdpAnswer(cmd == 7 ? 6 : cmd, id, payload));
+        }
+    }
+    u32 m_addr;
+    u16 m_dataPort, m_oscPort;
+    int m_data = -1, m_osc = -1;
+    std::atomic<bool> m_stop{false};
+    std::atomic<int> m_requests{0};
+    std::thread m_thread;
+};
+
+std::vector<u8> StreamDatagram(u16 count, u16 channel, u32 packet)
+{
+    std::vector<u8> p{static_cast<u8>(count), static_cast<u8>(count >> 8), 0x07, 0x00};
+    for (int r = 0; r < count; ++r) {
+        p.push_back(static_cast<u8>(channel));
+        p.push_back(0);
+        p.push_back(0x10);
+        p.push_back(0x00);
+        for (int s = 0; s < 64; ++s) {
+            p.push_back(static_cast<u8>(s));
+            p.push_back(0);
+        }
+    }
+    std::vector<u8> d = UdpAnswer(10, packet, p);
+    d[3] = 2;
+    return d;
+}
+
+struct StreamLog {
+    std::mutex mutex;
+    std::vector<std::tuple<u32, u16, u16, u32, u16>> packets; // sender, count, extra, packet, first channel
+    static void Callback(void* user, u32 sender, u16 count, u16 extra, u32 packet, tagEthernetOscilloBody* rec)
+    {
+        auto* self = static_cast<StreamLog*>(user);
+        std::lock_guard<std::mutex> g(self->mutex);
+        self->packets.emplace_back(sender, count, extra, packet, rec[0].wChannel);
+    }
+    size_t Count()
+    {
+        std::lock_guard<std::mutex> g(mutex);
+        return packets.size();
+    }
+};
+
+class UdpLink : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        dataPort = FreePort();
+        oscPort = FreePort();
+        manager = std::make_unique<CCommuManage>(COMMU_ETHERNET_UDP,
+                                                 std::make_unique<CCommuEthernetUDP>(dataPort, oscPort, HOST));
+        ASSERT_TRUE(manager->UserConnect());
+    }
+    void TearDown() override { manager.reset(); }
+    CallbackLog::Entry Run(tagTaskItem t)
+    {
+        CallbackLog log;
+        t.pCallBack = &CallbackLog::Callback;
+        t.pUser = &log;
+        EXPECT_TRUE(manager->UserAddTask(t));
+        EXPECT_TRUE(WaitUntil([&] { return log.Count() == 1; }, 10000));
+        auto entries = log.Copy();
+        return entries.empty() ? CallbackLog::Entry{} : entries[0];
+    }
+
+    u16 dataPort = 0, oscPort = 0;
+    std::unique_ptr<CCommuManage> manager;
+};
+
+} // namespace
+
+TEST_F(UdpLink, ReadsWritesAndRequestsTheStream)
+{
+    UdpDrive drive(DRIVE, dataPort, oscPort);
+    ASSERT_TRUE(drive.Ok());
+    auto read = Run(MakeTask(TASK_TYPE_ONCE, 0x11, 3, 0x40, 10, 500, 1, 0, nullptr, DRIVE));
+    EXPECT_EQ(read.byResult, TASK_RESULT_OK);
+    ASSERT_EQ(read.data.size(), 10u);
+    EXPECT_EQ(read.data[0], 0x240);
+    EXPECT_EQ(read.data[9], 0x249);
+
+    tagTaskItem block = MakeTask(TASK_TYPE_ONCE, 0x12, 7, 0x50, 5, 500, 1, 0, nullptr, DRIVE);
+    EXPECT_EQ(Run(block).byResult, TASK_RESULT_OK);
+    EXPECT_EQ(Run(MakeTask(TASK_TYPE_ONCE, 0, 8, 0, 0, 500, 1, 0, nullptr, DRIVE)).byResult, TASK_RESULT_OK);
+}
+
+TEST_F(UdpLink, EveryFrameGoesToItsOwnDrive)
+{
+    UdpDrive one(DRIVE, dataPort, oscPort);
+    UdpDrive two(DRIVE2, dataPort, oscPort);
+    ASSERT_TRUE(one.Ok() && two.Ok());
+    CallbackLog log;
+    for (int i = 0; i < 10; ++i) {
+        const u32 to = i % 2 ? DRIVE2 : DRIVE;
+        ASSERT_TRUE(manager->UserAddTask(MakeTask(TASK_TYPE_ONCE, i + 1, 3, 0x10, 1, 500, 1, 0, &log, to)));
+    }
+    ASSERT_TRUE(WaitUntil([&] { return log.Count() == 10; }, 10000));
+    for (auto& e : log.Copy()) {
+        EXPECT_EQ(e.byResult, TASK_RESULT_OK) << e.nID;
+        ASSERT_EQ(e.data.size(), 1u);
+        EXPECT_EQ(e.data[0], 0x10 + (e.dwAddress & 0xFF) * 0x100) << e.nID;
+    }
+    EXPECT_EQ(one.Requests(), 5);
+    EXPECT_EQ(two.Requests(), 5);
+}
+
+TEST_F(UdpLink, StreamIsTakenOnlyFromDrivesOfThisManager)
+{
+    UdpDrive drive(DRIVE, dataPort, oscPort);
+    UdpDrive stranger(DRIVE2, dataPort, oscPort);
+    ASSERT_TRUE(drive.Ok() && stranger.Ok());
+    StreamLog log;
+    manager->UserSetOscilloCallBack(&StreamLog::Callback, &log);
+    ASSERT_EQ(Run(MakeTask(TASK_TYPE_ONCE, 0, 8, 0, 0, 500, 1, 0, nullptr, DRIVE)).byResult, TASK_RESULT_OK);
+    stranger.Stream(HOST, StreamDatagram(2, 3, 1));
+    drive.Stream(HOST, StreamDatagram(1, 21, 2)); // channel out of range
+    drive.Stream(HOST, StreamDatagram(2, 5, 3));
+    ASSERT_TRUE(WaitUntil([&] { return log.Count() >= 1; }));
+    LetRun();
+    std::lock_guard<std::mutex> g(log.mutex);
+    ASSERT_EQ(log.packets.size(), 1u);
+    EXPECT_EQ(log.packets[0], std::make_tuple(DRIVE, u16{2}, u16{7}, u32{3}, u16{5}));
+}
+
+TEST_F(UdpLink, StreamWithoutCallbackIsDroppedAndNullStopsDelivery)
+{
+    UdpDrive drive(DRIVE, dataPort, oscPort);
+    ASSERT_TRUE(drive.Ok());
+    ASSERT_EQ(Run(MakeTask(TASK_TYPE_ONCE, 0, 8, 0, 0, 500, 1, 0, nullptr, DRIVE)).byResult, TASK_RESULT_OK);
+    drive.Stream(HOST, StreamDatagram(1, 1, 1));
+    StreamLog log;
+    LetRun();
+    manager->UserSetOscilloCallBack(&StreamLog::Callback, &log);
+    drive.Stream(HOST, StreamDatagram(1, 1, 2));
+    ASSERT_TRUE(WaitUntil([&] { return log.Count() == 1; }));
+    manager->UserSetOscilloCallBack(nullptr, nullptr);
+    drive.Stream(HOST, StreamDatagram(1, 1, 3));
+    LetRun();
+    EXPECT_EQ(log.Count(), 1u);
+}
+
+TEST_F(UdpLink, OversizedDatagramIsDroppedAndAnswersGoOn)
+{
+    UdpDrive drive(DRIVE, dataPort, oscPort);
+    ASSERT_TRUE(drive.Ok());
+    drive.SendData(HOST, std::vector<u8>(1500, 0x55));
+    LetRun();
+    EXPECT_EQ(Run(MakeTask(TASK_TYPE_ONCE, 9, 3, 0x10, 2, 500, 1, 0, nullptr, DRIVE)).byResult, TASK_RESULT_OK);
+}
+
+TEST_F(UdpLink, SilentDriveTimesOutAfterItsRetries)
+{
+    auto e = Run(MakeTask(TASK_TYPE_ONCE, 1, 3, 0x10, 2, 30, 3, 0, nullptr, DRIVE));
+    EXPECT_EQ(e.byResult, TASK_RESULT_TIMEOUT);
+}
+
+TEST_F(UdpLink, TakenDataPortFailsTheConnect)
+{
+    CCommuEthernetUDP second(dataPort, FreePort(), HOST);
+    EXPECT_FALSE(second.Connect());
+    EXPECT_EQ(second.GetCommuState(), COMMU_DISCONNECTED);
+    EXPECT_EQ(manager->UserGetIsExist(dataPort, oscPort), 1);
+    EXPECT_EQ(manager->UserGetIsExist(dataPort, static_cast<u16>(oscPort + 1)), 0);
+}
+
+TEST(UdpTransport, ConnectsAndStopsRepeatedly)
+{
+    const u16 data = FreePort(), osc = FreePort();
+    for (int i = 0; i < 3; ++i) {
+        CCommuManage manager(COMMU_ETHERNET_UDP, std::make_unique<CCommuEthernetUDP>(data, osc, HOST));
+        ASSERT_TRUE(manager.UserConnect());
+        manager.UserDisconnect();
+        EXPECT_EQ(manager.UserGetCommuState(), COMMU_DISCONNECTED);
+    }
+}

@@ -40,6 +40,9 @@ public:
     // Queueing and changing tasks; callable from any thread, including task callbacks.
     bool UserAddTask(tagTaskItem task);
     bool UserModifyTask(tagUserAction action, u16 wValue);
+    // Drops every queued task whose pUser is the given one, without callbacks; once this returns,
+    // no callback for those tasks runs or will run.
+    void UserRemoveUserTasks(void* pUser);
     bool UserGetTaskIsAllEmpty();
     int UserGetTaskNum(int nList, int nAddress);
     enTaskState UserGetTaskState();
@@ -57,7 +60,9 @@ public:
 
     // Matching helpers: does this manager serve the given link?
     int UserGetIsExist(u16 wDataPort, u16 wOscilloPort);
+    // Compares port and unit only; the form below also compares the address.
     int UserGetIsExist(u16 wPort, u16 wUnit, u16 wUnused);
+    int UserGetIsExist(int nIP, u16 wPort, u16 wUnit, u16 wUnused);
     int UserGetIsExist(const tagSerialInfo& info);
 
     CCommuBase* GetTransport() { return m_transport.get(); }

@@ -238,6 +238,29 @@ bool CCommuManage::UserModifyTask(tagUserAction action, u16 wValue)
     return true;
 }
 
+void CCommuManage::UserRemoveUserTasks(void* pUser)
+{
+    std::lock_guard<std::recursive_mutex> guard(m_lock);
+    for (auto& list : m_lists) {
+        for (auto it = list.begin(); it != list.end();) {
+            if (it->item.pUser != pUser) {
+                ++it;
+                continue;
+            }
+            if (it->qwSerial == m_qwCurSerial)
+                CleanCurrentTask();
+            // The front task may be the one the manage thread is serving; it is removed there.
+            if (it == list.begin() && it->item.nState == TASK_STATE_FINISHED) {
+                it->item.nState = TASK_STATE_DELETE;
+                ++it;
+            } else {
+                it = list.erase(it);
+            }
+        }
+    }
+    Wake();
+}
+
 bool CCommuManage::UserGetTaskIsAllEmpty()
 {
     std::lock_guard<std::recursive_mutex> guard(m_lock);

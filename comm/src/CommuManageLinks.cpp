@@ -41,6 +41,12 @@ int CCommuManage::UserGetIsExist(u16 wPort, u16 wUnit, u16)
     return tcp ? tcp->IsExist(wPort, wUnit) : 0;
 }
 
+int CCommuManage::UserGetIsExist(int nIP, u16 wPort, u16 wUnit, u16)
+{
+    auto* tcp = dynamic_cast<CCommuModbusTCP*>(m_transport.get());
+    return tcp && tcp->GetIP() == static_cast<u32>(nIP) ? tcp->IsExist(wPort, wUnit) : 0;
+}
+
 int CCommuManage::UserGetIsExist(const tagSerialInfo& info)
 {
     auto* serial = dynamic_cast<CCommuSerial*>(m_transport.get());

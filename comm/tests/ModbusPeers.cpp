@@ -1,5 +1,6 @@
 #include "ModbusPeers.h"
 
+#include <algorithm>
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <poll.h>
@@ -29,10 +30,10 @@ void PeerRegisters::Set(int reg, uint16_t value)
     m_map->tab_registers[reg - PEER_FIRST_REGISTER] = value;
 }
 
-ModbusTcpPeer::ModbusTcpPeer()
+ModbusTcpPeer::ModbusTcpPeer(const char* ip, int port)
 {
-    m_ctx = modbus_new_tcp("127.0.0.1", 0);
-    m_listen = modbus_tcp_listen(m_ctx, 4);
+    m_ctx = modbus_new_tcp(ip, port);
+    m_listen = modbus_tcp_listen(m_ctx, 8);
     if (m_listen < 0)
         throw std::runtime_error("listen");
     sockaddr_in sa{};
@@ -52,32 +53,35 @@ ModbusTcpPeer::~ModbusTcpPeer()
 
 void ModbusTcpPeer::Run()
 {
-    int client = -1;
+    std::vector<int> clients;
     std::vector<uint8_t> req(MODBUS_TCP_MAX_ADU_LENGTH);
     while (!m_stop) {
-        if (client >= 0 && m_drop.exchange(false)) {
-            close(client);
-            client = -1;
+        if (m_drop.exchange(false)) {
+            for (int c : clients)
+                close(c);
+            clients.clear();
         }
-        pollfd fds[2] = {{m_listen, POLLIN, 0}, {client, POLLIN, 0}};
-        if (poll(fds, client >= 0 ? 2 : 1, 20) <= 0)
+        std::vector<pollfd> fds{{m_listen, POLLIN, 0}};
+        for (int c : clients)
+            fds.push_back({c, POLLIN, 0});
+        if (poll(fds.data(), fds.size(), 20) <= 0)
             continue;
         if (fds[0].revents & POLLIN) {
             const int s = accept(m_listen, nullptr, nullptr);
             if (s >= 0) {
-                if (client >= 0)
-                    close(client);
-                client = s;
+                clients.push_back(s);
                 ++m_accepted;
             }
-            continue;
         }
-        if (client >= 0 && (fds[1].revents & (POLLIN | POLLHUP | POLLERR))) {
-            modbus_set_socket(m_ctx, client);
+        for (size_t i = 1; i < fds.size(); ++i) {
+            if (!(fds[i].revents & (POLLIN | POLLHUP | POLLERR)))
+                continue;
+            const int c = fds[i].fd;
+            modbus_set_socket(m_ctx, c);
             const int n = modbus_receive(m_ctx, req.data());
             if (n < 0) {
-                close(client);
-                client = -1;
+                close(c);
+                clients.erase(std::find(clients.begin(), clients.end(), c));
                 continue;
             }
             ++m_requests;
@@ -87,8 +91,8 @@ void ModbusTcpPeer::Run()
             }
         }
     }
-    if (client >= 0)
-        close(client);
+    for (int c : clients)
+        close(c);
 }
 
 ModbusRtuPeer::ModbusRtuPeer(int slaveId)

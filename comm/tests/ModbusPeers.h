@@ -26,11 +26,11 @@ protected:
 
 class ModbusTcpPeer : public PeerRegisters {
 public:
-    ModbusTcpPeer();
+    explicit ModbusTcpPeer(const char* ip = "127.0.0.1", int port = 0);
     ~ModbusTcpPeer();
     int Port() const { return m_port; }
     void SetMute(bool mute) { m_mute = mute; }
-    // Closes the open connection; the peer goes on accepting new ones.
+    // Closes the open connections; the peer goes on accepting new ones.
     void DropConnection() { m_drop = true; }
     int Accepted() const { return m_accepted.load(); }
     int Requests() const { return m_requests.load(); }

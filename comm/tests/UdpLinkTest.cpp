@@ -3,6 +3,7 @@
 #include "CommuEthernetUDP.h"
 #include "CommuManage.h"
 #include "FakeTransport.h"
+#include "UdpPeer.h"
 
 #include <gtest/gtest.h>
 
@@ -17,105 +18,6 @@ namespace {
 constexpr u32 HOST = 0x7F000001;
 constexpr u32 DRIVE = 0x7F000002;
 constexpr u32 DRIVE2 = 0x7F000003;
-
-int Bound(u32 addr, u16 port)
-{
-    const int s = socket(AF_INET, SOCK_DGRAM, 0);
-    sockaddr_in sa{};
-    sa.sin_family = AF_INET;
-    sa.sin_addr.s_addr = htonl(addr);
-    sa.sin_port = htons(port);
-    if (bind(s, reinterpret_cast<sockaddr*>(&sa), sizeof(sa)) != 0) {
-        close(s);
-        return -1;
-    }
-    return s;
-}
-
-u16 FreePort()
-{
-    const int s = Bound(HOST, 0);
-    sockaddr_in sa{};
-    socklen_t len = sizeof(sa);
-    getsockname(s, reinterpret_cast<sockaddr*>(&sa), &len);
-    close(s);
-    return ntohs(sa.sin_port);
-}
-
-void SendTo(int s, u32 addr, u16 port, const std::vector<u8>& b)
-{
-    sockaddr_in sa{};
-    sa.sin_family = AF_INET;
-    sa.sin_addr.s_addr = htonl(addr);
-    sa.sin_port = htons(port);
-    sendto(s, b.data(), b.size(), 0, reinterpret_cast<sockaddr*>(&sa), sizeof(sa));
-}
-
-u32 Le32(const u8* p) { return p[0] | (p[1] << 8) | (p[2] << 16) | (static_cast<u32>(p[3]) << 24); }
-
-// A drive on its own loopback address: answers reads with register + i, writes with status 0.
-class UdpDrive {
-public:
-    UdpDrive(u32 addr, u16 dataPort, u16 oscPort) : m_addr(addr), m_dataPort(dataPort), m_oscPort(oscPort)
-    {
-        m_data = Bound(addr, dataPort);
-        m_osc = Bound(addr, oscPort);
-        m_thread = std::thread([this] { Run(); });
-    }
-    ~UdpDrive()
-    {
-        m_stop = true;
-        m_thread.join();
-        close(m_data);
-        close(m_osc);
-    }
-    bool Ok() const { return m_data >= 0 && m_osc >= 0; }
-    int Requests() const { return m_requests.load(); }
-    void Stream(u32 to, const std::vector<u8>& datagram) { SendTo(m_osc, to, m_oscPort, datagram); }
-    void SendData(u32 to, const std::vector<u8>& datagram) { SendTo(m_data, to, m_dataPort, datagram); }
-
-private:
-    void Run()
-    {
-        std::vector<u8> buf(2048);
-        while (!m_stop) {
-            pollfd p{m_data, POLLIN, 0};
-            if (poll(&p, 1, 20) <= 0)
-                continue;
-            sockaddr_in from{};
-            socklen_t len = sizeof(from);
-            const ssize_t n = recvfrom(m_data, buf.data(), buf.size(), 0, reinterpret_cast<sockaddr*>(&from), &len);
-            if (n < 16 || buf[3] != 0)
-                continue;
-            ++m_requests;
-            const u8 cmd = buf[2];
-            const u32 id = Le32(&buf[4]);
-            std::vector<u8> payload;
-            if (cmd == 3) {
-                const u32 reg = Le32(&buf[16]);
-                const u32 count = Le32(&buf[20]);
-                payload = {0, 0, 0, 0};
-                for (int i = 0; i < 4; ++i)
-                    payload.push_back(static_cast<u8>(count >> (8 * i)));
-                for (u32 i = 0; i < count; ++i) {
-                    const u16 v = static_cast<u16>(reg + i + (m_addr & 0xFF) * 0x100);
-                    payload.push_back(static_cast<u8>(v));
-                    payload.push_back(static_cast<u8>(v >> 8));
-                }
-            } else {
-                payload = {0};
-            }
-            // A block write is answered as a single write, as some drives do.
-            SendTo(m_data, ntohl(from.sin_addr.s_addr), m_dataPort, UdpAnswer(cmd == 7 ? 6 : cmd, id, payload));
-        }
-    }
-    u32 m_addr;
-    u16 m_dataPort, m_oscPort;
-    int m_data = -1, m_osc = -1;
-    std::atomic<bool> m_stop{false};
-    std::atomic<int> m_requests{0};
-    std::thread m_thread;
-};
 
 std::vector<u8> StreamDatagram(u16 count, u16 channel, u32 packet)
 {
@@ -155,8 +57,10 @@ class UdpLink : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        dataPort = FreePort();
-        oscPort = FreePort();
+        const auto ports = FreePorts(3);
+        dataPort = ports[0];
+        oscPort = ports[1];
+        spare = ports[2];
         manager = std::make_unique<CCommuManage>(COMMU_ETHERNET_UDP,
                                                  std::make_unique<CCommuEthernetUDP>(dataPort, oscPort, HOST));
         ASSERT_TRUE(manager->UserConnect());
@@ -173,7 +77,7 @@ protected:
         return entries.empty() ? CallbackLog::Entry{} : entries[0];
     }
 
-    u16 dataPort = 0, oscPort = 0;
+    u16 dataPort = 0, oscPort = 0, spare = 0;
     std::unique_ptr<CCommuManage> manager;
 };
 
@@ -266,7 +170,7 @@ TEST_F(UdpLink, SilentDriveTimesOutAfterItsRetries)
 
 TEST_F(UdpLink, TakenDataPortFailsTheConnect)
 {
-    CCommuEthernetUDP second(dataPort, FreePort(), HOST);
+    CCommuEthernetUDP second(dataPort, spare, HOST);
     EXPECT_FALSE(second.Connect());
     EXPECT_EQ(second.GetCommuState(), COMMU_DISCONNECTED);
     EXPECT_EQ(manager->UserGetIsExist(dataPort, oscPort), 1);
@@ -275,7 +179,8 @@ TEST_F(UdpLink, TakenDataPortFailsTheConnect)
 
 TEST(UdpTransport, ConnectsAndStopsRepeatedly)
 {
-    const u16 data = FreePort(), osc = FreePort();
+    const auto ports = FreePorts(2);
+    const u16 data = ports[0], osc = ports[1];
     for (int i = 0; i < 3; ++i) {
         CCommuManage manager(COMMU_ETHERNET_UDP, std::make_unique<CCommuEthernetUDP>(data, osc, HOST));
         ASSERT_TRUE(manager.UserConnect());

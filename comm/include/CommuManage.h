@@ -101,6 +101,7 @@ private:
     void ThreadProc_Manage();
     u32 Now() const;
     void Sleep1ms();
+    void WaitIdle();
     void Wake();
     bool AnyReady() const;
     void ApplyVerdict(const tagAnswerVerdict& verdict);

@@ -60,6 +60,11 @@ bool CCommuEthernetUDP::Connect()
     m_dataSocket = BoundUdpSocket(m_dwBindAddr, m_wDataPort);
     if (m_dataSocket >= 0)
         m_oscilloSocket = BoundUdpSocket(m_dwBindAddr, m_wOscilloPort);
+    if (m_oscilloSocket >= 0) {
+        // Room for a burst of the stream while the consumer's callback is busy.
+        int size = 1 << 20;
+        setsockopt(m_oscilloSocket, SOL_SOCKET, SO_RCVBUF, &size, sizeof(size));
+    }
     if (m_dataSocket < 0 || m_oscilloSocket < 0 || !CreateThread_Base()) {
         CloseSockets();
         SetCurCommuState(COMMU_DISCONNECTED);

@@ -66,6 +66,13 @@ void CCommuManage::Sleep1ms()
     m_bWake = false;
 }
 
+void CCommuManage::WaitIdle()
+{
+    std::unique_lock<std::mutex> guard(m_wakeMutex);
+    m_wakeCv.wait_for(guard, std::chrono::milliseconds(100), [&] { return m_bWake || m_exit.load(); });
+    m_bWake = false;
+}
+
 bool CCommuManage::IsOneShotWrite(enCommuType type, const tagTaskItem& t)
 {
     if (t.nType != TASK_TYPE_ONCE_FIRST && t.nType != TASK_TYPE_ONCE)
@@ -514,7 +521,9 @@ void CCommuManage::ThreadProc_Manage()
     u8 frame[COMMU_FRAME_SIZE];
     while (!m_exit.load()) {
         if (m_commuState.load() != COMMU_CONNECTED || UserGetTaskIsAllEmpty()) {
-            Sleep1ms();
+            // Nothing can be done until a task is queued or the link comes up, and both wake
+            // this thread; an idle manager costs no CPU.
+            WaitIdle();
             continue;
         }
         int frameLen = 0;

@@ -120,12 +120,15 @@ void CCommuEthernetUDP::ThreadProc_ReceiveNormal()
     u8 buf[COMMU_ANSWER_SIZE];
     while (!IsExiting()) {
         pollfd fds[2] = {{m_dataSocket, POLLIN, 0}, {WakeFd(), POLLIN, 0}};
-        if (poll(fds, 2, 500) <= 0 || IsExiting() || !(fds[0].revents & POLLIN))
+        if (poll(fds, 2, -1) <= 0 || IsExiting() || fds[0].revents == 0)
             continue;
         sockaddr_in from{};
         socklen_t fromLen = sizeof(from);
         // MSG_TRUNC gives the datagram's real length, so a truncated one is recognised and dropped.
-        const ssize_t n = recvfrom(m_dataSocket, buf, sizeof(buf), MSG_TRUNC, reinterpret_cast<sockaddr*>(&from), &fromLen);
+        const ssize_t n = recvfrom(m_dataSocket, buf, sizeof(buf), MSG_TRUNC | MSG_DONTWAIT,
+                                   reinterpret_cast<sockaddr*>(&from), &fromLen);
+        if (n < 0 && errno != EAGAIN && errno != EINTR)
+            WaitExit(1);
         if (n <= 0 || n > static_cast<ssize_t>(sizeof(buf)))
             continue;
         DeliverRecv(buf, ntohl(from.sin_addr.s_addr), static_cast<int>(n));
@@ -136,12 +139,14 @@ void CCommuEthernetUDP::ThreadProc_ReceiveOscillo()
 {
     while (!IsExiting()) {
         pollfd fds[2] = {{m_oscilloSocket, POLLIN, 0}, {WakeFd(), POLLIN, 0}};
-        if (poll(fds, 2, 500) <= 0 || IsExiting() || !(fds[0].revents & POLLIN))
+        if (poll(fds, 2, -1) <= 0 || IsExiting() || fds[0].revents == 0)
             continue;
         sockaddr_in from{};
         socklen_t fromLen = sizeof(from);
-        const ssize_t n = recvfrom(m_oscilloSocket, m_oscilloBuf.data(), m_oscilloBuf.size(), MSG_TRUNC,
+        const ssize_t n = recvfrom(m_oscilloSocket, m_oscilloBuf.data(), m_oscilloBuf.size(), MSG_TRUNC | MSG_DONTWAIT,
                                    reinterpret_cast<sockaddr*>(&from), &fromLen);
+        if (n < 0 && errno != EAGAIN && errno != EINTR)
+            WaitExit(1);
         if (n <= 0 || n > static_cast<ssize_t>(m_oscilloBuf.size()))
             continue;
         DeliverOscillo(m_oscilloBuf.data(), ntohl(from.sin_addr.s_addr), static_cast<int>(n));

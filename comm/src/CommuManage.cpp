@@ -69,7 +69,7 @@ void CCommuManage::Sleep1ms()
 void CCommuManage::WaitIdle()
 {
     std::unique_lock<std::mutex> guard(m_wakeMutex);
-    m_wakeCv.wait_for(guard, std::chrono::milliseconds(100), [&] { return m_bWake || m_exit.load(); });
+    m_wakeCv.wait_for(guard, std::chrono::milliseconds(1000), [&] { return m_bWake || m_exit.load(); });
     m_bWake = false;
 }
 

@@ -137,7 +137,7 @@ void CCommuModbusTCP::ThreadProc_ReceiveNormal()
             continue;
         }
         pollfd fds[2] = {{s, POLLIN, 0}, {WakeFd(), POLLIN, 0}};
-        if (poll(fds, 2, 500) <= 0 || IsExiting())
+        if (poll(fds, 2, -1) <= 0 || IsExiting())
             continue;
         if (!(fds[0].revents & (POLLIN | POLLHUP | POLLERR)))
             continue;

@@ -233,7 +233,7 @@ void CCommuSerial::ThreadProc_ReceiveNormal()
             continue;
         }
         pollfd fds[2] = {{fd, POLLIN, 0}, {WakeFd(), POLLIN, 0}};
-        const int r = poll(fds, 2, 500);
+        const int r = poll(fds, 2, -1);
         if (r <= 0 || IsExiting())
             continue;
         bool lost = (fds[0].revents & (POLLERR | POLLNVAL)) != 0;

@@ -115,3 +115,67 @@ TEST(ModbusTcpTransport, IsExistComparesPortAndUnit)
     tagSerialInfo info;
     EXPECT_EQ(manager.UserGetIsExist(info), 0);
 }
+
+namespace {
+
+// A listening socket on loopback with the given backlog; its port through Port().
+struct Listener {
+    explicit Listener(int backlog)
+    {
+        fd = socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in sa{};
+        sa.sin_family = AF_INET;
+        sa.sin_addr.s_addr = htonl(LOOPBACK);
+        bind(fd, reinterpret_cast<sockaddr*>(&sa), sizeof(sa));
+        listen(fd, backlog);
+    }
+    ~Listener() { close(fd); }
+    u16 Port() const
+    {
+        sockaddr_in sa{};
+        socklen_t len = sizeof(sa);
+        getsockname(fd, reinterpret_cast<sockaddr*>(&sa), &len);
+        return ntohs(sa.sin_port);
+    }
+    int fd;
+};
+
+} // namespace
+
+TEST(ModbusTcpTransport, ConnectToAPeerThatNeverAnswersGivesUp)
+{
+    // A full accept queue drops further connection requests without an answer, like a drive
+    // that is switched off: the attempt must end at its limit, not after minutes.
+    Listener full(0);
+    const int filler = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in sa{};
+    sa.sin_family = AF_INET;
+    sa.sin_addr.s_addr = htonl(LOOPBACK);
+    sa.sin_port = htons(full.Port());
+    ASSERT_EQ(connect(filler, reinterpret_cast<sockaddr*>(&sa), sizeof(sa)), 0);
+    CCommuModbusTCP::SetConnectTimeout(200);
+    CCommuManage manager(static_cast<int>(LOOPBACK), full.Port(), 1, 0);
+    EXPECT_FALSE(manager.UserConnect());
+    EXPECT_EQ(manager.UserGetCommuState(), COMMU_DISCONNECTED);
+    CCommuModbusTCP::SetConnectTimeout(3000);
+    close(filler);
+}
+
+TEST(EthernetTcpTransport, ConnectsSendsNothingAndNoticesTheClose)
+{
+    Listener peer(4);
+    CCommuManage manager(LOOPBACK, peer.Port(), u16{0});
+    ASSERT_EQ(manager.UserGetCommuType(), COMMU_ETHERNET_TCP);
+    ASSERT_TRUE(manager.UserConnect());
+    ASSERT_TRUE(WaitUntil([&] { return manager.UserGetCommuState() == COMMU_CONNECTED; }));
+    const int conn = accept(peer.fd, nullptr, nullptr);
+    ASSERT_GE(conn, 0);
+    CallbackLog log;
+    ASSERT_TRUE(manager.UserAddTask(MakeTask(TASK_TYPE_ONCE, 1, 77, 0, 0, 30, 1, 0, &log)));
+    ASSERT_TRUE(WaitUntil([&] { return log.Count() == 1; }));
+    EXPECT_EQ(log.Copy()[0].byResult, TASK_RESULT_TIMEOUT);
+    u8 byte;
+    EXPECT_EQ(recv(conn, &byte, 1, MSG_DONTWAIT), -1) << "nothing was sent";
+    close(conn);
+    ASSERT_TRUE(WaitUntil([&] { return manager.UserGetCommuState() == COMMU_DISCONNECTED; }));
+}

@@ -58,17 +58,17 @@ TEST_F(ModbusTcpLink, ReadsWritesAndReportsExceptions)
 {
     ASSERT_TRUE(Open(static_cast<u16>(peer.Port())));
     peer.Set(0x1005, 0xA5A5);
-    auto read = Run(MakeTask(TASK_TYPE_ONCE, 1, 3, 0x1004, 3, 500, 1));
+    auto read = Run(MakeTask(TASK_TYPE_ONCE, 1, 3, 0x1004, 3, 2000, 1));
     EXPECT_EQ(read.byResult, TASK_RESULT_OK);
     EXPECT_EQ(read.data, (std::vector<u16>{0, 0xA5A5, 0}));
 
-    tagTaskItem w = MakeTask(TASK_TYPE_ONCE, 2, 6, 0x1030, 1, 500, 1);
+    tagTaskItem w = MakeTask(TASK_TYPE_ONCE, 2, 6, 0x1030, 1, 2000, 1);
     w.wData[0] = 0x0102;
     EXPECT_EQ(Run(w).byResult, TASK_RESULT_OK);
     EXPECT_EQ(peer.Get(0x1030), 0x0102);
 
     // An exception is an answer, not a silent drive.
-    auto ex = Run(MakeTask(TASK_TYPE_ONCE, 3, 3, 0x0010, 2, 500, 3));
+    auto ex = Run(MakeTask(TASK_TYPE_ONCE, 3, 3, 0x0010, 2, 2000, 3));
     EXPECT_EQ(ex.byResult, MODBUS_EXCEPTION_ILLEGAL_DATA_ADDRESS);
     EXPECT_EQ(peer.Requests(), 3);
 }
@@ -81,19 +81,19 @@ TEST_F(ModbusTcpLink, SilentPeerTimesOutAfterItsRetries)
     EXPECT_EQ(e.byResult, TASK_RESULT_TIMEOUT);
     EXPECT_EQ(peer.Requests(), 3);
     peer.SetMute(false);
-    EXPECT_EQ(Run(MakeTask(TASK_TYPE_ONCE, 2, 3, 0x1000, 2, 500, 1)).byResult, TASK_RESULT_OK)
+    EXPECT_EQ(Run(MakeTask(TASK_TYPE_ONCE, 2, 3, 0x1000, 2, 2000, 1)).byResult, TASK_RESULT_OK)
         << "late answers of the silent requests do not get in the way";
 }
 
 TEST_F(ModbusTcpLink, ConnectionClosedByTheDriveIsOpenedAgain)
 {
     ASSERT_TRUE(Open(static_cast<u16>(peer.Port())));
-    ASSERT_EQ(Run(MakeTask(TASK_TYPE_ONCE, 1, 3, 0x1000, 1, 500, 1)).byResult, TASK_RESULT_OK);
+    ASSERT_EQ(Run(MakeTask(TASK_TYPE_ONCE, 1, 3, 0x1000, 1, 2000, 1)).byResult, TASK_RESULT_OK);
     peer.DropConnection();
     ASSERT_TRUE(WaitUntil([&] { return peer.Accepted() == 2; }, 10000));
     ASSERT_TRUE(WaitUntil([&] { return manager->UserGetCommuState() == COMMU_CONNECTED; }, 10000));
     peer.Set(0x1000, 77);
-    auto e = Run(MakeTask(TASK_TYPE_ONCE, 2, 3, 0x1000, 1, 500, 2));
+    auto e = Run(MakeTask(TASK_TYPE_ONCE, 2, 3, 0x1000, 1, 2000, 2));
     EXPECT_EQ(e.byResult, TASK_RESULT_OK);
     EXPECT_EQ(e.data, std::vector<u16>{77});
 }

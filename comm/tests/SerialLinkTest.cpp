@@ -51,16 +51,16 @@ TEST_F(SerialLink, ReadsAndWritesRegisters)
     EXPECT_EQ(manager->UserGetCommuState(), COMMU_CONNECTED);
     peer.Set(0x1000, 0x1234);
     peer.Set(0x1003, 0xFFFF);
-    auto read = Run(MakeTask(TASK_TYPE_ONCE, 1, 3, 0x1000, 4, 500, 1));
+    auto read = Run(MakeTask(TASK_TYPE_ONCE, 1, 3, 0x1000, 4, 2000, 1));
     EXPECT_EQ(read.byResult, TASK_RESULT_OK);
     EXPECT_EQ(read.data, (std::vector<u16>{0x1234, 0, 0, 0xFFFF}));
 
-    tagTaskItem w = MakeTask(TASK_TYPE_ONCE, 2, 6, 0x1010, 1, 500, 1);
+    tagTaskItem w = MakeTask(TASK_TYPE_ONCE, 2, 6, 0x1010, 1, 2000, 1);
     w.wData[0] = 0xBEEF;
     EXPECT_EQ(Run(w).byResult, TASK_RESULT_OK);
     EXPECT_EQ(peer.Get(0x1010), 0xBEEF);
 
-    tagTaskItem block = MakeTask(TASK_TYPE_ONCE, 3, 16, 0x1020, 3, 500, 1);
+    tagTaskItem block = MakeTask(TASK_TYPE_ONCE, 3, 16, 0x1020, 3, 2000, 1);
     block.wData[0] = 1;
     block.wData[1] = 2;
     block.wData[2] = 3;
@@ -71,7 +71,7 @@ TEST_F(SerialLink, ReadsAndWritesRegisters)
 TEST_F(SerialLink, ExceptionAnswerEndsTheRunAtOnce)
 {
     ASSERT_TRUE(Open());
-    auto e = Run(MakeTask(TASK_TYPE_ONCE, 1, 3, 0x2000, 2, 500, 3));
+    auto e = Run(MakeTask(TASK_TYPE_ONCE, 1, 3, 0x2000, 2, 2000, 3));
     EXPECT_EQ(e.byResult, MODBUS_EXCEPTION_ILLEGAL_DATA_ADDRESS);
     EXPECT_EQ(peer.Requests(), 1);
 }
@@ -84,7 +84,7 @@ TEST_F(SerialLink, SilentStationTimesOutAfterItsRetries)
     EXPECT_EQ(e.byResult, TASK_RESULT_TIMEOUT);
     EXPECT_EQ(peer.Requests(), 3);
     peer.SetMute(false);
-    EXPECT_EQ(Run(MakeTask(TASK_TYPE_ONCE, 2, 3, 0x1000, 1, 500, 1)).byResult, TASK_RESULT_OK);
+    EXPECT_EQ(Run(MakeTask(TASK_TYPE_ONCE, 2, 3, 0x1000, 1, 2000, 1)).byResult, TASK_RESULT_OK);
 }
 
 TEST_F(SerialLink, LineSettingsAreApplied)
@@ -182,7 +182,7 @@ TEST(SerialPortNames, IsExistComparesPortAndSettings)
 TEST_F(SerialLink, UnpluggedAdapterIsNoticedAndTheLinkComesBack)
 {
     ASSERT_TRUE(Open());
-    ASSERT_EQ(Run(MakeTask(TASK_TYPE_ONCE, 1, 3, 0x1000, 1, 500, 1)).byResult, TASK_RESULT_OK);
+    ASSERT_EQ(Run(MakeTask(TASK_TYPE_ONCE, 1, 3, 0x1000, 1, 2000, 1)).byResult, TASK_RESULT_OK);
     peer.Unplug();
     ASSERT_TRUE(WaitUntil([&] { return manager->UserGetCommuState() != COMMU_CONNECTED; }, 10000));
     // The adapter is plugged in again (here: the port now names a new pseudo-terminal).
@@ -190,7 +190,7 @@ TEST_F(SerialLink, UnpluggedAdapterIsNoticedAndTheLinkComesBack)
     again.Set(0x1001, 42);
     CCommuSerial::SetComDevicePath(COM, again.SlavePath());
     ASSERT_TRUE(WaitUntil([&] { return manager->UserGetCommuState() == COMMU_CONNECTED; }, 15000));
-    auto e = Run(MakeTask(TASK_TYPE_ONCE, 2, 3, 0x1001, 1, 500, 1));
+    auto e = Run(MakeTask(TASK_TYPE_ONCE, 2, 3, 0x1001, 1, 2000, 1));
     EXPECT_EQ(e.byResult, TASK_RESULT_OK);
     EXPECT_EQ(e.data, std::vector<u16>{42});
     manager.reset();

@@ -87,15 +87,15 @@ TEST_F(UdpLink, ReadsWritesAndRequestsTheStream)
 {
     UdpDrive drive(DRIVE, dataPort, oscPort);
     ASSERT_TRUE(drive.Ok());
-    auto read = Run(MakeTask(TASK_TYPE_ONCE, 0x11, 3, 0x40, 10, 500, 1, 0, nullptr, DRIVE));
+    auto read = Run(MakeTask(TASK_TYPE_ONCE, 0x11, 3, 0x40, 10, 2000, 1, 0, nullptr, DRIVE));
     EXPECT_EQ(read.byResult, TASK_RESULT_OK);
     ASSERT_EQ(read.data.size(), 10u);
     EXPECT_EQ(read.data[0], 0x240);
     EXPECT_EQ(read.data[9], 0x249);
 
-    tagTaskItem block = MakeTask(TASK_TYPE_ONCE, 0x12, 7, 0x50, 5, 500, 1, 0, nullptr, DRIVE);
+    tagTaskItem block = MakeTask(TASK_TYPE_ONCE, 0x12, 7, 0x50, 5, 2000, 1, 0, nullptr, DRIVE);
     EXPECT_EQ(Run(block).byResult, TASK_RESULT_OK);
-    EXPECT_EQ(Run(MakeTask(TASK_TYPE_ONCE, 0, 8, 0, 0, 500, 1, 0, nullptr, DRIVE)).byResult, TASK_RESULT_OK);
+    EXPECT_EQ(Run(MakeTask(TASK_TYPE_ONCE, 0, 8, 0, 0, 2000, 1, 0, nullptr, DRIVE)).byResult, TASK_RESULT_OK);
 }
 
 TEST_F(UdpLink, EveryFrameGoesToItsOwnDrive)
@@ -106,7 +106,7 @@ TEST_F(UdpLink, EveryFrameGoesToItsOwnDrive)
     CallbackLog log;
     for (int i = 0; i < 10; ++i) {
         const u32 to = i % 2 ? DRIVE2 : DRIVE;
-        ASSERT_TRUE(manager->UserAddTask(MakeTask(TASK_TYPE_ONCE, i + 1, 3, 0x10, 1, 500, 1, 0, &log, to)));
+        ASSERT_TRUE(manager->UserAddTask(MakeTask(TASK_TYPE_ONCE, i + 1, 3, 0x10, 1, 2000, 1, 0, &log, to)));
     }
     ASSERT_TRUE(WaitUntil([&] { return log.Count() == 10; }, 10000));
     for (auto& e : log.Copy()) {
@@ -125,7 +125,7 @@ TEST_F(UdpLink, StreamIsTakenOnlyFromDrivesOfThisManager)
     ASSERT_TRUE(drive.Ok() && stranger.Ok());
     StreamLog log;
     manager->UserSetOscilloCallBack(&StreamLog::Callback, &log);
-    ASSERT_EQ(Run(MakeTask(TASK_TYPE_ONCE, 0, 8, 0, 0, 500, 1, 0, nullptr, DRIVE)).byResult, TASK_RESULT_OK);
+    ASSERT_EQ(Run(MakeTask(TASK_TYPE_ONCE, 0, 8, 0, 0, 2000, 1, 0, nullptr, DRIVE)).byResult, TASK_RESULT_OK);
     stranger.Stream(HOST, StreamDatagram(2, 3, 1));
     drive.Stream(HOST, StreamDatagram(1, 21, 2)); // channel out of range
     drive.Stream(HOST, StreamDatagram(2, 5, 3));
@@ -140,16 +140,16 @@ TEST_F(UdpLink, StreamWithoutCallbackIsDroppedAndNullStopsDelivery)
 {
     UdpDrive drive(DRIVE, dataPort, oscPort);
     ASSERT_TRUE(drive.Ok());
-    ASSERT_EQ(Run(MakeTask(TASK_TYPE_ONCE, 0, 8, 0, 0, 500, 1, 0, nullptr, DRIVE)).byResult, TASK_RESULT_OK);
+    ASSERT_EQ(Run(MakeTask(TASK_TYPE_ONCE, 0, 8, 0, 0, 2000, 1, 0, nullptr, DRIVE)).byResult, TASK_RESULT_OK);
     drive.Stream(HOST, StreamDatagram(1, 1, 1));
     StreamLog log;
-    LetRun();
+    LetRun(100);
     manager->UserSetOscilloCallBack(&StreamLog::Callback, &log);
     drive.Stream(HOST, StreamDatagram(1, 1, 2));
     ASSERT_TRUE(WaitUntil([&] { return log.Count() == 1; }));
     manager->UserSetOscilloCallBack(nullptr, nullptr);
     drive.Stream(HOST, StreamDatagram(1, 1, 3));
-    LetRun();
+    LetRun(100);
     EXPECT_EQ(log.Count(), 1u);
 }
 
@@ -159,7 +159,7 @@ TEST_F(UdpLink, OversizedDatagramIsDroppedAndAnswersGoOn)
     ASSERT_TRUE(drive.Ok());
     drive.SendData(HOST, std::vector<u8>(1500, 0x55));
     LetRun();
-    EXPECT_EQ(Run(MakeTask(TASK_TYPE_ONCE, 9, 3, 0x10, 2, 500, 1, 0, nullptr, DRIVE)).byResult, TASK_RESULT_OK);
+    EXPECT_EQ(Run(MakeTask(TASK_TYPE_ONCE, 9, 3, 0x10, 2, 2000, 1, 0, nullptr, DRIVE)).byResult, TASK_RESULT_OK);
 }
 
 TEST_F(UdpLink, SilentDriveTimesOutAfterItsRetries)

@@ -105,7 +105,12 @@ private:
     void Wake();
     bool AnyReady() const;
     void ApplyVerdict(const tagAnswerVerdict& verdict);
+    // Request builders of the current task, called by the manage thread under the lock; the
+    // frame is handed to the transport after the lock is released.
     int BuildFrame(u8* out, u32& dwDest);
+    int Serial_DealWith_SendNormal(u8* out);
+    int ModbusTCP_DealWith_SendNormal(u8* out);
+    int EthernetUDP_DealWith_SendNormal(u8* out, u32& dwDest);
     static bool IsOneShotWrite(enCommuType type, const tagTaskItem& t);
 
     const enCommuType m_type;

@@ -494,22 +494,34 @@ bool CCommuManage::AnyReady() const
     return false;
 }
 
+int CCommuManage::Serial_DealWith_SendNormal(u8* out)
+{
+    m_rtuAnswer.Reset();
+    return BuildRtuRequest(m_curTask, out);
+}
+
+int CCommuManage::ModbusTCP_DealWith_SendNormal(u8* out)
+{
+    // Every request carries a transaction of its own; only the answer with it is taken. The
+    // stream reassembly is kept, so that a late answer does not put the next one out of step.
+    ++m_wTransaction;
+    return BuildModbusTcpRequest(m_curTask, m_wTransaction, out);
+}
+
+int CCommuManage::EthernetUDP_DealWith_SendNormal(u8* out, u32& dwDest)
+{
+    dwDest = m_curTask.dwAddress;
+    return BuildUdpRequest(m_curTask, out);
+}
+
 int CCommuManage::BuildFrame(u8* out, u32& dwDest)
 {
     dwDest = 0;
     switch (m_type) {
-    case COMMU_SERIAL:
-        m_rtuAnswer.Reset();
-        return BuildRtuRequest(m_curTask, out);
-    case COMMU_MODBUS_TCP:
-        // Every request carries a transaction of its own; only the answer with it is taken.
-        ++m_wTransaction;
-        return BuildModbusTcpRequest(m_curTask, m_wTransaction, out);
-    case COMMU_ETHERNET_UDP:
-        dwDest = m_curTask.dwAddress;
-        return BuildUdpRequest(m_curTask, out);
-    case COMMU_ETHERNET_TCP:
-        return 0;
+    case COMMU_SERIAL: return Serial_DealWith_SendNormal(out);
+    case COMMU_MODBUS_TCP: return ModbusTCP_DealWith_SendNormal(out);
+    case COMMU_ETHERNET_UDP: return EthernetUDP_DealWith_SendNormal(out, dwDest);
+    case COMMU_ETHERNET_TCP: return 0;
     }
     return 0;
 }

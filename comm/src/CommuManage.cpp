@@ -1,0 +1,664 @@
+#include "CommuManage.h"
+
+#include <chrono>
+#include <cstring>
+
+namespace {
+
+bool IsCyclicList(int list) { return list == TASK_TYPE_PERIODIC || list == TASK_TYPE_CYCLIC; }
+
+tagTaskItem IdleTask()
+{
+    tagTaskItem t{};
+    t.nType = 0;
+    t.nState = TASK_STATE_FINISHED;
+    return t;
+}
+
+} // namespace
+
+CCommuManage::CCommuManage(enCommuType type, std::unique_ptr<CCommuBase> transport)
+    : m_type(type), m_transport(std::move(transport))
+{
+    Init();
+}
+
+void CCommuManage::Init()
+{
+    m_curTask = IdleTask();
+    if (m_transport && m_transport->GetCommuType() != m_type)
+        m_transport.reset();
+    if (m_transport)
+        m_transport->SetOwner(this, &SFunCallback_State, &SFunCallback_RecvNormal, &SFunCallback_RecvOscillo);
+}
+
+CCommuManage::~CCommuManage()
+{
+    if (m_transport)
+        m_transport->Disconnect();
+    ExitThread_Manage();
+    std::lock_guard<std::recursive_mutex> guard(m_lock);
+    for (auto& list : m_lists)
+        list.clear();
+}
+
+void CCommuManage::SetClock(CCommuClock* pClock)
+{
+    m_pClock.store(pClock ? pClock : &CCommuSystemClock::Instance());
+    Wake();
+}
+
+u32 CCommuManage::Now() const { return m_pClock.load()->Now(); }
+
+u32 CCommuManage::UserGetMillisecond() { return CCommuSystemClock::Instance().Now(); }
+
+void CCommuManage::Wake()
+{
+    std::lock_guard<std::mutex> guard(m_wakeMutex);
+    m_bWake = true;
+    m_wakeCv.notify_all();
+}
+
+void CCommuManage::Sleep1ms()
+{
+    std::unique_lock<std::mutex> guard(m_wakeMutex);
+    m_wakeCv.wait_for(guard, std::chrono::milliseconds(1), [&] { return m_bWake || m_exit.load(); });
+    m_bWake = false;
+}
+
+void CCommuManage::WaitIdle()
+{
+    std::unique_lock<std::mutex> guard(m_wakeMutex);
+    m_wakeCv.wait_for(guard, std::chrono::milliseconds(1000), [&] { return m_bWake || m_exit.load(); });
+    m_bWake = false;
+}
+
+bool CCommuManage::IsOneShotWrite(enCommuType type, const tagTaskItem& t)
+{
+    if (t.nType != TASK_TYPE_ONCE_FIRST && t.nType != TASK_TYPE_ONCE)
+        return false;
+    if (type == COMMU_ETHERNET_UDP)
+        return t.byFunCode == 6 || t.byFunCode == 7;
+    return t.byFunCode == 6 || t.byFunCode == 16;
+}
+
+bool CCommuManage::UserAddTask(tagTaskItem task)
+{
+    if (static_cast<unsigned>(task.nType) > 3u)
+        return false;
+    if (IsCyclicList(task.nType)) {
+        if (task.nPeriod == 0)
+            return false;
+    } else {
+        task.nPeriod = 0;
+    }
+    if (task.nState != TASK_STATE_READY || task.nLastTime != 0 || task.wTimeOut == 0 || task.byRetry == 0)
+        return false;
+    task.byRetryReload = task.byRetry;
+    if (!m_transport)
+        return false;
+    const unsigned count = static_cast<unsigned>(task.nCount);
+    switch (m_type) {
+    case COMMU_ETHERNET_UDP:
+        if (task.byFunCode == 3 || task.byFunCode == 7) {
+            // A count of 0 would go out as a request no drive can answer.
+            if (count == 0 || count > 100)
+                return false;
+        } else if (task.byFunCode == 6) {
+            if (count != 1)
+                return false;
+        } else if (task.byFunCode == 8) {
+            task.nRegister = 0;
+            task.nID = 0;
+        } else {
+            return false;
+        }
+        break;
+    case COMMU_SERIAL:
+    case COMMU_MODBUS_TCP:
+        if (task.byFunCode == 3 || (task.byFunCode == 16 && m_type == COMMU_SERIAL)) {
+            if (count == 0 || count > 16)
+                return false;
+        } else if (task.byFunCode == 6) {
+            if (count != 1)
+                return false;
+        } else {
+            // Function 16 has no Modbus-TCP frame: refusing it beats a task that can only time out.
+            return false;
+        }
+        break;
+    case COMMU_ETHERNET_TCP:
+        break;
+    }
+    task.nFrameLen = 0;
+
+    if (m_type == COMMU_ETHERNET_UDP) {
+        std::lock_guard<std::mutex> peers(m_peerMutex);
+        m_peers.insert(task.dwAddress);
+    }
+
+    std::lock_guard<std::recursive_mutex> guard(m_lock);
+    const bool write = IsOneShotWrite(m_type, task);
+    tagQueuedTask* pUnsentWrite = nullptr;
+    tagQueuedTask* pMatch = nullptr;
+    for (auto& list : m_lists) {
+        for (auto& q : list) {
+            if (q.item.nID != task.nID || q.item.dwAddress != task.dwAddress)
+                continue;
+            if (!pMatch)
+                pMatch = &q;
+            if (write && !pUnsentWrite && IsOneShotWrite(m_type, q.item) && q.item.nState == TASK_STATE_READY &&
+                q.item.nLastTime == 0 && q.qwSerial != m_qwCurSerial)
+                pUnsentWrite = &q;
+        }
+    }
+    if (write) {
+        // A write is never lost: one not yet sent takes the new data, otherwise the new write
+        // goes behind the one already on its way.
+        if (pUnsentWrite) {
+            tagTaskItem& old = pUnsentWrite->item;
+            old.byFunCode = task.byFunCode;
+            old.nRegister = task.nRegister;
+            old.nCount = task.nCount;
+            std::memcpy(old.wData, task.wData, sizeof(old.wData));
+            old.wTimeOut = task.wTimeOut;
+            old.byRetry = task.byRetry;
+            old.byRetryReload = task.byRetryReload;
+            old.pCallBack = task.pCallBack;
+            old.pUser = task.pUser;
+            old.nTag = task.nTag;
+            Wake();
+            return true;
+        }
+    } else if (pMatch) {
+        if (pMatch->item.nState == TASK_STATE_SUSPENDED || pMatch->item.nState == TASK_STATE_DELETE)
+            pMatch->item.nState = TASK_STATE_READY;
+        Wake();
+        return true;
+    }
+    tagQueuedTask q;
+    q.item = task;
+    q.qwSerial = m_qwNextSerial++;
+    m_lists[task.nType].push_back(q);
+    Wake();
+    return true;
+}
+
+bool CCommuManage::UserModifyTask(tagUserAction action, u16 wValue)
+{
+    switch (action.nWhat) {
+    case MODIFY_STATE:
+        if (wValue > 2)
+            return false;
+        break;
+    case MODIFY_PERIOD:
+    case MODIFY_TIMEOUT:
+    case MODIFY_RETRY:
+        if (wValue == 0)
+            return false;
+        break;
+    default:
+        return false;
+    }
+    if (static_cast<unsigned>(action.nAction) > 4u)
+        return false;
+    if (action.nAction == ACTION_ADDRESS_ID_RANGE &&
+        static_cast<u32>(action.nIDTo) < static_cast<u32>(action.nIDFrom))
+        return false;
+
+    std::lock_guard<std::recursive_mutex> guard(m_lock);
+    for (int l = 0; l < TASK_LIST_COUNT; ++l) {
+        if (action.nAction == ACTION_LIST_ADDRESS && l != action.nList)
+            continue;
+        for (auto& q : m_lists[l]) {
+            tagTaskItem& t = q.item;
+            bool selected = false;
+            switch (action.nAction) {
+            case ACTION_ALL_TASK: selected = true; break;
+            case ACTION_LIST_ADDRESS:
+            case ACTION_ADDRESS: selected = t.dwAddress == action.dwAddress; break;
+            case ACTION_ADDRESS_ID: selected = t.dwAddress == action.dwAddress && t.nID == action.nIDFrom; break;
+            case ACTION_ADDRESS_ID_RANGE:
+                selected = t.dwAddress == action.dwAddress &&
+                           static_cast<u32>(t.nID) >= static_cast<u32>(action.nIDFrom) &&
+                           static_cast<u32>(t.nID) <= static_cast<u32>(action.nIDTo);
+                break;
+            }
+            if (!selected)
+                continue;
+            switch (action.nWhat) {
+            case MODIFY_STATE:
+                if (wValue == TASK_STATE_SUSPENDED && !IsCyclicList(l))
+                    break;
+                // The exchange in flight for this task is over: a late answer is not stored in it.
+                if (q.qwSerial == m_qwCurSerial && t.nState == TASK_STATE_WAITING)
+                    CleanCurrentTask();
+                t.nState = wValue;
+                break;
+            case MODIFY_PERIOD: t.nPeriod = wValue; break;
+            case MODIFY_TIMEOUT: t.wTimeOut = wValue; break;
+            case MODIFY_RETRY: t.byRetryReload = static_cast<u8>(wValue); break;
+            }
+        }
+    }
+    Wake();
+    return true;
+}
+
+void CCommuManage::UserRemoveUserTasks(void* pUser)
+{
+    std::lock_guard<std::recursive_mutex> guard(m_lock);
+    for (auto& list : m_lists) {
+        for (auto it = list.begin(); it != list.end();) {
+            if (it->item.pUser != pUser) {
+                ++it;
+                continue;
+            }
+            if (it->qwSerial == m_qwCurSerial)
+                CleanCurrentTask();
+            // The front task may be the one the manage thread is serving; it is removed there.
+            if (it == list.begin() && it->item.nState == TASK_STATE_FINISHED) {
+                it->item.nState = TASK_STATE_DELETE;
+                ++it;
+            } else {
+                it = list.erase(it);
+            }
+        }
+    }
+    Wake();
+}
+
+bool CCommuManage::UserGetTaskIsAllEmpty()
+{
+    std::lock_guard<std::recursive_mutex> guard(m_lock);
+    for (auto& list : m_lists)
+        if (!list.empty())
+            return false;
+    return true;
+}
+
+int CCommuManage::UserGetTaskNum(int nList, int nAddress)
+{
+    if (static_cast<unsigned>(nList) > 3u)
+        return 0;
+    std::lock_guard<std::recursive_mutex> guard(m_lock);
+    int n = 0;
+    for (auto& q : m_lists[nList])
+        if (q.item.dwAddress == static_cast<u32>(nAddress))
+            ++n;
+    return n;
+}
+
+enTaskState CCommuManage::UserGetTaskState()
+{
+    std::lock_guard<std::recursive_mutex> guard(m_lock);
+    return static_cast<enTaskState>(m_curTask.nState);
+}
+
+bool CCommuManage::UserConnect()
+{
+    if (!m_transport || !m_transport->Connect())
+        return false;
+    return CreateThread_Manage();
+}
+
+void CCommuManage::UserDisconnect()
+{
+    if (m_transport)
+        m_transport->Disconnect();
+    ExitThread_Manage();
+}
+
+bool CCommuManage::CreateThread_Manage()
+{
+    if (m_manageThread.joinable())
+        return true;
+    m_exit.store(false);
+    try {
+        m_manageThread = std::thread([this] { ThreadProc_Manage(); });
+    } catch (...) {
+        m_exit.store(true);
+        return false;
+    }
+    return true;
+}
+
+void CCommuManage::ExitThread_Manage()
+{
+    {
+        std::lock_guard<std::mutex> guard(m_wakeMutex);
+        m_exit.store(true);
+        m_wakeCv.notify_all();
+    }
+    if (m_manageThread.joinable() && m_manageThread.get_id() != std::this_thread::get_id())
+        m_manageThread.join();
+}
+
+void CCommuManage::UserSetOscilloCallBack(OscilloCallBackFunc pCallBack, void* pUser)
+{
+    std::lock_guard<std::recursive_mutex> guard(m_oscMutex);
+    m_pOscilloCallBack = pCallBack;
+    m_pOscilloUser = pUser;
+}
+
+void CCommuManage::SFunCallback_State(void* pOwner, enCommuType, enCommuState state)
+{
+    auto* self = static_cast<CCommuManage*>(pOwner);
+    self->m_commuState.store(state);
+    self->Wake();
+}
+
+void CCommuManage::SFunCallback_RecvNormal(void* pOwner, enCommuType, const u8* pData, u32 dwPeer, int nLength)
+{
+    auto* self = static_cast<CCommuManage*>(pOwner);
+    if (!self->m_transport)
+        return;
+    switch (self->m_type) {
+    case COMMU_ETHERNET_UDP: self->EthernetUDP_DealWith_RecvNormal(pData, dwPeer, nLength); break;
+    case COMMU_SERIAL: self->Serial_DealWith_RecvNormal(pData, dwPeer, nLength); break;
+    case COMMU_MODBUS_TCP: self->ModbusTCP_DealWith_RecvNormal(pData, dwPeer, nLength); break;
+    case COMMU_ETHERNET_TCP: break;
+    }
+}
+
+void CCommuManage::SFunCallback_RecvOscillo(void* pOwner, enCommuType, const u8* pData, u32 dwPeer, int nLength)
+{
+    auto* self = static_cast<CCommuManage*>(pOwner);
+    if (self->m_type == COMMU_ETHERNET_UDP && self->m_transport)
+        self->EthernetUDP_DealWith_RecvOscillo(pData, dwPeer, nLength);
+}
+
+void CCommuManage::CleanCurrentTask()
+{
+    std::lock_guard<std::recursive_mutex> guard(m_lock);
+    m_curTask = IdleTask();
+    m_qwCurSerial = 0;
+    m_rtuAnswer.Reset();
+}
+
+void CCommuManage::UpdateCurrentTask(enTaskState state)
+{
+    std::lock_guard<std::recursive_mutex> guard(m_lock);
+    m_curTask.nState = state;
+    const int type = m_curTask.nType;
+    if (m_qwCurSerial != 0 && static_cast<unsigned>(type) <= 3u && !m_lists[type].empty()) {
+        tagQueuedTask& front = m_lists[type].front();
+        // Only the send still waiting for its answer takes it; a task that timed out, or was made
+        // ready, suspended or deleted meanwhile, does not.
+        if (front.qwSerial == m_qwCurSerial && front.item.nState == TASK_STATE_WAITING) {
+            front.item.nState = state;
+            const int n = m_curTask.nCount < 0 ? 0 : (m_curTask.nCount > TASK_DATA_WORDS ? TASK_DATA_WORDS : m_curTask.nCount);
+            std::memcpy(front.item.wData, m_curTask.wData, sizeof(u16) * static_cast<size_t>(n));
+            front.byResult = m_byCurResult;
+        }
+    }
+    CleanCurrentTask();
+    Wake();
+}
+
+void CCommuManage::ApplyVerdict(const tagAnswerVerdict& verdict)
+{
+    if (verdict.kind == tagAnswerVerdict::NONE)
+        return;
+    if (verdict.bPurge && m_transport)
+        m_transport->ClearComBuf();
+    m_byCurResult = verdict.byResult;
+    UpdateCurrentTask(verdict.kind == tagAnswerVerdict::FINISHED ? TASK_STATE_FINISHED : TASK_STATE_FAILED);
+}
+
+void CCommuManage::Serial_DealWith_RecvNormal(const u8* pData, u32, int nLength)
+{
+    std::lock_guard<std::recursive_mutex> guard(m_lock);
+    if (m_curTask.nState != TASK_STATE_WAITING) {
+        m_rtuAnswer.Reset();
+        return;
+    }
+    // Judged byte by byte, however the bytes were grouped on their way here.
+    for (int i = 0; i < nLength; ++i) {
+        const tagAnswerVerdict verdict = m_rtuAnswer.Feed(pData[i], m_curTask);
+        if (verdict.kind != tagAnswerVerdict::NONE) {
+            ApplyVerdict(verdict);
+            return;
+        }
+    }
+}
+
+void CCommuManage::ModbusTCP_DealWith_RecvNormal(const u8* pData, u32, int nLength)
+{
+    std::lock_guard<std::recursive_mutex> guard(m_lock);
+    // The byte stream is followed even while nothing waits, so that a late answer does not
+    // put the next one out of step.
+    tagTaskItem idle = IdleTask();
+    tagTaskItem& task = m_curTask.nState == TASK_STATE_WAITING ? m_curTask : idle;
+    const u16 tid = m_curTask.nState == TASK_STATE_WAITING ? m_wTransaction : static_cast<u16>(m_wTransaction + 1);
+    const tagAnswerVerdict verdict = m_tcpAnswer.Feed(pData, nLength, tid, task);
+    if (&task == &m_curTask)
+        ApplyVerdict(verdict);
+}
+
+void CCommuManage::EthernetUDP_DealWith_RecvNormal(const u8* pData, u32 dwSender, int nLength)
+{
+    std::lock_guard<std::recursive_mutex> guard(m_lock);
+    if (m_curTask.nState != TASK_STATE_WAITING)
+        return;
+    ApplyVerdict(CheckUdpAnswer(pData, nLength, dwSender, m_curTask));
+}
+
+void CCommuManage::EthernetUDP_DealWith_RecvOscillo(const u8* pData, u32 dwSender, int nLength)
+{
+    {
+        std::lock_guard<std::mutex> peers(m_peerMutex);
+        if (m_peers.find(dwSender) == m_peers.end())
+            return;
+    }
+    tagOscilloPacket packet;
+    if (!ParseOscilloDatagram(pData, nLength, packet))
+        return;
+    std::lock_guard<std::recursive_mutex> guard(m_oscMutex);
+    if (m_pOscilloCallBack) {
+        // The records lie in the transport's own receive buffer, which the receiver may change.
+        auto* records = reinterpret_cast<tagEthernetOscilloBody*>(const_cast<u8*>(packet.pRecords));
+        m_pOscilloCallBack(m_pOscilloUser, dwSender, packet.wCount, packet.wExtra, packet.dwPacket, records);
+    }
+}
+
+void CCommuManage::ErgodicList(enTaskType list)
+{
+    std::lock_guard<std::recursive_mutex> guard(m_lock);
+    TaskList& l = m_lists[list];
+    if (l.size() <= 1)
+        return;
+    const std::int64_t now = Now();
+    auto best = l.end();
+    std::int64_t bestOver = 0;
+    for (auto it = l.begin(); it != l.end(); ++it) {
+        std::int64_t elapsed = now - it->item.nLastTime;
+        if (elapsed < 0)
+            elapsed += COMMU_MS_PER_DAY;
+        const std::int64_t over = elapsed - it->item.nPeriod;
+        if (over > bestOver) {
+            bestOver = over;
+            best = it;
+        }
+    }
+    if (best != l.end() && best != l.begin())
+        l.splice(l.begin(), l, best);
+}
+
+bool CCommuManage::AnyReady() const
+{
+    for (auto& list : m_lists)
+        for (auto& q : list)
+            if (q.item.nState == TASK_STATE_READY)
+                return true;
+    return false;
+}
+
+int CCommuManage::Serial_DealWith_SendNormal(u8* out)
+{
+    m_rtuAnswer.Reset();
+    return BuildRtuRequest(m_curTask, out);
+}
+
+int CCommuManage::ModbusTCP_DealWith_SendNormal(u8* out)
+{
+    // Every request carries a transaction of its own; only the answer with it is taken. The
+    // stream reassembly is kept, so that a late answer does not put the next one out of step.
+    ++m_wTransaction;
+    return BuildModbusTcpRequest(m_curTask, m_wTransaction, out);
+}
+
+int CCommuManage::EthernetUDP_DealWith_SendNormal(u8* out, u32& dwDest)
+{
+    dwDest = m_curTask.dwAddress;
+    return BuildUdpRequest(m_curTask, out);
+}
+
+int CCommuManage::BuildFrame(u8* out, u32& dwDest)
+{
+    dwDest = 0;
+    switch (m_type) {
+    case COMMU_SERIAL: return Serial_DealWith_SendNormal(out);
+    case COMMU_MODBUS_TCP: return ModbusTCP_DealWith_SendNormal(out);
+    case COMMU_ETHERNET_UDP: return EthernetUDP_DealWith_SendNormal(out, dwDest);
+    case COMMU_ETHERNET_TCP: return 0;
+    }
+    return 0;
+}
+
+void CCommuManage::ThreadProc_Manage()
+{
+    int cursor = 0;
+    std::size_t idle = 0;
+    u8 frame[COMMU_FRAME_SIZE];
+    while (!m_exit.load()) {
+        if (m_commuState.load() != COMMU_CONNECTED || UserGetTaskIsAllEmpty()) {
+            // Nothing can be done until a task is queued or the link comes up, and both wake
+            // this thread; an idle manager costs no CPU.
+            WaitIdle();
+            continue;
+        }
+        int frameLen = 0;
+        u32 dest = 0;
+        bool sleep = false;
+        {
+            std::lock_guard<std::recursive_mutex> guard(m_lock);
+            if (cursor > 3)
+                cursor = 0;
+            const int listNo = cursor;
+            TaskList& list = m_lists[listNo];
+            if (list.empty()) {
+                cursor = listNo + 1;
+                continue;
+            }
+            auto it = list.begin();
+            tagTaskItem& t = it->item;
+            const u32 now = Now();
+            bool sendStep = false;
+            switch (t.nState) {
+            case TASK_STATE_READY:
+                if (!IsCyclicList(listNo)) {
+                    t.nLastTime = static_cast<int>(now);
+                    sendStep = true;
+                } else {
+                    bool due = t.nLastTime == 0;
+                    if (!due) {
+                        u32 limit = 0;
+                        if (it->byResult == TASK_RESULT_OK)
+                            limit = static_cast<u32>(t.nPeriod);
+                        else if (it->byResult == TASK_RESULT_TIMEOUT)
+                            limit = t.wTimeOut;
+                        due = static_cast<u32>(now - static_cast<u32>(t.nLastTime)) >= limit;
+                    }
+                    if (due) {
+                        t.nLastTime = static_cast<int>(now);
+                        sendStep = true;
+                    } else {
+                        list.splice(list.end(), list, it);
+                        cursor = listNo + 1;
+                        if (m_lists[0].empty() && m_lists[1].empty()) {
+                            if (idle >= m_lists[2].size() + m_lists[3].size()) {
+                                sleep = true;
+                                idle = 0;
+                            }
+                            ++idle;
+                        }
+                    }
+                }
+                break;
+            case TASK_STATE_SUSPENDED:
+                list.splice(list.end(), list, it);
+                cursor = listNo + 1;
+                if (!AnyReady())
+                    sleep = true;
+                break;
+            case TASK_STATE_DELETE:
+                if (it->qwSerial == m_qwCurSerial)
+                    CleanCurrentTask();
+                list.erase(it);
+                cursor = listNo + 1;
+                break;
+            case TASK_STATE_WAITING: {
+                std::int64_t elapsed = static_cast<std::int64_t>(now) - t.nLastTime;
+                if (elapsed < 0)
+                    elapsed += COMMU_MS_PER_DAY;
+                if (elapsed >= t.wTimeOut) {
+                    t.nState = TASK_STATE_FAILED;
+                    it->byResult = TASK_RESULT_TIMEOUT;
+                    m_byCurResult = TASK_RESULT_TIMEOUT;
+                    // The send is over: an answer that still comes is not taken for it.
+                    if (it->qwSerial == m_qwCurSerial)
+                        CleanCurrentTask();
+                }
+                sleep = true;
+                break;
+            }
+            case TASK_STATE_FAILED:
+                t.nState = TASK_STATE_READY;
+                break;
+            case TASK_STATE_FINISHED:
+            default: {
+                if (t.pCallBack)
+                    t.pCallBack(t.pUser, t.nID, t.dwAddress, t.byFunCode, t.nRegister, t.nCount, t.wData, t.nTag,
+                                m_type, m_commuState.load(), it->byResult);
+                it->byResult = TASK_RESULT_OK;
+                m_byCurResult = TASK_RESULT_OK;
+                if (!IsCyclicList(listNo)) {
+                    list.erase(it);
+                } else {
+                    t.byRetry = t.byRetryReload;
+                    if (t.nState != TASK_STATE_SUSPENDED && t.nState != TASK_STATE_DELETE)
+                        t.nState = TASK_STATE_READY;
+                    list.splice(list.end(), list, it);
+                    ErgodicList(TASK_TYPE_CYCLIC);
+                    cursor = listNo + 1;
+                }
+                break;
+            }
+            }
+            if (sendStep) {
+                if (t.byRetry == 0) {
+                    t.nState = TASK_STATE_FINISHED;
+                } else {
+                    const u8 start = (m_type == COMMU_SERIAL || m_type == COMMU_MODBUS_TCP) ? TASK_RESULT_OK
+                                                                                              : TASK_RESULT_TIMEOUT;
+                    it->byResult = start;
+                    m_byCurResult = start;
+                    --t.byRetry;
+                    m_curTask = t;
+                    m_qwCurSerial = it->qwSerial;
+                    frameLen = BuildFrame(frame, dest);
+                    m_curTask.nFrameLen = frameLen;
+                    t.nFrameLen = frameLen;
+                    t.nState = TASK_STATE_WAITING;
+                    m_curTask.nState = TASK_STATE_WAITING;
+                }
+            }
+        }
+        // The frame goes to the transport without the manager's lock, so that answers keep coming in.
+        if (frameLen > 0 && m_transport)
+            m_transport->SendData(frame, frameLen, dest);
+        if (sleep)
+            Sleep1ms();
+    }
+}

@@ -1,0 +1,405 @@
+// The manage thread: service order, sends and retries, periods, time-outs and the midnight wrap,
+// callbacks that change their own manager, and a link that goes away. Time is a manual clock.
+#include "FakeTransport.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+
+namespace {
+
+constexpr u32 T0 = 10000000;
+
+int Reg(const FakeTransport::Frame& f) { return (f.bytes[2] << 8) | f.bytes[3]; }
+
+// A clock that runs a hook on the manage thread once it has been read at or after a given time.
+class HookClock : public CCommuClock {
+public:
+    std::atomic<u32> now{T0};
+    std::atomic<u32> armAt{0xFFFFFFFF};
+    std::atomic<int> reads{0};
+    std::function<void(int)> hook;
+    u32 Now() override
+    {
+        const u32 v = now.load();
+        if (v >= armAt.load() && hook)
+            hook(++reads);
+        return v;
+    }
+};
+
+class ManageThread : public ::testing::Test {
+protected:
+    void Start(enCommuType type = COMMU_SERIAL, CCommuClock* clock = nullptr)
+    {
+        auto t = std::make_unique<FakeTransport>(type);
+        transport = t.get();
+        manager = std::make_unique<CCommuManage>(type, std::move(t));
+        manager->SetClock(clock ? clock : &clock_);
+        ASSERT_TRUE(manager->UserConnect());
+    }
+    // Answers every RTU read with register + i as values.
+    void AnswerReads()
+    {
+        transport->SetResponder([](const std::vector<u8>& f, u32) {
+            if (f[1] != 3)
+                return std::vector<u8>{};
+            const int reg = (f[2] << 8) | f[3];
+            std::vector<u16> values;
+            for (int i = 0; i < f[5]; ++i)
+                values.push_back(static_cast<u16>(reg + i));
+            return RtuReadAnswer(f[0], values);
+        });
+    }
+    void TearDown() override { manager.reset(); }
+
+    CCommuManualClock clock_{T0};
+    FakeTransport* transport = nullptr;
+    std::unique_ptr<CCommuManage> manager;
+};
+
+} // namespace
+
+TEST_F(ManageThread, OneShotTasksAreServedBeforeTheNextCyclicTask)
+{
+    Start();
+    CallbackLog log;
+    ASSERT_TRUE(manager->UserAddTask(MakeTask(TASK_TYPE_CYCLIC, 100, 3, 0x100, 1, 100, 1, 1000, &log)));
+    ASSERT_TRUE(WaitUntil([&] { return transport->FrameCount() == 1; }));
+    // While the cyclic task waits, two one-shot tasks arrive.
+    ASSERT_TRUE(manager->UserAddTask(MakeTask(TASK_TYPE_ONCE, 1, 3, 0x201, 1, 100, 1, 0, &log)));
+    ASSERT_TRUE(manager->UserAddTask(MakeTask(TASK_TYPE_ONCE, 2, 3, 0x202, 1, 100, 1, 0, &log)));
+    LetRun();
+    EXPECT_EQ(transport->FrameCount(), 1u) << "one request in flight at a time";
+    AnswerReads();
+    transport->Inject(RtuReadAnswer(1, {7}));
+    ASSERT_TRUE(WaitUntil([&] { return log.Count() == 3; }));
+    clock_.Advance(1000);
+    ASSERT_TRUE(WaitUntil([&] { return log.Count() == 4; }));
+    std::vector<int> regs;
+    for (auto& f : transport->Frames())
+        regs.push_back(Reg(f));
+    EXPECT_EQ(regs, (std::vector<int>{0x100, 0x201, 0x202, 0x100}));
+    auto entries = log.Copy();
+    EXPECT_EQ(entries[0].nID, 100);
+    EXPECT_EQ(entries[0].data, std::vector<u16>{7});
+    EXPECT_EQ(entries[1].data, std::vector<u16>{0x201});
+    EXPECT_EQ(entries[0].byResult, TASK_RESULT_OK);
+}
+
+TEST_F(ManageThread, ListZeroIsDrainedFirst)
+{
+    Start();
+    transport->SetLinkState(COMMU_DISCONNECTED);
+    CallbackLog log;
+    ASSERT_TRUE(manager->UserAddTask(MakeTask(TASK_TYPE_PERIODIC, 30, 3, 0x300, 1, 100, 1, 1000, &log)));
+    ASSERT_TRUE(manager->UserAddTask(MakeTask(TASK_TYPE_ONCE, 10, 3, 0x100, 1, 100, 1, 0, &log)));
+    ASSERT_TRUE(manager->UserAddTask(MakeTask(TASK_TYPE_ONCE_FIRST, 1, 3, 0x001, 1, 100, 1, 0, &log)));
+    ASSERT_TRUE(manager->UserAddTask(MakeTask(TASK_TYPE_ONCE_FIRST, 2, 3, 0x002, 1, 100, 1, 0, &log)));
+    AnswerReads();
+    transport->SetLinkState(COMMU_CONNECTED);
+    ASSERT_TRUE(WaitUntil([&] { return log.Count() == 4; }));
+    std::vector<int> regs;
+    for (auto& f : transport->Frames())
+        regs.push_back(Reg(f));
+    EXPECT_EQ(regs, (std::vector<int>{0x001, 0x002, 0x100, 0x300}));
+}
+
+TEST_F(ManageThread, SendsUpToRetryTimesThenOneCallbackWithTheLastResult)
+{
+    Start();
+    CallbackLog log;
+    ASSERT_TRUE(manager->UserAddTask(MakeTask(TASK_TYPE_ONCE, 1, 3, 0x10, 2, 100, 3, 0, &log)));
+    for (size_t sent = 1; sent <= 3; ++sent) {
+        ASSERT_TRUE(WaitUntil([&] { return transport->FrameCount() == sent; }));
+        clock_.Advance(99);
+        LetRun(10);
+        EXPECT_EQ(transport->FrameCount(), sent) << "no resend before the time-out";
+        clock_.Advance(1);
+    }
+    ASSERT_TRUE(WaitUntil([&] { return log.Count() == 1; }));
+    LetRun();
+    EXPECT_EQ(transport->FrameCount(), 3u);
+    EXPECT_EQ(log.Copy()[0].byResult, TASK_RESULT_TIMEOUT);
+    EXPECT_TRUE(manager->UserGetTaskIsAllEmpty());
+}
+
+TEST_F(ManageThread, CrcErrorUsesOneSendAndIsReportedWhenSendsRunOut)
+{
+    Start();
+    CallbackLog log;
+    transport->SetResponder([](const std::vector<u8>&, u32) {
+        auto a = RtuReadAnswer(1, {1});
+        std::swap(a[a.size() - 1], a[a.size() - 2]);
+        return a;
+    });
+    ASSERT_TRUE(manager->UserAddTask(MakeTask(TASK_TYPE_ONCE, 1, 3, 0x10, 1, 100, 2, 0, &log)));
+    ASSERT_TRUE(WaitUntil([&] { return log.Count() == 1; }));
+    EXPECT_EQ(transport->FrameCount(), 2u);
+    EXPECT_EQ(log.Copy()[0].byResult, TASK_RESULT_CRC);
+    EXPECT_EQ(transport->Purges(), 2);
+}
+
+TEST_F(ManageThread, CyclicPeriodIsMeasuredFromTheLastSend)
+{
+    Start();
+    AnswerReads();
+    CallbackLog log;
+    ASSERT_TRUE(manager->UserAddTask(MakeTask(TASK_TYPE_CYCLIC, 1, 3, 0x10, 1, 100, 1, 1000, &log)));
+    ASSERT_TRUE(WaitUntil([&] { return log.Count() == 1; }));
+    clock_.Advance(999);
+    LetRun();
+    EXPECT_EQ(transport->FrameCount(), 1u);
+    clock_.Advance(1);
+    ASSERT_TRUE(WaitUntil([&] { return log.Count() == 2; }));
+    EXPECT_EQ(transport->FrameCount(), 2u);
+}
+
+TEST_F(ManageThread, CyclicRunThatTimedOutRestartsOnePeriodAfterItEnded)
+{
+    Start();
+    CallbackLog log;
+    ASSERT_TRUE(manager->UserAddTask(MakeTask(TASK_TYPE_CYCLIC, 1, 3, 0x10, 1, 100, 2, 1000, &log)));
+    ASSERT_TRUE(WaitUntil([&] { return transport->FrameCount() == 1; }));
+    clock_.Advance(100);
+    ASSERT_TRUE(WaitUntil([&] { return transport->FrameCount() == 2; }));
+    clock_.Advance(100); // the run ends here, at T0 + 200
+    ASSERT_TRUE(WaitUntil([&] { return log.Count() == 1; }));
+    EXPECT_EQ(log.Copy()[0].byResult, TASK_RESULT_TIMEOUT);
+    clock_.Advance(999);
+    LetRun();
+    EXPECT_EQ(transport->FrameCount(), 2u);
+    clock_.Advance(1);
+    ASSERT_TRUE(WaitUntil([&] { return transport->FrameCount() == 3; }));
+}
+
+TEST_F(ManageThread, OneShotTimeOutDoesNotHurryTheCyclicTask)
+{
+    Start();
+    transport->SetResponder([](const std::vector<u8>& f, u32) {
+        return Reg(FakeTransport::Frame{f, 0}) == 0x100 ? RtuReadAnswer(1, {1}) : std::vector<u8>{};
+    });
+    CallbackLog log;
+    ASSERT_TRUE(manager->UserAddTask(MakeTask(TASK_TYPE_CYCLIC, 1, 3, 0x100, 1, 100, 1, 1000, &log)));
+    ASSERT_TRUE(WaitUntil([&] { return log.Count() == 1; }));
+    ASSERT_TRUE(manager->UserAddTask(MakeTask(TASK_TYPE_ONCE, 2, 3, 0x200, 1, 100, 1, 0, &log)));
+    ASSERT_TRUE(WaitUntil([&] { return transport->FrameCount() == 2; }));
+    clock_.Advance(100);
+    ASSERT_TRUE(WaitUntil([&] { return log.Count() == 2; }));
+    clock_.Advance(800);
+    LetRun();
+    EXPECT_EQ(transport->FrameCount(), 2u);
+    clock_.Advance(100);
+    ASSERT_TRUE(WaitUntil([&] { return log.Count() == 3; }));
+}
+
+TEST_F(ManageThread, TaskDeletedWhileWaitingDoesNotHurryTheCyclicTask)
+{
+    // On UDP every send starts with result 100; the task that leaves must take it along.
+    Start(COMMU_ETHERNET_UDP);
+    const u32 drive = 0x0A000002;
+    transport->SetResponder([&](const std::vector<u8>& f, u32) {
+        if (f[4] != 100)
+            return std::vector<u8>{};
+        return UdpAnswer(3, 100, {0, 0, 0, 0, 1, 0, 0, 0, 0x34, 0x12});
+    });
+    CallbackLog log;
+    ASSERT_TRUE(manager->UserAddTask(MakeTask(TASK_TYPE_CYCLIC, 100, 3, 0x100, 1, 100, 1, 1000, &log, drive)));
+    ASSERT_TRUE(WaitUntil([&] { return log.Count() == 1; }));
+    EXPECT_EQ(log.Copy()[0].byResult, TASK_RESULT_OK);
+    EXPECT_EQ(log.Copy()[0].data, std::vector<u16>{0x1234});
+    ASSERT_TRUE(manager->UserAddTask(MakeTask(TASK_TYPE_ONCE, 200, 3, 0x200, 1, 5000, 1, 0, &log, drive)));
+    ASSERT_TRUE(WaitUntil([&] { return transport->FrameCount() == 2; }));
+    tagUserAction del;
+    del.nAction = ACTION_ADDRESS_ID;
+    del.dwAddress = drive;
+    del.nIDFrom = 200;
+    ASSERT_TRUE(manager->UserModifyTask(del, TASK_STATE_DELETE));
+    ASSERT_TRUE(WaitUntil([&] { return manager->UserGetTaskNum(1, static_cast<int>(drive)) == 0; }));
+    clock_.Advance(500);
+    LetRun();
+    EXPECT_EQ(transport->FrameCount(), 2u);
+    clock_.Advance(500);
+    ASSERT_TRUE(WaitUntil([&] { return log.Count() == 2; }));
+    EXPECT_EQ(log.Copy()[1].nID, 100) << "the deleted task gets no callback";
+}
+
+TEST_F(ManageThread, LateAnswerAfterTimeOutIsNotTaken)
+{
+    HookClock clock;
+    Start(COMMU_SERIAL, &clock);
+    CallbackLog log;
+    ASSERT_TRUE(manager->UserAddTask(MakeTask(TASK_TYPE_ONCE, 1, 3, 0x10, 1, 100, 1, 0, &log)));
+    ASSERT_TRUE(WaitUntil([&] { return transport->FrameCount() == 1; }));
+    // Right after the time-out, on the manage thread, the drive's late answer arrives.
+    CCommuManage* m = manager.get();
+    const auto late = RtuReadAnswer(1, {0xBEEF});
+    clock.hook = [m, late](int read) {
+        if (read == 2 || read == 3)
+            m->Serial_DealWith_RecvNormal(late.data(), COMMU_PEER_SERIAL, static_cast<int>(late.size()));
+    };
+    clock.armAt = T0 + 100;
+    clock.now = T0 + 100;
+    ASSERT_TRUE(WaitUntil([&] { return log.Count() == 1; }));
+    auto e = log.Copy()[0];
+    EXPECT_EQ(e.byResult, TASK_RESULT_TIMEOUT);
+    EXPECT_EQ(e.data, std::vector<u16>{0});
+}
+
+TEST_F(ManageThread, CallbackMaySuspendItselfAndQueueTasksOnItsManager)
+{
+    Start();
+    AnswerReads();
+    CallbackLog log;
+    CCommuManage* m = manager.get();
+    std::atomic<int> calls{0};
+    log.onCall = [&, m](const CallbackLog::Entry& e) {
+        if (e.nID != 1 || calls++ > 0)
+            return;
+        tagUserAction a;
+        a.nAction = ACTION_ADDRESS_ID;
+        a.dwAddress = 1;
+        a.nIDFrom = 1;
+        m->UserModifyTask(a, TASK_STATE_SUSPENDED);
+        m->UserAddTask(MakeTask(TASK_TYPE_ONCE, 2, 3, 0x20, 1, 100, 1, 0, &log));
+    };
+    ASSERT_TRUE(manager->UserAddTask(MakeTask(TASK_TYPE_CYCLIC, 1, 3, 0x10, 1, 100, 1, 1000, &log)));
+    ASSERT_TRUE(WaitUntil([&] { return log.Count() == 2; }));
+    clock_.Advance(5000);
+    LetRun();
+    EXPECT_EQ(transport->FrameCount(), 2u);
+    auto l3 = CCommuManageTestAccess::List(*manager, 3);
+    ASSERT_EQ(l3.size(), 1u);
+    EXPECT_EQ(l3[0].nState, TASK_STATE_SUSPENDED);
+    // Made ready again by queueing the same identity, it runs again.
+    ASSERT_TRUE(manager->UserAddTask(MakeTask(TASK_TYPE_CYCLIC, 1, 3, 0x10, 1, 100, 1, 1000)));
+    ASSERT_TRUE(WaitUntil([&] { return log.Count() == 3; }));
+}
+
+TEST_F(ManageThread, DisconnectedLinkFreezesTheLists)
+{
+    Start();
+    CallbackLog log;
+    ASSERT_TRUE(manager->UserAddTask(MakeTask(TASK_TYPE_ONCE, 1, 3, 0x10, 1, 100, 1, 0, &log)));
+    ASSERT_TRUE(WaitUntil([&] { return transport->FrameCount() == 1; }));
+    transport->SetLinkState(COMMU_DISCONNECTED);
+    EXPECT_EQ(manager->UserGetCommuState(), COMMU_DISCONNECTED);
+    ASSERT_TRUE(manager->UserAddTask(MakeTask(TASK_TYPE_ONCE, 2, 3, 0x20, 1, 100, 1, 0, &log)));
+    clock_.Advance(10000);
+    LetRun();
+    EXPECT_EQ(log.Count(), 0u) << "a waiting task does not time out while the link is down";
+    EXPECT_EQ(transport->FrameCount(), 1u);
+    AnswerReads();
+    transport->SetLinkState(COMMU_CONNECTED);
+    ASSERT_TRUE(WaitUntil([&] { return log.Count() == 2; }));
+    EXPECT_EQ(log.Copy()[0].byResult, TASK_RESULT_TIMEOUT);
+    EXPECT_EQ(log.Copy()[1].byResult, TASK_RESULT_OK);
+}
+
+TEST_F(ManageThread, WaitingTaskTimesOutAcrossMidnight)
+{
+    clock_.Set(COMMU_MS_PER_DAY - 100);
+    Start();
+    CallbackLog log;
+    ASSERT_TRUE(manager->UserAddTask(MakeTask(TASK_TYPE_ONCE, 1, 3, 0x10, 1, 200, 1, 0, &log)));
+    ASSERT_TRUE(WaitUntil([&] { return transport->FrameCount() == 1; }));
+    clock_.Set(50); // 150 ms later
+    LetRun();
+    EXPECT_EQ(log.Count(), 0u);
+    clock_.Set(100);
+    ASSERT_TRUE(WaitUntil([&] { return log.Count() == 1; }));
+    EXPECT_EQ(log.Copy()[0].byResult, TASK_RESULT_TIMEOUT);
+}
+
+TEST_F(ManageThread, CyclicTaskSentBeforeMidnightIsDueAfterIt)
+{
+    clock_.Set(COMMU_MS_PER_DAY - 1000);
+    Start();
+    AnswerReads();
+    CallbackLog log;
+    ASSERT_TRUE(manager->UserAddTask(MakeTask(TASK_TYPE_CYCLIC, 1, 3, 0x10, 1, 100, 1, 5000, &log)));
+    ASSERT_TRUE(WaitUntil([&] { return log.Count() == 1; }));
+    clock_.Set(10);
+    ASSERT_TRUE(WaitUntil([&] { return log.Count() == 2; }));
+}
+
+TEST_F(ManageThread, DuplicateOfAWaitingTaskChangesNothing)
+{
+    Start();
+    ASSERT_TRUE(manager->UserAddTask(MakeTask(TASK_TYPE_ONCE, 1, 3, 0x10, 1, 100, 1)));
+    ASSERT_TRUE(WaitUntil([&] { return transport->FrameCount() == 1; }));
+    EXPECT_EQ(manager->UserGetTaskState(), TASK_STATE_WAITING);
+    EXPECT_TRUE(manager->UserAddTask(MakeTask(TASK_TYPE_ONCE, 1, 3, 0x99, 1, 100, 1)));
+    auto l1 = CCommuManageTestAccess::List(*manager, 1);
+    ASSERT_EQ(l1.size(), 1u);
+    EXPECT_EQ(l1[0].nRegister, 0x10);
+    EXPECT_EQ(l1[0].nState, TASK_STATE_WAITING);
+}
+
+TEST_F(ManageThread, SecondWriteAfterTheFirstWasSentIsQueuedBehindIt)
+{
+    Start();
+    CallbackLog log;
+    tagTaskItem run = MakeTask(TASK_TYPE_ONCE, 40, 6, 0x2000, 1, 100, 1, 0, &log);
+    run.wData[0] = 1;
+    ASSERT_TRUE(manager->UserAddTask(run));
+    ASSERT_TRUE(WaitUntil([&] { return transport->FrameCount() == 1; }));
+    tagTaskItem stop = run;
+    stop.wData[0] = 6;
+    ASSERT_TRUE(manager->UserAddTask(stop));
+    EXPECT_EQ(manager->UserGetTaskNum(1, 1), 2);
+    transport->SetResponder([](const std::vector<u8>& f, u32) { return f; }); // the echo
+    transport->Inject(RtuWithCrc({1, 6, 0x20, 0x00, 0x00, 0x01}));
+    ASSERT_TRUE(WaitUntil([&] { return log.Count() == 2; }));
+    auto frames = transport->Frames();
+    ASSERT_EQ(frames.size(), 2u);
+    EXPECT_EQ(frames[1].bytes[5], 6);
+    EXPECT_EQ(log.Copy()[1].byResult, TASK_RESULT_OK);
+}
+
+TEST_F(ManageThread, ErgodicListMovesTheMostOverdueTaskToTheFront)
+{
+    Start();
+    transport->SetLinkState(COMMU_DISCONNECTED); // keep the thread out of the lists
+    auto cyc = [](int id, int last, int period) {
+        tagTaskItem t = MakeTask(TASK_TYPE_CYCLIC, id, 3, 0, 1, 100, 1, period);
+        t.nLastTime = last;
+        return t;
+    };
+    struct Case {
+        const char* name;
+        std::vector<tagTaskItem> tasks;
+        std::vector<int> order;
+    };
+    const int now = static_cast<int>(T0);
+    const Case cases[] = {
+        {"second overdue", {cyc(1, now - 500, 1000), cyc(2, now - 2000, 1000)}, {2, 1}},
+        {"tie keeps the earlier", {cyc(1, now - 100, 1000), cyc(2, now - 1500, 1000), cyc(3, now - 1500, 1000)}, {2, 1, 3}},
+        {"none overdue", {cyc(1, now - 100, 1000), cyc(2, now - 200, 1000)}, {1, 2}},
+        {"never sent counts from 0", {cyc(1, now - 5000, 1000), cyc(2, 0, 1000)}, {2, 1}},
+        {"single task", {cyc(1, now - 5000, 1000)}, {1}},
+        {"sent before midnight", {cyc(1, now - 1500, 1000), cyc(2, static_cast<int>(COMMU_MS_PER_DAY) - 1, 1000)}, {2, 1}},
+    };
+    for (const auto& c : cases) {
+        auto m = std::make_unique<CCommuManage>(COMMU_SERIAL, std::make_unique<FakeTransport>(COMMU_SERIAL));
+        m->SetClock(&clock_);
+        for (auto& t : c.tasks)
+            CCommuManageTestAccess::Append(*m, t);
+        m->ErgodicList(TASK_TYPE_CYCLIC);
+        std::vector<int> order;
+        for (auto& t : CCommuManageTestAccess::List(*m, 3))
+            order.push_back(t.nID);
+        EXPECT_EQ(order, c.order) << c.name;
+    }
+}
+
+TEST_F(ManageThread, DisconnectStopsTheThreadPromptlyWithTasksQueued)
+{
+    Start();
+    ASSERT_TRUE(manager->UserAddTask(MakeTask(TASK_TYPE_CYCLIC, 1, 3, 0x10, 1, 100, 1, 10)));
+    ASSERT_TRUE(manager->UserAddTask(MakeTask(TASK_TYPE_ONCE, 2, 3, 0x10, 1, 60000, 1)));
+    LetRun(5);
+    manager->UserDisconnect();
+    EXPECT_EQ(manager->UserGetCommuState(), COMMU_DISCONNECTED);
+    EXPECT_FALSE(manager->UserGetTaskIsAllEmpty());
+}

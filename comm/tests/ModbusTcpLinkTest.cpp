@@ -1,0 +1,181 @@
+// Modbus-TCP through the manage thread and the socket transport against the libmodbus server
+// on loopback.
+#include "CommuManage.h"
+#include "CommuModbusTCP.h"
+#include "FakeTransport.h"
+#include "ModbusPeers.h"
+
+#include <gtest/gtest.h>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+namespace {
+
+constexpr u32 LOOPBACK = 0x7F000001;
+
+class ModbusTcpLink : public ::testing::Test {
+protected:
+    bool Open(u16 port)
+    {
+        manager = std::make_unique<CCommuManage>(static_cast<int>(LOOPBACK), port, 1, 0);
+        return manager->UserConnect();
+    }
+    CallbackLog::Entry Run(tagTaskItem t)
+    {
+        CallbackLog log;
+        t.pCallBack = &CallbackLog::Callback;
+        t.pUser = &log;
+        EXPECT_TRUE(manager->UserAddTask(t));
+        EXPECT_TRUE(WaitUntil([&] { return log.Count() == 1; }, 10000));
+        auto entries = log.Copy();
+        return entries.empty() ? CallbackLog::Entry{} : entries[0];
+    }
+    void TearDown() override { manager.reset(); }
+
+    ModbusTcpPeer peer;
+    std::unique_ptr<CCommuManage> manager;
+};
+
+int ClosedPort()
+{
+    const int s = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in sa{};
+    sa.sin_family = AF_INET;
+    sa.sin_addr.s_addr = htonl(LOOPBACK);
+    bind(s, reinterpret_cast<sockaddr*>(&sa), sizeof(sa));
+    socklen_t len = sizeof(sa);
+    getsockname(s, reinterpret_cast<sockaddr*>(&sa), &len);
+    close(s);
+    return ntohs(sa.sin_port);
+}
+
+} // namespace
+
+TEST_F(ModbusTcpLink, ReadsWritesAndReportsExceptions)
+{
+    ASSERT_TRUE(Open(static_cast<u16>(peer.Port())));
+    peer.Set(0x1005, 0xA5A5);
+    auto read = Run(MakeTask(TASK_TYPE_ONCE, 1, 3, 0x1004, 3, 2000, 1));
+    EXPECT_EQ(read.byResult, TASK_RESULT_OK);
+    EXPECT_EQ(read.data, (std::vector<u16>{0, 0xA5A5, 0}));
+
+    tagTaskItem w = MakeTask(TASK_TYPE_ONCE, 2, 6, 0x1030, 1, 2000, 1);
+    w.wData[0] = 0x0102;
+    EXPECT_EQ(Run(w).byResult, TASK_RESULT_OK);
+    EXPECT_EQ(peer.Get(0x1030), 0x0102);
+
+    // An exception is an answer, not a silent drive.
+    auto ex = Run(MakeTask(TASK_TYPE_ONCE, 3, 3, 0x0010, 2, 2000, 3));
+    EXPECT_EQ(ex.byResult, MODBUS_EXCEPTION_ILLEGAL_DATA_ADDRESS);
+    EXPECT_EQ(peer.Requests(), 3);
+}
+
+TEST_F(ModbusTcpLink, SilentPeerTimesOutAfterItsRetries)
+{
+    ASSERT_TRUE(Open(static_cast<u16>(peer.Port())));
+    peer.SetMute(true);
+    auto e = Run(MakeTask(TASK_TYPE_ONCE, 1, 3, 0x1000, 2, 50, 3));
+    EXPECT_EQ(e.byResult, TASK_RESULT_TIMEOUT);
+    EXPECT_EQ(peer.Requests(), 3);
+    peer.SetMute(false);
+    EXPECT_EQ(Run(MakeTask(TASK_TYPE_ONCE, 2, 3, 0x1000, 2, 2000, 1)).byResult, TASK_RESULT_OK)
+        << "late answers of the silent requests do not get in the way";
+}
+
+TEST_F(ModbusTcpLink, ConnectionClosedByTheDriveIsOpenedAgain)
+{
+    ASSERT_TRUE(Open(static_cast<u16>(peer.Port())));
+    ASSERT_EQ(Run(MakeTask(TASK_TYPE_ONCE, 1, 3, 0x1000, 1, 2000, 1)).byResult, TASK_RESULT_OK);
+    peer.DropConnection();
+    ASSERT_TRUE(WaitUntil([&] { return peer.Accepted() == 2; }, 10000));
+    ASSERT_TRUE(WaitUntil([&] { return manager->UserGetCommuState() == COMMU_CONNECTED; }, 10000));
+    peer.Set(0x1000, 77);
+    auto e = Run(MakeTask(TASK_TYPE_ONCE, 2, 3, 0x1000, 1, 2000, 2));
+    EXPECT_EQ(e.byResult, TASK_RESULT_OK);
+    EXPECT_EQ(e.data, std::vector<u16>{77});
+}
+
+TEST(ModbusTcpTransport, RefusedConnectFails)
+{
+    CCommuManage manager(static_cast<int>(LOOPBACK), static_cast<u16>(ClosedPort()), 1, 0);
+    EXPECT_FALSE(manager.UserConnect());
+    EXPECT_EQ(manager.UserGetCommuState(), COMMU_DISCONNECTED);
+}
+
+TEST(ModbusTcpTransport, IsExistComparesPortAndUnit)
+{
+    CCommuManage manager(static_cast<int>(LOOPBACK), 502, 1, 0);
+    EXPECT_EQ(manager.UserGetIsExist(502, 1, 0), 1);
+    EXPECT_EQ(manager.UserGetIsExist(502, 2, 0), 0);
+    EXPECT_EQ(manager.UserGetIsExist(503, 1, 0), 0);
+    EXPECT_EQ(manager.UserGetIsExist(502, 1), 0) << "not a UDP link";
+    tagSerialInfo info;
+    EXPECT_EQ(manager.UserGetIsExist(info), 0);
+}
+
+namespace {
+
+// A listening socket on loopback with the given backlog; its port through Port().
+struct Listener {
+    explicit Listener(int backlog)
+    {
+        fd = socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in sa{};
+        sa.sin_family = AF_INET;
+        sa.sin_addr.s_addr = htonl(LOOPBACK);
+        bind(fd, reinterpret_cast<sockaddr*>(&sa), sizeof(sa));
+        listen(fd, backlog);
+    }
+    ~Listener() { close(fd); }
+    u16 Port() const
+    {
+        sockaddr_in sa{};
+        socklen_t len = sizeof(sa);
+        getsockname(fd, reinterpret_cast<sockaddr*>(&sa), &len);
+        return ntohs(sa.sin_port);
+    }
+    int fd;
+};
+
+} // namespace
+
+TEST(ModbusTcpTransport, ConnectToAPeerThatNeverAnswersGivesUp)
+{
+    // A full accept queue drops further connection requests without an answer, like a drive
+    // that is switched off: the attempt must end at its limit, not after minutes.
+    Listener full(0);
+    const int filler = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in sa{};
+    sa.sin_family = AF_INET;
+    sa.sin_addr.s_addr = htonl(LOOPBACK);
+    sa.sin_port = htons(full.Port());
+    ASSERT_EQ(connect(filler, reinterpret_cast<sockaddr*>(&sa), sizeof(sa)), 0);
+    CCommuModbusTCP::SetConnectTimeout(200);
+    CCommuManage manager(static_cast<int>(LOOPBACK), full.Port(), 1, 0);
+    EXPECT_FALSE(manager.UserConnect());
+    EXPECT_EQ(manager.UserGetCommuState(), COMMU_DISCONNECTED);
+    CCommuModbusTCP::SetConnectTimeout(3000);
+    close(filler);
+}
+
+TEST(EthernetTcpTransport, ConnectsSendsNothingAndNoticesTheClose)
+{
+    Listener peer(4);
+    CCommuManage manager(LOOPBACK, peer.Port(), u16{0});
+    ASSERT_EQ(manager.UserGetCommuType(), COMMU_ETHERNET_TCP);
+    ASSERT_TRUE(manager.UserConnect());
+    ASSERT_TRUE(WaitUntil([&] { return manager.UserGetCommuState() == COMMU_CONNECTED; }));
+    const int conn = accept(peer.fd, nullptr, nullptr);
+    ASSERT_GE(conn, 0);
+    CallbackLog log;
+    ASSERT_TRUE(manager.UserAddTask(MakeTask(TASK_TYPE_ONCE, 1, 77, 0, 0, 30, 1, 0, &log)));
+    ASSERT_TRUE(WaitUntil([&] { return log.Count() == 1; }));
+    EXPECT_EQ(log.Copy()[0].byResult, TASK_RESULT_TIMEOUT);
+    u8 byte;
+    EXPECT_EQ(recv(conn, &byte, 1, MSG_DONTWAIT), -1) << "nothing was sent";
+    close(conn);
+    ASSERT_TRUE(WaitUntil([&] { return manager.UserGetCommuState() == COMMU_DISCONNECTED; }));
+}

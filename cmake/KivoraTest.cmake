@@ -1,9 +1,9 @@
 # kivora_add_test(<name> SOURCES <files...> [LIBS <targets...>] [TSAN] [QT])
 #
 # Builds a GoogleTest program and registers each of its tests with CTest.
-#   TSAN  the test exercises threaded library code: it is also run in the ThreadSanitizer build.
-#         In a KIVORA_TSAN build only tests marked TSAN are built and registered.
-#   QT    the test creates Qt objects with a display: it runs on the offscreen platform.
+#   TSAN  the test exercises threaded code: it is also run in the ThreadSanitizer build, where only
+#         tests marked TSAN are built and registered.
+#   QT    the test creates Qt objects with a display (every test runs on the offscreen platform).
 include(GoogleTest)
 
 function(kivora_add_test name)
@@ -14,19 +14,16 @@ function(kivora_add_test name)
   add_executable(${name} ${KT_SOURCES})
   target_link_libraries(${name} PRIVATE ${KT_LIBS} GTest::gmock GTest::gtest_main Threads::Threads)
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
-  set(env "QT_QPA_PLATFORM=offscreen;LC_ALL=C.UTF-8;KIVORA_TEST_SOURCE_DIR=${CMAKE_SOURCE_DIR}")
+  # The environment is given through a launcher (env), because list-valued test properties lose
+  # all but their first entry on their way through test discovery.
+  set(launcher /usr/bin/env QT_QPA_PLATFORM=offscreen LC_ALL=C.UTF-8
+      KIVORA_TEST_SOURCE_DIR=${CMAKE_SOURCE_DIR})
   if(KIVORA_TSAN)
-    list(APPEND env "TSAN_OPTIONS=halt_on_error=1 second_deadlock_stack=1")
+    list(APPEND launcher "TSAN_OPTIONS=halt_on_error=1 second_deadlock_stack=1")
   endif()
-  set(labels unit)
-  if(KT_TSAN)
-    list(APPEND labels tsan)
-  endif()
-  if(KT_QT)
-    list(APPEND labels qt)
-  endif()
+  set_target_properties(${name} PROPERTIES CROSSCOMPILING_EMULATOR "${launcher}")
   gtest_discover_tests(${name}
     DISCOVERY_MODE PRE_TEST
     DISCOVERY_TIMEOUT 60
-    PROPERTIES ENVIRONMENT "${env}" LABELS "${labels}" TIMEOUT 300)
+    PROPERTIES TIMEOUT 300)
 endfunction()

@@ -16,4 +16,4 @@ bash scripts/build.sh build-tsan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKIVORA_TSAN
 echo "== tests under ThreadSanitizer"
 # ThreadSanitizer of this compiler cannot map its shadow memory under the kernel's widest address
 # randomisation; running without randomisation keeps it working on every machine.
-setarch "$(uname -m)" -R ctest --test-dir build-tsan --output-on-failure -j "$jobs" -L tsan
+setarch "$(uname -m)" -R ctest --test-dir build-tsan --output-on-failure -j "$jobs"

@@ -1,0 +1,103 @@
+// The program settings kept in setting.ini beside the program.
+//
+// Section "Setting" holds the link time-outs and retries, reconnection, the recording interval, the
+// parameter refresh period, the oscilloscope option, the login password, the factory access code
+// and the language; section "Window" holds the tabs of the statistics pane. The numeric and flag
+// settings are read once into a process-wide cache (LoadSoftSettings); getters return the cache,
+// setters change cache and file together and hand link settings on to the queued tasks of the
+// channel managers through the modify-task hook.
+//
+// Threads: getters may be called from any thread; everything else belongs to the UI thread.
+#pragma once
+
+#include <QString>
+
+#include <cstdint>
+#include <functional>
+
+// Where setting.ini is (the language handler's GetSettingIniPathName). Set once at start-up,
+// before LoadSoftSettings.
+void SetSoftSettingsPath(const QString& path);
+QString GetSoftSettingsPath();
+
+// What a link setter hands on to the channel registry: which field of every queued task to change
+// (kModifyTaskTimeOut or kModifyTaskRetry, the values of the library's MODIFY_TIMEOUT and
+// MODIFY_RETRY), the new value, and 1 for the serial managers or 0 for the UDP ones. The program
+// wires it to CCommuAction::ModifyTask of the registry with an ACTION_ALL_TASK selection.
+inline constexpr int kModifyTaskTimeOut = 2;
+inline constexpr int kModifyTaskRetry = 3;
+using SoftSettingsModifyTaskHook = std::function<void(int nWhat, std::uint16_t value, int serial)>;
+void SetSoftSettingsModifyTaskHook(SoftSettingsModifyTaskHook hook);
+
+// The hook that hands link settings to a channel registry: a selection of every queued task
+// (nAction 0, ACTION_ALL_TASK; every other field 0) with the field to change, passed to
+// registry.ModifyTask(action, value, serial). At start-up the program installs
+//   SetSoftSettingsModifyTaskHook(MakeModifyTaskHook<tagUserAction>(g_CommuAction));
+// The registry must outlive the hook (uninstall it with nullptr before the registry goes).
+template <typename UserAction, typename Registry>
+SoftSettingsModifyTaskHook MakeModifyTaskHook(Registry& registry) {
+  return [&registry](int nWhat, std::uint16_t value, int serial) {
+    UserAction action{};
+    action.nAction = 0;
+    action.nList = 0;
+    action.nWhat = nWhat;
+    action.dwAddress = 0;
+    action.nIDFrom = 0;
+    action.nIDTo = 0;
+    registry.ModifyTask(action, value, serial);
+  };
+}
+
+// Fills the cache from the file. A missing numeric key takes its default; a time-out or retry
+// count the communication library would refuse (missing, 0, out of range) reads as the default
+// of the settings dialog (1000 ms) or one send.
+void LoadSoftSettings();
+
+// The value of key in section "Setting" ("Not Found" when missing, at most 1000 characters) with
+// every backslash-n turned into a line break.
+QString ReadSettingString(const QString& key);
+
+int GetComTimeOut();    // ms, serial and Modbus-TCP requests
+int GetEthTimeOut();    // ms, UDP requests
+int GetComRetry();      // sends per serial request
+int GetEthRetry();      // sends per UDP request
+int GetRetryTime();     // ms between reconnect attempts
+int GetSaveTime();      // s between recorded run states
+int GetFuncodeTime();   // s of the Ethernet parameter refresh; negative: refresh off
+bool GetRetryConnect();
+bool GetOsciSetFlag();
+
+// Each setter does nothing when the value equals the cached one; otherwise it updates the cache,
+// writes the key and, for time-outs and retries, calls the modify-task hook. False when the value
+// is refused (a time-out outside 1..65535 ms, a retry count outside 1..255: nothing changes) or the
+// file could not be written (the cache holds the new value all the same).
+bool SetComTimeOut(int ms);
+bool SetEthTimeOut(int ms);
+bool SetComRetry(int count);
+bool SetEthRetry(int count);
+bool SetRetryTime(int ms);
+bool SetSaveTime(int seconds);
+bool SetFuncodeTime(int seconds);
+bool SetRetryConnect(bool on);
+bool SetOsciSetFlag(bool on);
+
+// Section "Window" (the statistics pane's tabs): at most 1000 characters.
+QString ReadWindowSetting(const QString& key, const QString& def);
+bool WriteWindowSetting(const QString& key, const QString& value);
+
+// The language switch stores the chosen language code here.
+bool WriteLanguageCode(const QString& code);
+
+// Login password ("PALO"). Stored as a salted slow hash; empty means "no login"; a missing key
+// counts as a password that nobody can type.
+inline constexpr int kMaxLoginPasswordLength = 255;  // UTF-16 units
+bool IsLoginPasswordEmpty();                         // present and empty: start-up skips the login
+bool CheckLoginPassword(const QString& password);    // a value of the old complemented form is
+                                                     // accepted and then stored hashed
+bool WriteLoginPassword(const QString& password);    // false: too long, or not stored
+
+// Factory access code ("ACCESS-CODE"): five digits, stored hashed. Without the key the access
+// mode is unavailable: no code is accepted.
+bool HasAccessCode();
+bool CheckAccessCode(const QString& code);
+bool WriteAccessCode(const QString& code);  // false: not five digits, or not stored

@@ -67,13 +67,13 @@ int32_t FloatBits(float f)
     return bits;
 }
 
-// Replaces the first "%d" from pos on; returns false when there is none.
-bool FillOne(QString& text, int value)
+// Replaces the placeholder (%1 or %2) by the number; false when the text has none.
+bool FillOne(QString& text, const char* placeholder, int value)
 {
-    const int at = text.indexOf(QLatin1String("%d"));
-    if (at < 0)
+    const QLatin1String ph(placeholder);
+    if (!text.contains(ph))
         return false;
-    text.replace(at, 2, QString::number(value));
+    text.replace(ph, QString::number(value));
     return true;
 }
 
@@ -86,9 +86,9 @@ QString FormatFault(const tagReadFault& fault, const IModelTexts& texts)
         text = fault.key;
     if (fault.args == tagReadFault::None)
         return text;
-    const bool hadRow = FillOne(text, fault.row);
+    const bool hadRow = FillOne(text, "%1", fault.row);
     if (fault.args == tagReadFault::RowCol) {
-        const bool hadCol = FillOne(text, fault.col);
+        const bool hadCol = FillOne(text, "%2", fault.col);
         if (!hadRow || !hadCol)
             text += QStringLiteral(" (%1, %2)").arg(fault.row).arg(fault.col);
     } else if (!hadRow) {

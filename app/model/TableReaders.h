@@ -22,10 +22,9 @@ struct tagReadFault {
 
 namespace TableRows {
 
-// The report text: the key's text with its "%d" placeholders filled in order (row, then
-// column). The placeholders are substituted by hand, never handed to printf, so that a language
-// text can not make the formatting read arguments that are not there. A missing text shows
-// the key itself.
+// The report text: the key's text with %1 replaced by the row number and %2 by the column; a
+// text without them gets "(row, column)" appended, so that the place is never lost. A missing
+// text shows the key itself.
 QString FormatFault(const tagReadFault& fault, const IModelTexts& texts);
 
 // The decimal number a C run time would read: leading blanks, an optional sign, digits; 0

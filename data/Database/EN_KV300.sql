@@ -4,7 +4,7 @@
 BEGIN TRANSACTION;
 CREATE  TABLE  FUNCODE_100(ethAddr INT, comAddr INT, funCode INT, name NVARCHAR(512), defaultVal REAL, scale SAMLLINT, 		writeLevel TINYINT, showLevel TINYINT, minVal INT, maxVal INT, unit NVARCHAR(20), details NVARCHAR);
 -- P00 Basic functions
-INSERT INTO FUNCODE_100 VALUES('Group', 'P00', 'Basic functions', NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL);
+INSERT INTO FUNCODE_100 VALUES('Function code group', 'P00', 'Basic functions', NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL);
 INSERT INTO FUNCODE_100 VALUES('0', '0', 'P00.00', 'Speed control mode', '1', '1', '0', '0', '0', '2', '', '0:Sensorless vector control
 1:V/F control
 2:Closed-loop vector control');
@@ -38,7 +38,7 @@ INSERT INTO FUNCODE_100 VALUES('14', '14', 'P00.14', 'Function restore', '0', '1
 1:Restore default values
 2:Clear fault records');
 -- P01 Start and stop control
-INSERT INTO FUNCODE_100 VALUES('Group', 'P01', 'Start and stop control', NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL);
+INSERT INTO FUNCODE_100 VALUES('Function code group', 'P01', 'Start and stop control', NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL);
 INSERT INTO FUNCODE_100 VALUES('256', '256', 'P01.00', 'Start mode', '0', '1', '0', '0', '0', '2', '', '0:Direct start
 1:DC braking before start
 2:Speed tracking restart');
@@ -58,7 +58,7 @@ INSERT INTO FUNCODE_100 VALUES('267', '267', 'P01.11', 'Restart after power off'
 1:Enabled');
 INSERT INTO FUNCODE_100 VALUES('268', '268', 'P01.12', 'Waiting time of restart', '1.0', '10', '0', '1', '0.0', '3600.0', 's', '0.0~3600.0s (valid when P01.11 is 1)');
 -- P02 Motor 1 parameters
-INSERT INTO FUNCODE_100 VALUES('Group', 'P02', 'Motor 1 parameters', NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL);
+INSERT INTO FUNCODE_100 VALUES('Function code group', 'P02', 'Motor 1 parameters', NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL);
 INSERT INTO FUNCODE_100 VALUES('512', '512', 'P02.00', 'Motor type', '0', '1', '1', '0', '0', '1', '', '0:Asynchronous motor
 1:Synchronous motor');
 INSERT INTO FUNCODE_100 VALUES('513', '513', 'P02.01', 'Rated power of motor', '7.5', '10', '1', '1', '0.1', '3000.0', 'kW', '0.1~3000.0kW');
@@ -72,7 +72,7 @@ INSERT INTO FUNCODE_100 VALUES('520', '520', 'P02.08', 'Leakage inductance', '5.
 INSERT INTO FUNCODE_100 VALUES('521', '521', 'P02.09', 'Mutual inductance', '120.0', '10', '1', '1', '0.1', '6553.5', 'mH', '0.1~6553.5mH');
 INSERT INTO FUNCODE_100 VALUES('522', '522', 'P02.10', 'No-load current', '6.0', '10', '1', '1', '0.1', 'P02.05', 'A', '0.1A~P02.05');
 -- P05 Input terminals
-INSERT INTO FUNCODE_100 VALUES('Group', 'P05', 'Input terminals', NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL);
+INSERT INTO FUNCODE_100 VALUES('Function code group', 'P05', 'Input terminals', NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL);
 INSERT INTO FUNCODE_100 VALUES('1280', '1280', 'P05.00', 'Function of S1 terminal', '1', '1', '0', '0', '0', '12', '', '0:No function
 1:Forward running
 2:Reverse running
@@ -140,7 +140,7 @@ INSERT INTO FUNCODE_100 VALUES('1287', '1287', 'P05.07', 'AI1 upper limit', '10.
 INSERT INTO FUNCODE_100 VALUES('1288', '1288', 'P05.08', 'Setting of AI1 lower limit', '0.0', '-10', '0', '1', '-100.0', '100.0', '%', '-100.0%~100.0%');
 INSERT INTO FUNCODE_100 VALUES('1289', '1289', 'P05.09', 'Setting of AI1 upper limit', '100.0', '-10', '0', '1', '-100.0', '100.0', '%', '-100.0%~100.0%');
 -- P06 Keypad and display
-INSERT INTO FUNCODE_100 VALUES('Group', 'P06', 'Keypad and display', NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL);
+INSERT INTO FUNCODE_100 VALUES('Function code group', 'P06', 'Keypad and display', NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL);
 INSERT INTO FUNCODE_100 VALUES('1536', '1536', 'P06.00', 'User password', '0', '1', '0', '3', '0', '65535', '', '0~65535; 0 clears the password');
 INSERT INTO FUNCODE_100 VALUES('1537', '1537', 'P06.01', 'Parameter copy', '0', '1', '0', '0', '0', '2', '', '0:No operation
 1:Upload to keypad
@@ -157,7 +157,7 @@ BIT4:Output current');
 INSERT INTO FUNCODE_100 VALUES('1540', '1540', 'P06.04', 'Inverter module temperature', '0.0', '10', '2', '1', '-20.0', '120.0', 'C', '-20.0~120.0C (read only)');
 INSERT INTO FUNCODE_100 VALUES('1541', '1541', 'P06.05', 'Software version', '1.00', '100', '2', '1', '1.00', '655.35', '', '1.00~655.35 (read only)');
 -- P07 Fault records
-INSERT INTO FUNCODE_100 VALUES('Group', 'P07', 'Fault records', NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL);
+INSERT INTO FUNCODE_100 VALUES('Function code group', 'P07', 'Fault records', NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL);
 INSERT INTO FUNCODE_100 VALUES('1792', '1792', 'P07.00', 'Current fault type', '0', '1', '2', '0', '0', '30', '', '0:No fault
 1:Inverter unit U phase protection (OUt1)
 2:Inverter unit V phase protection (OUt2)
@@ -176,7 +176,7 @@ INSERT INTO FUNCODE_100 VALUES('1799', '1799', 'P07.07', 'Input terminal state a
 INSERT INTO FUNCODE_100 VALUES('1800', '1800', 'P07.08', 'Output terminal state at current fault', '0x0000', '1', '2', '2', '0', '65535', '', 'read only');
 INSERT INTO FUNCODE_100 VALUES('1801', '1801', 'P07.09', 'Running time at current fault', '0', '1', '2', '1', '0', '65535', 'h', 'read only');
 -- P14 Serial communication
-INSERT INTO FUNCODE_100 VALUES('Group', 'P14', 'Serial communication', NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL);
+INSERT INTO FUNCODE_100 VALUES('Function code group', 'P14', 'Serial communication', NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL);
 INSERT INTO FUNCODE_100 VALUES('3584', '3584', 'P14.00', 'Local communication address', '1', '1', '0', '1', '1', '247', '', '1~247; 0 is the broadcast address');
 INSERT INTO FUNCODE_100 VALUES('3585', '3585', 'P14.01', 'Communication baud rate', '4', '1', '0', '0', '0', '6', '', '0:1200BPS
 1:2400BPS
@@ -194,7 +194,7 @@ INSERT INTO FUNCODE_100 VALUES('3589', '3589', 'P14.05', 'Transmission fault pro
 1:No alarm and continue
 2:No alarm and stop by stop mode');
 -- P99 Factory parameters
-INSERT INTO FUNCODE_100 VALUES('Group', 'P99', 'Factory parameters', NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL);
+INSERT INTO FUNCODE_100 VALUES('Function code group', 'P99', 'Factory parameters', NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL);
 INSERT INTO FUNCODE_100 VALUES('25344', '25344', 'P99.00', 'Factory password', '0', '1', '0', '3', '0', '65535', '', '0~65535');
 INSERT INTO FUNCODE_100 VALUES('25345', '25345', 'P99.01', 'Inverter rated power', '7.5', '10', '1', '1', '0.4', '3000.0', 'kW', '0.4~3000.0kW');
 INSERT INTO FUNCODE_100 VALUES('25346', '25346', 'P99.02', 'Current calibration coefficient', '1.000', '1000', '0', '1', '0.500', '1.500', '', '0.500~1.500');
@@ -202,7 +202,7 @@ INSERT INTO FUNCODE_100 VALUES('25347', '25347', 'P99.03', 'Voltage calibration 
 INSERT INTO FUNCODE_100 VALUES('25348', '25348', 'P99.04', 'Dead-zone compensation', '1', '1', '0', '0', '0', '1', '', '0:Invalid
 1:Valid');
 -- registers found by address, outside the numbered groups
-INSERT INTO FUNCODE_100 VALUES('Extra: communication registers', NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL);
+INSERT INTO FUNCODE_100 VALUES('Communication parameters: control and reference registers', NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL);
 INSERT INTO FUNCODE_100 VALUES('8192', '8192', 'P00.00', 'Communication control command', '0', '1', '0', '0', '0', '7', '', '1:Forward running
 2:Reverse running
 3:Forward jogging
@@ -216,7 +216,7 @@ INSERT INTO FUNCODE_100 VALUES('8195', '8195', 'P00.03', 'Torque set value', '0.
 
 CREATE  TABLE  FUNCODE_110(ethAddr INT, comAddr INT, funCode INT, name NVARCHAR(512), defaultVal REAL, scale SAMLLINT, 		writeLevel TINYINT, showLevel TINYINT, minVal INT, maxVal INT, unit NVARCHAR(20), details NVARCHAR);
 -- P00 Basic functions
-INSERT INTO FUNCODE_110 VALUES('Group', 'P00', 'Basic functions', NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL);
+INSERT INTO FUNCODE_110 VALUES('Function code group', 'P00', 'Basic functions', NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL);
 INSERT INTO FUNCODE_110 VALUES('0', '0', 'P00.00', 'Speed control mode', '1', '1', '0', '0', '0', '2', '', '0:Sensorless vector control
 1:V/F control
 2:Closed-loop vector control');
@@ -253,7 +253,7 @@ INSERT INTO FUNCODE_110 VALUES('15', '15', 'P00.15', 'ACC/DEC time unit', '1', '
 1:0.1s
 2:0.01s');
 -- P01 Start and stop control
-INSERT INTO FUNCODE_110 VALUES('Group', 'P01', 'Start and stop control', NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL);
+INSERT INTO FUNCODE_110 VALUES('Function code group', 'P01', 'Start and stop control', NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL);
 INSERT INTO FUNCODE_110 VALUES('256', '256', 'P01.00', 'Start mode', '0', '1', '0', '0', '0', '2', '', '0:Direct start
 1:DC braking before start
 2:Speed tracking restart');
@@ -274,7 +274,7 @@ INSERT INTO FUNCODE_110 VALUES('267', '267', 'P01.11', 'Restart after power off'
 INSERT INTO FUNCODE_110 VALUES('268', '268', 'P01.12', 'Waiting time of restart', '1.0', '10', '0', '1', '0.0', '3600.0', 's', '0.0~3600.0s (valid when P01.11 is 1)');
 INSERT INTO FUNCODE_110 VALUES('269', '269', 'P01.13', 'Delay time of stop speed', '0.50', '100', '0', '1', '0.00', '100.00', 's', '0.00~100.00s');
 -- P02 Motor 1 parameters
-INSERT INTO FUNCODE_110 VALUES('Group', 'P02', 'Motor 1 parameters', NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL);
+INSERT INTO FUNCODE_110 VALUES('Function code group', 'P02', 'Motor 1 parameters', NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL);
 INSERT INTO FUNCODE_110 VALUES('512', '512', 'P02.00', 'Motor type', '0', '1', '1', '0', '0', '1', '', '0:Asynchronous motor
 1:Synchronous motor');
 INSERT INTO FUNCODE_110 VALUES('513', '513', 'P02.01', 'Rated power of motor', '7.5', '10', '1', '1', '0.1', '3000.0', 'kW', '0.1~3000.0kW');
@@ -288,7 +288,7 @@ INSERT INTO FUNCODE_110 VALUES('520', '520', 'P02.08', 'Leakage inductance', '5.
 INSERT INTO FUNCODE_110 VALUES('521', '521', 'P02.09', 'Mutual inductance', '120.0', '10', '1', '1', '0.1', '6553.5', 'mH', '0.1~6553.5mH');
 INSERT INTO FUNCODE_110 VALUES('522', '522', 'P02.10', 'No-load current', '6.0', '10', '1', '1', '0.1', 'P02.05', 'A', '0.1A~P02.05');
 -- P05 Input terminals
-INSERT INTO FUNCODE_110 VALUES('Group', 'P05', 'Input terminals', NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL);
+INSERT INTO FUNCODE_110 VALUES('Function code group', 'P05', 'Input terminals', NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL);
 INSERT INTO FUNCODE_110 VALUES('1280', '1280', 'P05.00', 'Function of S1 terminal', '1', '1', '0', '0', '0', '12', '', '0:No function
 1:Forward running
 2:Reverse running
@@ -356,7 +356,7 @@ INSERT INTO FUNCODE_110 VALUES('1287', '1287', 'P05.07', 'AI1 upper limit', '10.
 INSERT INTO FUNCODE_110 VALUES('1288', '1288', 'P05.08', 'Setting of AI1 lower limit', '0.0', '-10', '0', '1', '-100.0', '100.0', '%', '-100.0%~100.0%');
 INSERT INTO FUNCODE_110 VALUES('1289', '1289', 'P05.09', 'Setting of AI1 upper limit', '100.0', '-10', '0', '1', '-100.0', '100.0', '%', '-100.0%~100.0%');
 -- P06 Keypad and display
-INSERT INTO FUNCODE_110 VALUES('Group', 'P06', 'Keypad and display', NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL);
+INSERT INTO FUNCODE_110 VALUES('Function code group', 'P06', 'Keypad and display', NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL);
 INSERT INTO FUNCODE_110 VALUES('1536', '1536', 'P06.00', 'User password', '0', '1', '0', '3', '0', '65535', '', '0~65535; 0 clears the password');
 INSERT INTO FUNCODE_110 VALUES('1537', '1537', 'P06.01', 'Parameter copy', '0', '1', '0', '0', '0', '2', '', '0:No operation
 1:Upload to keypad
@@ -373,7 +373,7 @@ BIT4:Output current');
 INSERT INTO FUNCODE_110 VALUES('1540', '1540', 'P06.04', 'Inverter module temperature', '0.0', '10', '2', '1', '-20.0', '120.0', 'C', '-20.0~120.0C (read only)');
 INSERT INTO FUNCODE_110 VALUES('1541', '1541', 'P06.05', 'Software version', '1.00', '100', '2', '1', '1.00', '655.35', '', '1.00~655.35 (read only)');
 -- P07 Fault records
-INSERT INTO FUNCODE_110 VALUES('Group', 'P07', 'Fault records', NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL);
+INSERT INTO FUNCODE_110 VALUES('Function code group', 'P07', 'Fault records', NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL);
 INSERT INTO FUNCODE_110 VALUES('1792', '1792', 'P07.00', 'Current fault type', '0', '1', '2', '0', '0', '30', '', '0:No fault
 1:Inverter unit U phase protection (OUt1)
 2:Inverter unit V phase protection (OUt2)
@@ -392,7 +392,7 @@ INSERT INTO FUNCODE_110 VALUES('1799', '1799', 'P07.07', 'Input terminal state a
 INSERT INTO FUNCODE_110 VALUES('1800', '1800', 'P07.08', 'Output terminal state at current fault', '0x0000', '1', '2', '2', '0', '65535', '', 'read only');
 INSERT INTO FUNCODE_110 VALUES('1801', '1801', 'P07.09', 'Running time at current fault', '0', '1', '2', '1', '0', '65535', 'h', 'read only');
 -- P14 Serial communication
-INSERT INTO FUNCODE_110 VALUES('Group', 'P14', 'Serial communication', NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL);
+INSERT INTO FUNCODE_110 VALUES('Function code group', 'P14', 'Serial communication', NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL);
 INSERT INTO FUNCODE_110 VALUES('3584', '3584', 'P14.00', 'Local communication address', '1', '1', '0', '1', '1', '247', '', '1~247; 0 is the broadcast address');
 INSERT INTO FUNCODE_110 VALUES('3585', '3585', 'P14.01', 'Communication baud rate', '4', '1', '0', '0', '0', '6', '', '0:1200BPS
 1:2400BPS
@@ -412,7 +412,7 @@ INSERT INTO FUNCODE_110 VALUES('3589', '3589', 'P14.05', 'Transmission fault pro
 INSERT INTO FUNCODE_110 VALUES('3590', '3590', 'P14.06', 'Communication processing action', '0x0000', '1', '0', '2', '0', '3', '', 'BIT0:Write without answer
 BIT1:Reference in 0.01Hz');
 -- P99 Factory parameters
-INSERT INTO FUNCODE_110 VALUES('Group', 'P99', 'Factory parameters', NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL);
+INSERT INTO FUNCODE_110 VALUES('Function code group', 'P99', 'Factory parameters', NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL);
 INSERT INTO FUNCODE_110 VALUES('25344', '25344', 'P99.00', 'Factory password', '0', '1', '0', '3', '0', '65535', '', '0~65535');
 INSERT INTO FUNCODE_110 VALUES('25345', '25345', 'P99.01', 'Inverter rated power', '7.5', '10', '1', '1', '0.4', '3000.0', 'kW', '0.4~3000.0kW');
 INSERT INTO FUNCODE_110 VALUES('25346', '25346', 'P99.02', 'Current calibration coefficient', '1.000', '1000', '0', '1', '0.500', '1.500', '', '0.500~1.500');
@@ -420,7 +420,7 @@ INSERT INTO FUNCODE_110 VALUES('25347', '25347', 'P99.03', 'Voltage calibration 
 INSERT INTO FUNCODE_110 VALUES('25348', '25348', 'P99.04', 'Dead-zone compensation', '1', '1', '0', '0', '0', '1', '', '0:Invalid
 1:Valid');
 -- registers found by address, outside the numbered groups
-INSERT INTO FUNCODE_110 VALUES('Extra: communication registers', NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL);
+INSERT INTO FUNCODE_110 VALUES('Communication parameters: control and reference registers', NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL);
 INSERT INTO FUNCODE_110 VALUES('8192', '8192', 'P00.00', 'Communication control command', '0', '1', '0', '0', '0', '7', '', '1:Forward running
 2:Reverse running
 3:Forward jogging

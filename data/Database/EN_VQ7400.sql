@@ -4,7 +4,7 @@
 BEGIN TRANSACTION;
 CREATE  TABLE  FUNCODE_200(ethAddr INT, comAddr INT, funCode INT, name NVARCHAR(512), defaultVal REAL, scale SAMLLINT, 		writeLevel TINYINT, showLevel TINYINT, minVal INT, maxVal INT, unit NVARCHAR(20), details NVARCHAR);
 -- P00 System settings
-INSERT INTO FUNCODE_200 VALUES('Group', 'P00', 'System settings', NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL);
+INSERT INTO FUNCODE_200 VALUES('Function code group', 'P00', 'System settings', NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL);
 INSERT INTO FUNCODE_200 VALUES('24576', '24576', 'P00.00', 'Control mode', '1', '1', '1', '0', '0', '2', '', '0:V/F control
 1:Sensorless vector control
 2:Synchronous motor control');
@@ -29,7 +29,7 @@ INSERT INTO FUNCODE_200 VALUES('24586', '24586', 'P00.10', 'Neutral point shift'
 1:Valid');
 INSERT INTO FUNCODE_200 VALUES('24587', '24587', 'P00.11', 'High-voltage ready delay', '5.0', '10', '0', '1', '0.0', '60.0', 's', '0.0~60.0s');
 -- P01 Motor parameters
-INSERT INTO FUNCODE_200 VALUES('Group', 'P01', 'Motor parameters', NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL);
+INSERT INTO FUNCODE_200 VALUES('Function code group', 'P01', 'Motor parameters', NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL);
 INSERT INTO FUNCODE_200 VALUES('24832', '24832', 'P01.00', 'Motor rated power', '1000', '1', '1', '1', '100', '20000', 'kW', '100~20000kW');
 INSERT INTO FUNCODE_200 VALUES('24833', '24833', 'P01.01', 'Motor rated voltage', '6000', '1', '1', '1', '3000', '11000', 'V', '3000~11000V');
 INSERT INTO FUNCODE_200 VALUES('24834', '24834', 'P01.02', 'Motor rated current', '115.0', '10', '1', '1', '5.0', '3000.0', 'A', '5.0~3000.0A');
@@ -38,7 +38,7 @@ INSERT INTO FUNCODE_200 VALUES('24836', '24836', 'P01.04', 'Motor rated speed', 
 INSERT INTO FUNCODE_200 VALUES('24837', '24837', 'P01.05', 'Motor pole pairs', '2', '1', '1', '1', '1', '16', '', '1~16');
 INSERT INTO FUNCODE_200 VALUES('24838', '24838', 'P01.06', 'Motor no-load current', '30.0', '10', '1', '1', '1.0', 'P01.02', 'A', '1.0A~P01.02');
 -- P02 Power cell parameters
-INSERT INTO FUNCODE_200 VALUES('Group', 'P02', 'Power cell parameters', NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL);
+INSERT INTO FUNCODE_200 VALUES('Function code group', 'P02', 'Power cell parameters', NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL);
 INSERT INTO FUNCODE_200 VALUES('25088', '25088', 'P02.00', 'Cell rated voltage', '577', '1', '1', '1', '480', '1380', 'V', '480~1380V');
 INSERT INTO FUNCODE_200 VALUES('25089', '25089', 'P02.01', 'Cell rated current', '150', '1', '1', '1', '40', '1500', 'A', '40~1500A');
 INSERT INTO FUNCODE_200 VALUES('25090', '25090', 'P02.02', 'Cell DC bus overvoltage level', '1000', '1', '1', '1', '800', '1200', 'V', '800~1200V');
@@ -47,7 +47,7 @@ INSERT INTO FUNCODE_200 VALUES('25092', '25092', 'P02.04', 'Cell temperature ala
 INSERT INTO FUNCODE_200 VALUES('25093', '25093', 'P02.05', 'Cell communication mode', '0', '1', '1', '0', '0', '1', '', '0:Optical fibre
 1:Optical fibre with redundancy');
 -- P03 Protection
-INSERT INTO FUNCODE_200 VALUES('Group', 'P03', 'Protection', NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL);
+INSERT INTO FUNCODE_200 VALUES('Function code group', 'P03', 'Protection', NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL);
 INSERT INTO FUNCODE_200 VALUES('25344', '25344', 'P03.00', 'Overcurrent protection level', '150.0', '10', '0', '1', '100.0', '250.0', '%', '100.0~250.0% of rated current');
 INSERT INTO FUNCODE_200 VALUES('25345', '25345', 'P03.01', 'Overload protection time', '60', '1', '0', '1', '1', '600', 's', '1~600s');
 INSERT INTO FUNCODE_200 VALUES('25346', '25346', 'P03.02', 'Input undervoltage level', '80.0', '10', '0', '1', '50.0', '95.0', '%', '50.0~95.0%');
@@ -57,7 +57,7 @@ INSERT INTO FUNCODE_200 VALUES('25348', '25348', 'P03.04', 'Output ground fault 
 INSERT INTO FUNCODE_200 VALUES('25349', '25349', 'P03.05', 'Transformer overheat action', '0', '1', '0', '0', '0', '1', '', '0:Alarm only
 1:Trip');
 -- P05 Communication
-INSERT INTO FUNCODE_200 VALUES('Group', 'P05', 'Communication', NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL);
+INSERT INTO FUNCODE_200 VALUES('Function code group', 'P05', 'Communication', NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL);
 INSERT INTO FUNCODE_200 VALUES('25856', '25856', 'P05.00', 'Serial station address', '1', '1', '0', '1', '1', '247', '', '1~247');
 INSERT INTO FUNCODE_200 VALUES('25857', '25857', 'P05.01', 'Serial baud rate', '3', '1', '0', '0', '0', '5', '', '0:1200BPS
 1:2400BPS
@@ -72,7 +72,7 @@ INSERT INTO FUNCODE_200 VALUES('25859', '25859', 'P05.03', 'Ethernet IP address 
 INSERT INTO FUNCODE_200 VALUES('25860', '25860', 'P05.04', 'Ethernet IP address low word', '0x0164', '1', '0', '2', '0', '65535', '', 'Lower 16 bits of the IP address');
 INSERT INTO FUNCODE_200 VALUES('25861', '25861', 'P05.05', 'User password', '0', '1', '0', '3', '0', '65535', '', '0~65535; 0 clears the password');
 -- P08 Fault records
-INSERT INTO FUNCODE_200 VALUES('Group', 'P08', 'Fault records', NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL);
+INSERT INTO FUNCODE_200 VALUES('Function code group', 'P08', 'Fault records', NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL);
 INSERT INTO FUNCODE_200 VALUES('26624', '26624', 'P08.00', 'Last fault code', '0', '1', '2', '1', '0', '65535', '', 'read only');
 INSERT INTO FUNCODE_200 VALUES('26625', '26625', 'P08.01', 'Output frequency at last fault', '0.00', '100', '2', '1', '0.00', '655.35', 'Hz', 'read only');
 INSERT INTO FUNCODE_200 VALUES('26626', '26626', 'P08.02', 'Output current at last fault', '0.0', '10', '2', '1', '0.0', '6553.5', 'A', 'read only');
@@ -80,13 +80,13 @@ INSERT INTO FUNCODE_200 VALUES('26627', '26627', 'P08.03', 'Output voltage at la
 INSERT INTO FUNCODE_200 VALUES('26628', '26628', 'P08.04', 'Power cell at last fault', '0', '1', '2', '1', '0', '65535', '', 'Phase * 100 + cell number (read only)');
 INSERT INTO FUNCODE_200 VALUES('26629', '26629', 'P08.05', 'Running time at last fault', '0', '1', '2', '1', '0', '65535', 'h', 'read only');
 -- P99 Factory parameters
-INSERT INTO FUNCODE_200 VALUES('Group', 'P99', 'Factory parameters', NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL);
+INSERT INTO FUNCODE_200 VALUES('Function code group', 'P99', 'Factory parameters', NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL);
 INSERT INTO FUNCODE_200 VALUES('49920', '49920', 'P99.00', 'Factory password', '0', '1', '0', '3', '0', '65535', '', '0~65535');
 INSERT INTO FUNCODE_200 VALUES('49921', '49921', 'P99.01', 'Rated voltage of the drive', '6000', '1', '1', '1', '3000', '11000', 'V', '3000~11000V');
 INSERT INTO FUNCODE_200 VALUES('49922', '49922', 'P99.02', 'Output current calibration', '1.000', '1000', '0', '1', '0.800', '1.200', '', '0.800~1.200');
 INSERT INTO FUNCODE_200 VALUES('49923', '49923', 'P99.03', 'Input voltage calibration', '1.000', '1000', '0', '1', '0.800', '1.200', '', '0.800~1.200');
 -- registers found by address, outside the numbered groups
-INSERT INTO FUNCODE_200 VALUES('Extra: command registers', NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL);
+INSERT INTO FUNCODE_200 VALUES('Communication parameters: command registers', NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL);
 INSERT INTO FUNCODE_200 VALUES('8192', '8192', 'P00.00', 'Control command', '0', '1', '0', '0', '0', '7', '', '1:Run
 5:Stop
 6:Emergency stop
@@ -95,7 +95,7 @@ INSERT INTO FUNCODE_200 VALUES('8193', '8193', 'P00.01', 'Communication set freq
 
 CREATE  TABLE  FUNCODE_210(ethAddr INT, comAddr INT, funCode INT, name NVARCHAR(512), defaultVal REAL, scale SAMLLINT, 		writeLevel TINYINT, showLevel TINYINT, minVal INT, maxVal INT, unit NVARCHAR(20), details NVARCHAR);
 -- P00 System settings
-INSERT INTO FUNCODE_210 VALUES('Group', 'P00', 'System settings', NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL);
+INSERT INTO FUNCODE_210 VALUES('Function code group', 'P00', 'System settings', NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL);
 INSERT INTO FUNCODE_210 VALUES('24576', '24576', 'P00.00', 'Control mode', '1', '1', '1', '0', '0', '2', '', '0:V/F control
 1:Sensorless vector control
 2:Synchronous motor control');
@@ -122,7 +122,7 @@ INSERT INTO FUNCODE_210 VALUES('24587', '24587', 'P00.11', 'High-voltage ready d
 INSERT INTO FUNCODE_210 VALUES('24588', '24588', 'P00.12', 'Flying start', '0', '1', '0', '0', '0', '1', '', '0:Disabled
 1:Enabled');
 -- P01 Motor parameters
-INSERT INTO FUNCODE_210 VALUES('Group', 'P01', 'Motor parameters', NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL);
+INSERT INTO FUNCODE_210 VALUES('Function code group', 'P01', 'Motor parameters', NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL);
 INSERT INTO FUNCODE_210 VALUES('24832', '24832', 'P01.00', 'Motor rated power', '1000', '1', '1', '1', '100', '20000', 'kW', '100~20000kW');
 INSERT INTO FUNCODE_210 VALUES('24833', '24833', 'P01.01', 'Motor rated voltage', '6000', '1', '1', '1', '3000', '11000', 'V', '3000~11000V');
 INSERT INTO FUNCODE_210 VALUES('24834', '24834', 'P01.02', 'Motor rated current', '115.0', '10', '1', '1', '5.0', '3000.0', 'A', '5.0~3000.0A');
@@ -131,7 +131,7 @@ INSERT INTO FUNCODE_210 VALUES('24836', '24836', 'P01.04', 'Motor rated speed', 
 INSERT INTO FUNCODE_210 VALUES('24837', '24837', 'P01.05', 'Motor pole pairs', '2', '1', '1', '1', '1', '16', '', '1~16');
 INSERT INTO FUNCODE_210 VALUES('24838', '24838', 'P01.06', 'Motor no-load current', '30.0', '10', '1', '1', '1.0', 'P01.02', 'A', '1.0A~P01.02');
 -- P02 Power cell parameters
-INSERT INTO FUNCODE_210 VALUES('Group', 'P02', 'Power cell parameters', NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL);
+INSERT INTO FUNCODE_210 VALUES('Function code group', 'P02', 'Power cell parameters', NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL);
 INSERT INTO FUNCODE_210 VALUES('25088', '25088', 'P02.00', 'Cell rated voltage', '577', '1', '1', '1', '480', '1380', 'V', '480~1380V');
 INSERT INTO FUNCODE_210 VALUES('25089', '25089', 'P02.01', 'Cell rated current', '150', '1', '1', '1', '40', '1500', 'A', '40~1500A');
 INSERT INTO FUNCODE_210 VALUES('25090', '25090', 'P02.02', 'Cell DC bus overvoltage level', '1000', '1', '1', '1', '800', '1200', 'V', '800~1200V');
@@ -140,7 +140,7 @@ INSERT INTO FUNCODE_210 VALUES('25092', '25092', 'P02.04', 'Cell temperature ala
 INSERT INTO FUNCODE_210 VALUES('25093', '25093', 'P02.05', 'Cell communication mode', '0', '1', '1', '0', '0', '1', '', '0:Optical fibre
 1:Optical fibre with redundancy');
 -- P03 Protection
-INSERT INTO FUNCODE_210 VALUES('Group', 'P03', 'Protection', NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL);
+INSERT INTO FUNCODE_210 VALUES('Function code group', 'P03', 'Protection', NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL);
 INSERT INTO FUNCODE_210 VALUES('25344', '25344', 'P03.00', 'Overcurrent protection level', '150.0', '10', '0', '1', '100.0', '250.0', '%', '100.0~250.0% of rated current');
 INSERT INTO FUNCODE_210 VALUES('25345', '25345', 'P03.01', 'Overload protection time', '60', '1', '0', '1', '1', '600', 's', '1~600s');
 INSERT INTO FUNCODE_210 VALUES('25346', '25346', 'P03.02', 'Input undervoltage level', '80.0', '10', '0', '1', '50.0', '95.0', '%', '50.0~95.0%');
@@ -150,7 +150,7 @@ INSERT INTO FUNCODE_210 VALUES('25348', '25348', 'P03.04', 'Output ground fault 
 INSERT INTO FUNCODE_210 VALUES('25349', '25349', 'P03.05', 'Transformer overheat action', '0', '1', '0', '0', '0', '1', '', '0:Alarm only
 1:Trip');
 -- P05 Communication
-INSERT INTO FUNCODE_210 VALUES('Group', 'P05', 'Communication', NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL);
+INSERT INTO FUNCODE_210 VALUES('Function code group', 'P05', 'Communication', NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL);
 INSERT INTO FUNCODE_210 VALUES('25856', '25856', 'P05.00', 'Serial station address', '1', '1', '0', '1', '1', '247', '', '1~247');
 INSERT INTO FUNCODE_210 VALUES('25857', '25857', 'P05.01', 'Serial baud rate', '3', '1', '0', '0', '0', '5', '', '0:1200BPS
 1:2400BPS
@@ -165,7 +165,7 @@ INSERT INTO FUNCODE_210 VALUES('25859', '25859', 'P05.03', 'Ethernet IP address 
 INSERT INTO FUNCODE_210 VALUES('25860', '25860', 'P05.04', 'Ethernet IP address low word', '0x0164', '1', '0', '2', '0', '65535', '', 'Lower 16 bits of the IP address');
 INSERT INTO FUNCODE_210 VALUES('25861', '25861', 'P05.05', 'User password', '0', '1', '0', '3', '0', '65535', '', '0~65535; 0 clears the password');
 -- P08 Fault records
-INSERT INTO FUNCODE_210 VALUES('Group', 'P08', 'Fault records', NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL);
+INSERT INTO FUNCODE_210 VALUES('Function code group', 'P08', 'Fault records', NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL);
 INSERT INTO FUNCODE_210 VALUES('26624', '26624', 'P08.00', 'Last fault code', '0', '1', '2', '1', '0', '65535', '', 'read only');
 INSERT INTO FUNCODE_210 VALUES('26625', '26625', 'P08.01', 'Output frequency at last fault', '0.00', '100', '2', '1', '0.00', '655.35', 'Hz', 'read only');
 INSERT INTO FUNCODE_210 VALUES('26626', '26626', 'P08.02', 'Output current at last fault', '0.0', '10', '2', '1', '0.0', '6553.5', 'A', 'read only');
@@ -173,13 +173,13 @@ INSERT INTO FUNCODE_210 VALUES('26627', '26627', 'P08.03', 'Output voltage at la
 INSERT INTO FUNCODE_210 VALUES('26628', '26628', 'P08.04', 'Power cell at last fault', '0', '1', '2', '1', '0', '65535', '', 'Phase * 100 + cell number (read only)');
 INSERT INTO FUNCODE_210 VALUES('26629', '26629', 'P08.05', 'Running time at last fault', '0', '1', '2', '1', '0', '65535', 'h', 'read only');
 -- P99 Factory parameters
-INSERT INTO FUNCODE_210 VALUES('Group', 'P99', 'Factory parameters', NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL);
+INSERT INTO FUNCODE_210 VALUES('Function code group', 'P99', 'Factory parameters', NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL);
 INSERT INTO FUNCODE_210 VALUES('49920', '49920', 'P99.00', 'Factory password', '0', '1', '0', '3', '0', '65535', '', '0~65535');
 INSERT INTO FUNCODE_210 VALUES('49921', '49921', 'P99.01', 'Rated voltage of the drive', '6000', '1', '1', '1', '3000', '11000', 'V', '3000~11000V');
 INSERT INTO FUNCODE_210 VALUES('49922', '49922', 'P99.02', 'Output current calibration', '1.000', '1000', '0', '1', '0.800', '1.200', '', '0.800~1.200');
 INSERT INTO FUNCODE_210 VALUES('49923', '49923', 'P99.03', 'Input voltage calibration', '1.000', '1000', '0', '1', '0.800', '1.200', '', '0.800~1.200');
 -- registers found by address, outside the numbered groups
-INSERT INTO FUNCODE_210 VALUES('Extra: command registers', NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL);
+INSERT INTO FUNCODE_210 VALUES('Communication parameters: command registers', NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL);
 INSERT INTO FUNCODE_210 VALUES('8192', '8192', 'P00.00', 'Control command', '0', '1', '0', '0', '0', '7', '', '1:Run
 5:Stop
 6:Emergency stop

@@ -4,7 +4,7 @@
 BEGIN TRANSACTION;
 CREATE  TABLE  FUNCODE_100(ethAddr INT, comAddr INT, funCode INT, name NVARCHAR(512), defaultVal REAL, scale SAMLLINT, 		writeLevel TINYINT, showLevel TINYINT, minVal INT, maxVal INT, unit NVARCHAR(20), details NVARCHAR);
 -- P00 Basic settings
-INSERT INTO FUNCODE_100 VALUES('Group', 'P00', 'Basic settings', NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL);
+INSERT INTO FUNCODE_100 VALUES('Function code group', 'P00', 'Basic settings', NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL);
 INSERT INTO FUNCODE_100 VALUES('0', '0', 'P00.00', 'Run command source', '0', '1', '0', '0', '0', '2', '', '0:Keypad
 1:Terminal
 2:Communication');
@@ -18,13 +18,13 @@ INSERT INTO FUNCODE_100 VALUES('5', '5', 'P00.05', 'Deceleration time', '30.0', 
 INSERT INTO FUNCODE_100 VALUES('6', '6', 'P00.06', 'Stop mode', '0', '1', '0', '0', '0', '1', '', '0:Ramp to stop
 1:Coast to stop');
 -- P01 Motor
-INSERT INTO FUNCODE_100 VALUES('Group', 'P01', 'Motor', NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL);
+INSERT INTO FUNCODE_100 VALUES('Function code group', 'P01', 'Motor', NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL);
 INSERT INTO FUNCODE_100 VALUES('256', '256', 'P01.00', 'Motor rated voltage', '3300', '1', '1', '1', '1000', '11000', 'V', '1000~11000V');
 INSERT INTO FUNCODE_100 VALUES('257', '257', 'P01.01', 'Motor rated current', '200.0', '10', '1', '1', '5.0', '3000.0', 'A', '5.0~3000.0A');
 INSERT INTO FUNCODE_100 VALUES('258', '258', 'P01.02', 'Motor rated frequency', '50.00', '100', '1', '1', '10.00', 'P00.02', 'Hz', '10.00Hz~P00.02');
 INSERT INTO FUNCODE_100 VALUES('259', '259', 'P01.03', 'Motor rated speed', '1480', '1', '1', '1', '100', '3600', 'rpm', '100~3600rpm');
 -- P02 Power units
-INSERT INTO FUNCODE_100 VALUES('Group', 'P02', 'Power units', NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL);
+INSERT INTO FUNCODE_100 VALUES('Function code group', 'P02', 'Power units', NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL);
 INSERT INTO FUNCODE_100 VALUES('512', '512', 'P02.00', 'Units per phase', '4', '1', '1', '1', '1', '9', '', '1~9');
 INSERT INTO FUNCODE_100 VALUES('513', '513', 'P02.01', 'Unit DC voltage rating', '900', '1', '1', '1', '600', '1200', 'V', '600~1200V');
 INSERT INTO FUNCODE_100 VALUES('514', '514', 'P02.02', 'Unit fault handling', '1', '1', '0', '0', '0', '1', '', '0:Trip
@@ -32,7 +32,7 @@ INSERT INTO FUNCODE_100 VALUES('514', '514', 'P02.02', 'Unit fault handling', '1
 INSERT INTO FUNCODE_100 VALUES('515', '515', 'P02.03', 'Unit fan control', '0', '1', '0', '0', '0', '1', '', '0:Always on
 1:On while running');
 -- P04 Protection
-INSERT INTO FUNCODE_100 VALUES('Group', 'P04', 'Protection', NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL);
+INSERT INTO FUNCODE_100 VALUES('Function code group', 'P04', 'Protection', NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL);
 INSERT INTO FUNCODE_100 VALUES('1024', '1024', 'P04.00', 'Overcurrent level', '160.0', '10', '0', '1', '100.0', '250.0', '%', '100.0~250.0%');
 INSERT INTO FUNCODE_100 VALUES('1025', '1025', 'P04.01', 'Motor overload time constant', '10.0', '10', '0', '1', '1.0', '60.0', 'min', '1.0~60.0min');
 INSERT INTO FUNCODE_100 VALUES('1026', '1026', 'P04.02', 'Alarm relay function', '0x0003', '1', '0', '2', '0', '65535', '', 'BIT0:Unit alarm
@@ -41,7 +41,7 @@ BIT2:Fan alarm');
 INSERT INTO FUNCODE_100 VALUES('1027', '1027', 'P04.03', 'Restart after fault', '0', '1', '0', '1', '0', '5', '', '0 (off)~5 attempts');
 INSERT INTO FUNCODE_100 VALUES('1028', '1028', 'P04.04', 'User password', '0', '1', '0', '3', '0', '65535', '', '0~65535; 0 clears the password');
 -- P09 Fault records
-INSERT INTO FUNCODE_100 VALUES('Group', 'P09', 'Fault records', NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL);
+INSERT INTO FUNCODE_100 VALUES('Function code group', 'P09', 'Fault records', NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL);
 INSERT INTO FUNCODE_100 VALUES('2304', '2304', 'P09.00', 'Fault code', '0', '1', '2', '1', '0', '65535', '', 'read only');
 INSERT INTO FUNCODE_100 VALUES('2305', '2305', 'P09.01', 'Frequency at fault', '0.00', '100', '2', '1', '0.00', '655.35', 'Hz', 'read only');
 INSERT INTO FUNCODE_100 VALUES('2306', '2306', 'P09.02', 'Current at fault', '0.0', '10', '2', '1', '0.0', '6553.5', 'A', 'read only');
@@ -49,14 +49,14 @@ INSERT INTO FUNCODE_100 VALUES('2307', '2307', 'P09.03', 'Output voltage at faul
 INSERT INTO FUNCODE_100 VALUES('2308', '2308', 'P09.04', 'Unit at fault', '0', '1', '2', '1', '0', '65535', '', 'read only');
 INSERT INTO FUNCODE_100 VALUES('2309', '2309', 'P09.05', 'Day of fault', '0', '1', '2', '1', '0', '65535', '', 'read only');
 -- P99 Factory parameters
-INSERT INTO FUNCODE_100 VALUES('Group', 'P99', 'Factory parameters', NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL);
+INSERT INTO FUNCODE_100 VALUES('Function code group', 'P99', 'Factory parameters', NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL);
 INSERT INTO FUNCODE_100 VALUES('25344', '25344', 'P99.00', 'Factory password', '0', '1', '0', '3', '0', '65535', '', '0~65535');
 INSERT INTO FUNCODE_100 VALUES('25345', '25345', 'P99.01', 'Current sensor ratio', '1000', '1', '1', '1', '100', '5000', '', '100~5000');
 INSERT INTO FUNCODE_100 VALUES('25346', '25346', 'P99.02', 'Voltage sensor ratio', '1000', '1', '1', '1', '100', '5000', '', '100~5000');
 
 CREATE  TABLE  FUNCODE_101(ethAddr INT, comAddr INT, funCode INT, name NVARCHAR(512), defaultVal REAL, scale SAMLLINT, 		writeLevel TINYINT, showLevel TINYINT, minVal INT, maxVal INT, unit NVARCHAR(20), details NVARCHAR);
 -- P00 Basic settings
-INSERT INTO FUNCODE_101 VALUES('Group', 'P00', 'Basic settings', NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL);
+INSERT INTO FUNCODE_101 VALUES('Function code group', 'P00', 'Basic settings', NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL);
 INSERT INTO FUNCODE_101 VALUES('0', '0', 'P00.00', 'Run command source', '0', '1', '0', '0', '0', '2', '', '0:Keypad
 1:Terminal
 2:Communication');
@@ -71,13 +71,13 @@ INSERT INTO FUNCODE_101 VALUES('6', '6', 'P00.06', 'Stop mode', '0', '1', '0', '
 1:Coast to stop');
 INSERT INTO FUNCODE_101 VALUES('7', '7', 'P00.07', 'Skip frequency', '0.00', '100', '0', '1', '0.00', 'P00.02', 'Hz', '0.00Hz~P00.02');
 -- P01 Motor
-INSERT INTO FUNCODE_101 VALUES('Group', 'P01', 'Motor', NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL);
+INSERT INTO FUNCODE_101 VALUES('Function code group', 'P01', 'Motor', NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL);
 INSERT INTO FUNCODE_101 VALUES('256', '256', 'P01.00', 'Motor rated voltage', '3300', '1', '1', '1', '1000', '11000', 'V', '1000~11000V');
 INSERT INTO FUNCODE_101 VALUES('257', '257', 'P01.01', 'Motor rated current', '200.0', '10', '1', '1', '5.0', '3000.0', 'A', '5.0~3000.0A');
 INSERT INTO FUNCODE_101 VALUES('258', '258', 'P01.02', 'Motor rated frequency', '50.00', '100', '1', '1', '10.00', 'P00.02', 'Hz', '10.00Hz~P00.02');
 INSERT INTO FUNCODE_101 VALUES('259', '259', 'P01.03', 'Motor rated speed', '1480', '1', '1', '1', '100', '3600', 'rpm', '100~3600rpm');
 -- P02 Power units
-INSERT INTO FUNCODE_101 VALUES('Group', 'P02', 'Power units', NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL);
+INSERT INTO FUNCODE_101 VALUES('Function code group', 'P02', 'Power units', NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL);
 INSERT INTO FUNCODE_101 VALUES('512', '512', 'P02.00', 'Units per phase', '4', '1', '1', '1', '1', '9', '', '1~9');
 INSERT INTO FUNCODE_101 VALUES('513', '513', 'P02.01', 'Unit DC voltage rating', '900', '1', '1', '1', '600', '1200', 'V', '600~1200V');
 INSERT INTO FUNCODE_101 VALUES('514', '514', 'P02.02', 'Unit fault handling', '1', '1', '0', '0', '0', '1', '', '0:Trip
@@ -85,7 +85,7 @@ INSERT INTO FUNCODE_101 VALUES('514', '514', 'P02.02', 'Unit fault handling', '1
 INSERT INTO FUNCODE_101 VALUES('515', '515', 'P02.03', 'Unit fan control', '0', '1', '0', '0', '0', '1', '', '0:Always on
 1:On while running');
 -- P04 Protection
-INSERT INTO FUNCODE_101 VALUES('Group', 'P04', 'Protection', NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL);
+INSERT INTO FUNCODE_101 VALUES('Function code group', 'P04', 'Protection', NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL);
 INSERT INTO FUNCODE_101 VALUES('1024', '1024', 'P04.00', 'Overcurrent level', '160.0', '10', '0', '1', '100.0', '250.0', '%', '100.0~250.0%');
 INSERT INTO FUNCODE_101 VALUES('1025', '1025', 'P04.01', 'Motor overload time constant', '10.0', '10', '0', '1', '1.0', '60.0', 'min', '1.0~60.0min');
 INSERT INTO FUNCODE_101 VALUES('1026', '1026', 'P04.02', 'Alarm relay function', '0x0003', '1', '0', '2', '0', '65535', '', 'BIT0:Unit alarm
@@ -94,7 +94,7 @@ BIT2:Fan alarm');
 INSERT INTO FUNCODE_101 VALUES('1027', '1027', 'P04.03', 'Restart after fault', '0', '1', '0', '1', '0', '5', '', '0 (off)~5 attempts');
 INSERT INTO FUNCODE_101 VALUES('1028', '1028', 'P04.04', 'User password', '0', '1', '0', '3', '0', '65535', '', '0~65535; 0 clears the password');
 -- P09 Fault records
-INSERT INTO FUNCODE_101 VALUES('Group', 'P09', 'Fault records', NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL);
+INSERT INTO FUNCODE_101 VALUES('Function code group', 'P09', 'Fault records', NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL);
 INSERT INTO FUNCODE_101 VALUES('2304', '2304', 'P09.00', 'Fault code', '0', '1', '2', '1', '0', '65535', '', 'read only');
 INSERT INTO FUNCODE_101 VALUES('2305', '2305', 'P09.01', 'Frequency at fault', '0.00', '100', '2', '1', '0.00', '655.35', 'Hz', 'read only');
 INSERT INTO FUNCODE_101 VALUES('2306', '2306', 'P09.02', 'Current at fault', '0.0', '10', '2', '1', '0.0', '6553.5', 'A', 'read only');
@@ -102,7 +102,7 @@ INSERT INTO FUNCODE_101 VALUES('2307', '2307', 'P09.03', 'Output voltage at faul
 INSERT INTO FUNCODE_101 VALUES('2308', '2308', 'P09.04', 'Unit at fault', '0', '1', '2', '1', '0', '65535', '', 'read only');
 INSERT INTO FUNCODE_101 VALUES('2309', '2309', 'P09.05', 'Day of fault', '0', '1', '2', '1', '0', '65535', '', 'read only');
 -- P99 Factory parameters
-INSERT INTO FUNCODE_101 VALUES('Group', 'P99', 'Factory parameters', NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL);
+INSERT INTO FUNCODE_101 VALUES('Function code group', 'P99', 'Factory parameters', NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL);
 INSERT INTO FUNCODE_101 VALUES('25344', '25344', 'P99.00', 'Factory password', '0', '1', '0', '3', '0', '65535', '', '0~65535');
 INSERT INTO FUNCODE_101 VALUES('25345', '25345', 'P99.01', 'Current sensor ratio', '1000', '1', '1', '1', '100', '5000', '', '100~5000');
 INSERT INTO FUNCODE_101 VALUES('25346', '25346', 'P99.02', 'Voltage sensor ratio', '1000', '1', '1', '1', '100', '5000', '', '100~5000');

@@ -19,9 +19,9 @@ namespace {
 class FakeTexts : public IModelTexts {
 public:
     std::map<QString, QString> texts{
-        {QStringLiteral("IDS_CReadExcelConfigure_str12"), QStringLiteral("Group")},
-        {QStringLiteral("IDS_CReadExcelConfigure_str16"), QStringLiteral("Extra")},
-        {QStringLiteral("IDS_CReadExcelConfigure_str17"), QStringLiteral("Row %d, column %d: the code does not belong to the group")},
+        {QStringLiteral("IDS_CReadExcelConfigure_str12"), QStringLiteral("Function code group")},
+        {QStringLiteral("IDS_CReadExcelConfigure_str16"), QStringLiteral("Communication parameters")},
+        {QStringLiteral("IDS_CReadExcelConfigure_str17"), QStringLiteral("Row %1, column %2: the code does not belong to the group")},
         {QStringLiteral("IDS_CReadExcelConfigure_str1"), QStringLiteral("Table not found")},
         {QStringLiteral("IDS_CReadExcelConfigure_str31"), QStringLiteral("The model list holds no model")},
         {QStringLiteral("IDS_CDlgloadResult_str9"), QStringLiteral("Not a drive-type database")},
@@ -99,7 +99,7 @@ const char* const kCreateFunCode =
 std::string FunCodeTable(const std::string& name, int params, const std::string& badCode = "")
 {
     std::string sql = "CREATE TABLE " + name + kCreateFunCode + ";";
-    sql += "INSERT INTO " + name + " VALUES('Group','P01','Start',NULL,NULL,NULL,NULL,NULL,NULL,NULL,NULL,NULL);";
+    sql += "INSERT INTO " + name + " VALUES('Function code group','P01','Start',NULL,NULL,NULL,NULL,NULL,NULL,NULL,NULL,NULL);";
     for (int i = 0; i < params; ++i) {
         const std::string code = "P01.0" + std::to_string(i);
         sql += "INSERT INTO " + name + " VALUES('" + std::to_string(256 + i) + "','" + std::to_string(256 + i) +

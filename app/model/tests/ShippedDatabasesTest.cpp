@@ -1,5 +1,6 @@
 // The shipped drive-type databases, read straight from the built files with SQLite, pass every
 // reader check and agree with the model list's special registers.
+#include "KXLanHandle.h"
 #include "TableReaders.h"
 
 #include <gtest/gtest.h>
@@ -14,16 +15,21 @@ using namespace TableRows;
 
 namespace {
 
+// The shipped English language file: its marker texts must be the ones the databases use.
 class EnglishTexts : public IModelTexts {
 public:
-    QString LoadIniString(const QString& key) const override
+    EnglishTexts()
     {
-        if (key == QLatin1String("IDS_CReadExcelConfigure_str12"))
-            return QStringLiteral("Group");
-        if (key == QLatin1String("IDS_CReadExcelConfigure_str16"))
-            return QStringLiteral("Extra");
-        return QString();
+        QString error;
+        EXPECT_TRUE(CKXLanHandle::ReadLanguageFile(
+            QString::fromLocal8Bit(qgetenv("KIVORA_TEST_SOURCE_DIR")) + QStringLiteral("/data/Language/EN.lng"),
+            m_texts, error))
+            << error.toStdString();
     }
+    QString LoadIniString(const QString& key) const override { return m_texts.value(key.toUpper()); }
+
+private:
+    QHash<QString, QString> m_texts;
 };
 
 // Reads every table of a database into grids, NULL values as "NULL", as the loader hands them.

@@ -12,10 +12,10 @@ namespace {
 class FakeTexts : public IModelTexts {
 public:
     std::map<QString, QString> texts{
-        {QStringLiteral("IDS_CReadExcelConfigure_str12"), QStringLiteral("Group")},
-        {QStringLiteral("IDS_CReadExcelConfigure_str16"), QStringLiteral("Extra")},
-        {QStringLiteral("IDS_CReadExcelConfigure_str17"), QStringLiteral("Row %d, column %d: bad code")},
-        {QStringLiteral("IDS_CReadExcelConfigure_str27"), QStringLiteral("Row %d: group full")},
+        {QStringLiteral("IDS_CReadExcelConfigure_str12"), QStringLiteral("Function code group")},
+        {QStringLiteral("IDS_CReadExcelConfigure_str16"), QStringLiteral("Communication parameters")},
+        {QStringLiteral("IDS_CReadExcelConfigure_str17"), QStringLiteral("Row %1, column %2: bad code")},
+        {QStringLiteral("IDS_CReadExcelConfigure_str27"), QStringLiteral("Row %1: group full")},
     };
     QString LoadIniString(const QString& key) const override
     {
@@ -34,7 +34,7 @@ QStringList Param(const QString& code, const QString& details = QStringLiteral("
 
 QStringList Header(const QString& code, const QString& name = QStringLiteral("Basic"))
 {
-    return {"Group", code, name, ""};
+    return {"Function code group", code, name, ""};
 }
 
 // ---- helpers ----
@@ -114,8 +114,10 @@ TEST(FormatFault, FillsPlaceholdersInOrderAndNeverTrustsTheText)
               QStringLiteral("Row 3, column 2: bad code"));
     EXPECT_EQ(FormatFault({QStringLiteral("IDS_CReadExcelConfigure_str27"), 4, 0, tagReadFault::Row}, t),
               QStringLiteral("Row 4: group full"));
-    t.texts[QStringLiteral("K")] = QStringLiteral("%s%s%n bad");
-    EXPECT_EQ(FormatFault({QStringLiteral("K"), 1, 2}, t), QStringLiteral("%s%s%n bad (1, 2)"));
+    t.texts[QStringLiteral("K")] = QStringLiteral("%3 bad");
+    EXPECT_EQ(FormatFault({QStringLiteral("K"), 1, 2}, t), QStringLiteral("%3 bad (1, 2)"));
+    t.texts[QStringLiteral("K")] = QStringLiteral("column %2, row %1");
+    EXPECT_EQ(FormatFault({QStringLiteral("K"), 1, 2}, t), QStringLiteral("column 2, row 1"));
     // A missing text shows the key.
     EXPECT_EQ(FormatFault({QStringLiteral("IDS_X"), 0, 0, tagReadFault::None}, t),
               QStringLiteral("IDS_X"));
@@ -171,7 +173,7 @@ INSTANTIATE_TEST_SUITE_P(
         FunCodeCase{"code without dot", {Header("P01"), Param("P0105")}, "IDS_CReadExcelConfigure_str17", 2, 2},
         FunCodeCase{"code of another group", {Header("P02"), Param("P01.05")}, "IDS_CReadExcelConfigure_str17", 2, 2},
         FunCodeCase{"code hex", {Header("P01"), Param("P0A.05")}, "IDS_CReadExcelConfigure_str17", 2, 2},
-        FunCodeCase{"extra accepts any group", {Header("P02"), {"Extra section"}, Param("P01.05")}, nullptr, 0, 0},
+        FunCodeCase{"extra accepts any group", {Header("P02"), {"Communication parameters"}, Param("P01.05")}, nullptr, 0, 0},
         FunCodeCase{"no name", {Header("P01"), With(Param("P01.00"), 3, "")}, "IDS_CReadExcelConfigure_str18", 2, 3},
         FunCodeCase{"scale 0", {Header("P01"), Param("P01.00", "x", "0", "1", "0")}, "IDS_CReadExcelConfigure_str19", 2, 5},
         FunCodeCase{"write level 3", {Header("P01"), With(Param("P01.00"), 6, "3")}, "IDS_CReadExcelConfigure_str20", 2, 6},
@@ -202,10 +204,10 @@ TEST(FunCodeTable, FieldsLimitsAndExtraGroup)
 {
     FakeTexts texts;
     std::vector<QStringList> rows = {
-        {"Group", "P02", "", "Motor"},
+        {"Function code group P02", "P02", "", "Motor"},
         {"512", "513", "P02.00", "Rated power", "7.5", "-10", "1", "1", " -10.5", " P02.01", "kW", "0.1~1000.0"},
         {"514", "515", "P02.01", "Rated voltage", "380", "1", "2", "3", "0", "480", "V", "x"},
-        {"Extra: communication"},
+        {"Communication parameters: registers"},
         {"8192", "8192", "P00.00", "Control word", "0", "1", "0", "2", "0", "65535", "", "x"},
     };
     CFunCodeData data;
@@ -230,7 +232,7 @@ TEST(FunCodeTable, FieldsLimitsAndExtraGroup)
     EXPECT_EQ(hidden->showLevel, 3);
     EXPECT_EQ(hidden->noRead, 2);
     EXPECT_EQ(hidden->writeLevel, 2);
-    EXPECT_EQ(data.extraGroup.name, QStringLiteral("Extra: communication"));
+    EXPECT_EQ(data.extraGroup.name, QStringLiteral("Communication parameters: registers"));
     ASSERT_EQ(data.extraGroup.count, 1);
     EXPECT_EQ(data.extraGroup.GetParam(0)->comAddr, 8192);
     EXPECT_EQ(data.groups.size(), 100u);

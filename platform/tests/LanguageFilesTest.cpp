@@ -91,7 +91,8 @@ int ChainedArgs(const QString& src, qsizetype pos) {
 std::map<QString, std::vector<Use>> KeysUsedByTheCode() {
   static const QRegularExpression key(QStringLiteral("\"((?:IDS_[A-Za-z0-9_]+)|(?:IDD\\d+_(?:\\d+|Title)))\""));
   std::map<QString, std::vector<Use>> uses;
-  for (const QString& folder : {QStringLiteral("app"), QStringLiteral("platform"), QStringLiteral("treelist")}) {
+  for (const QString& folder : {QStringLiteral("app"), QStringLiteral("platform"), QStringLiteral("treelist"),
+                                QStringLiteral("loaddata"), QStringLiteral("filebase"), QStringLiteral("comm")}) {
     QDirIterator it(SourceRoot() + u'/' + folder, {QStringLiteral("*.cpp"), QStringLiteral("*.h")}, QDir::Files,
                     QDirIterator::Subdirectories);
     while (it.hasNext()) {

@@ -413,7 +413,9 @@ void CReadExcelConfigure::ParseLoadedFile(int index)
 
     const QString fileName = QFileInfo(path).fileName();
     if (fileName == QLatin1String(kModelListFile)) {
-        ParseMachineListTable(index);
+        // A file that did not load keeps the loader's reason.
+        if (result.bSuccess)
+            ParseMachineListTable(index);
         return;
     }
     const QString model = ModelOfFile(fileName);

@@ -53,6 +53,11 @@ public:
     // other name (including "FUNCODE" alone), empty for "FUNCODE_".
     static QString TableVersion(const QString& table);
 
+    // The readers' helpers (see TableRows).
+    static int ParseCodeText(const QString& text) { return TableRows::ParseCodeText(text); }
+    static int ParseOptionNumber(const QString& text) { return TableRows::ParseOptionNumber(text); }
+    static bool IsExtensionCardFile(const QString& path) { return TableRows::IsExtensionCardFile(path); }
+
     const QStringList& GetBadFiles() const { return m_badFiles; }
     QStringList GetModelFiles(const QString& model) const;
 

@@ -125,7 +125,8 @@ const char* const kModelList =
     "pswAddr, pswFaultCode, faultPosition, faultStartAddr, faultCount, controlID, machineCode, pswInput, unsupportLan);"
     "INSERT INTO MACHINE_LIST VALUES('VQ7400','1','2','3','2','1','99','0','5','4320','800','6','127','7400','0','');"
     "INSERT INTO MACHINE_LIST VALUES('M_X','1','2','3','1','1','99','0','5','0','0','0','127','-1','0','');"
-    "INSERT INTO MACHINE_LIST VALUES('uMPX','1','2','3','1','1','99','0','5','0','0','0','63','-1','0','');";
+    "INSERT INTO MACHINE_LIST VALUES('uMPX','1','2','3','1','1','99','0','5','0','0','0','63','-1','0','');"
+    "INSERT INTO MACHINE_LIST VALUES('XB710','1','2','3','1','1','99','0','5','0','0','0','63','-1','0','');";
 
 class LoadingTest : public ::testing::Test {
 protected:
@@ -162,7 +163,7 @@ TEST_F(LoadingTest, ModelListLoads)
 {
     MakeDb(QStringLiteral("MACHINE_LIST.kxdb"), kModelList);
     ASSERT_EQ(reader->LoadMachineList(dir.path(), QStringLiteral("en")), 0);
-    EXPECT_EQ(list.GetRowCount(), 3);
+    EXPECT_EQ(list.GetRowCount(), 4);
     EXPECT_EQ(list.GetRow(0)->machineCode, 7400);
     EXPECT_TRUE(ui.messages.empty());
 }
@@ -313,6 +314,30 @@ TEST_F(LoadingTest, EachFileReadsItsOwnTablesAndAMissingTableIsReported)
     EXPECT_EQ(b->statusTable, nullptr);
     EXPECT_EQ(a->alarmTable->items[0].faultCode, QStringLiteral("E1"));
     EXPECT_EQ(b->alarmTable->items[0].faultCode, QStringLiteral("E9"));
+}
+
+TEST_F(LoadingTest, ExtensionCardFunCodeTablesAreSkippedAndCountAsRead)
+{
+    MakeDb(QStringLiteral("en_XB710.kxdb"), FunCodeTable("FUNCODE_100", 1, "P07.00") + kOtherTables);
+    StartUp();
+    ASSERT_EQ(reader->LoadMachineFiles(QStringLiteral("XB710")), 0);
+    EXPECT_TRUE(ui.shownResults.empty());
+    CFunCodeData* data = list.Find(QStringLiteral("XB710"), QStringLiteral("100"));
+    ASSERT_NE(data, nullptr);
+    EXPECT_TRUE(data->loaded);
+    EXPECT_EQ(data->GetGroup(1)->count, 0);
+    ASSERT_NE(data->alarmTable, nullptr);
+}
+
+TEST(ReadExcelConfigureSingleton, CreatedOnFirstUseAndReleased)
+{
+    CReadExcelConfigure* a = GetReadExcelConfigure();
+    ASSERT_NE(a, nullptr);
+    EXPECT_EQ(GetReadExcelConfigure(), a);
+    // Without a language handler the texts show as their keys; nothing crashes without windows.
+    EXPECT_EQ(a->LoadMachineFiles(QStringLiteral("VQ7400")), -1);
+    ReleaseReadExcelConfigure();
+    ReleaseMachineConfigList();
 }
 
 // The databases the program ships load without a single reported fault.

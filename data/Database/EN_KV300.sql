@@ -196,7 +196,7 @@ INSERT INTO FUNCODE_100 VALUES('3589', '3589', 'P14.05', 'Transmission fault pro
 -- P99 Factory parameters
 INSERT INTO FUNCODE_100 VALUES('Function code group', 'P99', 'Factory parameters', NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL);
 INSERT INTO FUNCODE_100 VALUES('25344', '25344', 'P99.00', 'Factory password', '0', '1', '0', '3', '0', '65535', '', '0~65535');
-INSERT INTO FUNCODE_100 VALUES('25345', '25345', 'P99.01', 'Inverter rated power', '7.5', '10', '1', '1', '0.4', '3000.0', 'kW', '0.4~3000.0kW');
+INSERT INTO FUNCODE_100 VALUES('25345', '25345', 'P99.01', 'Inverter rated power', 'By model', '10', '1', '1', '0.4', '3000.0', 'kW', '0.4~3000.0kW; set by the model');
 INSERT INTO FUNCODE_100 VALUES('25346', '25346', 'P99.02', 'Current calibration coefficient', '1.000', '1000', '0', '1', '0.500', '1.500', '', '0.500~1.500');
 INSERT INTO FUNCODE_100 VALUES('25347', '25347', 'P99.03', 'Voltage calibration coefficient', '1.000', '1000', '0', '1', '0.500', '1.500', '', '0.500~1.500');
 INSERT INTO FUNCODE_100 VALUES('25348', '25348', 'P99.04', 'Dead-zone compensation', '1', '1', '0', '0', '0', '1', '', '0:Invalid
@@ -414,7 +414,7 @@ BIT1:Reference in 0.01Hz');
 -- P99 Factory parameters
 INSERT INTO FUNCODE_110 VALUES('Function code group', 'P99', 'Factory parameters', NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL);
 INSERT INTO FUNCODE_110 VALUES('25344', '25344', 'P99.00', 'Factory password', '0', '1', '0', '3', '0', '65535', '', '0~65535');
-INSERT INTO FUNCODE_110 VALUES('25345', '25345', 'P99.01', 'Inverter rated power', '7.5', '10', '1', '1', '0.4', '3000.0', 'kW', '0.4~3000.0kW');
+INSERT INTO FUNCODE_110 VALUES('25345', '25345', 'P99.01', 'Inverter rated power', 'By model', '10', '1', '1', '0.4', '3000.0', 'kW', '0.4~3000.0kW; set by the model');
 INSERT INTO FUNCODE_110 VALUES('25346', '25346', 'P99.02', 'Current calibration coefficient', '1.000', '1000', '0', '1', '0.500', '1.500', '', '0.500~1.500');
 INSERT INTO FUNCODE_110 VALUES('25347', '25347', 'P99.03', 'Voltage calibration coefficient', '1.000', '1000', '0', '1', '0.500', '1.500', '', '0.500~1.500');
 INSERT INTO FUNCODE_110 VALUES('25348', '25348', 'P99.04', 'Dead-zone compensation', '1', '1', '0', '0', '0', '1', '', '0:Invalid

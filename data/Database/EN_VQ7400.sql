@@ -82,7 +82,7 @@ INSERT INTO FUNCODE_200 VALUES('26629', '26629', 'P08.05', 'Running time at last
 -- P99 Factory parameters
 INSERT INTO FUNCODE_200 VALUES('Function code group', 'P99', 'Factory parameters', NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL);
 INSERT INTO FUNCODE_200 VALUES('49920', '49920', 'P99.00', 'Factory password', '0', '1', '0', '3', '0', '65535', '', '0~65535');
-INSERT INTO FUNCODE_200 VALUES('49921', '49921', 'P99.01', 'Rated voltage of the drive', '6000', '1', '1', '1', '3000', '11000', 'V', '3000~11000V');
+INSERT INTO FUNCODE_200 VALUES('49921', '49921', 'P99.01', 'Rated voltage of the drive', 'By model', '1', '1', '1', '3000', '11000', 'V', '3000~11000V; set by the model');
 INSERT INTO FUNCODE_200 VALUES('49922', '49922', 'P99.02', 'Output current calibration', '1.000', '1000', '0', '1', '0.800', '1.200', '', '0.800~1.200');
 INSERT INTO FUNCODE_200 VALUES('49923', '49923', 'P99.03', 'Input voltage calibration', '1.000', '1000', '0', '1', '0.800', '1.200', '', '0.800~1.200');
 -- registers found by address, outside the numbered groups
@@ -175,7 +175,7 @@ INSERT INTO FUNCODE_210 VALUES('26629', '26629', 'P08.05', 'Running time at last
 -- P99 Factory parameters
 INSERT INTO FUNCODE_210 VALUES('Function code group', 'P99', 'Factory parameters', NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL);
 INSERT INTO FUNCODE_210 VALUES('49920', '49920', 'P99.00', 'Factory password', '0', '1', '0', '3', '0', '65535', '', '0~65535');
-INSERT INTO FUNCODE_210 VALUES('49921', '49921', 'P99.01', 'Rated voltage of the drive', '6000', '1', '1', '1', '3000', '11000', 'V', '3000~11000V');
+INSERT INTO FUNCODE_210 VALUES('49921', '49921', 'P99.01', 'Rated voltage of the drive', 'By model', '1', '1', '1', '3000', '11000', 'V', '3000~11000V; set by the model');
 INSERT INTO FUNCODE_210 VALUES('49922', '49922', 'P99.02', 'Output current calibration', '1.000', '1000', '0', '1', '0.800', '1.200', '', '0.800~1.200');
 INSERT INTO FUNCODE_210 VALUES('49923', '49923', 'P99.03', 'Input voltage calibration', '1.000', '1000', '0', '1', '0.800', '1.200', '', '0.800~1.200');
 -- registers found by address, outside the numbered groups

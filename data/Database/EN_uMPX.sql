@@ -51,7 +51,7 @@ INSERT INTO FUNCODE_100 VALUES('2309', '2309', 'P09.05', 'Day of fault', '0', '1
 -- P99 Factory parameters
 INSERT INTO FUNCODE_100 VALUES('Function code group', 'P99', 'Factory parameters', NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL);
 INSERT INTO FUNCODE_100 VALUES('25344', '25344', 'P99.00', 'Factory password', '0', '1', '0', '3', '0', '65535', '', '0~65535');
-INSERT INTO FUNCODE_100 VALUES('25345', '25345', 'P99.01', 'Current sensor ratio', '1000', '1', '1', '1', '100', '5000', '', '100~5000');
+INSERT INTO FUNCODE_100 VALUES('25345', '25345', 'P99.01', 'Current sensor ratio', 'By model', '1', '1', '1', '100', '5000', '', '100~5000; set by the model');
 INSERT INTO FUNCODE_100 VALUES('25346', '25346', 'P99.02', 'Voltage sensor ratio', '1000', '1', '1', '1', '100', '5000', '', '100~5000');
 
 CREATE  TABLE  FUNCODE_101(ethAddr INT, comAddr INT, funCode INT, name NVARCHAR(512), defaultVal REAL, scale SAMLLINT, 		writeLevel TINYINT, showLevel TINYINT, minVal INT, maxVal INT, unit NVARCHAR(20), details NVARCHAR);
@@ -104,7 +104,7 @@ INSERT INTO FUNCODE_101 VALUES('2309', '2309', 'P09.05', 'Day of fault', '0', '1
 -- P99 Factory parameters
 INSERT INTO FUNCODE_101 VALUES('Function code group', 'P99', 'Factory parameters', NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL);
 INSERT INTO FUNCODE_101 VALUES('25344', '25344', 'P99.00', 'Factory password', '0', '1', '0', '3', '0', '65535', '', '0~65535');
-INSERT INTO FUNCODE_101 VALUES('25345', '25345', 'P99.01', 'Current sensor ratio', '1000', '1', '1', '1', '100', '5000', '', '100~5000');
+INSERT INTO FUNCODE_101 VALUES('25345', '25345', 'P99.01', 'Current sensor ratio', 'By model', '1', '1', '1', '100', '5000', '', '100~5000; set by the model');
 INSERT INTO FUNCODE_101 VALUES('25346', '25346', 'P99.02', 'Voltage sensor ratio', '1000', '1', '1', '1', '100', '5000', '', '100~5000');
 
 CREATE  TABLE  STATUS(staNum SAMLLINT, ethAddr INT, comAddr INT, infoCode NVARCHAR(200), 		name NVARCHAR(200), scale SAMLLINT, refreshRate TINYINT, taskBlock INT, isSave BOOLEAN);

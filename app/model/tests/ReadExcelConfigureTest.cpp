@@ -1,5 +1,6 @@
 // Loading the drive-type databases through the real loader, from a temporary program folder whose
 // Database/ each test fills with SQLite files of its own.
+#include "KXLanHandle.h"
 #include "ReadExcelConfigure.h"
 
 #include <gtest/gtest.h>
@@ -340,20 +341,40 @@ TEST(ReadExcelConfigureSingleton, CreatedOnFirstUseAndReleased)
     ReleaseMachineConfigList();
 }
 
-// The databases the program ships load without a single reported fault.
-TEST(ShippedDatabaseLoading, EveryModelLoadsWithoutFault)
+// The shipped language files as the source of texts.
+class LanguageFileTexts : public IModelTexts {
+public:
+    explicit LanguageFileTexts(const QString& code)
+    {
+        QString error;
+        EXPECT_TRUE(CKXLanHandle::ReadLanguageFile(QString::fromLocal8Bit(qgetenv("KIVORA_TEST_SOURCE_DIR")) +
+                                                       QStringLiteral("/data/Language/") + code + QStringLiteral(".lng"),
+                                                   m_texts, error))
+            << error.toStdString();
+    }
+    QString LoadIniString(const QString& key) const override { return m_texts.value(key.toUpper()); }
+
+private:
+    QHash<QString, QString> m_texts;
+};
+
+// The databases the program ships load without a single reported fault, in every shipped language.
+class ShippedDatabaseLoading : public ::testing::TestWithParam<const char*> {};
+
+TEST_P(ShippedDatabaseLoading, EveryModelLoadsWithoutFault)
 {
+    const QString code = QString::fromLatin1(GetParam());
     QTemporaryDir dir;
     ASSERT_TRUE(QDir(dir.path()).mkpath(QStringLiteral("Database")));
     const QDir shipped(QStringLiteral(KIVORA_TEST_PROGRAM_DIR "/Database"));
     for (const QString& f : shipped.entryList({QStringLiteral("*.kxdb")}, QDir::Files))
         ASSERT_TRUE(QFile::copy(shipped.filePath(f), dir.path() + QStringLiteral("/Database/") + f));
-    FakeTexts texts;
+    LanguageFileTexts texts(code);
     FakeUi ui;
     CMachineConfigList list;
     CReadExcelConfigure reader(&texts, &ui, &list);
-    ASSERT_EQ(reader.LoadMachineList(dir.path(), QStringLiteral("EN")), 0);
-    reader.ScanDatabases(dir.path(), QStringLiteral("EN"));
+    ASSERT_EQ(reader.LoadMachineList(dir.path(), code), 0);
+    reader.ScanDatabases(dir.path(), code);
     EXPECT_TRUE(reader.GetBadFiles().isEmpty());
     int models = 0;
     for (int i = 0; i < list.GetRowCount(); ++i) {
@@ -377,5 +398,7 @@ TEST(ShippedDatabaseLoading, EveryModelLoadsWithoutFault)
         for (const auto& r : shown)
             ADD_FAILURE() << r.szPath << ": " << r.szMessage;
 }
+
+INSTANTIATE_TEST_SUITE_P(Languages, ShippedDatabaseLoading, ::testing::Values("EN", "CN"));
 
 }  // namespace

@@ -15,15 +15,15 @@ using namespace TableRows;
 
 namespace {
 
-// The shipped English language file: its marker texts must be the ones the databases use.
-class EnglishTexts : public IModelTexts {
+// A shipped language file: its marker texts must be the ones the databases of that language use.
+class ShippedTexts : public IModelTexts {
 public:
-    EnglishTexts()
+    explicit ShippedTexts(const QString& code)
     {
         QString error;
-        EXPECT_TRUE(CKXLanHandle::ReadLanguageFile(
-            QString::fromLocal8Bit(qgetenv("KIVORA_TEST_SOURCE_DIR")) + QStringLiteral("/data/Language/EN.lng"),
-            m_texts, error))
+        EXPECT_TRUE(CKXLanHandle::ReadLanguageFile(QString::fromLocal8Bit(qgetenv("KIVORA_TEST_SOURCE_DIR")) +
+                                                       QStringLiteral("/data/Language/") + code + QStringLiteral(".lng"),
+                                                   m_texts, error))
             << error.toStdString();
     }
     QString LoadIniString(const QString& key) const override { return m_texts.value(key.toUpper()); }
@@ -74,8 +74,11 @@ std::string Describe(const tagReadFault& f)
     return QStringLiteral("%1 row %2 column %3").arg(f.key).arg(f.row).arg(f.col).toStdString();
 }
 
-TEST(ShippedDatabases, EveryModelFileReadsWithoutFaultAndMatchesItsModelRow)
+class ShippedDatabases : public ::testing::TestWithParam<const char*> {};
+
+TEST_P(ShippedDatabases, EveryModelFileReadsWithoutFaultAndMatchesItsModelRow)
 {
+    const QString code = QString::fromLatin1(GetParam());
     auto listTables = ReadAll(DatabaseDir() + QStringLiteral("/MACHINE_LIST.kxdb"));
     ASSERT_EQ(listTables.count(QStringLiteral("MACHINE_LIST")), 1u);
     CMachineConfigList list;
@@ -83,9 +86,9 @@ TEST(ShippedDatabases, EveryModelFileReadsWithoutFaultAndMatchesItsModelRow)
     ASSERT_EQ(ReadMachineListTable(listTables[QStringLiteral("MACHINE_LIST")], list, &fault), 0);
     ASSERT_GE(list.GetRowCount(), 3);
 
-    const QStringList files = QDir(DatabaseDir()).entryList({QStringLiteral("EN_*.kxdb")}, QDir::Files);
+    const QStringList files = QDir(DatabaseDir()).entryList({code + QStringLiteral("_*.kxdb")}, QDir::Files);
     ASSERT_GE(files.size(), 3);
-    EnglishTexts texts;
+    ShippedTexts texts(code);
     for (const QString& file : files) {
         SCOPED_TRACE(file.toStdString());
         const QString model = QFileInfo(file).completeBaseName().section(QLatin1Char('_'), 1);
@@ -157,5 +160,7 @@ TEST(ShippedDatabases, EveryModelFileReadsWithoutFaultAndMatchesItsModelRow)
         EXPECT_EQ(versions, 2);
     }
 }
+
+INSTANTIATE_TEST_SUITE_P(Languages, ShippedDatabases, ::testing::Values("EN", "CN"));
 
 }  // namespace

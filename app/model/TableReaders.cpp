@@ -215,7 +215,6 @@ int ReadFunCodeTable(const ITableGrid& grid, CFunCodeData& data, const IModelTex
     }
 
     int group = 0;
-    int position = 0;
     bool extra = false;
     const int rows = grid.GetRow();
     for (int r = 0; r < rows; ++r) {
@@ -234,14 +233,11 @@ int ReadFunCodeTable(const ITableGrid& grid, CFunCodeData& data, const IModelTex
                 return Fail(fault, "IDS_CReadExcelConfigure_str15", r, 2), -1;
             data.GetGroup(number)->SetName(name);
             group = number;
-            position = 0;
-            extra = false;
             continue;
         }
         if (c0.contains(extraMarker)) {
             extra = true;
             data.extraGroup.SetName(c0);
-            position = 0;
             continue;
         }
 
@@ -287,7 +283,10 @@ int ReadFunCodeTable(const ITableGrid& grid, CFunCodeData& data, const IModelTex
             return Fail(fault, "IDS_CReadExcelConfigure_str26", r, 11), -1;
         const QString unit = grid.Cell(10, r);
 
+        // Limits and options go to the parameter just added, at the group's end: a position counted
+        // from the last header would point at another parameter when a group's header repeats.
         CFunCodeGroup& target = extra ? data.extraGroup : *data.GetGroup(group);
+        const int position = target.count;
         if (target.AddParameter(comAddr, ethAddr, funCode, name, defaultVal, minVal, maxVal, unit,
                                 scale, writeLevel, noRead, showLevel) != 0)
             return Fail(fault, "IDS_CReadExcelConfigure_str27", r, 0, tagReadFault::Row), -1;
@@ -329,7 +328,6 @@ int ReadFunCodeTable(const ITableGrid& grid, CFunCodeData& data, const IModelTex
                 return Fail(fault, "IDS_CReadExcelConfigure_str26", optionRow, 11), -1;
         }
         r = optionRow;
-        ++position;
     }
     return 0;
 }

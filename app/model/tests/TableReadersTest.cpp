@@ -238,6 +238,38 @@ TEST(FunCodeTable, FieldsLimitsAndExtraGroup)
     EXPECT_EQ(data.groups.size(), 100u);
 }
 
+TEST(FunCodeTable, RepeatedHeaderAppendsAndKeepsLimitsWithTheirParameter)
+{
+    FakeTexts texts;
+    CFunCodeData data;
+    tagReadFault fault;
+    std::vector<QStringList> rows{Header("P01"), Param("P01.00", "a", "1", "2"), Header("P02"), Param("P02.00"),
+                                  Header("P01", "Again"), Param("P01.01", "b", "3", "4")};
+    ASSERT_EQ(ReadFunCodeTable(CMemoryGrid(rows, 12), data, texts, &fault), 0);
+    const CFunCodeGroup* g = data.GetGroup(1);
+    ASSERT_EQ(g->count, 2);
+    EXPECT_EQ(g->name, QStringLiteral("Again"));
+    EXPECT_EQ(g->GetParam(0)->minLimit.value, 1);
+    EXPECT_EQ(g->GetParam(0)->maxLimit.value, 2);
+    EXPECT_EQ(g->GetParam(1)->minLimit.value, 3);
+    EXPECT_EQ(g->GetParam(1)->maxLimit.value, 4);
+    EXPECT_EQ(g->GetOptionList(0)->text, QStringLiteral("a"));
+    EXPECT_EQ(g->GetOptionList(1)->text, QStringLiteral("b"));
+}
+
+TEST(FunCodeTable, ExtraModeLastsToTheEndOfTheTable)
+{
+    FakeTexts texts;
+    CFunCodeData data;
+    tagReadFault fault;
+    std::vector<QStringList> rows{Header("P01"), Param("P01.00"), {"Communication parameters"}, Param("P00.00"),
+                                  Header("P03"), Param("P05.01")};
+    ASSERT_EQ(ReadFunCodeTable(CMemoryGrid(rows, 12), data, texts, &fault), 0) << fault.key.toStdString();
+    EXPECT_EQ(data.extraGroup.count, 2);
+    EXPECT_EQ(data.GetGroup(3)->count, 0);
+    EXPECT_EQ(data.GetGroup(3)->name, QStringLiteral("Basic"));
+}
+
 TEST(FunCodeTable, RowsBeforeAFaultStay)
 {
     FakeTexts texts;

@@ -30,14 +30,14 @@ TEST(SettingStore, WritingKeepsEveryOtherLineAsItIs)
         std::string after;
     };
     const std::vector<Case> cases = {
-        {"no file", "", "[Setting]\r\nExcel_Path=/in\r\n"},
-        {"key replaced in place",
+        {"no file", "", "[Setting]\nExcel_Path=/in\n"},
+        {"value replaced in place, the key as the file spells it",
          "; main program\r\n[Setting]\r\nLanguage=zh\r\nEXCEL_PATH=/old\r\nPALO=x\r\n\r\n[Window]\r\npane_0=1\r\n",
-         "; main program\r\n[Setting]\r\nLanguage=zh\r\nExcel_Path=/in\r\nPALO=x\r\n\r\n[Window]\r\npane_0=1\r\n"},
+         "; main program\r\n[Setting]\r\nLanguage=zh\r\nEXCEL_PATH=/in\r\nPALO=x\r\n\r\n[Window]\r\npane_0=1\r\n"},
         {"key added at the end of its section",
          "[Setting]\nLanguage=zh\n\n[Window]\npane_0=1\n",
          "[Setting]\nLanguage=zh\nExcel_Path=/in\n\n[Window]\npane_0=1\n"},
-        {"section added", "[Window]\npane_0=1\n", "[Window]\npane_0=1\n\n[Setting]\nExcel_Path=/in\n"},
+        {"section added", "[Window]\npane_0=1\n", "[Window]\npane_0=1\n[Setting]\nExcel_Path=/in\n"},
     };
     for (const auto& c : cases) {
         TempDir dir;

@@ -494,7 +494,12 @@ int CReadExcelConfigure::ParseFunCodeTable(int index, const QString& table, CFun
         return -1;
     if (TableRows::IsExtensionCardFile(FilePath(index)))
         return 0;
-    CLoaderGrid grid(m_loader.getTableDataBuffer(index, ToStd(table)));
+    const CStdStringArray* buffer = m_loader.getTableDataBuffer(index, ToStd(table));
+    if (!buffer) {
+        ReportMissingTable(index, table);
+        return -1;
+    }
+    CLoaderGrid grid(buffer);
     tagReadFault fault;
     if (TableRows::ReadFunCodeTable(grid, *data, TextsOrKeys(), &fault) != 0) {
         Report(index, fault);
@@ -508,7 +513,12 @@ int CReadExcelConfigure::ParseFunCodeTable(int index, const QString& table, CFun
     {                                                                                    \
         if (!target)                                                                     \
             return -1;                                                                   \
-        CLoaderGrid grid(m_loader.getTableDataBuffer(index, ToStd(table)));              \
+        const CStdStringArray* buffer = m_loader.getTableDataBuffer(index, ToStd(table)); \
+        if (!buffer) {                                                                   \
+            ReportMissingTable(index, table);                                            \
+            return -1;                                                                   \
+        }                                                                                \
+        CLoaderGrid grid(buffer);                                                        \
         tagReadFault fault;                                                              \
         if (TableRows::Reader(grid, *target, &fault) != 0) {                             \
             Report(index, fault);                                                        \

@@ -330,6 +330,16 @@ TEST_F(LoadingTest, ExtensionCardFunCodeTablesAreSkippedAndCountAsRead)
     ASSERT_NE(data->alarmTable, nullptr);
 }
 
+TEST_F(LoadingTest, ReadersRefuseANullTargetOrAFileIndexOutsideTheLoader)
+{
+    tagStatusTable status;
+    EXPECT_EQ(reader->ParseStatusTable(0, QStringLiteral("STATUS"), nullptr), -1);
+    EXPECT_EQ(reader->ParseStatusTable(300, QStringLiteral("STATUS"), &status), -1);
+    EXPECT_EQ(reader->ParseFunCodeTable(0, QStringLiteral("FUNCODE_100"), nullptr), -1);
+    CFunCodeData data;
+    EXPECT_EQ(reader->ParseFunCodeTable(-1, QStringLiteral("FUNCODE_100"), &data), -1);
+}
+
 TEST(ReadExcelConfigureSingleton, CreatedOnFirstUseAndReleased)
 {
     CReadExcelConfigure* a = GetReadExcelConfigure();

@@ -1,4 +1,4 @@
--- KV300 general-purpose frequency converter, English, function-code versions 1.00 and 1.10 (Chinese)
+-- KV300 general-purpose frequency converter, Chinese, function-code versions 1.00 and 1.10
 -- Built into the program folder's Database/ as a .kxdb file (sqlite3). Every value is text, as the
 -- converter stores it; the readers take the cells by column position.
 BEGIN TRANSACTION;

@@ -1,4 +1,4 @@
--- VQ7400 cascaded medium-voltage drive, English, function-code versions 2.00 and 2.10 (Chinese)
+-- VQ7400 cascaded medium-voltage drive, Chinese, function-code versions 2.00 and 2.10
 -- Built into the program folder's Database/ as a .kxdb file (sqlite3). Every value is text, as the
 -- converter stores it; the readers take the cells by column position.
 BEGIN TRANSACTION;

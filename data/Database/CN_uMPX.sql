@@ -1,4 +1,4 @@
--- uMPX power-unit drive, English, function-code versions 1.00 and 1.01 (Chinese)
+-- uMPX power-unit drive, Chinese, function-code versions 1.00 and 1.01
 -- Built into the program folder's Database/ as a .kxdb file (sqlite3). Every value is text, as the
 -- converter stores it; the readers take the cells by column position.
 BEGIN TRANSACTION;

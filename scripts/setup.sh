@@ -9,7 +9,7 @@ PACKAGES=(
   libsqlite3-dev sqlite3 libssl-dev
   qt6-base-dev qt6-base-dev-tools libqt6core5compat6-dev libgl-dev libxkbcommon-dev libvulkan-dev
   libmodbus-dev
-  libfreexl-dev
+  libfreexl-dev python3-xlwt python3-xlrd
   fonts-wqy-zenhei fonts-dejavu-core
 )
 

@@ -1,6 +1,7 @@
 // IWorkbookReader for .xls (BIFF5 and BIFF8) on top of FreeXL, which parses the whole workbook
 // when it is opened; the reader then only looks cells up.
 #include "NumberText.h"
+#include "SharedStringCheck.h"
 #include "Workbook.h"
 
 #include <freexl.h>
@@ -71,11 +72,16 @@ public:
             error = "not an .xls workbook: " + path;
             return false;
         }
+        if (xls::CheckSharedStringsOfFile(path) == xls::SharedStringCheck::TooLong) {
+            error = "workbook holds a text too long for this reader (more than 8221 characters): " + path;
+            return false;
+        }
         const void* handle = nullptr;
         const int rc = freexl_open(path.c_str(), &handle);
-        if (rc != FREEXL_OK) {
+        if (rc != FREEXL_OK || !handle) {
             if (handle) freexl_close(handle);
-            error = FreeXlError(rc) + ": " + path;
+            // FreeXL gives up on some damaged records without a code of its own.
+            error = (rc != FREEXL_OK ? FreeXlError(rc) : std::string("workbook is damaged (its records cannot be read)")) + ": " + path;
             return false;
         }
         handle_ = handle;

@@ -73,6 +73,32 @@ TEST_F(XlsReaderTest, ReadsAWorkbookOfAnotherWriter)
     EXPECT_EQ(rows, (Rows{{"41813"}, {"41813.5"}, {"1"}}));
 }
 
+// FreeXL takes a shared string from at most two records and reads past its buffer for a longer
+// one, so such a workbook is refused before FreeXL sees it.
+TEST_F(XlsReaderTest, TextsSpanningMoreThanTwoRecordsAreRefused)
+{
+    if (!test::HavePythonPeers()) GTEST_SKIP() << "python3-xlwt not installed";
+    for (const char* kind : {"long-wide", "long-narrow"}) {
+        const std::string path = dir_.File(std::string(kind) + ".xls");
+        ASSERT_TRUE(test::RunScript("make_sample_workbook.py", {kind, path}));
+        auto reader = CreateXlsReader();
+        std::string error;
+        EXPECT_FALSE(reader->Open(path, error)) << kind;
+        EXPECT_NE(error.find("too long"), std::string::npos) << error;
+    }
+    const std::string path = dir_.File("fits.xls");
+    ASSERT_TRUE(test::RunScript("make_sample_workbook.py", {"fits-wide", path}));
+    auto reader = CreateXlsReader();
+    std::string error;
+    ASSERT_TRUE(reader->Open(path, error)) << error;
+    Rows rows;
+    ASSERT_TRUE(reader->ReadDataRows(0, rows, error)) << error;
+    ASSERT_EQ(rows.size(), 2u);
+    std::string expected;
+    for (int i = 0; i < 4000; ++i) expected += "\u89e3";
+    EXPECT_EQ(rows[1][0], expected);
+}
+
 TEST_F(XlsReaderTest, OutOfRangeSheetIndex)
 {
     const std::string path = WriteOurs();

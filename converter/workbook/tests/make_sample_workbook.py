@@ -44,9 +44,26 @@ def params(path):
     book.save(path)
 
 
+def long_text(path, text):
+    book = xlwt.Workbook(encoding="utf-8")
+    sheet = book.add_sheet("ALARM")
+    sheet.write(0, 0, "solution")
+    sheet.write(1, 0, "short")
+    sheet.write(2, 0, text)
+    book.save(path)
+
+
 def main():
     kind, path = sys.argv[1], sys.argv[2]
-    {"params": params}[kind](path)
+    kinds = {
+        "params": params,
+        # Texts whose shared string spans more than two records.
+        "long-wide": lambda p: long_text(p, "\u89e3" * 20000),
+        "long-narrow": lambda p: long_text(p, "x" * 20000),
+        # The longest text that still fits into two records when it starts a record.
+        "fits-wide": lambda p: long_text(p, "\u89e3" * 4000),
+    }
+    kinds[kind](path)
 
 
 if __name__ == "__main__":

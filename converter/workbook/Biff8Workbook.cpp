@@ -147,8 +147,8 @@ void Sst(ByteWriter& w, const std::deque<std::u16string>& strings, std::uint32_t
         const bool compressed = FitsCompressed(s);
         const std::size_t charSize = compressed ? 1 : 2;
         // The length and flags of a string never part, and stay with its first character. A
-        // string also spans at most two records, the most that common readers (FreeXL) take:
-        // one that would need a third starts in a record of its own.
+        // string that would need a third record starts in a record of its own when that keeps it
+        // within two, the most that some readers (FreeXL) take.
         if (w.Space() < 3 + (s.empty() ? 0 : charSize) || !FitsFrom(s, w.Space())) {
             w.End();
             w.Begin(kRecContinue);
@@ -180,8 +180,6 @@ void Sst(ByteWriter& w, const std::deque<std::u16string>& strings, std::uint32_t
 }  // namespace
 
 bool FitsSharedStringTable(std::u16string_view text) { return FitsFrom(text, kMaxRecordData); }
-
-bool Biff8Workbook::Contains(const std::u16string& text) const { return index_.count(std::u16string_view(text)) != 0; }
 
 std::uint32_t Biff8Workbook::Intern(const std::u16string& text)
 {

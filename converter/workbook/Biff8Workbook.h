@@ -14,7 +14,6 @@ namespace trelis::xls {
 inline constexpr std::size_t kMaxRows = 65536;           // rows of a worksheet, header included
 inline constexpr std::size_t kMaxColumns = 256;          // columns of a worksheet
 inline constexpr std::size_t kMaxCellChars = 32767;      // UTF-16 code units of one cell text
-inline constexpr std::size_t kMaxStrings = 1024 * 1024;  // distinct texts FreeXL takes in one workbook
 inline constexpr std::size_t kMaxSheetNameChars = 31;    // UTF-16 code units of a sheet name
 inline constexpr std::size_t kMaxRecordData = 8224;      // bytes of data in one record
 
@@ -25,8 +24,10 @@ enum : std::uint16_t {
     kRecWindow2 = 0x023E, kRecXf = 0x00E0, kRecFont = 0x0031, kRecStyle = 0x0293,
 };
 
-// Whether a text fits into the shared-string table in at most two records, as FreeXL needs to
-// read it back: up to 16444 characters of U+0000..U+00FF, else up to 8221 UTF-16 code units.
+// Whether a text fits into the shared-string table in at most two records: up to 16444 characters
+// of U+0000..U+00FF, else up to 8221 UTF-16 code units. Some readers (FreeXL) take a string from
+// no more than two records, so the writer starts such a text in a fresh record when that keeps it
+// within two; longer texts are valid all the same and span more.
 bool FitsSharedStringTable(std::u16string_view text);
 
 inline constexpr std::uint16_t kXfCell = 15;      // the default cell format
@@ -46,8 +47,6 @@ public:
     void AddRow(const std::vector<std::u16string>& cells);
 
     std::size_t SheetCount() const { return sheets_.size(); }
-    std::size_t StringCount() const { return strings_.size(); }
-    bool Contains(const std::u16string& text) const;
     // Rows of the sheet added last, header included.
     std::size_t LastSheetRows() const { return sheets_.empty() ? 0 : sheets_.back().rows.size(); }
 

@@ -1,12 +1,15 @@
-// IWorkbookReader for .xls (BIFF5 and BIFF8) on top of FreeXL, which parses the whole workbook
-// when it is opened; the reader then only looks cells up.
+// IWorkbookReader for .xls. BIFF8 workbooks (Excel 97 to 2003) are read by our own record reader;
+// older BIFF5 workbooks by FreeXL. Either way the whole workbook is read at Open() and kept as the
+// cells that hold a value.
+#include "Biff8Reader.h"
+#include "CompoundReader.h"
 #include "NumberText.h"
-#include "SharedStringCheck.h"
 #include "Workbook.h"
 
 #include <freexl.h>
 
-#include <cstdio>
+#include <algorithm>
+#include <cstdint>
 #include <cstring>
 
 #include <sys/stat.h>
@@ -40,8 +43,6 @@ std::string FreeXlError(int code)
 
 class XlsReader final : public IWorkbookReader {
 public:
-    ~XlsReader() override { Close(); }
-
     bool Open(const std::string& path, std::string& error) override
     {
         Close();
@@ -58,64 +59,46 @@ public:
             error = "file is empty: " + path;
             return false;
         }
-        // A workbook is a compound document; say so plainly for anything else.
-        static const unsigned char kSignature[8] = {0xD0, 0xCF, 0x11, 0xE0, 0xA1, 0xB1, 0x1A, 0xE1};
-        unsigned char head[8] = {};
-        std::FILE* f = std::fopen(path.c_str(), "rb");
-        const std::size_t got = f ? std::fread(head, 1, sizeof head, f) : 0;
-        if (f) std::fclose(f);
-        if (!f) {
-            error = "file cannot be opened: " + path;
-            return false;
-        }
-        if (got != sizeof head || std::memcmp(head, kSignature, sizeof head) != 0) {
-            error = "not an .xls workbook: " + path;
-            return false;
-        }
-        if (xls::CheckSharedStringsOfFile(path) == xls::SharedStringCheck::TooLong) {
-            error = "workbook holds a text too long for this reader (more than 8221 characters): " + path;
-            return false;
-        }
-        const void* handle = nullptr;
-        const int rc = freexl_open(path.c_str(), &handle);
-        if (rc != FREEXL_OK || !handle) {
-            if (handle) freexl_close(handle);
-            // FreeXL gives up on some damaged records without a code of its own.
-            error = (rc != FREEXL_OK ? FreeXlError(rc) : std::string("workbook is damaged (its records cannot be read)")) + ": " + path;
-            return false;
-        }
-        handle_ = handle;
-        unsigned int info = 0;
-        if (freexl_get_info(handle_, FREEXL_BIFF_PASSWORD, &info) == FREEXL_OK && info == FREEXL_BIFF_OBFUSCATED) {
-            Close();
-            error = "workbook is password-protected: " + path;
-            return false;
-        }
-        mode1904_ = freexl_get_info(handle_, FREEXL_BIFF_DATEMODE, &info) == FREEXL_OK && info == FREEXL_BIFF_DATEMODE_1904;
-        unsigned int count = 0;
-        if (freexl_get_info(handle_, FREEXL_BIFF_SHEET_COUNT, &count) != FREEXL_OK) {
-            Close();
-            error = "workbook is damaged (no sheet list): " + path;
-            return false;
-        }
-        for (unsigned int i = 0; i < count; ++i) {
-            Sheet sheet;
-            if (!Measure(static_cast<unsigned short>(i), sheet)) {
-                Close();
-                error = "workbook is damaged (sheet " + std::to_string(i + 1) + " cannot be read): " + path;
+        std::vector<std::uint8_t> stream;
+        {
+            std::vector<std::uint8_t> file;
+            if (!xls::ReadWholeFile(path, file)) {
+                error = "file cannot be read: " + path;
                 return false;
             }
-            sheets_.push_back(std::move(sheet));
+            // A workbook is a compound document; say so plainly for anything else.
+            static const unsigned char kSignature[8] = {0xD0, 0xCF, 0x11, 0xE0, 0xA1, 0xB1, 0x1A, 0xE1};
+            if (file.size() < sizeof kSignature || std::memcmp(file.data(), kSignature, sizeof kSignature) != 0) {
+                error = "not an .xls workbook: " + path;
+                return false;
+            }
+            if (!xls::ReadWorkbookStream(file, stream)) {
+                error = "workbook is damaged (its container cannot be followed): " + path;
+                return false;
+            }
         }
+        std::vector<xls::ParsedSheet> parsed;
+        std::string what;
+        switch (xls::ReadBiff8(stream, parsed, what)) {
+        case xls::Biff8Result::Ok:
+            break;
+        case xls::Biff8Result::Encrypted:
+            error = "workbook is password-protected: " + path;
+            return false;
+        case xls::Biff8Result::Damaged:
+            error = "workbook is damaged (" + what + "): " + path;
+            return false;
+        case xls::Biff8Result::NotBiff8:
+            stream.clear();
+            stream.shrink_to_fit();
+            if (!ReadWithFreeXl(path, parsed, error)) return false;
+            break;
+        }
+        for (auto& p : parsed) sheets_.push_back(Measure(std::move(p)));
         return true;
     }
 
-    void Close() override
-    {
-        if (handle_) freexl_close(handle_);
-        handle_ = nullptr;
-        sheets_.clear();
-    }
+    void Close() override { sheets_.clear(); }
 
     int GetSheetCount() const override { return static_cast<int>(sheets_.size()); }
     std::string GetSheetName(int index) const override { return Valid(index) ? sheets_[index].name : std::string(); }
@@ -131,23 +114,10 @@ public:
         }
         const Sheet& sheet = sheets_[index];
         if (sheet.rows <= 1) return true;
-        if (freexl_select_active_worksheet(handle_, static_cast<unsigned short>(index)) != FREEXL_OK) {
-            error = "sheet \"" + sheet.name + "\" cannot be read";
-            return false;
-        }
-        rows.reserve(sheet.rows - 1);
-        for (unsigned int r = sheet.firstRow + 1; r < sheet.firstRow + sheet.rows; ++r) {
-            std::vector<std::string> row(sheet.columns);
-            for (int c = 0; c < sheet.columns; ++c) {
-                FreeXL_CellValue cell;
-                if (freexl_get_cell_value(handle_, r, static_cast<unsigned short>(sheet.firstColumn + c), &cell) != FREEXL_OK) {
-                    rows.clear();
-                    error = "sheet \"" + sheet.name + "\" cannot be read at row " + std::to_string(r + 1);
-                    return false;
-                }
-                row[c] = CellText(cell);
-            }
-            rows.push_back(std::move(row));
+        rows.assign(sheet.rows - 1, std::vector<std::string>(sheet.columns));
+        for (const auto& cell : sheet.cells) {
+            if (cell.row <= sheet.firstRow) continue;  // the header row
+            rows[cell.row - sheet.firstRow - 1][cell.column - sheet.firstColumn] = cell.text;
         }
         return true;
     }
@@ -155,49 +125,90 @@ public:
 private:
     struct Sheet {
         std::string name;
-        unsigned int firstRow = 0;
-        unsigned int rows = 0;  // used rows, from the first used one to the last
-        unsigned short firstColumn = 0;
+        std::uint32_t firstRow = 0;
+        std::uint32_t rows = 0;  // used rows, from the first used one to the last
+        std::uint32_t firstColumn = 0;
         int columns = 0;
+        std::vector<xls::CellText> cells;
     };
 
     bool Valid(int index) const { return index >= 0 && index < static_cast<int>(sheets_.size()); }
 
     // The used range: from the first to the last row and column that hold a value.
-    bool Measure(unsigned short index, Sheet& sheet)
+    static Sheet Measure(xls::ParsedSheet&& parsed)
     {
-        const char* name = nullptr;
-        if (freexl_get_worksheet_name(handle_, index, &name) != FREEXL_OK) return false;
-        sheet.name = name ? name : "";
-        if (freexl_select_active_worksheet(handle_, index) != FREEXL_OK) return false;
-        unsigned int rows = 0;
-        unsigned short columns = 0;
-        if (freexl_worksheet_dimensions(handle_, &rows, &columns) != FREEXL_OK) return false;
-        unsigned int minRow = rows, maxRow = 0;
-        unsigned short minCol = columns, maxCol = 0;
-        bool any = false;
-        for (unsigned int r = 0; r < rows; ++r) {
-            for (unsigned short c = 0; c < columns; ++c) {
-                FreeXL_CellValue cell;
-                if (freexl_get_cell_value(handle_, r, c, &cell) != FREEXL_OK) return false;
-                if (cell.type == FREEXL_CELL_NULL) continue;
-                any = true;
-                if (r < minRow) minRow = r;
-                if (r > maxRow) maxRow = r;
-                if (c < minCol) minCol = c;
-                if (c > maxCol) maxCol = c;
-            }
+        Sheet sheet;
+        sheet.name = std::move(parsed.name);
+        sheet.cells = std::move(parsed.cells);
+        if (sheet.cells.empty()) return sheet;
+        std::uint32_t minRow = UINT32_MAX, maxRow = 0, minCol = UINT32_MAX, maxCol = 0;
+        for (const auto& c : sheet.cells) {
+            minRow = std::min(minRow, c.row);
+            maxRow = std::max(maxRow, c.row);
+            minCol = std::min<std::uint32_t>(minCol, c.column);
+            maxCol = std::max<std::uint32_t>(maxCol, c.column);
         }
-        if (any) {
-            sheet.firstRow = minRow;
-            sheet.rows = maxRow - minRow + 1;
-            sheet.firstColumn = minCol;
-            sheet.columns = maxCol - minCol + 1;
+        sheet.firstRow = minRow;
+        sheet.rows = maxRow - minRow + 1;
+        sheet.firstColumn = minCol;
+        sheet.columns = static_cast<int>(maxCol - minCol + 1);
+        return sheet;
+    }
+
+    // Older (BIFF5) workbooks: every cell that holds a value, through FreeXL.
+    static bool ReadWithFreeXl(const std::string& path, std::vector<xls::ParsedSheet>& sheets, std::string& error)
+    {
+        const void* handle = nullptr;
+        const int rc = freexl_open(path.c_str(), &handle);
+        if (rc != FREEXL_OK || !handle) {
+            if (handle) freexl_close(handle);
+            // FreeXL gives up on some damaged records without a code of its own.
+            error = (rc != FREEXL_OK ? FreeXlError(rc) : std::string("workbook is damaged (its records cannot be read)")) + ": " + path;
+            return false;
+        }
+        struct Closer {
+            const void* h;
+            ~Closer() { freexl_close(h); }
+        } closer{handle};
+        unsigned int info = 0;
+        if (freexl_get_info(handle, FREEXL_BIFF_PASSWORD, &info) == FREEXL_OK && info == FREEXL_BIFF_OBFUSCATED) {
+            error = "workbook is password-protected: " + path;
+            return false;
+        }
+        const bool mode1904 = freexl_get_info(handle, FREEXL_BIFF_DATEMODE, &info) == FREEXL_OK && info == FREEXL_BIFF_DATEMODE_1904;
+        unsigned int count = 0;
+        if (freexl_get_info(handle, FREEXL_BIFF_SHEET_COUNT, &count) != FREEXL_OK) {
+            error = "workbook is damaged (no sheet list): " + path;
+            return false;
+        }
+        for (unsigned int i = 0; i < count; ++i) {
+            xls::ParsedSheet sheet;
+            const char* name = nullptr;
+            unsigned int rows = 0;
+            unsigned short columns = 0;
+            if (freexl_get_worksheet_name(handle, static_cast<unsigned short>(i), &name) != FREEXL_OK ||
+                freexl_select_active_worksheet(handle, static_cast<unsigned short>(i)) != FREEXL_OK ||
+                freexl_worksheet_dimensions(handle, &rows, &columns) != FREEXL_OK) {
+                error = "workbook is damaged (sheet " + std::to_string(i + 1) + " cannot be read): " + path;
+                return false;
+            }
+            sheet.name = name ? name : "";
+            for (unsigned int r = 0; r < rows; ++r) {
+                for (unsigned short c = 0; c < columns; ++c) {
+                    FreeXL_CellValue cell;
+                    if (freexl_get_cell_value(handle, r, c, &cell) != FREEXL_OK) {
+                        error = "workbook is damaged (sheet " + std::to_string(i + 1) + " cannot be read): " + path;
+                        return false;
+                    }
+                    if (cell.type != FREEXL_CELL_NULL) sheet.cells.push_back({r, c, CellText(cell, mode1904)});
+                }
+            }
+            sheets.push_back(std::move(sheet));
         }
         return true;
     }
 
-    std::string CellText(const FreeXL_CellValue& cell) const
+    static std::string CellText(const FreeXL_CellValue& cell, bool mode1904)
     {
         std::string out;
         switch (cell.type) {
@@ -215,15 +226,13 @@ private:
             const xls::DateKind kind = cell.type == FREEXL_CELL_DATE       ? xls::DateKind::Date
                                        : cell.type == FREEXL_CELL_DATETIME ? xls::DateKind::DateTime
                                                                            : xls::DateKind::Time;
-            return xls::DateTextToNumber(kind, text, mode1904_, out) ? out : std::string(text);
+            return xls::DateTextToNumber(kind, text, mode1904, out) ? out : std::string(text);
         }
         default:
             return {};
         }
     }
 
-    const void* handle_ = nullptr;
-    bool mode1904_ = false;
     std::vector<Sheet> sheets_;
 };
 

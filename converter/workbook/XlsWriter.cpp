@@ -92,7 +92,6 @@ public:
         }
         std::vector<std::u16string> header;
         if (!ConvertCells(columns, name, 1, header, error)) return false;
-        if (!CheckStringCount(header, error)) return false;
         book_.AddSheet(wide);
         book_.AddRow(header);
         names_.push_back(std::move(wide));
@@ -116,7 +115,6 @@ public:
         }
         std::vector<std::u16string> row;
         if (!ConvertCells(cells, sheetName_, book_.LastSheetRows() + 1, row, error)) return false;
-        if (!CheckStringCount(row, error)) return false;
         book_.AddRow(row);
         return true;
     }
@@ -218,24 +216,10 @@ private:
                 error = "text is not valid UTF-8 in " + where();
                 return false;
             }
-            if (out[c].size() > xls::kMaxCellChars || !xls::FitsSharedStringTable(out[c])) {
-                error = "text too long for an .xls cell (" + std::to_string(out[c].size()) +
-                        " UTF-16 units; the limit is 8221, or 16444 when all characters are Latin-1) in " + where();
+            if (out[c].size() > xls::kMaxCellChars) {
+                error = "text longer than 32767 characters in " + where();
                 return false;
             }
-        }
-        return true;
-    }
-
-    // FreeXL refuses a workbook with more distinct texts than this.
-    bool CheckStringCount(const std::vector<std::u16string>& row, std::string& error) const
-    {
-        std::size_t fresh = 0;
-        for (const auto& cell : row)
-            if (!cell.empty() && !book_.Contains(cell)) ++fresh;
-        if (book_.StringCount() + fresh > xls::kMaxStrings) {
-            error = "more than 1048576 different texts in one workbook";
-            return false;
         }
         return true;
     }

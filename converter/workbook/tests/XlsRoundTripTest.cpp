@@ -120,17 +120,17 @@ TEST_F(XlsRoundTripTest, IndependentReaderGetsTheSameWorkbook)
 std::vector<SheetSpec> LongTexts()
 {
     SheetSpec s{"ALARM", {"faultNum", "solution"}, {}};
-    // The longest texts the writer takes.
-    std::string longNarrow(16444, 'x');
+    // The longest texts a cell holds.
+    std::string longNarrow(32767, 'x');
     std::string longWide;
-    for (int i = 0; i < 8221; ++i) longWide += "频";
+    for (int i = 0; i < 32767; ++i) longWide += "频";
     std::string emoji;
-    for (int i = 0; i < 4109; ++i) emoji += "\xF0\x9F\x98\x80";
+    for (int i = 0; i < 16383; ++i) emoji += "\xF0\x9F\x98\x80";
     s.rows.push_back({"1", longNarrow});
     s.rows.push_back({"2", longWide});
     s.rows.push_back({"3", "y" + emoji});
     for (int i = 0; i < 4000; ++i) {
-        if (i % 500 == 0) s.rows.push_back({"long " + std::to_string(i), longWide.substr(0, 3 * (i / 500 + 1) * 1000)});
+        if (i % 500 == 0) s.rows.push_back({"long " + std::to_string(i), longWide.substr(0, 3 * (i / 500 + 1) * 4000)});
         s.rows.push_back({std::to_string(i), "解决方法 " + std::to_string(i * 7919) + "\nline two"});
     }
     return {s};

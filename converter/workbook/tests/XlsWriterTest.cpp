@@ -72,16 +72,14 @@ TEST_F(XlsWriterTest, CellLimits)
     ASSERT_TRUE(writer->AddSheet("WIDE", std::vector<std::string>(256, "c"), error)) << error;
     EXPECT_TRUE(writer->AddRow(std::vector<std::string>(256, "v"), error)) << error;
     EXPECT_FALSE(writer->AddRow(std::vector<std::string>(257, "v"), error));
-    // Texts are held to what FreeXL reads back: 16444 Latin-1 characters, else 8221.
-    EXPECT_TRUE(writer->AddRow({std::string(16444, 'x')}, error)) << error;
+    EXPECT_TRUE(writer->AddRow({std::string(32767, 'x')}, error)) << error;
     std::string wide;
-    for (int i = 0; i < 8221; ++i) wide += "频";
+    for (int i = 0; i < 32767; ++i) wide += "频";
     EXPECT_TRUE(writer->AddRow({wide}, error)) << error;
     error.clear();
-    EXPECT_FALSE(writer->AddRow({"ok", std::string(16445, 'x')}, error));
+    EXPECT_FALSE(writer->AddRow({"ok", std::string(32768, 'x')}, error));
     EXPECT_NE(error.find("row 5 column 2"), std::string::npos) << error;
     EXPECT_FALSE(writer->AddRow({wide + "频"}, error));
-    EXPECT_FALSE(writer->AddRow({std::string(32768, 'x')}, error));
     EXPECT_FALSE(writer->AddRow({"bad \xFF utf-8"}, error));
     EXPECT_NE(error.find("UTF-8"), std::string::npos) << error;
     EXPECT_TRUE(writer->Close(error)) << error;

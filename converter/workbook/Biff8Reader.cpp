@@ -117,6 +117,13 @@ public:
         return true;
     }
 
+    // No string left: the end of this record, and no CONTINUE after it.
+    bool AtEnd() const
+    {
+        Record n;
+        return pos_ >= rec_.size && !(RecordAt(s_, rec_.next, n) && n.type == kContinue);
+    }
+
 private:
     bool Need(std::size_t n) const { return pos_ + n <= rec_.size; }
     bool Next()
@@ -279,6 +286,9 @@ Biff8Result ReadBiff8(const std::vector<std::uint8_t>& s, std::vector<ParsedShee
             sst.reserve(count);
             StringReader reader(s, r, 8);
             for (std::uint32_t i = 0; i < count; ++i) {
+                // Some writers count more strings than they store; a cell that names a missing
+                // one is reported where it is used.
+                if (reader.AtEnd()) break;
                 std::string text;
                 if (!reader.Read(text, false, true)) {
                     error = "a damaged shared-text table";

@@ -65,6 +65,12 @@ TEST(Biff8ReaderTest, DamageIsNamed)
     sheetGone[bound + 4] ^= 0x40;  // the sheet's offset points elsewhere
     EXPECT_EQ(ReadBiff8(sheetGone, sheets, error), Biff8Result::Damaged);
 
+    // A table that counts more strings than it holds is read as far as it goes.
+    auto overcounted = good;
+    const std::size_t sst = Find(overcounted, kRecSst);
+    overcounted[sst + 4 + 4] += 3;  // unique strings: 8 instead of 5
+    EXPECT_EQ(ReadBiff8(overcounted, sheets, error), Biff8Result::Ok) << error;
+
     auto encrypted = good;
     const std::size_t codepage = Find(encrypted, 0x0042);
     encrypted[codepage] = 0x2F;  // now a FILEPASS record

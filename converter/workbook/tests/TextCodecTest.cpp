@@ -12,6 +12,8 @@ struct Utf8Case {
     std::u16string utf16;
 };
 
+void PrintTo(const Utf8Case& c, std::ostream* os) { *os << c.label; }
+
 class Utf8ToUtf16Test : public ::testing::TestWithParam<Utf8Case> {};
 
 TEST_P(Utf8ToUtf16Test, ConvertsOrRefuses)

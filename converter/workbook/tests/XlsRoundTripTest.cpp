@@ -9,7 +9,7 @@ namespace {
 
 using Rows = std::vector<std::vector<std::string>>;
 
-struct SheetSpec {
+struct SheetData {
     std::string name;
     std::vector<std::string> columns;
     Rows rows;
@@ -17,7 +17,7 @@ struct SheetSpec {
 
 class XlsRoundTripTest : public ::testing::Test {
 protected:
-    void Write(const std::string& path, const std::vector<SheetSpec>& sheets)
+    void Write(const std::string& path, const std::vector<SheetData>& sheets)
     {
         auto writer = CreateXlsWriter();
         std::string error;
@@ -30,7 +30,7 @@ protected:
     }
 
     // What our reader gives: rows as wide as the used range, empty texts for missing cells.
-    static Rows Expected(const SheetSpec& s)
+    static Rows Expected(const SheetData& s)
     {
         std::size_t width = s.columns.size();
         for (const auto& r : s.rows) width = std::max(width, r.size());
@@ -42,14 +42,14 @@ protected:
         return out;
     }
 
-    void ExpectOurReaderGives(const std::string& path, const std::vector<SheetSpec>& sheets)
+    void ExpectOurReaderGives(const std::string& path, const std::vector<SheetData>& sheets)
     {
         auto reader = CreateXlsReader();
         std::string error;
         ASSERT_TRUE(reader->Open(path, error)) << error;
         ASSERT_EQ(reader->GetSheetCount(), static_cast<int>(sheets.size()));
         for (int i = 0; i < reader->GetSheetCount(); ++i) {
-            const SheetSpec& s = sheets[i];
+            const SheetData& s = sheets[i];
             EXPECT_EQ(reader->GetSheetName(i), s.name);
             const Rows expected = Expected(s);
             EXPECT_EQ(reader->GetUsedRowCount(i), static_cast<int>(s.rows.size() + 1));
@@ -61,7 +61,7 @@ protected:
         }
     }
 
-    void ExpectXlrdGives(const std::string& path, const std::vector<SheetSpec>& sheets)
+    void ExpectXlrdGives(const std::string& path, const std::vector<SheetData>& sheets)
     {
         if (!test::HavePythonPeers()) GTEST_SKIP() << "python3-xlrd not installed";
         const std::string dump = dir_.File("dump.txt");
@@ -85,7 +85,7 @@ protected:
     test::TempDir dir_;
 };
 
-std::vector<SheetSpec> Sample()
+std::vector<SheetData> Sample()
 {
     return {
         {"FUNCODE_1",
@@ -117,9 +117,9 @@ TEST_F(XlsRoundTripTest, IndependentReaderGetsTheSameWorkbook)
 }
 
 // Long texts and many distinct ones spill the shared-string table over many CONTINUE records.
-std::vector<SheetSpec> LongTexts()
+std::vector<SheetData> LongTexts()
 {
-    SheetSpec s{"ALARM", {"faultNum", "solution"}, {}};
+    SheetData s{"ALARM", {"faultNum", "solution"}, {}};
     // The longest texts a cell holds.
     std::string longNarrow(32767, 'x');
     std::string longWide;
@@ -149,7 +149,7 @@ TEST_F(XlsRoundTripTest, LongAndManyTextsSurviveContinueRecords)
 // needs more FAT sectors than its header can list, so DIFAT sectors too.
 TEST_F(XlsRoundTripTest, FullSheetNeedsDifatSectorsAndReadsBack)
 {
-    SheetSpec s{"FUNCODE_MAX", {"ethAddr", "name", "details"}, {}};
+    SheetData s{"FUNCODE_MAX", {"ethAddr", "name", "details"}, {}};
     for (int i = 0; i < 65535; ++i)
         s.rows.push_back({std::to_string(i), "parameter name number " + std::to_string(i), "详细说明 " + std::to_string(i * 31) + " 参数的详细说明文字"});
     const std::string path = dir_.File("full.xls");

@@ -7,8 +7,9 @@
 
 #include <atomic>
 #include <cerrno>
+#include <chrono>
+#include <cstdint>
 #include <filesystem>
-#include <random>
 #include <system_error>
 
 #include <fcntl.h>
@@ -54,11 +55,13 @@ public:
         if (dir.empty()) dir = ".";
         // The temporary file lies beside the target so that the final rename stays on one file system.
         static std::atomic<unsigned> counter{0};
-        std::random_device rd;
+        // Name parts that differ between processes, writers and attempts; O_EXCL settles the rest.
+        const auto salt = static_cast<unsigned>(std::chrono::steady_clock::now().time_since_epoch().count()) ^
+                          static_cast<unsigned>(reinterpret_cast<std::uintptr_t>(this));
         int lastErr = 0;
         for (int attempt = 0; attempt < 16 && fd_ < 0; ++attempt) {
             const std::string name = "." + target.filename().string() + ".tmp" + std::to_string(::getpid()) + "-" +
-                                     std::to_string(counter.fetch_add(1)) + "-" + std::to_string(rd() & 0xFFFFFF);
+                                     std::to_string(counter.fetch_add(1)) + "-" + std::to_string((salt + 7919u * static_cast<unsigned>(attempt)) & 0xFFFFFF);
             const std::string temp = (dir / name).string();
             fd_ = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
             if (fd_ >= 0) {

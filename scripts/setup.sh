@@ -7,7 +7,7 @@ PACKAGES=(
   build-essential g++ cmake ninja-build pkg-config git
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   libsqlite3-dev sqlite3 libssl-dev
-  qt6-base-dev qt6-base-dev-tools libqt6core5compat6-dev libgl-dev libxkbcommon-dev libvulkan-dev
+  qt6-base-dev qt6-base-dev-tools libgl-dev libxkbcommon-dev libvulkan-dev
   libmodbus-dev
   libfreexl-dev python3-xlwt python3-xlrd
   fonts-wqy-zenhei fonts-dejavu-core

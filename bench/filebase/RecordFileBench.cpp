@@ -81,4 +81,4 @@ BENCHMARK(BM_Open20MB)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
-BENCHMARK_MAIN();
+

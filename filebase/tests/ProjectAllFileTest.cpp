@@ -2,6 +2,7 @@
 
 #include <filebase/ProjectAllFile.h>
 
+#include <sys/resource.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -335,6 +336,54 @@ TEST_F(ProjectAllFileTest, DamagedDayFileIsMovedAsideAndTheProjectOpens)
     ASSERT_EQ(p.GetDamagedFiles().size(), 1u);
     EXPECT_EQ(p.GetDamagedFiles()[0], Day("B", "fault", 3, 10) + ".damaged");
     EXPECT_EQ(ReadBytes(Day("B", "fault", 3, 10) + ".damaged"), torn);
+}
+
+long FailingWrite(int, const void*, unsigned long, long)
+{
+    errno = ENOSPC;
+    return -1;
+}
+
+TEST_F(ProjectAllFileTest, DeleteThatCannotSaveKeepsTheDriveAndItsFolder)
+{
+    MakeProject({2024, 3, 10});
+    CProjectAllFile p(clock);
+    ASSERT_EQ(p.OpenProject(Kpj()), ERR_OK);
+    const Bytes before = ReadBytes(Kpj());
+    KXSetPwriteForTest(&FailingWrite);
+    EXPECT_EQ(p.DelConverter("A"), ERR_SAVE);
+    KXSetPwriteForTest(nullptr);
+    EXPECT_EQ(ReadBytes(Kpj()), before);
+    EXPECT_TRUE(fs::exists(ProjectDir() + "/A/config.kxdb"));
+    ASSERT_NE(p.FindConverterFile("A"), nullptr);
+    ASSERT_EQ(p.GetInfo().nCount, 2);
+    EXPECT_EQ(p.GetInfo().pConverter[0]->strName, "A");
+    ASSERT_EQ(p.DelConverter("A"), ERR_OK);
+}
+
+// 256 drives keep more files open than the usual default limit of 1024 descriptors: the project
+// raises its soft limit as far as the hard limit allows.
+TEST_F(ProjectAllFileTest, TwoHundredFiftySixDrivesOpenUnderADefaultDescriptorLimit)
+{
+    struct rlimit lim {};
+    ASSERT_EQ(getrlimit(RLIMIT_NOFILE, &lim), 0);
+    if (lim.rlim_max != RLIM_INFINITY && lim.rlim_max < 256 * 9 + 256)
+        GTEST_SKIP() << "hard descriptor limit too low on this machine";
+    lim.rlim_cur = 1024;
+    ASSERT_EQ(setrlimit(RLIMIT_NOFILE, &lim), 0);
+    {
+        CProjectAllFile p(clock);
+        ASSERT_EQ(p.CreateProject(Path("work"), "Line1", nullptr), ERR_OK);
+        for (int i = 0; i < MAX_CONVERTER; ++i) {
+            const tagConverterInfo d = Drive("D" + std::to_string(i));
+            ASSERT_EQ(p.AddConverter(&d), ERR_OK) << i;
+        }
+    }
+    CProjectAllFile p(clock);
+    ASSERT_EQ(p.OpenProject(Kpj()), ERR_OK);
+    EXPECT_EQ(p.GetConverterFileCount(), MAX_CONVERTER);
+    ASSERT_TRUE(p.FindConverterFile("D255")->AddFault(Rec(1)));
+    EXPECT_NE(p.FindConverterFile("D255")->GetStateByTime(1, 1), nullptr);
 }
 
 TEST_F(ProjectAllFileTest, GlobalProjectPointerStartsNull) { EXPECT_EQ(g_pProjectFile, nullptr); }

@@ -114,6 +114,7 @@ enErrorMessage CConverterFile::Open(const std::string& projectFolder, const tagC
     if (!KXIsValidName(drive->strName))
         return ERR_PARAMETER;
     Close();
+    m_damaged.clear();
     m_strFolder = WithoutTrailingSlash(projectFolder) + "/" + drive->strName;
     if (!kxfb::MakeDir(m_strFolder))
         return ERR_CREATE;

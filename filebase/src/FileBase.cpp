@@ -72,8 +72,11 @@ enErrorMessage CFileBase::CreateEmpty(const std::string& path)
     const std::vector<char> bytes = Framed(nullptr, 0, true);
     bool ok = kxfb::WriteAll(fd, bytes.data(), bytes.size(), 0) && fsync(fd) == 0;
     close(fd);
-    if (ok && link(temp.c_str(), path.c_str()) != 0 && errno != EEXIST)
-        ok = false;
+    // Placed without replacing: a container another opener created meanwhile is kept.
+    if (ok) {
+        const int placed = kxfb::PlaceNoReplace(temp, path);
+        ok = placed == 0 || placed == EEXIST;
+    }
     unlink(temp.c_str());
     if (!ok)
         return ERR_CREATE;

@@ -9,6 +9,7 @@
 
 #include <atomic>
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <vector>
 
@@ -225,17 +226,36 @@ bool DeleteChildFolder(const std::string& parent, const std::string& name)
     return gone;
 }
 
+int PlaceNoReplace(const std::string& from, const std::string& to)
+{
+    if (link(from.c_str(), to.c_str()) == 0)
+        return 0;
+    if (errno == EEXIST)
+        return EEXIST;
+    // File systems without hard links (FAT on a memory stick, some network shares).
+    if (renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0)
+        return 0;
+    if (errno == EEXIST)
+        return EEXIST;
+    if (errno != EINVAL && errno != ENOSYS && errno != ENOTSUP)
+        return errno;
+    if (Exists(to))
+        return EEXIST;
+    return rename(from.c_str(), to.c_str()) == 0 ? 0 : errno;
+}
+
 std::string MoveAside(const std::string& path)
 {
     for (int n = 1; n < 1000; ++n) {
         const std::string target = path + (n == 1 ? std::string(".damaged") : ".damaged-" + std::to_string(n));
-        // link + unlink: never replaces an earlier damaged copy.
-        if (link(path.c_str(), target.c_str()) == 0) {
-            unlink(path.c_str());
+        // Never replaces an earlier damaged copy.
+        const int placed = PlaceNoReplace(path, target);
+        if (placed == 0) {
+            unlink(path.c_str());  // gone already when it was renamed
             SyncDir(DirName(path));
             return target;
         }
-        if (errno != EEXIST)
+        if (placed != EEXIST)
             return std::string();
     }
     return std::string();

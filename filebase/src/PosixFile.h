@@ -29,6 +29,10 @@ void DeleteContents(const std::string& folder);
 // Deletes the child entry name of parent: a real folder with its contents, or a link itself.
 // Regular files and anything else are left alone. Returns true when nothing is left.
 bool DeleteChildFolder(const std::string& parent, const std::string& name);
+// Gives the file at from the name to, never replacing a file already there: a hard link where the
+// file system has them (from stays), otherwise a rename without replacement (from is gone).
+// Returns 0 or the errno value; EEXIST when to exists.
+int PlaceNoReplace(const std::string& from, const std::string& to);
 // Renames path to "<path>.damaged" (or "<path>.damaged-N") without replacing anything;
 // returns the new name, or "" when it could not be moved.
 std::string MoveAside(const std::string& path);

@@ -100,17 +100,17 @@ std::string CProjectFile::BuildText(const tagProjectSaveInfo& info)
     return text;
 }
 
-bool CProjectFile::InitOneConverter(std::string_view piece, tagConverterInfo& out)
+bool CProjectFile::InitOneConverter(std::string_view segment, tagConverterInfo& out)
 {
-    if (piece.size() < 3)
+    if (segment.size() < 3)
         return false;
     size_t pos = 3;  // the leading "/^/"
     std::string_view fields[13];
     for (std::string_view& field : fields) {
-        const size_t end = piece.find(SEP_FIELD, pos);
+        const size_t end = segment.find(SEP_FIELD, pos);
         if (end == std::string_view::npos)
             return false;
-        field = piece.substr(pos, end - pos);
+        field = segment.substr(pos, end - pos);
         pos = end + SEP_FIELD.size();
     }
     tagConverterInfo d;
@@ -160,11 +160,11 @@ bool CProjectFile::InitFileData(const std::string& payload)
         return false;
     size_t pos = 3;  // the leading "/*/", not compared
     std::string_view head[4];
-    for (std::string_view& piece : head) {
+    for (std::string_view& segment : head) {
         const size_t end = text.find(SEP_HEAD, pos);
         if (end == std::string_view::npos)
             return false;
-        piece = text.substr(pos, end - pos);
+        segment = text.substr(pos, end - pos);
         pos = end + SEP_HEAD.size();
     }
     const size_t partEnd = text.find(SEP_HEAD, pos);

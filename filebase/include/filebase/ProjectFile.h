@@ -80,7 +80,7 @@ public:
 protected:
     bool InitFileData(const std::string& payload);
     int InitAllConverter(std::string_view part);
-    static bool InitOneConverter(std::string_view piece, tagConverterInfo& out);
+    static bool InitOneConverter(std::string_view segment, tagConverterInfo& out);
     // Frees the drives, closes the file and resets the header without writing anything.
     void CloseWithoutSave();
     tagKXDate Today() const;

@@ -93,6 +93,19 @@ bool CConverterFile::IsStale(const std::string& path, int month, int day) const
     return static_cast<int64_t>(st.st_mtime) < KXLocalMidnight({year, month, day});
 }
 
+bool CConverterFile::HoldsOlderRecords(int kind, const tagKXDate& date) const
+{
+    if (!KXIsValidDate(date))
+        return false;
+    struct stat st {};
+    if (lstat(DayPath(kind, date.month, date.day).c_str(), &st) != 0 || !S_ISREG(st.st_mode) ||
+        st.st_size <= 2 * CFileBase::MAGIC_SIZE)
+        return false;  // nothing to empty
+    const int64_t start = KXLocalMidnight(date);
+    const int64_t end = KXLocalMidnight(KXDateFromDays(KXDaysFromDate(date) + 1));
+    return static_cast<int64_t>(st.st_mtime) < start || static_cast<int64_t>(st.st_mtime) >= end;
+}
+
 enErrorMessage CConverterFile::OpenRecord(CDataFile& file, const std::string& path, bool clear)
 {
     enErrorMessage result = file.Open(path, clear);

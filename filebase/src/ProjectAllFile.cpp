@@ -78,8 +78,13 @@ void CProjectAllFile::ClearNotUsedFile(CConverterFile* file, int lastClose, int 
         first = todayDays - MAX_CLEAN_DAYS;
     for (int64_t day = first; day < todayDays; ++day) {
         const tagKXDate d = KXDateFromDays(day);
-        for (int kind : {CConverterFile::KIND_STATE, CConverterFile::KIND_FAULT, CConverterFile::KIND_LOG})
-            file->Clear(kind, d.month, d.day);
+        for (int kind : {CConverterFile::KIND_STATE, CConverterFile::KIND_FAULT, CConverterFile::KIND_LOG}) {
+            // Only files with records left from an earlier year: a file written on that very day
+            // was recorded while the project was open after all (the program ended without closing
+            // it, or this is a copy), and a missing or empty file has nothing to empty.
+            if (file->HoldsOlderRecords(kind, d))
+                file->Clear(kind, d.month, d.day);
+        }
     }
 }
 

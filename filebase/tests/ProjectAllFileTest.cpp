@@ -78,16 +78,19 @@ protected:
         ASSERT_EQ(p.AddConverter(&b), ERR_OK);
         p.CloseProject();
     }
-    // One record in the drive's state, fault, log and alarm-handling files of a date, written that day.
-    void PutDay(const std::string& drive, tagKXDate date)
+    // One record in the drive's state, fault, log and alarm-handling files of a date, last written
+    // on the date given (that day by default).
+    void PutDay(const std::string& drive, tagKXDate date, tagKXDate written = {})
     {
+        if (written.year == 1970)
+            written = date;
         fs::create_directories(ProjectDir() + "/" + drive + "/" + std::to_string(date.month));
         for (const char* kind : {"state", "fault", "log", "alarmhandle"}) {
             std::string payload;
             CDataFile::EncodeTip(Rec(date.day), payload);
             const std::string path = Day(drive, kind, date.month, date.day);
             WriteBytes(path, Stored(Bytes(payload.begin(), payload.end())));
-            SetModifiedDate(path, date.year, date.month, date.day);
+            SetModifiedDate(path, written.year, written.month, written.day);
         }
     }
     tagKXDate today{2024, 3, 10};
@@ -147,8 +150,9 @@ TEST_P(ProjectCleanUpTest, EmptiesTheDaysTheProjectWasNotOpen)
         ASSERT_TRUE(raw.Save());
         raw.CloseBaseFile();
     }
+    // The days to be emptied hold records of the same date a year earlier.
     for (const tagKXDate& d : c.emptied)
-        PutDay("A", d);
+        PutDay("A", d, {d.year - 1, d.month, d.day == 29 && d.month == 2 ? 28 : d.day});
     for (const tagKXDate& d : c.kept)
         PutDay("A", d);
     today = c.today;
@@ -158,7 +162,10 @@ TEST_P(ProjectCleanUpTest, EmptiesTheDaysTheProjectWasNotOpen)
     for (const tagKXDate& d : c.emptied) {
         for (const char* kind : {"state", "fault", "log"})
             EXPECT_EQ(RecordsIn(Day("A", kind, d.month, d.day)), 0) << kind << " " << d.month << "/" << d.day;
-        EXPECT_EQ(RecordsIn(Day("A", "alarmhandle", d.month, d.day)), 1) << d.month << "/" << d.day;
+        // Alarm handling is not cleaned up; only today's, left from an earlier year, is emptied on opening.
+        if (d.month != c.today.month || d.day != c.today.day) {
+            EXPECT_EQ(RecordsIn(Day("A", "alarmhandle", d.month, d.day)), 1) << d.month << "/" << d.day;
+        }
     }
     for (const tagKXDate& d : c.kept) {
         for (const char* kind : {"state", "fault", "log", "alarmhandle"})
@@ -180,6 +187,42 @@ INSTANTIATE_TEST_SUITE_P(
         CleanCase{"MoreThanAYear", KXPackDate({2021, 6, 1}), {2024, 3, 13},
                   {{2024, 3, 13}, {2024, 3, 12}, {2023, 6, 2}, {2024, 2, 29}}, {}}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// The program ended without closing the project: the close date is old, but the days since then
+// were recorded while the project was open, and they stay.
+TEST_F(ProjectAllFileTest, CleanUpKeepsDaysRecordedAfterTheLastCloseWithoutAClose)
+{
+    MakeProject({2024, 3, 10});
+    PutDay("A", {2024, 3, 11});                    // recorded on the day itself
+    PutDay("A", {2024, 3, 12}, {2023, 3, 12});     // left from last year
+    today = {2024, 3, 14};
+    CProjectAllFile p(clock);
+    ASSERT_EQ(p.OpenProject(Kpj()), ERR_OK);
+    p.CloseProject();
+    EXPECT_EQ(RecordsIn(Day("A", "state", 3, 11)), 1);
+    EXPECT_EQ(RecordsIn(Day("A", "fault", 3, 11)), 1);
+    EXPECT_EQ(RecordsIn(Day("A", "state", 3, 12)), 0);
+    EXPECT_EQ(RecordsIn(Day("A", "log", 3, 12)), 0);
+}
+
+// A copy made with SaveAs carries the close date of the original; opening the copy later keeps
+// the history it was given.
+TEST_F(ProjectAllFileTest, CopyKeepsItsHistoryWhenOpenedLater)
+{
+    MakeProject({2024, 3, 10});
+    today = {2024, 3, 13};
+    {
+        CProjectAllFile p(clock);
+        ASSERT_EQ(p.OpenProject(Kpj()), ERR_OK);
+        ASSERT_TRUE(p.FindConverterFile("A")->AddFault(Rec(13)));
+        ASSERT_TRUE(p.SaveAs(Path("work/Copy"), "Copy"));
+        SetModifiedDate(Path("work/Copy/A/3/fault_13.kxdb"), 2024, 3, 13);  // as written during the day
+    }
+    today = {2024, 3, 20};
+    CProjectAllFile copy(clock);
+    ASSERT_EQ(copy.OpenProject(Path("work/Copy/Copy.kpj")), ERR_OK);
+    EXPECT_EQ(copy.FindConverterFile("A")->GetFaultByTime(3, 13)->size(), 1u);
+}
 
 TEST_F(ProjectAllFileTest, AddingADrivePresentChangesNothing)
 {

@@ -178,8 +178,8 @@ void CConverterFile::Close()
         slot.Close();
     m_nNextSlot = 0;
     m_bOpen = false;
-    for (int k = 0; k < 5; ++k)
-        m_bPending[k] = m_bPendingClear[k] = false;
+    for (bool& pending : m_bPending)
+        pending = false;
 }
 
 bool CConverterFile::OpenTodayFile(int kind, bool clear)
@@ -215,8 +215,10 @@ void CConverterFile::CheckTime()
             Today(kind)->Close();
             if (kind == KIND_ALARM_HANDLE && !HasAlarmHandle())
                 continue;
-            // A new day starts empty: what its file held came from the same date of an earlier year.
-            m_bPending[kind] = m_bPendingClear[kind] = true;
+            // A new day starts empty when its file holds the same date of an earlier year. A file
+            // written on this date is kept: the clock was set back over midnight, and emptying it
+            // would lose the day.
+            m_bPending[kind] = true;
         }
     }
     bool pending = false;
@@ -227,9 +229,9 @@ void CConverterFile::CheckTime()
     for (int kind : ROLL_ORDER) {
         if (!m_bPending[kind])
             continue;
-        if (!OpenTodayFile(kind, m_bPendingClear[kind]))
+        if (!OpenTodayFile(kind, false))
             return;  // tried again at the next call
-        m_bPending[kind] = m_bPendingClear[kind] = false;
+        m_bPending[kind] = false;
     }
 }
 

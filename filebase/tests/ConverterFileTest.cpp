@@ -133,6 +133,23 @@ TEST_F(ConverterFileTest, MidnightRollsTheDayFilesOver)
     EXPECT_EQ(RecordsIn(Day("state", 3, 13)), 1);
 }
 
+TEST_F(ConverterFileTest, ClockSetBackOverMidnightKeepsTheDay)
+{
+    CConverterFile file(clock);
+    const tagConverterInfo d = Drive("VQ7400");
+    ASSERT_EQ(file.Open(m_dir, &d), ERR_OK);
+    ASSERT_TRUE(file.AddState(Rec(1)));
+    ASSERT_TRUE(file.AddState(Rec(2)));
+    SetModifiedDate(Day("state", 3, 13), 2024, 3, 13);  // written today, as the clock says
+    today = {2024, 3, 14};
+    ASSERT_TRUE(file.AddState(Rec(3)));
+    today = {2024, 3, 13};  // a time correction steps back over midnight
+    ASSERT_TRUE(file.AddState(Rec(4)));
+    EXPECT_EQ(file.GetStateCount(), 3);
+    file.Close();
+    EXPECT_EQ(ReadBytes(Day("state", 3, 13)), StoredRecords({1, 2, 4}));
+}
+
 TEST_F(ConverterFileTest, RollOverIntoANewMonthCreatesItsFolder)
 {
     today = {2024, 2, 29};

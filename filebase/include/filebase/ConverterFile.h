@@ -127,7 +127,6 @@ private:
     int m_nNextSlot = 0;
     KXTodayFunc m_today;
     bool m_bOpen = false;
-    bool m_bPending[5] = {};       // today's file of a kind still to be opened (after a failed roll-over)
-    bool m_bPendingClear[5] = {};  // ... and to be emptied first: it belongs to a new day
+    bool m_bPending[5] = {};  // today's file of a kind still to be opened (after a failed roll-over)
     std::vector<std::string> m_damaged;
 };

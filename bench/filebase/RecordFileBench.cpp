@@ -41,6 +41,9 @@ void BM_AddTipUniqueDay(benchmark::State& state)
         benchmark::DoNotOptimize(file.GetTipCount());
     }
     state.counters["records"] = n;
+    // Every record is held in memory as well: its size times the count is the day's footprint.
+    state.counters["record_bytes"] = static_cast<double>(sizeof(tagValueInfo));
+    state.counters["day_MB"] = static_cast<double>(sizeof(tagValueInfo)) * n / (1024.0 * 1024.0);
     state.counters["per_add_us"] = benchmark::Counter(static_cast<double>(n) * state.iterations(),
                                                       benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
     std::filesystem::remove_all(dir);

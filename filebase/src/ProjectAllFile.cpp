@@ -127,8 +127,13 @@ enErrorMessage CProjectAllFile::AddConverter(const tagConverterInfo* drive)
     KXEnsureFileLimit(m_info.nCount);
     auto file = std::make_unique<CConverterFile>(m_today);
     const enErrorMessage opened = file->Open(m_strFolder, drive);
-    if (opened != ERR_OK)
+    if (opened != ERR_OK) {
+        // A drive whose folder cannot be opened must not stay in the project file: every later
+        // opening of the project would fail on it.
+        CProjectFile::DelConverter(drive->strName);
+        Save();
         return opened;
+    }
     m_files.push_back(std::move(file));
     return ERR_OK;
 }

@@ -241,6 +241,20 @@ TEST_F(ProjectAllFileTest, AddingADrivePresentChangesNothing)
     EXPECT_EQ(closed.AddConverter(&again), ERR_ADD_CONVERTER);
 }
 
+TEST_F(ProjectAllFileTest, DriveWhoseFolderCannotBeMadeIsNotKeptInTheProject)
+{
+    MakeProject({2024, 3, 10});
+    CProjectAllFile p(clock);
+    ASSERT_EQ(p.OpenProject(Kpj()), ERR_OK);
+    const tagConverterInfo clash = Drive("Line1.kpj");  // the project file stands where its folder would
+    EXPECT_EQ(p.AddConverter(&clash), ERR_CREATE);
+    EXPECT_EQ(p.GetInfo().nCount, 2);
+    EXPECT_TRUE(fs::is_regular_file(Kpj()));
+    p.CloseProject();
+    ASSERT_EQ(p.OpenProject(Kpj()), ERR_OK);
+    EXPECT_EQ(p.GetInfo().nCount, 2);
+}
+
 TEST_F(ProjectAllFileTest, DeleteRefusesTheOnlyAndUnknownDrives)
 {
     MakeProject({2024, 3, 10});

@@ -1,0 +1,89 @@
+// Record file: a container whose payload is a sequence of records of up to 60 strings and
+// 60 integers, held in memory in file order.
+#pragma once
+
+#include <filebase/FileBase.h>
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+// One record (the record file's operations call it a tip).
+struct KXFILEBASE_API tagValueInfo {
+    static constexpr int MAX_COUNT = 60;
+
+    // The counts and integers come first so that comparing records (a search of a whole day's
+    // list for every unique add) reads one place of memory per record.
+    int nStrCount = 0;               // strings in use, 0..60
+    int nValCount = 8;               // integers in use, 0..60 (8 after construction)
+    int32_t nValue[MAX_COUNT] = {};  // only the first nValCount count
+    std::string strText[MAX_COUNT];  // UTF-8; only the first nStrCount count
+
+    // Equal counts, equal used integers and equal used strings (exact, case-sensitive).
+    bool SameAs(const tagValueInfo& other) const;
+};
+
+// The records of a file in file order; the file owns them. Callers may change records in place.
+using CValueInfoList = std::vector<std::unique_ptr<tagValueInfo>>;
+
+class KXFILEBASE_API CDataFile {
+public:
+    CDataFile();
+    ~CDataFile();
+    CDataFile(const CDataFile&) = delete;
+    CDataFile& operator=(const CDataFile&) = delete;
+
+    // Opens or creates the file; with clear set it is emptied, otherwise every record is loaded.
+    // A payload that does not parse gives ERR_FORMAT and leaves the object closed and empty.
+    enErrorMessage Open(const std::string& path, bool clear);
+    void Close();
+    // Rewrites the whole file from the list (through a temporary file). False when the file is not
+    // open, a record cannot be encoded (bad counts, a string holding U+0000) or the write failed;
+    // the file is then unchanged.
+    bool Save();
+    // Appends a copy of the record to the list and, with write set, to the file. False when the
+    // record cannot be stored (counts outside 0..60, a string holding U+0000: nothing added) or,
+    // with write set, when it could not be written (the record then stays in memory only).
+    bool AddTip(const tagValueInfo& record, bool unique, bool write);
+    int Find(const tagValueInfo& record) const;
+    // The non-const accessors hand out records the caller may change: the search index is then
+    // rebuilt before the next search.
+    tagValueInfo* GetTip(int i);
+    const tagValueInfo* GetTip(int i) const;
+    int GetTipCount() const { return static_cast<int>(m_list.size()); }
+    CValueInfoList* GetAllTip()
+    {
+        m_bIndexStale = true;
+        return &m_list;
+    }
+    const CValueInfoList* GetAllTip() const { return &m_list; }
+    // Removes record i and rewrites the file; an index outside the list changes nothing (true).
+    bool DelTip(int i);
+    // Empties the file and frees all records; false when the file could not be emptied.
+    bool ClearFile();
+    enErrorMessage SaveAs(const std::string& path) { return m_file.SaveAs(path); }
+    void SetIndex(int index) { m_file.SetIndex(index); }
+    int GetIndex() const { return m_file.GetIndex(); }
+    bool IsOpen() const { return m_file.IsOpen(); }
+    const std::string& GetPath() const { return m_file.GetBasePath(); }
+
+    // The byte form of one record (before the container complements it); false when the record
+    // cannot be encoded.
+    static bool EncodeTip(const tagValueInfo& record, std::string& out);
+    // Parses a whole payload; false on a format error (out then holds nothing).
+    static bool DecodeTips(std::string_view payload, CValueInfoList& out);
+
+private:
+    static uint64_t HashTip(const tagValueInfo& record);
+    void RebuildIndex() const;
+
+    CValueInfoList m_list;
+    // Hash of each record to its list position: a unique add of the 86,400th state record of a day
+    // does not compare against every record of the day. Every hit is checked against the record.
+    mutable std::unordered_multimap<uint64_t, uint32_t> m_index;
+    mutable bool m_bIndexStale = false;
+    CFileBase m_file;
+};

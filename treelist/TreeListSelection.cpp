@@ -213,11 +213,9 @@ int TreeListData::SelectChilds(HTREEITEM item, std::uint32_t flags) {
     while (IsItem(h)) {
       bool sel = (items_[h]->state & TVIS_SELECTED) != 0;
       if (sel != want) {
-        if (h == caret_) {
-          if (!want) SelectItem(0, 0, 0);
-        } else {
+        if (h == caret_ && !want) SelectItem(0, 0, 0);
+        if (IsItem(h) && h != caret_ && ((items_[h]->state & TVIS_SELECTED) != 0) != want)
           ToggleSelect(h, 0);
-        }
       }
       if (!IsItem(h)) return;
       if (deep && items_[h]->firstChild) walk(items_[h]->firstChild);

@@ -182,6 +182,8 @@ constexpr int TVN_BEGINDRAGW = -456;
 constexpr int TVN_DELETEITEMW = -458;
 constexpr int TVN_BEGINLABELEDITW = -459;
 constexpr int TVN_ENDLABELEDITW = -460;
+constexpr int HDN_ITEMCLICKW = -322;
+constexpr int HDN_ITEMDBLCLICKW = -323;
 
 // ---- sort and find --------------------------------------------------------------------------
 constexpr std::uint32_t TLF_TEXT = 0x00000001;

@@ -1,0 +1,460 @@
+// The tree-list widget on the offscreen platform: real Qt events in, notifications and pixels out.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QHeaderView>
+#include <QImage>
+#include <QLabel>
+#include <QScrollBar>
+#include <QTest>
+#include <QWheelEvent>
+
+#include "TreeListCtrl.h"
+
+namespace {
+
+constexpr std::uint32_t kDialogStyle = WS_CHILD | WS_VISIBLE | WS_BORDER | TVS_HASBUTTONS |
+                                       TVS_HASLINES | TVS_LINESATROOT | TVS_FULLROWSELECT;
+
+class Widget : public ::testing::Test {
+ protected:
+  void Make(std::uint32_t style, std::uint32_t ex = 0x000F0000, QSize size = QSize(400, 300)) {
+    ctrl = std::make_unique<CTreeListCtrl>(nullptr, style, 125);
+    ctrl->resize(size);
+    ctrl->SetExtendedStyle(ex);
+    ctrl->SetUserDataSize(256);
+    ctrl->SetNotifyHandler([this](NMTREEVIEWW& nm) -> LRESULT {
+      log.push_back(nm);
+      return answer ? answer(nm) : 0;
+    });
+    ctrl->SetClock([this] { return now; });
+    ctrl->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(ctrl.get()));
+  }
+
+  void Columns(std::initializer_list<int> widths) {
+    int i = 0;
+    for (int w : widths) {
+      ctrl->InsertColumn(i, QString("col%1").arg(i), LVCFMT_LEFT, w);
+      ++i;
+    }
+  }
+
+  // Point in viewport coordinates on a part of a cell, checked by the control's own hit test.
+  QPoint At(HTREEITEM item, int column, std::uint32_t wantFlags, int dx = 3) {
+    RECT r;
+    EXPECT_EQ(ctrl->GetItemRect(item, column, &r, 0x81), 1);
+    QPoint p(r.left + dx, (r.top + r.bottom) / 2);
+    std::uint32_t flags = 0;
+    EXPECT_EQ(ctrl->HitTest(p, &flags), item);
+    EXPECT_EQ(flags & 0xFFFFFF, wantFlags & 0xFFFFFF) << "at " << p.x() << "," << p.y();
+    return p;
+  }
+
+  QPoint Button(HTREEITEM item) {
+    RECT r;
+    ctrl->GetItemRect(item, &r, 0);
+    const TreeListItem* it = ctrl->Data().Item(item);
+    QPoint p(it->level * ctrl->GetIndent() + ctrl->Data().ButtonCentre(), (r.top + r.bottom) / 2);
+    std::uint32_t flags = 0;
+    EXPECT_EQ(ctrl->HitTest(p, &flags), item);
+    EXPECT_EQ(flags, TVHT_ONITEMBUTTON);
+    return p;
+  }
+
+  std::vector<int> Codes() const {
+    std::vector<int> c;
+    for (const auto& nm : log)
+      if (nm.code != NM_SETFOCUS && nm.code != NM_KILLFOCUS && nm.code != TVN_KEYDOWN) c.push_back(nm.code);
+    return c;
+  }
+
+  QWidget* vp() { return ctrl->viewport(); }
+
+  std::unique_ptr<CTreeListCtrl> ctrl;
+  std::vector<NMTREEVIEWW> log;
+  std::function<LRESULT(NMTREEVIEWW&)> answer;
+  qint64 now = 5000000;
+};
+
+// ---- mouse ---------------------------------------------------------------------------------
+
+TEST_F(Widget, CheckBoxClickNotifiesToggleThenCaretThenClick) {
+  Make(kDialogStyle | TVS_CHECKBOXES);
+  Columns({200, 100});
+  HTREEITEM a = ctrl->InsertItem("alpha");
+  HTREEITEM b = ctrl->InsertItem("beta");
+  EXPECT_EQ(ctrl->GetItemCheckBox(a, 0, 0xF), 1) << "a new item is unchecked";
+  RECT r;
+  ctrl->GetItemRect(b, &r, 0);
+  const QPoint box(ctrl->GetIndent() + 8, (r.top + r.bottom) / 2);
+  std::uint32_t flags = 0;
+  ASSERT_EQ(ctrl->HitTest(box, &flags), b);
+  ASSERT_EQ(flags, TVHT_ONITEMSTATEICON);
+  log.clear();
+  QTest::mouseClick(vp(), Qt::LeftButton, {}, box);
+  EXPECT_EQ(Codes(), (std::vector<int>{TLN_CHECKCHANGED, TVN_SELCHANGINGW, TVN_SELCHANGEDW, NM_CLICK}));
+  EXPECT_TRUE(ctrl->GetCheck(b));
+  EXPECT_EQ(ctrl->GetSelectedItem(), b);
+  const NMTREEVIEWW& click = log.back();
+  EXPECT_EQ(click.itemNew.hItem, b);
+  EXPECT_EQ(click.itemNew.mask, 0x401Cu);
+  EXPECT_EQ(click.ptDrag.x, box.x());
+  EXPECT_EQ(click.idFrom, 125u);
+  EXPECT_EQ(log[1].action, TVC_BYMOUSE);
+
+  log.clear();
+  QTest::mouseDClick(vp(), Qt::LeftButton, {}, At(a, 0, TVHT_ONITEMLABEL));
+  std::vector<int> codes = Codes();
+  ASSERT_FALSE(codes.empty());
+  EXPECT_EQ(codes.back(), NM_DBLCLK) << "the double click comes last";
+  EXPECT_EQ(ctrl->GetSelectedItem(), a);
+}
+
+TEST_F(Widget, ExpandButtonFollowsTheOwnersAnswerToTheClick) {
+  Make(kDialogStyle);
+  HTREEITEM p = ctrl->InsertItem("parent");
+  ctrl->InsertItem("child", p);
+  answer = [](NMTREEVIEWW& nm) -> LRESULT { return nm.code == NM_CLICK ? 1 : 0; };
+  QTest::mouseClick(vp(), Qt::LeftButton, {}, Button(p));
+  EXPECT_EQ(ctrl->GetItemState(p, TVIS_EXPANDED), 0u) << "the owner's 1 stops the toggle";
+  answer = nullptr;
+  log.clear();
+  QTest::mouseClick(vp(), Qt::LeftButton, {}, Button(p));
+  EXPECT_EQ(ctrl->GetItemState(p, TVIS_EXPANDED), TVIS_EXPANDED);
+  EXPECT_EQ(Codes(), (std::vector<int>{NM_CLICK, TVN_ITEMEXPANDINGW, TVN_ITEMEXPANDEDW}));
+  EXPECT_EQ(ctrl->GetRowCount(), 2);
+  answer = [](NMTREEVIEWW& nm) -> LRESULT { return nm.code == TVN_ITEMEXPANDINGW; };
+  QTest::mouseClick(vp(), Qt::LeftButton, {}, Button(p));
+  EXPECT_EQ(ctrl->GetItemState(p, TVIS_EXPANDED), TVIS_EXPANDED) << "refused collapse";
+}
+
+TEST_F(Widget, ClicksSelectCellsAndMultipleItems) {
+  Make(kDialogStyle, 0x000F0000 | TLS_EX_MULTISELECT);
+  Columns({150, 100, 100});
+  std::vector<HTREEITEM> items;
+  for (int i = 0; i < 5; ++i) {
+    items.push_back(ctrl->InsertItem(QString("item %1").arg(i)));
+    ctrl->SetItemText(items.back(), "x", 1);
+  }
+  QTest::mouseClick(vp(), Qt::LeftButton, {}, At(items[1], 1, (1u << 24) | TLHT_ONCOLUMNLABEL));
+  EXPECT_EQ(ctrl->GetSelectedItem(), items[1]);
+  EXPECT_EQ(ctrl->GetSelectionColumn(), 1) << "cell selection";
+  QTest::mouseClick(vp(), Qt::LeftButton, Qt::ShiftModifier, At(items[3], 0, TVHT_ONITEMLABEL));
+  EXPECT_EQ(ctrl->Data().SelectedCount(), 3u) << "a Shift range";
+  QTest::mouseClick(vp(), Qt::LeftButton, Qt::ControlModifier, At(items[2], 0, TVHT_ONITEMLABEL));
+  EXPECT_EQ(ctrl->GetItemState(items[2], TVIS_SELECTED), 0u) << "Ctrl takes one out";
+  EXPECT_EQ(ctrl->GetFocusItem(), items[2]);
+  QTest::mouseClick(vp(), Qt::LeftButton, {}, At(items[4], 0, TVHT_ONITEMLABEL));
+  EXPECT_EQ(ctrl->Data().SelectedCount(), 1u) << "a plain click selects one";
+}
+
+TEST_F(Widget, DragStartsBeyondTwoPixels) {
+  Make(kDialogStyle);
+  HTREEITEM a = ctrl->InsertItem("alpha");
+  ctrl->InsertItem("beta");
+  const QPoint p = At(a, 0, TVHT_ONITEMLABEL, 10);
+  struct Case {
+    QPoint move;
+    bool drag;
+  };
+  for (const Case& c : {Case{{2, 0}, false}, Case{{0, -2}, false}, Case{{2, 2}, false},
+                        Case{{3, 0}, true}, Case{{0, 3}, true}, Case{{-3, 0}, true}}) {
+    SCOPED_TRACE(testing::Message() << c.move.x() << "," << c.move.y());
+    log.clear();
+    QTest::mousePress(vp(), Qt::LeftButton, {}, p);
+    QMouseEvent move(QEvent::MouseMove, p + c.move, vp()->mapToGlobal(p + c.move), Qt::NoButton,
+                     Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(vp(), &move);
+    QTest::mouseRelease(vp(), Qt::LeftButton, {}, p + c.move);
+    const bool dragged = std::any_of(log.begin(), log.end(), [](const NMTREEVIEWW& nm) {
+      return nm.code == TVN_BEGINDRAGW;
+    });
+    EXPECT_EQ(dragged, c.drag);
+  }
+}
+
+// ---- keys ----------------------------------------------------------------------------------
+
+TEST_F(Widget, KeyTable) {
+  Make(kDialogStyle, 0x000F0000, QSize(400, 120));
+  Columns({150, 100, 100});
+  std::vector<HTREEITEM> top;
+  for (int i = 0; i < 20; ++i) top.push_back(ctrl->InsertItem(QString("row %1").arg(i)));
+  HTREEITEM kid = ctrl->InsertItem("kid", top[1]);
+  const int whole = ctrl->GetVisibleCount();
+  ASSERT_GE(whole, 3);
+  struct Case {
+    const char* name;
+    HTREEITEM start;
+    int startColumn;
+    int key;
+    Qt::KeyboardModifiers mods;
+    int wantRow;  // of the caret afterwards
+    int wantColumn;
+  };
+  const int page = whole - 1;
+  const Case cases[] = {
+      {"down", top[0], 0, Qt::Key_Down, {}, 1, 0},
+      {"up at the top", top[0], 0, Qt::Key_Up, {}, 0, 0},
+      {"end", top[0], 0, Qt::Key_End, {}, 19, 0},
+      {"home", top[5], 0, Qt::Key_Home, {}, 0, 0},
+      {"page down", top[0], 0, Qt::Key_PageDown, {}, page, 0},
+      {"page up", top[10], 0, Qt::Key_PageUp, {}, 10 - page, 0},
+      {"right moves the cell", top[2], 1, Qt::Key_Right, {}, 2, 2},
+      {"right on the last column stays", top[2], 2, Qt::Key_Right, {}, 2, 2},
+      {"left moves the cell", top[2], 2, Qt::Key_Left, {}, 2, 1},
+      {"left in column 0 stays", top[2], 0, Qt::Key_Left, {}, 2, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ctrl->SelectItem(c.start, c.startColumn);
+    QTest::keyClick(ctrl.get(), static_cast<Qt::Key>(c.key), c.mods);
+    EXPECT_EQ(ctrl->GetRowOfItem(ctrl->GetSelectedItem()), c.wantRow);
+    EXPECT_EQ(ctrl->GetSelectionColumn(), c.wantColumn);
+  }
+  // without cell selection Left and Right open and close branches
+  ctrl->SetExtendedStyle(0x000B0000);
+  ctrl->SelectItem(top[1]);
+  QTest::keyClick(ctrl.get(), Qt::Key_Right);
+  EXPECT_EQ(ctrl->GetRowOfItem(kid), 2) << "Right expands";
+  QTest::keyClick(ctrl.get(), Qt::Key_Right);
+  EXPECT_EQ(ctrl->GetSelectedItem(), kid) << "Right on an expanded item goes down";
+  QTest::keyClick(ctrl.get(), Qt::Key_Left);
+  EXPECT_EQ(ctrl->GetSelectedItem(), top[1]) << "Left goes to the parent";
+  QTest::keyClick(ctrl.get(), Qt::Key_Left);
+  EXPECT_EQ(ctrl->GetRowOfItem(kid), -1) << "Left collapses";
+  QTest::keyClick(ctrl.get(), Qt::Key_Left);
+  EXPECT_EQ(ctrl->GetSelectedItem(), top[1]) << "Left on a collapsed top-level item stays";
+
+  // Ctrl+End scrolls without moving the caret; with Home/End selection it moves it
+  ctrl->SelectItem(top[0]);
+  QTest::keyClick(ctrl.get(), Qt::Key_End, Qt::ControlModifier);
+  EXPECT_EQ(ctrl->GetSelectedItem(), top[0]);
+  EXPECT_GT(ctrl->Data().TopRow(), 0);
+  ctrl->SetExtendedStyle(TLS_EX_HOMEENDSELECT, TLS_EX_HOMEENDSELECT);
+  QTest::keyClick(ctrl.get(), Qt::Key_End, Qt::ControlModifier);
+  EXPECT_EQ(ctrl->GetSelectedItem(), top[19]);
+
+  // every key is reported after its handling
+  log.clear();
+  QTest::keyClick(ctrl.get(), Qt::Key_Up);
+  ASSERT_FALSE(log.empty());
+  EXPECT_EQ(log.back().code, TVN_KEYDOWN);
+  EXPECT_EQ(log.back().wVKey, 0x26u);
+}
+
+TEST_F(Widget, SpaceTogglesCheckBoxesPlainAndBit) {
+  for (std::uint32_t ex : {0x000F0000u, 0x000F0000u | TLS_EX_BITCHECKBOX}) {
+    SCOPED_TRACE(ex);
+    Make(kDialogStyle | TVS_CHECKBOXES, ex);
+    HTREEITEM a = ctrl->InsertItem("alpha");
+    const int unchecked = (ex & TLS_EX_BITCHECKBOX) ? 0 : 1;
+    const int checked = (ex & TLS_EX_BITCHECKBOX) ? 1 : 2;
+    EXPECT_EQ(ctrl->GetItemCheckBox(a), unchecked);
+    ctrl->SelectItem(a);
+    log.clear();
+    QTest::keyClick(ctrl.get(), Qt::Key_Space);
+    EXPECT_EQ(ctrl->GetItemCheckBox(a), checked);
+    EXPECT_EQ(Codes().front(), TLN_CHECKCHANGED);
+    EXPECT_EQ(log.front().ptDrag.x, 0);
+    QTest::keyClick(ctrl.get(), Qt::Key_Space);
+    EXPECT_EQ(ctrl->GetItemCheckBox(a), unchecked);
+  }
+}
+
+TEST_F(Widget, TypingSearchesOnTheInjectedClock) {
+  Make(kDialogStyle);
+  for (const char* t : {"Motor", "alpha", "Speed", "apple", "about"}) ctrl->InsertItem(t);
+  QTest::keyClick(ctrl.get(), Qt::Key_A, {}, -1);
+  EXPECT_EQ(ctrl->GetItemText(ctrl->GetSelectedItem()), "alpha");
+  now += 100;
+  QTest::keyClicks(ctrl.get(), "a");
+  EXPECT_EQ(ctrl->GetItemText(ctrl->GetSelectedItem()), "apple") << "the same letter steps on";
+  now += 5000;
+  QTest::keyClicks(ctrl.get(), "a");
+  now += 100;
+  QTest::keyClicks(ctrl.get(), "b");
+  EXPECT_EQ(ctrl->GetItemText(ctrl->GetSelectedItem()), "about");
+  now += 5000;
+  ctrl->SetExtendedStyle(TLS_EX_NOSEARCH, TLS_EX_NOSEARCH);
+  QTest::keyClicks(ctrl.get(), "s");
+  EXPECT_EQ(ctrl->GetItemText(ctrl->GetSelectedItem()), "about") << "no search with the style";
+}
+
+TEST_F(Widget, OwnerAnswerToKeyDownSuppressesTheSearch) {
+  Make(kDialogStyle);
+  ctrl->InsertItem("one");
+  ctrl->InsertItem("two");
+  answer = [](NMTREEVIEWW& nm) -> LRESULT { return nm.code == TVN_KEYDOWN; };
+  QTest::keyClicks(ctrl.get(), "t");
+  EXPECT_EQ(ctrl->GetSelectedItem(), 0u);
+}
+
+// ---- scrolling -----------------------------------------------------------------------------
+
+TEST_F(Widget, WheelScrollsTwoRowsAndNotWithCtrl) {
+  Make(kDialogStyle, 0x000F0000, QSize(300, 150));
+  for (int i = 0; i < 50; ++i) ctrl->InsertItem(QString::number(i));
+  auto wheel = [this](int delta, Qt::KeyboardModifiers mods) {
+    QWheelEvent ev(QPointF(20, 40), vp()->mapToGlobal(QPointF(20, 40)), QPoint(), QPoint(0, delta),
+                   Qt::NoButton, mods, Qt::NoScrollPhase, false);
+    QApplication::sendEvent(vp(), &ev);
+  };
+  wheel(-120, {});
+  EXPECT_EQ(ctrl->Data().TopRow(), 2);
+  EXPECT_EQ(ctrl->verticalScrollBar()->value(), 2);
+  wheel(-120, Qt::ControlModifier);
+  EXPECT_EQ(ctrl->Data().TopRow(), 2);
+  ctrl->verticalScrollBar()->setValue(10);
+  EXPECT_EQ(ctrl->Data().TopRow(), 10) << "the scroll bar counts rows";
+  EXPECT_EQ(ctrl->verticalScrollBar()->maximum(), ctrl->Data().MaxTopRow());
+  EXPECT_EQ(ctrl->ListGetTopIndex(), 10);
+}
+
+TEST_F(Widget, HeaderFollowsTheColumnsAndTheirWidths) {
+  Make(kDialogStyle);
+  ctrl->InsertColumn(0, "Name", LVCFMT_LEFT, 120);
+  ctrl->InsertColumn(1, "Value", LVCFMT_CENTER, -1);
+  QHeaderView* header = ctrl->GetHeaderCtrl();
+  ASSERT_NE(header, nullptr);
+  EXPECT_TRUE(header->isVisible());
+  EXPECT_EQ(header->count(), 2);
+  EXPECT_EQ(header->sectionSize(0), ctrl->Data().ColumnEdge(1));
+  EXPECT_EQ(header->model()->headerData(1, Qt::Horizontal).toString(), "Value");
+  ctrl->SetColumnWidth(0, 150);
+  EXPECT_EQ(header->sectionSize(0), 149);
+  header->resizeSection(0, 99);  // the user drags the divider
+  EXPECT_EQ(ctrl->GetColumnWidth(0), 100);
+  ctrl->DeleteColumn(1);
+  ctrl->DeleteColumn(0);
+  EXPECT_EQ(ctrl->GetHeaderCtrl(), nullptr);
+}
+
+// ---- painting and tool tips ----------------------------------------------------------------
+
+class Painted : public Widget {
+ protected:
+  void SetUp() override {
+    Make(kDialogStyle);
+    ctrl->SetColor(TLC_ODDROW, 0xF2EEEE);
+    ctrl->SetColor(TLC_EVENROW, 0xFFEBDC);
+    Columns({150, 60, 150});
+    for (int i = 0; i < 4; ++i) {
+      rows.push_back(ctrl->InsertItem(QString("row %1").arg(i)));
+      ctrl->SetItemText(rows.back(), "v", 2);
+    }
+    ctrl->SetItemText(rows[1], "a text far too long for its narrow column", 1);
+    ctrl->SelectItem(rows[2], 2);
+    ctrl->clearFocus();
+  }
+  QImage Shot() { return vp()->grab().toImage(); }
+  QColor PixelOfRow(const QImage& img, int row, int x) {
+    RECT r;
+    ctrl->GetItemRect(rows[static_cast<size_t>(row)], &r, 0);
+    return img.pixelColor(x, r.top + 1);
+  }
+  std::vector<HTREEITEM> rows;
+};
+
+TEST_F(Painted, RowColoursSelectionAndGrid) {
+  const QImage img = Shot();
+  // empty space of column 2 at the right end of each row (text is short)
+  const int x = ctrl->Data().ColumnEdge(3) - 10;
+  EXPECT_EQ(PixelOfRow(img, 0, x), ColorRefToQColor(0xFFEBDC)) << "even row";
+  EXPECT_EQ(PixelOfRow(img, 1, x), ColorRefToQColor(0xF2EEEE)) << "odd row";
+  EXPECT_EQ(PixelOfRow(img, 2, x), QColor(255, 255, 0)) << "a selected row with full-row mark";
+  RECT r;
+  ctrl->GetItemRect(rows[0], &r, 0);
+  EXPECT_EQ(img.pixelColor(x, r.bottom - 1), ColorRefToQColor(ctrl->GetColor(TLC_GRID))) << "grid";
+  ctrl->SetExtendedStyle(0, TLS_EX_ALTERNATECOLOR);
+  const QImage plain = Shot();
+  EXPECT_EQ(PixelOfRow(plain, 2, x), ColorRefToQColor(ctrl->GetColor(TLC_MARKROW)))
+      << "without alternating colours the mark colour";
+}
+
+TEST_F(Painted, CutTextEndsInDotsAndIsPaintedSo) {
+  const QString full = ctrl->GetItemText(rows[1], 1);
+  const int room = ctrl->Data().ColumnEdge(2) - ctrl->Data().ColumnEdge(1) - 2 - 4;
+  const QString cut = ctrl->CutText(full, room, false);
+  EXPECT_TRUE(cut.endsWith("...")) << cut.toStdString();
+  EXPECT_LT(cut.size(), full.size());
+  const QImage withLong = Shot();
+  ctrl->SetItemText(rows[1], cut, 1);
+  const QImage withCut = Shot();
+  RECT r;
+  ctrl->GetItemRect(rows[1], 1, &r, 0x80);
+  const QRect cell(r.left, r.top, r.right - r.left, r.bottom - r.top);
+  EXPECT_EQ(withLong.copy(cell), withCut.copy(cell)) << "the long text is painted as its cut form";
+  bool inked = false;
+  for (int xx = cell.left(); xx < cell.right() && !inked; ++xx)
+    for (int yy = cell.top(); yy < cell.bottom() - 1 && !inked; ++yy)
+      inked = withLong.pixelColor(xx, yy) != withLong.pixelColor(cell.right() - 2, cell.top() + 1);
+  EXPECT_TRUE(inked) << "some text was drawn";
+}
+
+TEST_F(Painted, ToolTipShowsACutTextAndHidesOnItsTimer) {
+  const QPoint on = At(rows[1], 1, (1u << 24) | TLHT_ONCOLUMNLABEL, 5);
+  QTest::mouseMove(vp(), on);
+  ASSERT_TRUE(ctrl->ToolTipWindow()->isVisible());
+  EXPECT_EQ(ctrl->ToolTipWindow()->text(), "a text far too long for its narrow column");
+  EXPECT_EQ(ctrl->ToolTipItem(), rows[1]);
+  // a text that fits shows no tip
+  QTest::mouseMove(vp(), At(rows[0], 2, (2u << 24) | TLHT_ONCOLUMNLABEL, 2));
+  EXPECT_FALSE(ctrl->ToolTipWindow()->isVisible());
+  QTest::mouseMove(vp(), on);
+  ASSERT_TRUE(ctrl->ToolTipWindow()->isVisible());
+  QEvent leave(QEvent::Leave);
+  QApplication::sendEvent(ctrl.get(), &leave);
+  EXPECT_TRUE(ctrl->ToolTipWindow()->isVisible()) << "stays until the timer looks again";
+  ctrl->ToolTipTimerTick();
+  EXPECT_FALSE(ctrl->ToolTipWindow()->isVisible());
+}
+
+TEST_F(Painted, OwnerSuppliedTipWaitsForItsDelay) {
+  ctrl->SetExtendedStyle(TLS_EX_TOOLTIPNOTIFY, TLS_EX_TOOLTIPNOTIFY);
+  answer = [](NMTREEVIEWW& nm) -> LRESULT {
+    if (nm.code != TLN_ITEMTOOLTIP) return 0;
+    nm.itemNew.pszText = "from the owner";
+    nm.itemNew.mask |= 0x40000000u;
+    nm.itemNew.lParam = 1200;
+    return 1;
+  };
+  const QPoint on = At(rows[0], 0, TVHT_ONITEMLABEL, 5);
+  QTest::mouseMove(vp(), on);
+  EXPECT_FALSE(ctrl->ToolTipWindow()->isVisible());
+  ctrl->ToolTipTimerTick();
+  ctrl->ToolTipTimerTick();
+  EXPECT_FALSE(ctrl->ToolTipWindow()->isVisible()) << "two of three ticks";
+  ctrl->ToolTipTimerTick();
+  EXPECT_TRUE(ctrl->ToolTipWindow()->isVisible());
+  EXPECT_EQ(ctrl->ToolTipWindow()->text(), "from the owner");
+}
+
+// ---- row members -----------------------------------------------------------------------------
+
+TEST_F(Widget, RowMembersAndFind) {
+  Make(kDialogStyle | TVS_CHECKBOXES);
+  Columns({100, 100});
+  HTREEITEM p = ctrl->InsertItem("drives");
+  HTREEITEM k = ctrl->InsertItem("child", p);
+  ctrl->SetItemText(k, "MoToR", 1);
+  EXPECT_EQ(ctrl->FindItem(p, QString("motor"), 1, true), k);
+  EXPECT_EQ(ctrl->FindItem(p, QString("motor"), 1, false), 0u);
+  EXPECT_EQ(ctrl->ListDeleteItem(5), 0) << "a row beyond the last does nothing";
+  EXPECT_EQ(ctrl->ListSetColor(0, 1, 0xF2EEEE, CLR_NONE), 1);
+  EXPECT_EQ(ctrl->GetItemBkColor(p, 1), 0xF2EEEEu);
+  EXPECT_EQ(ctrl->GetItemTextColor(p, 1), CLR_NONE);
+  while (ctrl->GetRowCount() > 0) ctrl->ListDeleteItem(0);
+  EXPECT_EQ(ctrl->GetCount(), 0u);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  // Test discovery runs without the test environment: never reach for a real display.
+  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+  QApplication app(argc, argv);
+  ::testing::InitGoogleTest(&argc, argv);
+  return RUN_ALL_TESTS();
+}

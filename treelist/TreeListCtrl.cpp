@@ -117,6 +117,7 @@ CTreeListCtrl::CTreeListCtrl(QWidget* parent, std::uint32_t style, int id)
 
   data_.SetNotifyHook([this](NMTREEVIEWW& nm) { return OnNotify(nm); });
   data_.SetUpdateHook([this](unsigned what) { OnUpdate(what); });
+  data_.SetEditAbortHook([this] { AbortEdit(); });
   data_.SetHeaderDefaultHeight(std::max(17, header_->sizeHint().height()));
   ApplyFont();
   ApplyPalette();
@@ -128,6 +129,7 @@ CTreeListCtrl::CTreeListCtrl(QWidget* parent, std::uint32_t style, int id)
 CTreeListCtrl::~CTreeListCtrl() {
   data_.SetUpdateHook(nullptr);
   data_.SetNotifyHook(nullptr);
+  data_.SetEditAbortHook(nullptr);
   tipTimer_->stop();
   disconnect(header_, nullptr, this, nullptr);
 }
@@ -139,6 +141,7 @@ bool CTreeListCtrl::Create(std::uint32_t style, const QRect& rect, QWidget* pare
   new (&data_) TreeListData(style, static_cast<std::uintptr_t>(id));
   data_.SetNotifyHook([this](NMTREEVIEWW& nm) { return OnNotify(nm); });
   data_.SetUpdateHook([this](unsigned what) { OnUpdate(what); });
+  data_.SetEditAbortHook([this] { AbortEdit(); });
   data_.SetHeaderDefaultHeight(std::max(17, header_->sizeHint().height()));
   setFrameShape((style & WS_BORDER) ? QFrame::Box : QFrame::NoFrame);
   ApplyFont();
@@ -581,6 +584,13 @@ void CTreeListCtrl::HandleKey(int key, Qt::KeyboardModifiers mods) {
     nm.code = NM_RETURN;
     nm.wVKey = vk;
     data_.Notify(nm);
+    const HTREEITEM caret = data_.Caret();
+    const int column = data_.CaretColumn();
+    if (data_.IsItem(caret)) {
+      const TreeListColumn* col = data_.Column(column);
+      if (col && col->editMode) ColumnEdit(caret, column, ctrl ? 0x10001u : 13u, QPoint());
+      else StartEditByOwner(caret, column, 13u, QPoint());
+    }
     keyDown();
     return;
   }
@@ -684,14 +694,17 @@ void CTreeListCtrl::HandleKey(int key, Qt::KeyboardModifiers mods) {
 
 void CTreeListCtrl::HandleChar(QChar ch) {
   if (ch.unicode() < 32 || suppressChars_) return;
-  if ((data_.GetStyle() & TVS_EDITLABELS) && data_.Caret()) {
-    NMTREEVIEWW nm;
-    nm.code = TLN_STARTEDIT;
-    data_.FillNotifyItem(nm.itemNew, data_.Caret(), data_.CaretColumn(),
-                         TLIF_SUBITEM | TVIF_HANDLE | TVIF_STATE | TVIF_PARAM | TVIF_TEXT);
-    nm.uAction = ch.unicode() + 0x1000000u;
-    if (data_.Notify(nm) != 0) return;  // the owner takes the character for an editor
+  const HTREEITEM caret = data_.Caret();
+  const int column = data_.CaretColumn();
+  if (const TreeListColumn* col = data_.Column(column); col && data_.IsItem(caret)) {
+    const std::uint32_t mode = col->editMode;
+    if ((mode == 1 || mode == 2 || mode == 5 || mode == 7) && !(col->editFlags & TLAE_NOCHARS)) {
+      ColumnEdit(caret, column, ch.unicode(), QPoint(), ch);  // a space opens nothing
+      return;
+    }
   }
+  if (data_.IsItem(caret) && StartEditByOwner(caret, column, ch.unicode() + 0x1000000u, QPoint(), ch))
+    return;
   if (data_.GetRowCount() > 0 && !(data_.GetExtendedStyle() & TLS_EX_NOSEARCH))
     data_.IncrementalSearch(ch, Now());
 }
@@ -783,14 +796,36 @@ void CTreeListCtrl::MouseButton(QMouseEvent* event, bool dbl) {
       if (anchor) data_.SelectRange(anchor, h);
       data_.SetFocusItem(h, column);
     } else {
+      const bool wasCaretCell = h == data_.Caret() && column == data_.CaretColumn();
       data_.SelectItem(h, column, TVC_BYMOUSE | (ctrl ? 0u : TVC_DESELECTALL));
       if (data_.IsItem(h)) data_.EnsureVisible(h, column);
       if (!shift) data_.SetAnchor(h);
+      if (left && !dbl && data_.IsItem(h)) {
+        const TreeListColumn* col = data_.Column(column);
+        if (col && col->editMode && (col->editFlags & TLAE_ICONCLICK) && (flags & TLHT_ONCOLUMNICON)) {
+          ColumnEdit(h, column, 0x10001u, pt);
+        } else if ((ex & TLS_EX_EDITCLICK) && !shift && !ctrl && wasCaretCell &&
+                   (flags & (TVHT_ONITEMLABEL | TLHT_ONCOLUMNLABEL))) {
+          editOnButtonUp_ = true;
+        }
+      }
+    }
+  }
+  bool editorOpened = false;
+  if (left && dbl && data_.IsItem(h) && (onTree || onCell)) {
+    const int column = (ex & TLS_EX_SUBSELECT) ? hitColumn : 0;
+    const TreeListColumn* col = data_.Column(column);
+    const bool onIcon = (flags & TLHT_ONCOLUMNICON) != 0;
+    if (col && col->editMode &&
+        ((col->editFlags & TLAE_DBLCLICK) || ((col->editFlags & TLAE_ICONCLICK) && onIcon))) {
+      editorOpened = ColumnEdit(h, column, onIcon ? 0x10001u : 0x10000u, pt) != 0;
+    } else if (!(col && col->editMode)) {
+      editorOpened = StartEditByOwner(h, column, 0x10000u, pt) != 0;
     }
   }
   LRESULT answer = 0;
   SendClick(code, data_.IsItem(h) ? h : 0, hitColumn, pt, &answer);
-  if (left && dbl && data_.IsItem(h) && (onTree || onCell) && !answer) {
+  if (left && dbl && !editorOpened && data_.IsItem(h) && (onTree || onCell) && !answer) {
     const std::uint32_t s = data_.GetItemState(h);
     if ((s & TVIS_EXPANDED) && (s & TVIS_EXPANDPARTIAL)) data_.Expand(h, TVE_EXPAND);
     else if (const TreeListItem* it = data_.Item(h); it && it->firstChild) data_.Expand(h, TVE_TOGGLE);
@@ -800,6 +835,19 @@ void CTreeListCtrl::MouseButton(QMouseEvent* event, bool dbl) {
 void CTreeListCtrl::mouseReleaseEvent(QMouseEvent* event) {
   if (event->button() == Qt::LeftButton) {
     dragButtons_ &= ~Qt::MouseButtons(Qt::LeftButton);
+    if (editOnButtonUp_) {
+      editOnButtonUp_ = false;
+      buttonUpPending_ = false;
+      const QPoint pt = event->position().toPoint();
+      const HTREEITEM caret = data_.Caret();
+      const int column = data_.CaretColumn();
+      if (data_.IsItem(caret)) {
+        const TreeListColumn* col = data_.Column(column);
+        if (col && col->editMode) ColumnEdit(caret, column, 0x10002u, pt);
+        else StartEditByOwner(caret, column, 0x10002u, pt);
+      }
+      return;
+    }
     if (buttonUpPending_) {
       buttonUpPending_ = false;
       TVHITTESTINFO info;
@@ -829,6 +877,7 @@ void CTreeListCtrl::mouseMoveEvent(QMouseEvent* event) {
       dragButtons_ = Qt::NoButton;
       dragItem_ = 0;
       buttonUpPending_ = false;
+      editOnButtonUp_ = false;
       NMTREEVIEWW nm;
       nm.code = TVN_BEGINDRAGW;
       nm.action = (data_.GetItemState(item) & TVIS_EXPANDED) ? 1 : 2;

@@ -15,14 +15,34 @@
 
 #include <functional>
 
+class QComboBox;
 class QHeaderView;
 class QLabel;
+class QLineEdit;
 class QStandardItemModel;
 class QTimer;
 
 // COLORREF (0x00BBGGRR) to and from QColor.
 QColor ColorRefToQColor(COLORREF c);
 COLORREF QColorToColorRef(const QColor& c);
+
+// The control needs no class registration under Qt; kept for callers that register first.
+// Always 1 (registered).
+int RegisterTreeListClass();
+
+// The fields of a packed column auto-edit request: flags in bits 0-7, mode in bits 8-10, column
+// in bits 11-16, separator in bits 17-24, list count in bits 25-31 (0: up to 1024 entries).
+struct TreeListAutoEdit {
+  int column = 0;
+  std::uint32_t mode = 0;
+  std::uint32_t flags = 0;
+  QChar separator;
+  int count = 0;  // 0: all entries, at most 1024
+  static TreeListAutoEdit Decode(std::uint32_t packed);
+  // The entries the request names, never more than the list holds. A separated text is split at
+  // the separator (or taken whole without one).
+  QStringList Entries(const QStringList* array, const QString* text) const;
+};
 
 // A list of equally sized images, as the control's image lists hold them.
 class CImageList {
@@ -102,6 +122,32 @@ class CTreeListCtrl : public QAbstractScrollArea {
   int SetColumn(int column, const LVCOLUMNW& col) { return data_.SetColumn(column, col); }
   int GetColumnWidth(int column) const { return data_.GetColumnWidth(column); }
   int SetColumnWidth(int column, int width) { return data_.SetColumnWidth(column, width); }
+  // Auto editing of a column. `value` holds the mode in bits 8-10 and the flags in bits 0-7
+  // (the views pass 0x104, 0x186, 0x286, 0); the option list is copied.
+  int SetColumnAutoEdit(int column, std::uint32_t value, const QStringList& array, int count = 0);
+  int SetColumnAutoEdit(int column, std::uint32_t value, const QString& text, int count = 0);
+  int SetColumnAutoEdit(int column, std::uint32_t value, QChar separator, const QString& text,
+                        int count = 0);
+  int SetColumnAutoEdit(int column, std::uint32_t value);
+  // The packed request as the message carried it (column inside the value).
+  int SetColumnAutoEditPacked(std::uint32_t packed, const QStringList* array, const QString* text);
+  int SetColumnAutoIcon(int column, int icon) { return data_.SetColumnAutoIcon(column, icon); }
+  int DisableItemAutoEdit(HTREEITEM item, int column, bool lock) {
+    return SetItemState(item, column, lock ? 0x8000u : 0u, 0x8000u);
+  }
+
+  // ---- in-place editing --------------------------------------------------------------------
+  // Editor request: column in bits 0-7, caret placement in bits 8-27, kind in bits 29-30
+  // (1 drop-down list, 2 editable drop-down, else edit box), bit 31 the whole cell; or the start
+  // request 0xF5A5A500 + column, which asks the owner (result 1 when an editor opened).
+  QWidget* EditLabelRequest(HTREEITEM item, std::uint32_t request);
+  int StartEdit(HTREEITEM item, int column);
+  QLineEdit* EditLabel(HTREEITEM item, int column = 0, bool fullCell = false, std::uint32_t extra = 0);
+  QComboBox* EditLabelCb(HTREEITEM item, int column = 0, bool fullCell = false, bool editable = false,
+                         std::uint32_t extra = 0);
+  int EndEditLabelNow(bool cancel);
+  QWidget* GetEditControl() const;
+  int ListEditLabel(int row, int column = 0) { return EditLabel(GetItemOfRow(row), column) ? 1 : 0; }
 
   // ---- items -------------------------------------------------------------------------------
   HTREEITEM InsertItem(const TVINSERTSTRUCTW& ins) { return data_.InsertItem(ins); }
@@ -250,6 +296,14 @@ class CTreeListCtrl : public QAbstractScrollArea {
   void ApplyFont();
   void ApplyPalette();
   void HandleChar(QChar ch);
+  bool eventFilter(QObject* watched, QEvent* event) override;
+  int ColumnEdit(HTREEITEM item, int column, std::uint32_t cause, QPoint pt, QChar ch = QChar());
+  int StartEditByOwner(HTREEITEM item, int column, std::uint32_t cause, QPoint pt, QChar ch = QChar());
+  QWidget* OpenEditor(HTREEITEM item, int column, std::uint32_t request, const QStringList& entries,
+                      int dropWidth, bool dropNow, bool selectCellText, bool clearChanged);
+  int EndEdit(int how);  // 0 cancel, 1 accept, 2 Enter
+  void AbortEdit();
+  void PlaceCaret(std::uint32_t code, const QString& text);
   void HandleKey(int key, Qt::KeyboardModifiers mods);
   void MouseButton(QMouseEvent* event, bool dbl);
   void SendClick(int code, HTREEITEM item, int column, QPoint pt, LRESULT* answer = nullptr);
@@ -281,4 +335,12 @@ class CTreeListCtrl : public QAbstractScrollArea {
   int dragColumn_ = 0;
   QPoint dragStart_;
   bool buttonUpPending_ = false;
+  bool editOnButtonUp_ = false;
+  // editing
+  QPointer<QLineEdit> edit_;
+  QPointer<QComboBox> combo_;
+  int editKind_ = 0;  // 0 edit box, 1 drop-down list, 2 editable drop-down
+  bool editChanged_ = false;
+  bool editNotifyOnly_ = false;
+  bool ending_ = false;
 };

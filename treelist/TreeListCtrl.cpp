@@ -107,7 +107,9 @@ CTreeListCtrl::CTreeListCtrl(QWidget* parent, std::uint32_t style, int id)
   connect(header_, &QHeaderView::sectionClicked, this, headerClick(HDN_ITEMCLICKW));
   connect(header_, &QHeaderView::sectionDoubleClicked, this, headerClick(HDN_ITEMDBLCLICKW));
 
-  tip_ = new QLabel(this, Qt::ToolTip | Qt::FramelessWindowHint);
+  // Clicks go through the tip to the cell below, so double clicks need no help.
+  tip_ = new QLabel(this, Qt::ToolTip | Qt::FramelessWindowHint | Qt::WindowTransparentForInput |
+                              Qt::WindowDoesNotAcceptFocus);
   tip_->setAttribute(Qt::WA_TransparentForMouseEvents);
   tip_->setAutoFillBackground(true);
   tip_->setMargin(1);
@@ -345,6 +347,9 @@ HTREEITEM CTreeListCtrl::InsertItem(const QString& text, int image, int selected
 int CTreeListCtrl::SetItem(HTREEITEM item, int column, std::uint32_t mask, const QString& text,
                            int image, int selectedImage, std::uint32_t state,
                            std::uint32_t stateMask, LPARAM lParam) {
+  // An image of -2 leaves the image as it is (the views pass it so).
+  if (image == TL_NOIMAGE) mask &= ~TVIF_IMAGE;
+  if (selectedImage == TL_NOIMAGE) mask &= ~TVIF_SELECTEDIMAGE;
   TVITEMW it;
   it.mask = mask | TLIF_SUBITEM;
   it.hItem = item;
@@ -380,7 +385,76 @@ int CTreeListCtrl::GetItemImageEx(HTREEITEM item, int column) {
 }
 
 int CTreeListCtrl::SetItemImageEx(HTREEITEM item, int image, int column) {
-  return SetItem(item, column, TVIF_IMAGE, QString(), image, 0, 0, 0, 0);
+  TVITEMW it;
+  it.mask = TVIF_IMAGE | TLIF_SUBITEM;
+  it.hItem = item;
+  it.cChildren = column;
+  it.iImage = image;
+  return data_.SetItem(it);
+}
+
+int CTreeListCtrl::GetItemImageEx(HTREEITEM item, int* selected, int column) {
+  TVITEMW it;
+  it.mask = TVIF_IMAGE | TVIF_SELECTEDIMAGE | TLIF_SUBITEM;
+  it.hItem = item;
+  it.cChildren = column;
+  if (!data_.GetItem(it)) return -1;
+  if (selected) *selected = column == 0 ? it.iSelectedImage : it.iImage;
+  return it.iImage;
+}
+
+int CTreeListCtrl::ListSetItem(int row, int column, const QString& text, int image,
+                               int selectedImage, LPARAM value) {
+  const HTREEITEM h = GetItemOfRow(row);
+  if (!h) return 0;
+  const int r = SetItem(h, column, TVIF_TEXT | TVIF_IMAGE | TVIF_SELECTEDIMAGE | TVIF_PARAM, text,
+                        image, selectedImage, 0, 0, value);
+  return r;
+}
+
+std::unique_ptr<CImageList> CTreeListCtrl::CreateDragImage(HTREEITEM item, int column) {
+  const TreeListItem* it = data_.Item(item);
+  if (!it) return nullptr;
+  const bool cellMissing = column > 0 && !data_.Cell(item, column);
+  const QString text = cellMissing ? QStringLiteral("????") : data_.DisplayText(item, column);
+  if (!data_.IsItem(item)) return nullptr;
+  it = data_.Item(item);
+  const TreeListSubItem* cell = data_.Cell(item, column);
+  const bool bold = column == 0 ? (it->state & TVIS_BOLD) : (cell && (cell->state & TVIS_BOLD));
+  QFont f = font();
+  f.setBold(bold);
+  const QFontMetrics fm(f);
+  int imageIndex = TL_NOIMAGE;
+  CImageList* list = nullptr;
+  if (!cellMissing) {
+    if (column == 0 && lists_[0]) {
+      imageIndex = it->image;
+      list = lists_[0];
+    } else if (column > 0 && cell && cell->image != TL_NOIMAGE) {
+      imageIndex = cell->image;
+      list = lists_[4] ? lists_[4] : lists_[0];
+    }
+  }
+  const bool image = list && imageIndex != TL_NOIMAGE && !list->Image(imageIndex).isNull();
+  const int height = std::min(32, fm.height());
+  const int width = std::min(240, fm.horizontalAdvance(text) + (image ? list->Width() + 2 : 0));
+  QPixmap pm(std::max(1, width), std::max(1, height));
+  pm.fill(Qt::transparent);
+  {
+    QPainter p(&pm);
+    int x = 0;
+    if (image) {
+      p.fillRect(QRect(0, 0, list->Width(), height), ColorRefToQColor(data_.System().window));
+      p.drawPixmap(0, (height - list->Height()) / 2, list->Image(imageIndex));
+      x = list->Width() + 2;
+    }
+    p.setFont(f);
+    p.setPen(Colour(TLC_TEXT));
+    p.drawText(QRect(x, 0, width - x, height), Qt::AlignVCenter | Qt::AlignLeft, text);
+  }
+  auto result = std::make_unique<CImageList>(pm.width(), pm.height());
+  result->Add(pm);
+  return result;
 }
 
 std::uint32_t CTreeListCtrl::GetItemState(HTREEITEM item, std::uint32_t mask, int column) {
@@ -559,7 +633,12 @@ void CTreeListCtrl::leaveEvent(QEvent* event) {
 // ---- keyboard ----------------------------------------------------------------------------------
 
 void CTreeListCtrl::keyPressEvent(QKeyEvent* event) {
-  if (!data_.Enabled()) return;
+  if (!data_.Enabled() || event->key() == Qt::Key_Escape || event->key() == Qt::Key_Tab ||
+      event->key() == Qt::Key_Backtab) {
+    // Escape and Tab belong to the dialog around the control
+    event->ignore();
+    return;
+  }
   if (!hasFocus()) setFocus(Qt::OtherFocusReason);
   HandleKey(event->key(), event->modifiers());
   const QString text = event->text();
@@ -1195,6 +1274,12 @@ void CTreeListCtrl::PaintRow(QPainter& p, int row, HTREEITEM h, int y) {
       p.drawLine(x, mid, slotX(it->level) + indent - 1, mid);
     }
   }
+  data_.RefreshChildren(h);
+  it = data_.Item(h);
+  if (!it) {
+    p.restore();
+    return;
+  }
   const bool hasKids = it->firstChild || (it->flags & TLFL_HASCHILDREN);
   if ((st & TVS_HASBUTTONS) && hasKids && it->level - (atRoot ? 0 : 1) >= 0) {
     const int cx = slotX(it->level) + bc;
@@ -1231,7 +1316,12 @@ void CTreeListCtrl::PaintRow(QPainter& p, int row, HTREEITEM h, int y) {
     x += sw;
   }
   if (data_.HasImageList(0) && it->image != TL_NOIMAGE) {
-    int image = selected ? it->selectedImage : it->image;
+    int image = data_.DisplayImage(h, 0, selected);
+    it = data_.Item(h);
+    if (!it) {
+      p.restore();
+      return;
+    }
     if ((ex & TLS_EX_EXPANDEDIMAGE) && (it->state & TVIS_EXPANDED) && it->firstChild) image += data_.GetOption(1);
     if (lists_[0]) {
       const QPixmap pm = image >= 0x40000000 ? lists_[0]->Image(image - 0x40000000) : lists_[0]->Image(image);
@@ -1281,8 +1371,14 @@ void CTreeListCtrl::PaintRow(QPainter& p, int row, HTREEITEM h, int y) {
       left += data_.ImageWidth(3);
     } else if (cell && cell->image != TL_NOIMAGE && data_.ImageWidth(4) > 0) {
       CImageList* list = lists_[4] ? lists_[4] : lists_[0];
+      const int image = data_.DisplayImage(h, i, false);
+      if (!data_.IsItem(h)) {
+        p.restore();
+        return;
+      }
+      cell = data_.Cell(h, i);
       if (list) {
-        const QPixmap pm = list->Image(cell->image);
+        const QPixmap pm = list->Image(image);
         if (!pm.isNull()) p.drawPixmap(left, y + (ih - pm.height()) / 2, pm);
       }
       left += data_.ImageWidth(4);
@@ -1303,5 +1399,7 @@ void CTreeListCtrl::PaintRow(QPainter& p, int row, HTREEITEM h, int y) {
     }
     p.restore();
   }
-  (void)W;
+  // right of the last column
+  const int end = count > 0 ? data_.ColumnEdge(count) - hPos : W;
+  if (end < W) p.fillRect(QRect(end, y, W - end, ih), Colour(grayDis ? TLC_DISABLED : TLC_BACKGROUND));
 }

@@ -14,6 +14,7 @@
 #include <QVector>
 
 #include <functional>
+#include <memory>
 
 class QComboBox;
 class QHeaderView;
@@ -165,6 +166,8 @@ class CTreeListCtrl : public QAbstractScrollArea {
   int SetItemText(HTREEITEM item, const QString& text, int column = 0);
   QString GetItemText(HTREEITEM item, int column = 0);
   int GetItemImageEx(HTREEITEM item, int column = 0);
+  // The cell's image; the selected image of the item (column 0) is written through `selected`.
+  int GetItemImageEx(HTREEITEM item, int* selected, int column);
   int SetItemImageEx(HTREEITEM item, int image, int column = 0);
   std::uint32_t GetItemState(HTREEITEM item, std::uint32_t mask, int column = 0);
   int SetItemState(HTREEITEM item, int column, std::uint32_t state, std::uint32_t mask);
@@ -186,6 +189,11 @@ class CTreeListCtrl : public QAbstractScrollArea {
   int DeleteAllItems() { return data_.DeleteItem(TVI_ROOT); }
   int DeleteChildItems(HTREEITEM item) { return data_.DeleteItem(item, 0x88); }
   int Expand(HTREEITEM item, std::uint32_t code) { return data_.Expand(item, code); }
+  HTREEITEM SetInsertMark(HTREEITEM item, bool after = true) { return data_.SetInsertMark(item, !after); }
+  // The cell's image and text as a one-image list for dragging; the caller owns it. A cell never
+  // set shows "????"; a missing item gives none.
+  std::unique_ptr<CImageList> CreateDragImage(HTREEITEM item, int column = 0);
+  static QString GetRuntimeClass() { return QStringLiteral("CTreeListCtrl"); }
   int ExpandAll(HTREEITEM item, std::uint32_t flags) { return data_.Expand(item, flags | 0x80000002u); }
   unsigned GetCount() const { return data_.GetCount(); }
 
@@ -256,6 +264,21 @@ class CTreeListCtrl : public QAbstractScrollArea {
   int ListSetItemState(int row, int column, std::uint32_t state, std::uint32_t mask) { return SetItemState(GetItemOfRow(row), column, state, mask); }
   int ListGetItemCheckBox(int row, int column = 0, int mask = 0xF) { return GetItemCheckBox(GetItemOfRow(row), column, mask); }
   int ListSetItemCheckBox(int row, int value, int column = 0, int mask = 0xF) { return SetItemCheckBox(GetItemOfRow(row), value, column, mask); }
+  // row, column, text, image, selected image and the item's lParam
+  int ListSetItem(int row, int column, const QString& text, int image, int selectedImage, LPARAM value);
+  int ListSetItem(int row, const QString& text, int image, int selectedImage, LPARAM value) {
+    return ListSetItem(row, 0, text, image, selectedImage, value);
+  }
+  int ListGetItemImageEx(int row, int column = 0) { return GetItemImageEx(GetItemOfRow(row), column); }
+  int ListGetItemImageEx(int row, int* selected, int column) { return GetItemImageEx(GetItemOfRow(row), selected, column); }
+  int ListSetItemImageEx(int row, int image, int column = 0) { return SetItemImageEx(GetItemOfRow(row), image, column); }
+  int ListGetItemImage(int row) { return GetItemImageEx(GetItemOfRow(row), 0); }
+  int ListSetItemImage(int row, int image) { return SetItemImageEx(GetItemOfRow(row), image, 0); }
+  int ListSetItemState(int row, std::uint32_t state, std::uint32_t mask) { return SetItemState(GetItemOfRow(row), 0, state, mask); }
+  int ListEditLabelCb(int row, int column = 0, bool fullCell = false, bool editable = false) {
+    return EditLabelCb(GetItemOfRow(row), column, fullCell, editable) ? 1 : 0;
+  }
+  std::unique_ptr<CImageList> ListCreateDragImage(int row, int column = 0) { return CreateDragImage(GetItemOfRow(row), column); }
   int ListEnsureVisible(int row, int column = -1) { return EnsureVisible(GetItemOfRow(row), column); }
   void* ListGetUserData(int row) { return GetUserData(GetItemOfRow(row)); }
   int ListGetFirstSelected() const { return GetRowOfItem(GetFirstSelected()); }

@@ -905,3 +905,25 @@ QString TreeListData::DisplayText(HTREEITEM h, int column) {
   FetchDispInfo(h, std::max(0, column), TVIF_TEXT);
   return lastDisp_.pszText.left(259);
 }
+
+int TreeListData::DisplayImage(HTREEITEM h, int column, bool selected) {
+  const TreeListItem* it = Item(h);
+  if (!it) return TL_NOIMAGE;
+  if (column > 0) {
+    const TreeListSubItem* c = Cell(h, column);
+    if (!c) return TL_NOIMAGE;
+    if (!(c->callback & TLCB_IMAGE)) return c->image;
+    FetchDispInfo(h, column, TVIF_IMAGE);
+    return IsItem(h) ? lastDisp_.iImage : TL_NOIMAGE;
+  }
+  const std::uint8_t mark = selected ? TLCB_SELIMAGE : TLCB_IMAGE;
+  if (!(it->callback & mark)) return selected ? it->selectedImage : it->image;
+  FetchDispInfo(h, 0, selected ? TVIF_SELECTEDIMAGE : TVIF_IMAGE);
+  if (!IsItem(h)) return TL_NOIMAGE;
+  return selected ? lastDisp_.iSelectedImage : lastDisp_.iImage;
+}
+
+void TreeListData::RefreshChildren(HTREEITEM h) {
+  const TreeListItem* it = Item(h);
+  if (it && (it->callback & TLCB_CHILDREN)) FetchDispInfo(h, 0, TVIF_CHILDREN);
+}

@@ -164,6 +164,10 @@ class TreeListData {
   int ToggleSelect(HTREEITEM item, std::uint32_t action);
   int EnsureVisible(HTREEITEM item, int column, bool toTop = false);
   int ToggleCheckBox(HTREEITEM item, POINT pt);
+  // The insert mark is a placeholder item among the item's siblings (before or after it) whose
+  // cells take the insert-mark colour. Item 0 only removes the old mark.
+  HTREEITEM SetInsertMark(HTREEITEM item, bool before);
+  HTREEITEM InsertMark() const { return insertMark_; }
   HTREEITEM Caret() const { return caret_; }
   int CaretColumn() const { return caretColumn_; }
   unsigned SelectedCount() const { return selectedCount_; }
@@ -254,6 +258,10 @@ class TreeListData {
   // fills a record's item part the way the notifications carry it
   void FillNotifyItem(TVITEMW& out, HTREEITEM item, int column, std::uint32_t mask) const;
   QString DisplayText(HTREEITEM item, int column);  // fetches a callback text
+  // The image to show (selected image for column 0 when selected), asked from the owner when it
+  // is a callback; also settles a children callback of the item.
+  int DisplayImage(HTREEITEM item, int column, bool selected);
+  void RefreshChildren(HTREEITEM item);
 
  private:
   TreeListItem* It(HTREEITEM h) { return IsItem(h) ? items_[h].get() : nullptr; }

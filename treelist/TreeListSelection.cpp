@@ -424,6 +424,31 @@ int TreeListData::ToggleCheckBox(HTREEITEM item, POINT pt) {
   return 1;
 }
 
+// ---- insert mark -------------------------------------------------------------------------------
+
+HTREEITEM TreeListData::SetInsertMark(HTREEITEM item, bool before) {
+  HTREEITEM result = 0;
+  if (insertMark_) {
+    const HTREEITEM old = insertMark_;
+    insertMark_ = 0;
+    result = static_cast<HTREEITEM>(DeleteItem(old));
+  }
+  if (!item) return result;
+  if (!IsItem(item)) return 0;
+  TVINSERTSTRUCTW ins;
+  ins.hParent = item;
+  ins.hInsertAfter = before ? TLI_BEFORE : TLI_AFTER;
+  ins.item.mask = TVIF_IMAGE | TVIF_SELECTEDIMAGE | TVIF_CHILDREN;
+  ins.item.iImage = TL_NOIMAGE;
+  ins.item.iSelectedImage = TL_NOIMAGE;
+  ins.item.cChildren = 0;
+  const HTREEITEM h = InsertItem(ins);
+  if (!h) return 0;
+  for (int c = 0; c < std::max(1, GetColumnCount()); ++c) SetItemBkColor(h, c, GetColor(TLC_INSERTMARK));
+  insertMark_ = h;
+  return h;
+}
+
 // ---- sorting -----------------------------------------------------------------------------------
 
 void TreeListData::SortLevel(HTREEITEM parent, std::uintptr_t recursive,

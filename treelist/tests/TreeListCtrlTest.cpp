@@ -386,3 +386,120 @@ TEST_F(Widget, RowMembersAndFind) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(Widget, ClassicButtonsOnceAButtonColourIsSet) {
+  Make(kDialogStyle);
+  HTREEITEM p = ctrl->InsertItem("parent");
+  ctrl->InsertItem("child", p);
+  const QPoint centre = Button(p);
+  const QPoint frame(centre.x() - 4, centre.y());
+  ctrl->SetColor(TLC_BUTTONFRAME, RGB(255, 0, 0));
+  ctrl->SetColor(TLC_LINE, RGB(0, 0, 255));
+  QImage img = vp()->grab().toImage();
+  EXPECT_EQ(img.pixelColor(frame), QColor(255, 0, 0)) << "the frame in colour 6";
+  EXPECT_EQ(img.pixelColor(centre), QColor(0, 0, 255)) << "the sign in colour 5";
+  EXPECT_EQ(img.pixelColor(centre + QPoint(0, -2)), QColor(0, 0, 255)) << "a plus while collapsed";
+  ctrl->Expand(p, TVE_EXPAND);
+  img = vp()->grab().toImage();
+  EXPECT_NE(img.pixelColor(centre + QPoint(0, -2)), QColor(0, 0, 255)) << "a minus when open";
+  ctrl->SetColor(TLC_BUTTONFRAME, CLR_NONE);
+  ctrl->SetColor(TLC_LINE, CLR_NONE);
+  img = vp()->grab().toImage();
+  EXPECT_NE(img.pixelColor(frame), QColor(255, 0, 0)) << "themed again";
+}
+
+TEST_F(Widget, FontChangesTheAutomaticItemHeightOnly) {
+  Make(kDialogStyle);
+  ctrl->InsertItem("a");
+  const int before = ctrl->GetItemHeight();
+  QFont big = ctrl->font();
+  big.setPixelSize(40);
+  ctrl->setFont(big);
+  EXPECT_GT(ctrl->GetItemHeight(), before + 20);
+  ctrl->SetItemHeight(20);
+  QFont bigger = big;
+  bigger.setPixelSize(60);
+  ctrl->setFont(bigger);
+  EXPECT_EQ(ctrl->GetItemHeight(), 20) << "a fixed height stays";
+}
+
+TEST_F(Widget, DragImageOfACellNeverSet) {
+  Make(kDialogStyle);
+  Columns({100, 100});
+  HTREEITEM a = ctrl->InsertItem("alpha");
+  auto img = ctrl->CreateDragImage(a, 1);
+  ASSERT_NE(img, nullptr);
+  EXPECT_EQ(img->GetImageCount(), 1);
+  EXPECT_EQ(img->Width(), QFontMetrics(ctrl->font()).horizontalAdvance("????"));
+  EXPECT_EQ(ctrl->CreateDragImage(999, 0), nullptr);
+}
+
+TEST_F(Widget, EnterStaysInTheControlAndEscapeGoesToTheDialog) {
+  Make(kDialogStyle);
+  ctrl->InsertItem("a");
+  QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier, "\r");
+  QApplication::sendEvent(ctrl.get(), &enter);
+  EXPECT_TRUE(enter.isAccepted());
+  QKeyEvent esc(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+  QApplication::sendEvent(ctrl.get(), &esc);
+  EXPECT_FALSE(esc.isAccepted());
+}
+
+TEST_F(Widget, DisabledControlIgnoresKeysAndClicks) {
+  Make(kDialogStyle);
+  HTREEITEM a = ctrl->InsertItem("a");
+  ctrl->InsertItem("b");
+  const QPoint at = At(a, 0, TVHT_ONITEMLABEL);
+  ctrl->SetStyle(ctrl->GetStyle() | WS_DISABLED);
+  EXPECT_FALSE(ctrl->isEnabled());
+  QMouseEvent press(QEvent::MouseButtonPress, at, vp()->mapToGlobal(at), Qt::LeftButton,
+                    Qt::LeftButton, Qt::NoModifier);
+  QApplication::sendEvent(vp(), &press);
+  EXPECT_EQ(ctrl->GetSelectedItem(), 0u);
+  ctrl->SetStyle(ctrl->GetStyle() & ~WS_DISABLED);
+  QTest::mouseClick(vp(), Qt::LeftButton, {}, at);
+  EXPECT_EQ(ctrl->GetSelectedItem(), a);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(Widget, ImagesAndCallbackImagesArePainted) {
+  Make(kDialogStyle);
+  CImageList list(16, 16);
+  for (QColor c : {QColor(255, 0, 0), QColor(0, 200, 0)}) {
+    QPixmap pm(16, 16);
+    pm.fill(c);
+    list.Add(pm);
+  }
+  ctrl->SetImageList(&list, 0);
+  HTREEITEM fixed = ctrl->InsertItem("fixed", 0, 0);
+  TVINSERTSTRUCTW ins;
+  ins.item.mask = TVIF_TEXT | TVIF_IMAGE | TVIF_SELECTEDIMAGE;
+  ins.item.pszText = "asked";
+  ins.item.iImage = I_IMAGECALLBACK;
+  ins.item.iSelectedImage = I_IMAGECALLBACK;
+  HTREEITEM asked = ctrl->InsertItem(ins);
+  answer = [](NMTREEVIEWW& nm) -> LRESULT {
+    if (nm.code == TVN_GETDISPINFOW && (nm.itemNew.mask & TVIF_IMAGE)) nm.itemNew.iImage = 1;
+    return 0;
+  };
+  std::uint32_t flags = 0;
+  RECT r;
+  ctrl->GetItemRect(fixed, &r, 0);
+  // the image follows the indent (lines at the root) and the grid pixel
+  const QPoint image(ctrl->GetIndent() + 1 + 8, (r.top + r.bottom) / 2);
+  ASSERT_EQ(ctrl->HitTest(image, &flags), fixed);
+  EXPECT_EQ(flags, TVHT_ONITEMICON);
+  const QImage img = vp()->grab().toImage();
+  EXPECT_EQ(img.pixelColor(image), QColor(255, 0, 0));
+  RECT r2;
+  ctrl->GetItemRect(asked, &r2, 0);
+  EXPECT_EQ(img.pixelColor(image.x(), (r2.top + r2.bottom) / 2), QColor(0, 200, 0)) << "asked from the owner";
+  ctrl->SetImageList(nullptr, 0);
+}
+
+}  // namespace

@@ -763,3 +763,54 @@ TEST_F(Items, RefusedSelectionKeepsTheCaret) {
   EXPECT_EQ(log.back().itemNew.hItem, b);
   EXPECT_EQ(log.back().itemNew.mask, 0x801Cu);
 }
+
+TEST_F(Items, InsertMarkIsAColouredPlaceholderAmongTheSiblings) {
+  LVCOLUMNW col;
+  col.mask = LVCF_WIDTH;
+  col.cx = 50;
+  d.InsertColumn(0, col);
+  d.InsertColumn(1, col);
+  HTREEITEM a = Add("a"), b = Add("b");
+  EXPECT_EQ(d.SetInsertMark(0, false), 0u) << "no mark to remove";
+  const HTREEITEM mark = d.SetInsertMark(b, true);
+  ASSERT_NE(mark, 0u);
+  EXPECT_EQ(d.GetNextItem(a, TVGN_NEXT), mark) << "before b";
+  EXPECT_EQ(Text(mark), "");
+  EXPECT_EQ(d.GetItemBkColor(mark, 0), d.GetColor(TLC_INSERTMARK));
+  EXPECT_EQ(d.GetItemBkColor(mark, 1), d.GetColor(TLC_INSERTMARK));
+  col.mask = LVCF_WIDTH;
+  d.InsertColumn(2, col);
+  EXPECT_EQ(d.GetItemBkColor(mark, 2), d.GetColor(TLC_INSERTMARK)) << "a later column too";
+  const HTREEITEM after = d.SetInsertMark(a, false);
+  EXPECT_FALSE(d.IsItem(mark) && d.Item(mark)->text == "x");
+  EXPECT_EQ(d.GetNextItem(a, TVGN_NEXT), after);
+  EXPECT_EQ(d.GetCount(), 3u) << "the old placeholder went";
+  EXPECT_EQ(d.SetInsertMark(0, false), 1u) << "the result of removing the old mark";
+  EXPECT_EQ(d.GetCount(), 2u);
+}
+
+TEST_F(Items, SingleExpandOpensTheNewBranchAndClosesTheOld) {
+  TreeListData s(TVS_SINGLEEXPAND | TVS_HASBUTTONS);
+  std::vector<int> codes;
+  LRESULT reply = 0;
+  s.SetNotifyHook([&](NMTREEVIEWW& nm) -> LRESULT {
+    codes.push_back(nm.code);
+    return nm.code == TVN_SINGLEEXPAND ? reply : 0;
+  });
+  TVINSERTSTRUCTW ins;
+  ins.item.mask = TVIF_TEXT;
+  HTREEITEM a = s.InsertItem(ins), b = s.InsertItem(ins);
+  ins.hParent = a;
+  s.InsertItem(ins);
+  ins.hParent = b;
+  s.InsertItem(ins);
+  EXPECT_EQ(s.SelectItem(a, 0, 0), 2);
+  EXPECT_TRUE(s.GetItemState(a) & TVIS_EXPANDED);
+  s.SelectItem(b, 0, 0);
+  EXPECT_TRUE(s.GetItemState(b) & TVIS_EXPANDED);
+  EXPECT_FALSE(s.GetItemState(a) & TVIS_EXPANDED) << "the old branch closed";
+  reply = TVNRET_SKIPOLD | TVNRET_SKIPNEW;
+  s.SelectItem(a, 0, 0);
+  EXPECT_TRUE(s.GetItemState(b) & TVIS_EXPANDED) << "kept open by the owner";
+  EXPECT_FALSE(s.GetItemState(a) & TVIS_EXPANDED) << "not opened by the owner's answer";
+}

@@ -698,7 +698,7 @@ HTREEITEM TreeListData::HitTest(TVHITTESTINFO& info) {
   info.hItem = h;
   int xs = x + hPos_;
   const int count = GetColumnCount();
-  if (count <= 1 || xs < edges_[1]) {
+  if (count == 0 || xs < edges_[1]) {
     xs += (LinesAtRoot() ? 0 : indent_) - it->level * indent_;
     if (xs < indent_) {
       const int mid = headerHeight_ + (row - topRow_) * itemHeight_ + itemHeight_ / 2;

@@ -416,8 +416,7 @@ int TreeListData::ToggleCheckBox(HTREEITEM item, POINT pt) {
   else img = (it->state & 0x1000) ? 0x2000 : 0x1000;
   if (!SetItemState(item, img, TVIS_STATEIMAGEMASK, 0)) return 0;
   if (!IsItem(item)) return 0;
-  lastChecked_ = IsChecked(items_[item]->state, exStyle_) ? item : lastChecked_;
-  if (lastChecked_ != item && (exStyle_ & TLS_EX_SINGLECHECK)) lastChecked_ = item;
+  lastChecked_ = item;
   FillNotifyItem(nm.itemNew, item, 0, TVIF_TEXT | TVIF_HANDLE | TVIF_STATE | TVIF_PARAM);
   Update(TLU_REPAINT);
   Notify(nm);

@@ -364,3 +364,16 @@ TEST_F(Layout, IncrementalSearchStepsAndRestartsOnTheClock) {
   d.IncrementalSearch('b', now += 100);
   EXPECT_EQ(Text(d.Caret()), "Abba") << "a continued search keeps the typed letters";
 }
+
+TEST_F(Layout, OneColumnEndsInRightSpace) {
+  d.Resize(300, 100);
+  d.InsertColumn(0, Fixed(100));
+  HTREEITEM a = Add("a");
+  TVHITTESTINFO info;
+  info.pt = {150, d.HeaderHeight() + 2};
+  EXPECT_EQ(d.HitTest(info), a);
+  EXPECT_EQ(info.flags, TLHT_ONRIGHTSPACE);
+  info.pt = {60, d.HeaderHeight() + 2};
+  d.HitTest(info);
+  EXPECT_EQ(info.flags, TVHT_ONITEMRIGHT);
+}

@@ -288,6 +288,10 @@ class CTreeListCtrl : public QAbstractScrollArea {
   int ListSelectDropTarget(int row, int column = 0) { return SelectDropTarget(GetItemOfRow(row), column); }
   int ListGetItemRect(int row, int column, RECT* rect, std::uint32_t flags) { return GetItemRect(GetItemOfRow(row), column, rect, flags); }
 
+  // The incremental-search text typed within the last 750 ms: its length without a buffer,
+  // else 1 and the text (0 and an empty text when it timed out).
+  int GetISearchString(QString* text = nullptr) const { return data_.GetISearchString(text, Now()); }
+
   // ---- tool tip (exposed for tests) ----------------------------------------------------------
   QLabel* ToolTipWindow() const { return tip_; }
   HTREEITEM ToolTipItem() const { return tipItem_; }

@@ -567,7 +567,8 @@ int TreeListData::IncrementalSearch(QChar ch, qint64 nowMs) {
   const qint64 gap = nowMs - sb.lastMs;
   const qint64 limit = sb.text.isEmpty() ? 500 : (sb.text.size() <= 2 ? 750 : 1000);
   bool fresh = false;
-  if (gap > limit || sb.text.size() > 15 || (sb.text.size() == 1 && sb.text[0] == c)) {
+  // a clock that went backwards (another control's clock, a test's) also restarts the buffer
+  if (gap < 0 || gap > limit || sb.text.size() > 15 || (sb.text.size() == 1 && sb.text[0] == c)) {
     sb.text.clear();
     fresh = true;
   }
@@ -600,7 +601,7 @@ int TreeListData::IncrementalSearch(QChar ch, qint64 nowMs) {
 
 int TreeListData::GetISearchString(QString* out, qint64 nowMs) const {
   const SearchBuffer& sb = Search();
-  if (nowMs - sb.lastMs > 750) {
+  if (nowMs - sb.lastMs > 750 || nowMs < sb.lastMs) {
     if (out) out->clear();
     return 0;
   }

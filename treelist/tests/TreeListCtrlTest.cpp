@@ -503,3 +503,63 @@ TEST_F(Widget, ImagesAndCallbackImagesArePainted) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(Converter, ResultListAsTheConverterBuildsIt) {
+  // The converter's result dialog: create, style, columns by description, rows of cells with
+  // their own background colours.
+  EXPECT_EQ(RegisterTreeListClass(), 1);
+  QWidget dialog;
+  dialog.resize(500, 300);
+  CTreeListCtrl list;
+  ASSERT_TRUE(list.Create(0x50801007, QRect(10, 10, 480, 280), &dialog, 125));
+  EXPECT_EQ(list.GetDlgCtrlID(), 125);
+  EXPECT_EQ(list.parentWidget(), &dialog);
+  EXPECT_EQ(list.geometry(), QRect(10, 10, 480, 280));
+  EXPECT_EQ(list.GetStyle(), 0x50801007u);
+  EXPECT_EQ(list.SetExtendedStyle(0x000F0000, 0), 0x000F0000u);
+  EXPECT_EQ(list.SetUserDataSize(256), 256);
+  LVCOLUMNW col;
+  col.mask = 0x80000007;
+  col.fmt = LVCFMT_CENTER;
+  col.cx = 80;
+  col.pszText = "No.";
+  EXPECT_EQ(list.InsertColumn(0, col), 0);
+  col.mask = 0x8000000D;
+  col.fmt = 0;
+  col.cx = 1;
+  col.pszText = "Sheet";
+  EXPECT_EQ(list.InsertColumn(1, col), 1);
+  col.pszText = "Result";
+  EXPECT_EQ(list.InsertColumn(2, col), 2);
+  EXPECT_EQ(list.Data().Column(0)->align, 1);
+  EXPECT_EQ(list.Data().Column(1)->weight, 1);
+  for (int i = 0; i < 3; ++i) {
+    TVINSERTSTRUCTW ins;
+    ins.hParent = TVI_ROOT;
+    ins.hInsertAfter = TVI_LAST;
+    ins.item.mask = TVIF_TEXT | TVIF_IMAGE | TVIF_SELECTEDIMAGE;
+    const HTREEITEM h = list.InsertItem(ins);
+    ASSERT_EQ(h, HTREEITEM(i + 1));
+    TVITEMW set;
+    set.mask = TVIF_TEXT | TLIF_SUBITEM;
+    set.hItem = h;
+    set.cChildren = 2;
+    set.pszText = i == 1 ? "failed" : "ok";
+    EXPECT_EQ(list.SetItem(set), 1);
+    if (i == 1) {
+      EXPECT_EQ(list.SetItemBkColor(h, 2, RGB(255, 200, 200)), CLR_NONE);
+      EXPECT_EQ(list.SetItemBkColor(h, 2, RGB(255, 0, 0)), RGB(255, 200, 200));
+    }
+  }
+  EXPECT_EQ(list.SetItemBkColor(99, 2, 0), CLR_NONE) << "no such item";
+  TVITEMW bad;
+  bad.mask = TVIF_TEXT | TLIF_SUBITEM;
+  bad.hItem = 1;
+  bad.cChildren = 3;
+  EXPECT_EQ(list.SetItem(bad), 0) << "no such column";
+  EXPECT_EQ(list.GetItemText(2, 2), "failed");
+}
+
+}  // namespace

@@ -1,0 +1,416 @@
+// In-place editing of the tree-list widget on the offscreen platform.
+#include "WidgetFixture.h"
+
+#include <QAbstractItemView>
+#include <QComboBox>
+#include <QLineEdit>
+
+namespace {
+
+constexpr std::uint32_t kEditStyle = kDialogStyle | TVS_EDITLABELS;
+
+class Edit : public Widget {
+ protected:
+  void SetUp() override {
+    Make(kEditStyle);
+    Columns({150, 120, 120});
+    for (int i = 0; i < 8; ++i) {
+      rows.push_back(ctrl->InsertItem(QString("row %1").arg(i)));
+      ctrl->SetItemText(rows.back(), QString("v%1").arg(i), 1);
+    }
+  }
+
+  std::vector<NMTREEVIEWW> Of(int code) const {
+    std::vector<NMTREEVIEWW> out;
+    for (const auto& nm : log)
+      if (nm.code == code) out.push_back(nm);
+    return out;
+  }
+
+  void DoubleClick(HTREEITEM item, int column) {
+    const std::uint32_t flags = column ? ((static_cast<std::uint32_t>(column) << 24) | TLHT_ONCOLUMNLABEL) : TVHT_ONITEMLABEL;
+    // as a real mouse does it: a click, then the double click
+    const QPoint at = At(item, column, flags);
+    QTest::mouseClick(vp(), Qt::LeftButton, {}, at);
+    QTest::mouseDClick(vp(), Qt::LeftButton, {}, at);
+  }
+
+  void Key(QWidget* to, Qt::Key key) { QTest::keyClick(to, key); }
+
+  std::vector<HTREEITEM> rows;
+};
+
+TEST_F(Edit, DropDownListOpensOnTheCellsEntryAndStoresTheChoice) {
+  const QStringList options{"off", "v2", "on"};
+  ctrl->SetColumnAutoEdit(1, 0x286, options, 3);
+  DoubleClick(rows[2], 1);
+  auto* combo = qobject_cast<QComboBox*>(ctrl->GetEditControl());
+  ASSERT_NE(combo, nullptr);
+  EXPECT_FALSE(combo->isEditable()) << "a drop-down list";
+  EXPECT_EQ(combo->currentText(), "v2") << "the cell's text is the selected entry";
+  EXPECT_EQ(combo->count(), 3);
+  combo->hidePopup();
+  combo->setCurrentIndex(2);
+  emit combo->activated(2);
+  log.clear();
+  Key(combo, Qt::Key_Return);
+  EXPECT_EQ(ctrl->GetEditControl(), nullptr);
+  EXPECT_EQ(ctrl->GetItemText(rows[2], 1), "on");
+  auto ends = Of(TVN_ENDLABELEDITW);
+  ASSERT_EQ(ends.size(), 1u);
+  EXPECT_EQ(ends[0].itemNew.mask & (TLIF_TEXTCHANGED | TLIF_ENTERKEY), TLIF_TEXTCHANGED | TLIF_ENTERKEY);
+  EXPECT_EQ(ends[0].itemNew.cChildren, 1);
+  EXPECT_EQ(ends[0].itemNew.hItem, rows[2]);
+}
+
+TEST_F(Edit, EveryAutoEditModeOnEnter) {
+  struct Case {
+    const char* name;
+    std::uint32_t value;
+    QStringList list;
+    QString before;
+    QString after;     // the cell's text after Enter (no editor modes)
+    int editorKind;    // -1 none, 0 edit box, 1 list, 2 editable combo
+    int notification;  // sent by the editor-less modes, 0 none
+  };
+  const Case cases[] = {
+      {"edit", 0x100, {}, "x", "x", 0, 0},
+      {"combo", 0x200, {"a", "b"}, "b", "b", 1, 0},
+      {"drop-down", 0x300, {"a", "b"}, "q", "q", 2, 0},
+      {"step from the last", 0x400, {"a", "b", "c"}, "c", "a", -1, TLN_AUTOTEXTCHANGED},
+      {"step from outside the list", 0x400, {"a", "b", "c"}, "x", "a", -1, TLN_AUTOTEXTCHANGED},
+      {"step with an empty list", 0x400, {}, "x", "x", -1, 0},
+      {"step-edit opens an edit box", 0x500, {"a", "b"}, "a", "a", 0, 0},
+      {"check toggles", 0x600, {}, "c", "c", -1, TLN_CHECKCHANGED},
+      {"check-edit opens an edit box", 0x700, {}, "c", "c", 0, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ctrl->EndEditLabelNow(true);
+    ctrl->SetColumnAutoEdit(2, c.value, c.list, static_cast<int>(c.list.size()));
+    ctrl->SetItemText(rows[3], c.before, 2);
+    ctrl->SelectItem(rows[3], 2);
+    ctrl->setFocus();
+    log.clear();
+    Key(ctrl.get(), Qt::Key_Return);
+    QWidget* editor = ctrl->GetEditControl();
+    if (c.editorKind < 0) {
+      EXPECT_EQ(editor, nullptr);
+    } else {
+      ASSERT_NE(editor, nullptr);
+      auto* combo = qobject_cast<QComboBox*>(editor);
+      EXPECT_EQ(c.editorKind == 0, qobject_cast<QLineEdit*>(editor) != nullptr);
+      if (combo) {
+        EXPECT_EQ(combo->isEditable(), c.editorKind == 2);
+        if (c.editorKind == 2) {
+          EXPECT_EQ(combo->currentIndex(), 0) << "no equal entry: the editable combo takes the first";
+        }
+      }
+    }
+    EXPECT_EQ(ctrl->GetItemText(rows[3], 2), c.after);
+    EXPECT_EQ(Of(c.notification ? c.notification : 1).size(), c.notification ? 1u : 0u);
+    if (c.notification == TLN_CHECKCHANGED) {
+      EXPECT_EQ(ctrl->GetItemCheckBox(rows[3], 2), 2);
+      EXPECT_EQ(Of(TLN_CHECKCHANGED)[0].action, 13u);
+    }
+  }
+  EXPECT_EQ(ctrl->SetColumnAutoEdit(0, 0x600), 0) << "no check mode in column 0";
+}
+
+TEST_F(Edit, TypedCharactersOpenTheEditBoxWithThemAndSpaceOpensNothing) {
+  ctrl->SetColumnAutoEdit(1, 0x104);
+  ctrl->SelectItem(rows[1], 1);
+  ctrl->setFocus();
+  QTest::keyClicks(ctrl.get(), " ");
+  EXPECT_EQ(ctrl->GetEditControl(), nullptr);
+  QTest::keyClicks(ctrl.get(), "k");
+  auto* edit = qobject_cast<QLineEdit*>(ctrl->GetEditControl());
+  ASSERT_NE(edit, nullptr);
+  EXPECT_EQ(edit->text(), "k");
+  QTest::keyClicks(edit, "W");
+  Key(edit, Qt::Key_Return);
+  EXPECT_EQ(ctrl->GetItemText(rows[1], 1), "kW");
+}
+
+TEST_F(Edit, EscapeCancelsAndTheCellKeepsItsText) {
+  ctrl->SetColumnAutoEdit(1, 0x186);
+  DoubleClick(rows[4], 1);
+  auto* edit = qobject_cast<QLineEdit*>(ctrl->GetEditControl());
+  ASSERT_NE(edit, nullptr);
+  EXPECT_EQ(edit->text(), "v4");
+  QTest::keyClicks(edit, "zzz");
+  log.clear();
+  Key(edit, Qt::Key_Escape);
+  auto ends = Of(TVN_ENDLABELEDITW);
+  ASSERT_EQ(ends.size(), 1u);
+  EXPECT_TRUE(ends[0].itemNew.mask & TLIF_CANCELED);
+  EXPECT_TRUE(ends[0].itemNew.pszText.isEmpty());
+  EXPECT_EQ(ends[0].itemNew.cchTextMax, 0);
+  EXPECT_EQ(ctrl->GetItemText(rows[4], 1), "v4");
+}
+
+TEST_F(Edit, FocusLossAccepts) {
+  ctrl->SetColumnAutoEdit(1, 0x186);
+  DoubleClick(rows[0], 1);
+  auto* edit = qobject_cast<QLineEdit*>(ctrl->GetEditControl());
+  ASSERT_NE(edit, nullptr);
+  QTest::keyClicks(edit, "9");
+  QWidget other;
+  other.show();
+  other.activateWindow();
+  other.setFocus();
+  QFocusEvent out(QEvent::FocusOut, Qt::ActiveWindowFocusReason);
+  QApplication::sendEvent(edit, &out);
+  EXPECT_EQ(ctrl->GetEditControl(), nullptr);
+  EXPECT_EQ(ctrl->GetItemText(rows[0], 1), "9") << "the typed key replaced the selected text";
+  auto ends = Of(TVN_ENDLABELEDITW);
+  ASSERT_EQ(ends.size(), 1u);
+  EXPECT_EQ(ends[0].itemNew.mask & TLIF_ENTERKEY, 0u);
+}
+
+TEST_F(Edit, OwnerRefusesOrRejectsOrReplaces) {
+  ctrl->SetColumnAutoEdit(1, 0x186);
+  answer = [](NMTREEVIEWW& nm) -> LRESULT { return nm.code == TVN_BEGINLABELEDITW; };
+  DoubleClick(rows[1], 1);
+  EXPECT_EQ(ctrl->GetEditControl(), nullptr) << "refused at the start";
+
+  answer = [](NMTREEVIEWW& nm) -> LRESULT { return nm.code == TVN_ENDLABELEDITW; };
+  DoubleClick(rows[1], 1);
+  auto* edit = qobject_cast<QLineEdit*>(ctrl->GetEditControl());
+  ASSERT_NE(edit, nullptr);
+  QTest::keyClicks(edit, "!");
+  Key(edit, Qt::Key_Return);
+  EXPECT_EQ(ctrl->GetItemText(rows[1], 1), "v1") << "rejected at the end";
+
+  answer = [](NMTREEVIEWW& nm) -> LRESULT {
+    if (nm.code == TVN_ENDLABELEDITW) nm.itemNew.pszText = "owner's " + nm.itemNew.pszText;
+    return 0;
+  };
+  DoubleClick(rows[1], 1);
+  edit = qobject_cast<QLineEdit*>(ctrl->GetEditControl());
+  ASSERT_NE(edit, nullptr);
+  QTest::keyClicks(edit, "?");
+  Key(edit, Qt::Key_Return);
+  EXPECT_EQ(ctrl->GetItemText(rows[1], 1), "owner's ?") << "the owner's text wins";
+}
+
+TEST_F(Edit, ItemLockKeepsTheCellFromAutoEditing) {
+  ctrl->SetColumnAutoEdit(1, 0x186 | TLAE_ITEMLOCK);
+  ctrl->DisableItemAutoEdit(rows[2], 1, true);
+  DoubleClick(rows[2], 1);
+  EXPECT_EQ(ctrl->GetEditControl(), nullptr);
+  ctrl->SelectItem(rows[2], 1);
+  Key(ctrl.get(), Qt::Key_Return);
+  EXPECT_EQ(ctrl->GetEditControl(), nullptr);
+  ctrl->DisableItemAutoEdit(rows[2], 1, false);
+  DoubleClick(rows[2], 1);
+  EXPECT_NE(ctrl->GetEditControl(), nullptr);
+}
+
+TEST_F(Edit, StartRequestAsksTheOwner) {
+  std::vector<HTREEITEM> more;
+  for (int i = 0; i < 3; ++i) ctrl->InsertItem("x");
+  ASSERT_TRUE(ctrl->Data().IsItem(7));
+  log.clear();
+  EXPECT_EQ(ctrl->StartEdit(7, 2), 0) << "the owner answered 0";
+  auto asks = Of(TLN_STARTEDIT);
+  ASSERT_EQ(asks.size(), 1u);
+  EXPECT_EQ(asks[0].itemNew.hItem, 7u);
+  EXPECT_EQ(asks[0].itemNew.cChildren, 2);
+  EXPECT_EQ(asks[0].uAction, 13u);
+  EXPECT_EQ(asks[0].itemNew.mask, 0x801Du);
+
+  answer = [](NMTREEVIEWW& nm) -> LRESULT {
+    if (nm.code != TLN_STARTEDIT) return 0;
+    nm.pTextEntries = "low|mid|high";
+    nm.hasTextEntries = true;
+    return 0x20000000 | ('|' << 8);  // a drop-down list of the separated text
+  };
+  ctrl->SetItemText(7, "mid", 2);
+  EXPECT_EQ(ctrl->StartEdit(7, 2), 1);
+  auto* combo = qobject_cast<QComboBox*>(ctrl->GetEditControl());
+  ASSERT_NE(combo, nullptr);
+  EXPECT_EQ(combo->count(), 3);
+  EXPECT_EQ(combo->currentText(), "mid");
+  ctrl->EndEditLabelNow(true);
+  EXPECT_EQ(ctrl->GetEditControl(), nullptr);
+
+  TreeListData& d = ctrl->Data();
+  d.SetStyle(d.GetStyle() & ~TVS_EDITLABELS);
+  EXPECT_EQ(ctrl->StartEdit(7, 2), 0) << "nothing is edited without the editing style";
+  EXPECT_EQ(ctrl->EditLabel(7, 1), nullptr);
+}
+
+TEST_F(Edit, CallbackTextEndsInSetDispInfo) {
+  TVITEMW set;
+  set.mask = TVIF_TEXT | TLIF_SUBITEM;
+  set.hItem = rows[5];
+  set.cChildren = 1;
+  set.textCallback = true;
+  ctrl->SetItem(set);
+  answer = [](NMTREEVIEWW& nm) -> LRESULT {
+    if (nm.code == TVN_GETDISPINFOW) nm.itemNew.pszText = "asked";
+    return 0;
+  };
+  QLineEdit* edit = ctrl->EditLabel(rows[5], 1);
+  ASSERT_NE(edit, nullptr);
+  EXPECT_EQ(edit->text(), "asked");
+  QTest::keyClicks(edit, "X");
+  log.clear();
+  Key(edit, Qt::Key_Return);
+  auto sets = Of(TVN_SETDISPINFOW);
+  ASSERT_EQ(sets.size(), 1u);
+  EXPECT_EQ(sets[0].itemNew.pszText, "X") << "the whole text was selected and replaced";
+  EXPECT_EQ(sets[0].itemNew.stateMask, 0xFFFFFF1Du);
+  EXPECT_TRUE(ctrl->Data().Cell(rows[5], 1)->callback & TLCB_TEXT) << "nothing stored";
+}
+
+TEST_F(Edit, NextRowMovesOnlyAfterAChange) {
+  ctrl->SetColumnAutoEdit(1, 0x100 | TLAE_NEXTROW | TLAE_DBLCLICK);
+  DoubleClick(rows[2], 1);
+  QWidget* editor = ctrl->GetEditControl();
+  ASSERT_NE(editor, nullptr);
+  Key(editor, Qt::Key_Return);
+  EXPECT_EQ(ctrl->GetSelectedItem(), rows[2]) << "no change: the caret stays";
+  DoubleClick(rows[2], 1);
+  auto* edit = qobject_cast<QLineEdit*>(ctrl->GetEditControl());
+  ASSERT_NE(edit, nullptr);
+  QTest::keyClicks(edit, "new");
+  Key(edit, Qt::Key_Return);
+  EXPECT_EQ(ctrl->GetItemText(rows[2], 1), "new");
+  EXPECT_EQ(ctrl->GetSelectedItem(), rows[3]);
+  EXPECT_EQ(ctrl->GetSelectionColumn(), 1);
+}
+
+TEST_F(Edit, CaretPlacementCodes) {
+  ctrl->SetItemText(rows[0], "abcdef", 1);
+  QLineEdit* edit = ctrl->EditLabel(rows[0], 1, false, 0x80000 + 2);
+  ASSERT_NE(edit, nullptr);
+  EXPECT_EQ(edit->cursorPosition(), 2);
+  EXPECT_FALSE(edit->hasSelectedText());
+  ctrl->EndEditLabelNow(true);
+  edit = ctrl->EditLabel(rows[0], 1, false, 0xC0000 + 1 + (4 << 9));
+  ASSERT_NE(edit, nullptr);
+  EXPECT_EQ(edit->selectedText(), "bcd");
+  ctrl->EndEditLabelNow(true);
+  edit = ctrl->EditLabel(rows[0], 1);
+  ASSERT_NE(edit, nullptr);
+  EXPECT_EQ(edit->selectedText(), "abcdef");
+  ctrl->EndEditLabelNow(false);
+  QComboBox* cb = ctrl->EditLabelCb(rows[0], 1, true, true);
+  ASSERT_NE(cb, nullptr);
+  EXPECT_TRUE(cb->isEditable());
+}
+
+TEST_F(Edit, DeletingTheEditedItemOrColumnEndsWithoutNotice) {
+  ctrl->SetColumnAutoEdit(2, 0x186);
+  ASSERT_NE(ctrl->EditLabel(rows[6], 2), nullptr);
+  log.clear();
+  ctrl->DeleteColumn(2);
+  EXPECT_EQ(ctrl->GetEditControl(), nullptr);
+  EXPECT_TRUE(Of(TVN_ENDLABELEDITW).empty());
+  ASSERT_NE(ctrl->EditLabel(rows[6], 1), nullptr);
+  ctrl->DeleteItem(rows[6]);
+  EXPECT_EQ(ctrl->GetEditControl(), nullptr);
+  EXPECT_TRUE(Of(TVN_ENDLABELEDITW).empty());
+}
+
+TEST_F(Edit, ScrollingIsIgnoredWhileAnEditIsOpen) {
+  for (int i = 0; i < 40; ++i) ctrl->InsertItem("more");
+  ASSERT_NE(ctrl->EditLabel(rows[0], 1), nullptr);
+  EXPECT_EQ(ctrl->Data().MouseWheel(-120, 0), 0);
+  EXPECT_EQ(ctrl->Data().TopRow(), 0);
+}
+
+// ---- the packed auto-edit request ------------------------------------------------------------
+
+TEST(AutoEditPacking, FieldsNeverSpillAndEntriesNeverExceedTheList) {
+  // Mended: the fields used to be added, and the 7-bit count could reach past the list.
+  struct Case {
+    const char* name;
+    std::uint32_t packed;
+    int column;
+    std::uint32_t mode, flags;
+    int entries;
+  };
+  const QStringList list{"a", "b", "c"};
+  const Case cases[] = {
+      {"count beyond the list", (100u << 25) | (2u << 8) | TLAE_LISTARRAY | (3u << 11), 3, 2, TLAE_LISTARRAY, 3},
+      {"count inside the list", (2u << 25) | (2u << 8) | TLAE_LISTARRAY | (1u << 11), 1, 2, TLAE_LISTARRAY, 2},
+      {"count 0 takes all", (2u << 8) | TLAE_LISTARRAY | (5u << 11), 5, 2, TLAE_LISTARRAY, 3},
+      {"highest count", 0xFE000000u | (1u << 8), 0, 1, 0, 3},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const TreeListAutoEdit a = TreeListAutoEdit::Decode(c.packed);
+    EXPECT_EQ(a.column, c.column);
+    EXPECT_EQ(a.mode, c.mode);
+    EXPECT_EQ(a.flags, c.flags);
+    EXPECT_EQ(a.Entries(&list, nullptr).size(), c.entries);
+  }
+  TreeListAutoEdit sep = TreeListAutoEdit::Decode((static_cast<std::uint32_t>(';') << 17) | (4u << 8));
+  const QString text = "x;y;z";
+  EXPECT_EQ(sep.Entries(nullptr, &text), (QStringList{"x", "y", "z"}));
+}
+
+TEST_F(Edit, MemberFormsOrTheirFieldsTogether) {
+  const QStringList list{"a", "b", "c"};
+  // the value already carries the list-array bit: adding it again would have made 0x96
+  ASSERT_EQ(ctrl->SetColumnAutoEdit(1, 0x28E, list, 100), 1);
+  EXPECT_EQ(ctrl->Data().Column(1)->editFlags, 0x8Eu);
+  EXPECT_EQ(ctrl->Data().Column(1)->editMode, 2u);
+  EXPECT_EQ(ctrl->Data().Column(1)->editList.size(), 3);
+  ASSERT_EQ(ctrl->SetColumnAutoEdit(2, 0x400, QChar(','), QString("1,2,3,4"), 2), 1);
+  EXPECT_EQ(ctrl->Data().Column(2)->editList, (QStringList{"1", "2"}));
+  ASSERT_EQ(ctrl->SetColumnAutoEditPacked((2u << 11) | (1u << 8), nullptr, nullptr), 1);
+  EXPECT_EQ(ctrl->Data().Column(2)->editMode, 1u);
+}
+
+// ---- how the programs use it -------------------------------------------------------------------
+
+TEST_F(Edit, ParameterEditorArmsOnClickAndTheOwnersTextWins) {
+  // The parameter view arms the value column with a freshly built option list on every click,
+  // opens it with a double click and shows its own formatting of the chosen value.
+  answer = [this](NMTREEVIEWW& nm) -> LRESULT {
+    if (nm.code == NM_CLICK && nm.itemNew.hItem) {
+      QStringList options{"0: off", "1: on", "2: auto"};  // gone when the handler returns
+      ctrl->SetColumnAutoEdit(1, 0x286, options, static_cast<int>(options.size()));
+    }
+    if (nm.code == TVN_ENDLABELEDITW && (nm.itemNew.mask & TLIF_TEXTCHANGED))
+      nm.itemNew.pszText = nm.itemNew.pszText.left(1) + " (written)";
+    return 0;
+  };
+  ctrl->SetItemText(rows[3], "1: on", 1);
+  DoubleClick(rows[3], 1);
+  auto* combo = qobject_cast<QComboBox*>(ctrl->GetEditControl());
+  ASSERT_NE(combo, nullptr);
+  EXPECT_EQ(combo->currentText(), "1: on");
+  ASSERT_EQ(combo->count(), 3);
+  QTest::keyClick(combo->view(), Qt::Key_Down);
+  Key(combo->view(), Qt::Key_Return);
+  EXPECT_EQ(ctrl->GetEditControl(), nullptr);
+  EXPECT_EQ(ctrl->GetItemText(rows[3], 1), "2 (written)");
+}
+
+TEST(DeleteDrives, FreshControlNumbersDrivesOneToNWithCheckBoxes) {
+  CTreeListCtrl ctrl(nullptr, kDialogStyle | TVS_CHECKBOXES, 125);
+  ctrl.resize(300, 200);
+  ctrl.SetExtendedStyle(0x000F0000);
+  ctrl.SetUserDataSize(256);
+  ctrl.InsertColumn(0, "Drive", LVCFMT_CENTER, 80);
+  ctrl.InsertColumn(1, "Name", LVCFMT_LEFT, -1);
+  for (int i = 1; i <= 12; ++i) {
+    const HTREEITEM h = ctrl.InsertItem(QString::number(i));
+    ASSERT_EQ(h, HTREEITEM(i));
+    ctrl.SetItemText(h, QString("drive %1").arg(i), 1);
+  }
+  ctrl.SetCheck(3);
+  ctrl.SetCheck(12);
+  std::vector<int> ticked;
+  for (HTREEITEM h = 1; h <= ctrl.GetCount(); ++h)
+    if (ctrl.GetCheck(h)) ticked.push_back(static_cast<int>(h));
+  EXPECT_EQ(ticked, (std::vector<int>{3, 12}));
+  EXPECT_EQ(ctrl.GetItemCheckBox(1, 0, 0xF), 1);
+}
+
+}  // namespace

@@ -14,6 +14,8 @@
 
 #include <cstdint>
 #include <functional>
+#include <map>
+#include <utility>
 
 // Where setting.ini is (the language handler's GetSettingIniPathName). Set once at start-up,
 // before LoadSoftSettings.
@@ -101,3 +103,21 @@ bool WriteLoginPassword(const QString& password);    // false: too long, or not 
 bool HasAccessCode();
 bool CheckAccessCode(const QString& code);
 bool WriteAccessCode(const QString& code);  // false: not five digits, or not stored
+
+// A small value class the program exports beside the settings: a map from a number to a text.
+// Nothing in the program reads it.
+class CSoftConfig {
+ public:
+  CSoftConfig() = default;
+  explicit CSoftConfig(std::map<int, QString> data) : data_(std::move(data)) {}
+  CSoftConfig(const CSoftConfig&) = default;
+  CSoftConfig(CSoftConfig&&) noexcept = default;
+  CSoftConfig& operator=(const CSoftConfig&) = default;
+  CSoftConfig& operator=(CSoftConfig&&) noexcept = default;
+  ~CSoftConfig() = default;
+
+  std::map<int, QString> getConfigData() const { return data_; }
+
+ private:
+  std::map<int, QString> data_;
+};

@@ -105,6 +105,7 @@ private:
     bool _allSlotsIdleLocked() const;
     void _reportEnd(std::unique_lock<std::mutex>& lk);
     void _clearLocked();
+    void _leaveLocked();  // a loader thread ends (state lock held)
     bool _onLoaderThread() const;
     void _joinThreads();
 

@@ -464,7 +464,7 @@ void CKXLoadData::_Manager()
             _clearLocked();
         m_wake.wait_for(lk, kPollPeriod);
     }
-    --m_running;
+    _leaveLocked();
 }
 
 void CKXLoadData::_reportEnd(std::unique_lock<std::mutex>& lk)
@@ -510,7 +510,20 @@ void CKXLoadData::_Worker(int slot)
             _reportEnd(lk);
         m_wake.notify_all();
     }
-    --m_running;
+    _leaveLocked();
+}
+
+void CKXLoadData::_leaveLocked()
+{
+    // A clear asked for while the threads were already stopping would otherwise wait for a manager
+    // that has gone: the last thread to leave carries it out.
+    if (--m_running == 0 && m_clear) {
+        for (auto& s : m_slots) {
+            s.busy = false;
+            s.path.clear();
+        }
+        _clearLocked();
+    }
 }
 
 // ---- loading one file ----------------------------------------------------------------------------

@@ -224,6 +224,31 @@ TEST_F(LoadDataThreads, ExitFromInsideTheCallbackDoesNotWaitForItself)
     ASSERT_TRUE(LoadFiles(loader, rec, paths));
 }
 
+// A clear asked for while the threads are already on their way out (stopped from inside the
+// callback) was left to a manager that had gone: the caller waited for a count that never fell.
+TEST_F(LoadDataThreads, ClearAskedWhileTheThreadsStopStillEmptiesTheList)
+{
+    const auto paths = MakeFiles(1);
+    rec.hook = [&](int msg, int, int) {
+        if (msg == LOAD_MSG_FILE_DONE) {
+            loader.exitThread();
+            loader.clearAllDataBuffer();
+        }
+    };
+    ASSERT_TRUE(LoadFiles(loader, rec, paths));
+    bool emptied = false;
+    for (int i = 0; i < 500 && !emptied; ++i) {
+        emptied = loader.getFileCount() == 0;
+        if (!emptied)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    EXPECT_TRUE(emptied);
+    loader.exitThread();
+    EXPECT_EQ(loader.getFileCount(), 0);
+    EXPECT_EQ(loader.getDataBuffer(0)->getRow(), 0);
+    EXPECT_EQ(loader.getTableDataBuffer(0, "T")->getRow(), 3);  // the table store keeps the load
+}
+
 TEST_F(LoadDataThreads, DestroyingARunningLoaderStopsItsThreads)
 {
     const auto paths = MakeFiles(10, 50);

@@ -109,6 +109,7 @@ INSTANTIATE_TEST_SUITE_P(
                       TextCase{"EN", "IDS_Test_Escapes", u"a\nb\tc\\n\\x"},     // escapes
                       TextCase{"EN", "IDS_Test_Equals", u"x=y"},                // text after the first '='
                       TextCase{"EN", "IDS_Test_Missing", u""},                  // unknown key: empty
+                      TextCase{"EN", " IDS_Test_str1", u"Hello"},  // the loader's keys may lead with a blank
                       TextCase{"CN", "IDS_TEST_STR1", u"你好"},                  // CRLF and BOM
                       TextCase{"CN", "IDS_Test_Only_English", u"English only"}  // English fills gaps
                       ));

@@ -187,6 +187,8 @@ public:
 
     std::map<int, CFunCodeGroup> groups;
     CFunCodeGroup extraGroup;
+    // The views know the extra group as the model's communication parameters: the same group.
+    CFunCodeGroup& commGroup = extraGroup;
     std::shared_ptr<tagSignalTable> ethSignals;
     std::shared_ptr<tagSignalTable> comSignals;
     std::shared_ptr<tagSDSignalTable> sdSignals;

@@ -5,17 +5,17 @@ BEGIN TRANSACTION;
 CREATE  TABLE  FUNCODE_100(ethAddr INT, comAddr INT, funCode INT, name NVARCHAR(512), defaultVal REAL, scale SAMLLINT, 		writeLevel TINYINT, showLevel TINYINT, minVal INT, maxVal INT, unit NVARCHAR(20), details NVARCHAR);
 -- P00 Basic settings
 INSERT INTO FUNCODE_100 VALUES('Function code group', 'P00', 'Basic settings', NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL);
-INSERT INTO FUNCODE_100 VALUES('0', '0', 'P00.00', 'Run command source', '0', '1', '0', '0', '0', '2', '', '0:Keypad
+INSERT INTO FUNCODE_100 VALUES('0', '0', 'P00.00', 'Run command source', '0', '1', '0', '0', '0', '2', '-', '0:Keypad
 1:Terminal
 2:Communication');
-INSERT INTO FUNCODE_100 VALUES('1', '1', 'P00.01', 'Speed reference source', '0', '1', '0', '0', '0', '2', '', '0:Digital
+INSERT INTO FUNCODE_100 VALUES('1', '1', 'P00.01', 'Speed reference source', '0', '1', '0', '0', '0', '2', '-', '0:Digital
 1:Analogue
 2:Communication');
 INSERT INTO FUNCODE_100 VALUES('2', '2', 'P00.02', 'Max. frequency', '50.00', '100', '1', '1', '10.00', '100.00', 'Hz', '10.00~100.00Hz');
 INSERT INTO FUNCODE_100 VALUES('3', '3', 'P00.03', 'Digital speed reference', '50.00', '100', '0', '1', '0.00', 'P00.02', 'Hz', '0.00Hz~P00.02');
 INSERT INTO FUNCODE_100 VALUES('4', '4', 'P00.04', 'Acceleration time', '30.0', '10', '0', '1', '0.1', '3000.0', 's', '0.1~3000.0s');
 INSERT INTO FUNCODE_100 VALUES('5', '5', 'P00.05', 'Deceleration time', '30.0', '10', '0', '1', '0.1', '3000.0', 's', '0.1~3000.0s');
-INSERT INTO FUNCODE_100 VALUES('6', '6', 'P00.06', 'Stop mode', '0', '1', '0', '0', '0', '1', '', '0:Ramp to stop
+INSERT INTO FUNCODE_100 VALUES('6', '6', 'P00.06', 'Stop mode', '0', '1', '0', '0', '0', '1', '-', '0:Ramp to stop
 1:Coast to stop');
 -- P01 Motor
 INSERT INTO FUNCODE_100 VALUES('Function code group', 'P01', 'Motor', NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL);
@@ -25,49 +25,59 @@ INSERT INTO FUNCODE_100 VALUES('258', '258', 'P01.02', 'Motor rated frequency', 
 INSERT INTO FUNCODE_100 VALUES('259', '259', 'P01.03', 'Motor rated speed', '1480', '1', '1', '1', '100', '3600', 'rpm', '100~3600rpm');
 -- P02 Power units
 INSERT INTO FUNCODE_100 VALUES('Function code group', 'P02', 'Power units', NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL);
-INSERT INTO FUNCODE_100 VALUES('512', '512', 'P02.00', 'Units per phase', '4', '1', '1', '1', '1', '9', '', '1~9');
+INSERT INTO FUNCODE_100 VALUES('512', '512', 'P02.00', 'Units per phase', '4', '1', '1', '1', '1', '9', '-', '1~9');
 INSERT INTO FUNCODE_100 VALUES('513', '513', 'P02.01', 'Unit DC voltage rating', '900', '1', '1', '1', '600', '1200', 'V', '600~1200V');
-INSERT INTO FUNCODE_100 VALUES('514', '514', 'P02.02', 'Unit fault handling', '1', '1', '0', '0', '0', '1', '', '0:Trip
+INSERT INTO FUNCODE_100 VALUES('514', '514', 'P02.02', 'Unit fault handling', '1', '1', '0', '0', '0', '1', '-', '0:Trip
 1:Bypass and continue');
-INSERT INTO FUNCODE_100 VALUES('515', '515', 'P02.03', 'Unit fan control', '0', '1', '0', '0', '0', '1', '', '0:Always on
+INSERT INTO FUNCODE_100 VALUES('515', '515', 'P02.03', 'Unit fan control', '0', '1', '0', '0', '0', '1', '-', '0:Always on
 1:On while running');
 -- P04 Protection
 INSERT INTO FUNCODE_100 VALUES('Function code group', 'P04', 'Protection', NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL);
 INSERT INTO FUNCODE_100 VALUES('1024', '1024', 'P04.00', 'Overcurrent level', '160.0', '10', '0', '1', '100.0', '250.0', '%', '100.0~250.0%');
 INSERT INTO FUNCODE_100 VALUES('1025', '1025', 'P04.01', 'Motor overload time constant', '10.0', '10', '0', '1', '1.0', '60.0', 'min', '1.0~60.0min');
-INSERT INTO FUNCODE_100 VALUES('1026', '1026', 'P04.02', 'Alarm relay function', '0x0003', '1', '0', '2', '0', '65535', '', 'BIT0:Unit alarm
+INSERT INTO FUNCODE_100 VALUES('1026', '1026', 'P04.02', 'Alarm relay function', '0x0003', '1', '0', '2', '0', '65535', '-', 'BIT0:Unit alarm
 BIT1:Overload alarm
 BIT2:Fan alarm');
-INSERT INTO FUNCODE_100 VALUES('1027', '1027', 'P04.03', 'Restart after fault', '0', '1', '0', '1', '0', '5', '', '0 (off)~5 attempts');
-INSERT INTO FUNCODE_100 VALUES('1028', '1028', 'P04.04', 'User password', '0', '1', '0', '3', '0', '65535', '', '0~65535; 0 clears the password');
+INSERT INTO FUNCODE_100 VALUES('1027', '1027', 'P04.03', 'Restart after fault', '0', '1', '0', '1', '0', '5', '-', '0 (off)~5 attempts');
+INSERT INTO FUNCODE_100 VALUES('1028', '1028', 'P04.04', 'User password', '0', '1', '0', '3', '0', '65535', '-', '0~65535; 0 clears the password');
 -- P09 Fault records
 INSERT INTO FUNCODE_100 VALUES('Function code group', 'P09', 'Fault records', NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL);
-INSERT INTO FUNCODE_100 VALUES('2304', '2304', 'P09.00', 'Fault code', '0', '1', '2', '1', '0', '65535', '', 'read only');
+INSERT INTO FUNCODE_100 VALUES('2304', '2304', 'P09.00', 'Fault code', '0', '1', '2', '1', '0', '65535', '-', 'read only');
 INSERT INTO FUNCODE_100 VALUES('2305', '2305', 'P09.01', 'Frequency at fault', '0.00', '100', '2', '1', '0.00', '655.35', 'Hz', 'read only');
 INSERT INTO FUNCODE_100 VALUES('2306', '2306', 'P09.02', 'Current at fault', '0.0', '10', '2', '1', '0.0', '6553.5', 'A', 'read only');
 INSERT INTO FUNCODE_100 VALUES('2307', '2307', 'P09.03', 'Output voltage at fault', '0', '1', '2', '1', '0', '65535', 'V', 'read only');
-INSERT INTO FUNCODE_100 VALUES('2308', '2308', 'P09.04', 'Unit at fault', '0', '1', '2', '1', '0', '65535', '', 'read only');
-INSERT INTO FUNCODE_100 VALUES('2309', '2309', 'P09.05', 'Day of fault', '0', '1', '2', '1', '0', '65535', '', 'read only');
+INSERT INTO FUNCODE_100 VALUES('2308', '2308', 'P09.04', 'Unit at fault', '0', '1', '2', '1', '0', '65535', '-', 'read only');
+INSERT INTO FUNCODE_100 VALUES('2309', '2309', 'P09.05', 'Day of fault', '0', '1', '2', '1', '0', '65535', '-', 'read only');
 -- P99 Factory parameters
 INSERT INTO FUNCODE_100 VALUES('Function code group', 'P99', 'Factory parameters', NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL);
-INSERT INTO FUNCODE_100 VALUES('25344', '25344', 'P99.00', 'Factory password', '0', '1', '0', '3', '0', '65535', '', '0~65535');
-INSERT INTO FUNCODE_100 VALUES('25345', '25345', 'P99.01', 'Current sensor ratio', 'By model', '1', '1', '1', '100', '5000', '', '100~5000; set by the model');
-INSERT INTO FUNCODE_100 VALUES('25346', '25346', 'P99.02', 'Voltage sensor ratio', '1000', '1', '1', '1', '100', '5000', '', '100~5000');
+INSERT INTO FUNCODE_100 VALUES('25344', '25344', 'P99.00', 'Factory password', '0', '1', '0', '3', '0', '65535', '-', '0~65535');
+INSERT INTO FUNCODE_100 VALUES('25345', '25345', 'P99.01', 'Current sensor ratio', 'By model', '1', '1', '1', '100', '5000', '-', '100~5000; set by the model');
+INSERT INTO FUNCODE_100 VALUES('25346', '25346', 'P99.02', 'Voltage sensor ratio', '1000', '1', '1', '1', '100', '5000', '-', '100~5000');
+INSERT INTO FUNCODE_100 VALUES('Communication parameters: command and state registers', NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL);
+INSERT INTO FUNCODE_100 VALUES('8192', '8192', 'P00.00', 'Control command', '0', '1', '0', '0', '0', '7', '-', '0:No command
+1:Run
+5:Stop
+7:Fault reset');
+INSERT INTO FUNCODE_100 VALUES('12312', '12312', 'P00.01', 'Drive model code', '0', '1', '2', '1', '0', '65535', '-', 'Model code the drive reports (read only)');
+INSERT INTO FUNCODE_100 VALUES('12304', '12304', 'P00.02', 'Fault word 1', '0x0000', '1', '2', '2', '0', '65535', '-', 'Fault bits of the power units, word 1 (read only)');
+INSERT INTO FUNCODE_100 VALUES('12305', '12305', 'P00.03', 'Fault word 2', '0x0000', '1', '2', '2', '0', '65535', '-', 'Fault bits of the power units, word 2 (read only)');
+INSERT INTO FUNCODE_100 VALUES('12306', '12306', 'P00.04', 'Fault word 3', '0x0000', '1', '2', '2', '0', '65535', '-', 'Fault bits of the power units, word 3 (read only)');
+INSERT INTO FUNCODE_100 VALUES('12307', '12307', 'P00.05', 'Fault word 4', '0x0000', '1', '2', '2', '0', '65535', '-', 'Fault bits of the power units, word 4 (read only)');
 
 CREATE  TABLE  FUNCODE_101(ethAddr INT, comAddr INT, funCode INT, name NVARCHAR(512), defaultVal REAL, scale SAMLLINT, 		writeLevel TINYINT, showLevel TINYINT, minVal INT, maxVal INT, unit NVARCHAR(20), details NVARCHAR);
 -- P00 Basic settings
 INSERT INTO FUNCODE_101 VALUES('Function code group', 'P00', 'Basic settings', NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL);
-INSERT INTO FUNCODE_101 VALUES('0', '0', 'P00.00', 'Run command source', '0', '1', '0', '0', '0', '2', '', '0:Keypad
+INSERT INTO FUNCODE_101 VALUES('0', '0', 'P00.00', 'Run command source', '0', '1', '0', '0', '0', '2', '-', '0:Keypad
 1:Terminal
 2:Communication');
-INSERT INTO FUNCODE_101 VALUES('1', '1', 'P00.01', 'Speed reference source', '0', '1', '0', '0', '0', '2', '', '0:Digital
+INSERT INTO FUNCODE_101 VALUES('1', '1', 'P00.01', 'Speed reference source', '0', '1', '0', '0', '0', '2', '-', '0:Digital
 1:Analogue
 2:Communication');
 INSERT INTO FUNCODE_101 VALUES('2', '2', 'P00.02', 'Max. frequency', '50.00', '100', '1', '1', '10.00', '100.00', 'Hz', '10.00~100.00Hz');
 INSERT INTO FUNCODE_101 VALUES('3', '3', 'P00.03', 'Digital speed reference', '50.00', '100', '0', '1', '0.00', 'P00.02', 'Hz', '0.00Hz~P00.02');
 INSERT INTO FUNCODE_101 VALUES('4', '4', 'P00.04', 'Acceleration time', '30.0', '10', '0', '1', '0.1', '3000.0', 's', '0.1~3000.0s');
 INSERT INTO FUNCODE_101 VALUES('5', '5', 'P00.05', 'Deceleration time', '30.0', '10', '0', '1', '0.1', '3000.0', 's', '0.1~3000.0s');
-INSERT INTO FUNCODE_101 VALUES('6', '6', 'P00.06', 'Stop mode', '0', '1', '0', '0', '0', '1', '', '0:Ramp to stop
+INSERT INTO FUNCODE_101 VALUES('6', '6', 'P00.06', 'Stop mode', '0', '1', '0', '0', '0', '1', '-', '0:Ramp to stop
 1:Coast to stop');
 INSERT INTO FUNCODE_101 VALUES('7', '7', 'P00.07', 'Skip frequency', '0.00', '100', '0', '1', '0.00', 'P00.02', 'Hz', '0.00Hz~P00.02');
 -- P01 Motor
@@ -78,34 +88,44 @@ INSERT INTO FUNCODE_101 VALUES('258', '258', 'P01.02', 'Motor rated frequency', 
 INSERT INTO FUNCODE_101 VALUES('259', '259', 'P01.03', 'Motor rated speed', '1480', '1', '1', '1', '100', '3600', 'rpm', '100~3600rpm');
 -- P02 Power units
 INSERT INTO FUNCODE_101 VALUES('Function code group', 'P02', 'Power units', NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL);
-INSERT INTO FUNCODE_101 VALUES('512', '512', 'P02.00', 'Units per phase', '4', '1', '1', '1', '1', '9', '', '1~9');
+INSERT INTO FUNCODE_101 VALUES('512', '512', 'P02.00', 'Units per phase', '4', '1', '1', '1', '1', '9', '-', '1~9');
 INSERT INTO FUNCODE_101 VALUES('513', '513', 'P02.01', 'Unit DC voltage rating', '900', '1', '1', '1', '600', '1200', 'V', '600~1200V');
-INSERT INTO FUNCODE_101 VALUES('514', '514', 'P02.02', 'Unit fault handling', '1', '1', '0', '0', '0', '1', '', '0:Trip
+INSERT INTO FUNCODE_101 VALUES('514', '514', 'P02.02', 'Unit fault handling', '1', '1', '0', '0', '0', '1', '-', '0:Trip
 1:Bypass and continue');
-INSERT INTO FUNCODE_101 VALUES('515', '515', 'P02.03', 'Unit fan control', '0', '1', '0', '0', '0', '1', '', '0:Always on
+INSERT INTO FUNCODE_101 VALUES('515', '515', 'P02.03', 'Unit fan control', '0', '1', '0', '0', '0', '1', '-', '0:Always on
 1:On while running');
 -- P04 Protection
 INSERT INTO FUNCODE_101 VALUES('Function code group', 'P04', 'Protection', NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL);
 INSERT INTO FUNCODE_101 VALUES('1024', '1024', 'P04.00', 'Overcurrent level', '160.0', '10', '0', '1', '100.0', '250.0', '%', '100.0~250.0%');
 INSERT INTO FUNCODE_101 VALUES('1025', '1025', 'P04.01', 'Motor overload time constant', '10.0', '10', '0', '1', '1.0', '60.0', 'min', '1.0~60.0min');
-INSERT INTO FUNCODE_101 VALUES('1026', '1026', 'P04.02', 'Alarm relay function', '0x0003', '1', '0', '2', '0', '65535', '', 'BIT0:Unit alarm
+INSERT INTO FUNCODE_101 VALUES('1026', '1026', 'P04.02', 'Alarm relay function', '0x0003', '1', '0', '2', '0', '65535', '-', 'BIT0:Unit alarm
 BIT1:Overload alarm
 BIT2:Fan alarm');
-INSERT INTO FUNCODE_101 VALUES('1027', '1027', 'P04.03', 'Restart after fault', '0', '1', '0', '1', '0', '5', '', '0 (off)~5 attempts');
-INSERT INTO FUNCODE_101 VALUES('1028', '1028', 'P04.04', 'User password', '0', '1', '0', '3', '0', '65535', '', '0~65535; 0 clears the password');
+INSERT INTO FUNCODE_101 VALUES('1027', '1027', 'P04.03', 'Restart after fault', '0', '1', '0', '1', '0', '5', '-', '0 (off)~5 attempts');
+INSERT INTO FUNCODE_101 VALUES('1028', '1028', 'P04.04', 'User password', '0', '1', '0', '3', '0', '65535', '-', '0~65535; 0 clears the password');
 -- P09 Fault records
 INSERT INTO FUNCODE_101 VALUES('Function code group', 'P09', 'Fault records', NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL);
-INSERT INTO FUNCODE_101 VALUES('2304', '2304', 'P09.00', 'Fault code', '0', '1', '2', '1', '0', '65535', '', 'read only');
+INSERT INTO FUNCODE_101 VALUES('2304', '2304', 'P09.00', 'Fault code', '0', '1', '2', '1', '0', '65535', '-', 'read only');
 INSERT INTO FUNCODE_101 VALUES('2305', '2305', 'P09.01', 'Frequency at fault', '0.00', '100', '2', '1', '0.00', '655.35', 'Hz', 'read only');
 INSERT INTO FUNCODE_101 VALUES('2306', '2306', 'P09.02', 'Current at fault', '0.0', '10', '2', '1', '0.0', '6553.5', 'A', 'read only');
 INSERT INTO FUNCODE_101 VALUES('2307', '2307', 'P09.03', 'Output voltage at fault', '0', '1', '2', '1', '0', '65535', 'V', 'read only');
-INSERT INTO FUNCODE_101 VALUES('2308', '2308', 'P09.04', 'Unit at fault', '0', '1', '2', '1', '0', '65535', '', 'read only');
-INSERT INTO FUNCODE_101 VALUES('2309', '2309', 'P09.05', 'Day of fault', '0', '1', '2', '1', '0', '65535', '', 'read only');
+INSERT INTO FUNCODE_101 VALUES('2308', '2308', 'P09.04', 'Unit at fault', '0', '1', '2', '1', '0', '65535', '-', 'read only');
+INSERT INTO FUNCODE_101 VALUES('2309', '2309', 'P09.05', 'Day of fault', '0', '1', '2', '1', '0', '65535', '-', 'read only');
 -- P99 Factory parameters
 INSERT INTO FUNCODE_101 VALUES('Function code group', 'P99', 'Factory parameters', NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL);
-INSERT INTO FUNCODE_101 VALUES('25344', '25344', 'P99.00', 'Factory password', '0', '1', '0', '3', '0', '65535', '', '0~65535');
-INSERT INTO FUNCODE_101 VALUES('25345', '25345', 'P99.01', 'Current sensor ratio', 'By model', '1', '1', '1', '100', '5000', '', '100~5000; set by the model');
-INSERT INTO FUNCODE_101 VALUES('25346', '25346', 'P99.02', 'Voltage sensor ratio', '1000', '1', '1', '1', '100', '5000', '', '100~5000');
+INSERT INTO FUNCODE_101 VALUES('25344', '25344', 'P99.00', 'Factory password', '0', '1', '0', '3', '0', '65535', '-', '0~65535');
+INSERT INTO FUNCODE_101 VALUES('25345', '25345', 'P99.01', 'Current sensor ratio', 'By model', '1', '1', '1', '100', '5000', '-', '100~5000; set by the model');
+INSERT INTO FUNCODE_101 VALUES('25346', '25346', 'P99.02', 'Voltage sensor ratio', '1000', '1', '1', '1', '100', '5000', '-', '100~5000');
+INSERT INTO FUNCODE_101 VALUES('Communication parameters: command and state registers', NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL);
+INSERT INTO FUNCODE_101 VALUES('8192', '8192', 'P00.00', 'Control command', '0', '1', '0', '0', '0', '7', '-', '0:No command
+1:Run
+5:Stop
+7:Fault reset');
+INSERT INTO FUNCODE_101 VALUES('12312', '12312', 'P00.01', 'Drive model code', '0', '1', '2', '1', '0', '65535', '-', 'Model code the drive reports (read only)');
+INSERT INTO FUNCODE_101 VALUES('12304', '12304', 'P00.02', 'Fault word 1', '0x0000', '1', '2', '2', '0', '65535', '-', 'Fault bits of the power units, word 1 (read only)');
+INSERT INTO FUNCODE_101 VALUES('12305', '12305', 'P00.03', 'Fault word 2', '0x0000', '1', '2', '2', '0', '65535', '-', 'Fault bits of the power units, word 2 (read only)');
+INSERT INTO FUNCODE_101 VALUES('12306', '12306', 'P00.04', 'Fault word 3', '0x0000', '1', '2', '2', '0', '65535', '-', 'Fault bits of the power units, word 3 (read only)');
+INSERT INTO FUNCODE_101 VALUES('12307', '12307', 'P00.05', 'Fault word 4', '0x0000', '1', '2', '2', '0', '65535', '-', 'Fault bits of the power units, word 4 (read only)');
 
 CREATE  TABLE  STATUS(staNum SAMLLINT, ethAddr INT, comAddr INT, infoCode NVARCHAR(200), 		name NVARCHAR(200), scale SAMLLINT, refreshRate TINYINT, taskBlock INT, isSave BOOLEAN);
 INSERT INTO STATUS VALUES('0', '4096', '4096', 'S00', 'Running state', '1', '66', '11', '1');

@@ -211,6 +211,11 @@ TEST_P(ShippedDatabases, EveryModelFileReadsWithoutFaultAndMatchesItsModelRow)
             auto checkParam = [&](const tagFunCodeParam& p) {
                 SCOPED_TRACE(p.name.toStdString());
                 EXPECT_FALSE(p.unit.isEmpty());
+                // A default is a number, a hexadecimal text, or the language's model-dependent mark.
+                bool number = false;
+                p.defaultVal.toDouble(&number);
+                const bool hex = p.defaultVal.startsWith(QLatin1String("0x"));
+                EXPECT_TRUE(number || hex || p.defaultVal == byModel) << p.defaultVal.toStdString();
                 if (p.showLevel != 0)
                     return;
                 ASSERT_GT(p.optionCount, 0);

@@ -532,6 +532,8 @@ TEST(SDSignalTable, ColumnsAndFaults)
     EXPECT_EQ(it.sdColumn7, 1);
     EXPECT_EQ(it.associatedPara, 0x20003);
     EXPECT_EQ(it.sdColumn9, 5);
+    EXPECT_EQ(it.ConversionKind(), 2);
+    EXPECT_EQ(it.RatedScale(), 5);
     EXPECT_EQ(table.typedCount, 1);
 
     struct { int col; const char* key; } cases[] = {

@@ -100,6 +100,10 @@ INSERT INTO FUNCODE_200 VALUES('4322', '4322', 'P00.05', '故障字2低字', '0x
 INSERT INTO FUNCODE_200 VALUES('4323', '4323', 'P00.06', '故障字2高字', '0x0000', '1', '2', '2', '0', '65535', '-', '故障字2的第16至31位（只读）');
 INSERT INTO FUNCODE_200 VALUES('4324', '4324', 'P00.07', '故障字3低字', '0x0000', '1', '2', '2', '0', '65535', '-', '故障字3的第0至15位（只读）');
 INSERT INTO FUNCODE_200 VALUES('4325', '4325', 'P00.08', '故障字3高字', '0x0000', '1', '2', '2', '0', '65535', '-', '故障字3的第16至31位（只读）');
+INSERT INTO FUNCODE_200 VALUES('4330', '4330', 'P00.09', '告警处理字1', '0x0000', '1', '2', '2', '0', '65535', '-', '告警处理块第1字；有告警时第1字不为0（只读）');
+INSERT INTO FUNCODE_200 VALUES('4331', '4331', 'P00.10', '告警处理字2', '0x0000', '1', '2', '2', '0', '65535', '-', '告警处理块第2字；有告警时第1字不为0（只读）');
+INSERT INTO FUNCODE_200 VALUES('4332', '4332', 'P00.11', '告警处理字3', '0x0000', '1', '2', '2', '0', '65535', '-', '告警处理块第3字；有告警时第1字不为0（只读）');
+INSERT INTO FUNCODE_200 VALUES('4333', '4333', 'P00.12', '告警处理字4', '0x0000', '1', '2', '2', '0', '65535', '-', '告警处理块第4字；有告警时第1字不为0（只读）');
 
 CREATE  TABLE  FUNCODE_210(ethAddr INT, comAddr INT, funCode INT, name NVARCHAR(512), defaultVal REAL, scale SAMLLINT, 		writeLevel TINYINT, showLevel TINYINT, minVal INT, maxVal INT, unit NVARCHAR(20), details NVARCHAR);
 -- P00 System settings
@@ -201,6 +205,10 @@ INSERT INTO FUNCODE_210 VALUES('4322', '4322', 'P00.05', '故障字2低字', '0x
 INSERT INTO FUNCODE_210 VALUES('4323', '4323', 'P00.06', '故障字2高字', '0x0000', '1', '2', '2', '0', '65535', '-', '故障字2的第16至31位（只读）');
 INSERT INTO FUNCODE_210 VALUES('4324', '4324', 'P00.07', '故障字3低字', '0x0000', '1', '2', '2', '0', '65535', '-', '故障字3的第0至15位（只读）');
 INSERT INTO FUNCODE_210 VALUES('4325', '4325', 'P00.08', '故障字3高字', '0x0000', '1', '2', '2', '0', '65535', '-', '故障字3的第16至31位（只读）');
+INSERT INTO FUNCODE_210 VALUES('4330', '4330', 'P00.09', '告警处理字1', '0x0000', '1', '2', '2', '0', '65535', '-', '告警处理块第1字；有告警时第1字不为0（只读）');
+INSERT INTO FUNCODE_210 VALUES('4331', '4331', 'P00.10', '告警处理字2', '0x0000', '1', '2', '2', '0', '65535', '-', '告警处理块第2字；有告警时第1字不为0（只读）');
+INSERT INTO FUNCODE_210 VALUES('4332', '4332', 'P00.11', '告警处理字3', '0x0000', '1', '2', '2', '0', '65535', '-', '告警处理块第3字；有告警时第1字不为0（只读）');
+INSERT INTO FUNCODE_210 VALUES('4333', '4333', 'P00.12', '告警处理字4', '0x0000', '1', '2', '2', '0', '65535', '-', '告警处理块第4字；有告警时第1字不为0（只读）');
 
 CREATE  TABLE  STATUS(staNum SAMLLINT, ethAddr INT, comAddr INT, infoCode NVARCHAR(200), 		name NVARCHAR(200), scale SAMLLINT, refreshRate TINYINT, taskBlock INT, isSave BOOLEAN);
 INSERT INTO STATUS VALUES('0', '4000', '4000', 'M-00', '运行状态', '1', '55', '11', '1');

@@ -129,15 +129,19 @@ INSERT INTO FUNCODE_101 VALUES('12307', '12307', 'P00.05', '故障字4', '0x0000
 
 CREATE  TABLE  STATUS(staNum SAMLLINT, ethAddr INT, comAddr INT, infoCode NVARCHAR(200), 		name NVARCHAR(200), scale SAMLLINT, refreshRate TINYINT, taskBlock INT, isSave BOOLEAN);
 INSERT INTO STATUS VALUES('0', '4096', '4096', 'S00', '运行状态', '1', '66', '11', '1');
-INSERT INTO STATUS VALUES('1', '4097', '4097', 'S01', '输出频率', '100', '66', '11', '1');
-INSERT INTO STATUS VALUES('2', '4098', '4098', 'S02', '输出电压', '1', '66', '11', '1');
-INSERT INTO STATUS VALUES('3', '4099', '4099', 'S03', '输出电流', '10', '66', '11', '1');
-INSERT INTO STATUS VALUES('4', '4100', '4100', 'S04', '电机转速', '1', '66', '11', '0');
-INSERT INTO STATUS VALUES('5', '4101', '4101', 'S05', '输入电压', '1', '33', '22', '1');
-INSERT INTO STATUS VALUES('6', '4102', '4102', 'S06', '输入电流', '10', '33', '22', '1');
-INSERT INTO STATUS VALUES('7', '4103', '4103', 'S07', '旁路单元数', '1', '33', '22', '0');
-INSERT INTO STATUS VALUES('8', '4104', '4104', 'S08', '告警状态', '1', '55', '33', '1');
-INSERT INTO STATUS VALUES('9', '4105', '4105', 'S09', '单元最高温度', '-10', '55', '33', '1');
+INSERT INTO STATUS VALUES('1', '4097', '4097', 'S01', '功率单元状态', '1', '66', '11', '1');
+INSERT INTO STATUS VALUES('2', '4098', '4098', 'S02', '主断路器QF', '1', '66', '11', '1');
+INSERT INTO STATUS VALUES('3', '4099', '4099', 'S03', '接触器KM1', '1', '66', '11', '1');
+INSERT INTO STATUS VALUES('4', '4100', '4100', 'S04', '输出频率', '100', '66', '11', '1');
+INSERT INTO STATUS VALUES('5', '4101', '4101', 'S05', '接触器KM2', '1', '55', '22', '1');
+INSERT INTO STATUS VALUES('6', '4102', '4102', 'S06', '切换对选择', '1', '55', '22', '0');
+INSERT INTO STATUS VALUES('7', '4103', '4103', 'S07', '第一切换对闭锁', '1', '55', '22', '0');
+INSERT INTO STATUS VALUES('8', '4104', '4104', 'S08', '告警状态', '1', '55', '22', '1');
+INSERT INTO STATUS VALUES('9', '4105', '4105', 'S09', '故障状态', '1', '55', '22', '1');
+INSERT INTO STATUS VALUES('10', '4106', '4106', 'S10', '输出电压', '1', '33', '33', '1');
+INSERT INTO STATUS VALUES('11', '4107', '4107', 'S11', '输出电流', '10', '33', '33', '1');
+INSERT INTO STATUS VALUES('12', '4108', '4108', 'S12', '输入电压', '1', '33', '33', '1');
+INSERT INTO STATUS VALUES('13', '4109', '4109', 'S13', '单元最高温度', '-10', '33', '33', '1');
 
 CREATE  TABLE  ALARM(faultNum INT, faultCode NVARCHAR(200), faultrName NVARCHAR(256),		faultReason NVARCHAR(512), solution NVARCHAR(512));
 INSERT INTO ALARM VALUES('1', 'F01', '过流', '负载突变或输出短路', '检查电机、电缆和负载');
@@ -150,18 +154,18 @@ INSERT INTO ALARM VALUES('7', 'F07', '接地故障', '输出侧绝缘故障', '�
 INSERT INTO ALARM VALUES('8', 'F08', '输入缺相', '输入缺一相', '检查输入断路器和电源');
 
 CREATE  TABLE  COMSIGNAL(sigCode INT, sigControlCode INT, name NVARCHAR(100), unitScale SAMLLINT, 		preUnitScale SAMLLINT, unit NVARCHAR(8), maxVal INT, minVal INT, sigType TINYINT,associatedPara INT, 		 bitIndex INT, sigDataType TINYINT, preUnitBasicVal TINYINT,convertEnable BOOLEAN,detail NVARCHAR);
-INSERT INTO COMSIGNAL VALUES('4097', '1', '输出频率', '100', '1', 'Hz', '10000', '0', '0', 'P00.00', '0', '0', NULL, '0', '输出频率');
-INSERT INTO COMSIGNAL VALUES('4098', '2', '输出电压', '1', '1', 'V', '11000', '0', '0', 'P00.00', '0', '1', '3300', '1', '输出电压');
-INSERT INTO COMSIGNAL VALUES('4099', '3', '输出电流', '10', '1', 'A', '30000', '0', '0', 'P00.00', '0', '2', 'P01.01*0.1', '1', '输出电流');
-INSERT INTO COMSIGNAL VALUES('4101', '4', '输入电压', '1', '1', 'V', '11000', '0', '0', 'P00.00', '0', '0', NULL, '0', '输入电压');
+INSERT INTO COMSIGNAL VALUES('4100', '1', '输出频率', '100', '1', 'Hz', '10000', '0', '0', 'P00.00', '0', '0', NULL, '0', '输出频率');
+INSERT INTO COMSIGNAL VALUES('4106', '2', '输出电压', '1', '1', 'V', '11000', '0', '0', 'P00.00', '0', '1', '3300', '1', '输出电压');
+INSERT INTO COMSIGNAL VALUES('4107', '3', '输出电流', '10', '1', 'A', '30000', '0', '0', 'P00.00', '0', '2', 'P01.01*0.1', '1', '输出电流');
+INSERT INTO COMSIGNAL VALUES('4108', '4', '输入电压', '1', '1', 'V', '11000', '0', '0', 'P00.00', '0', '0', NULL, '0', '输入电压');
 INSERT INTO COMSIGNAL VALUES('4104', '5', '单元告警', '1', '1', 'NULL', '1', '0', '1', 'P04.02', '0', '0', NULL, '0', '告警状态的位0');
 INSERT INTO COMSIGNAL VALUES('4104', '6', '过载告警', '1', '1', 'NULL', '1', '0', '1', 'P04.02', '1', '0', NULL, '0', '告警状态的位1');
 
 CREATE  TABLE  ETHSIGNAL(sigCode INT, sigControlCode INT, name NVARCHAR(100), unitScale SAMLLINT, 		preUnitScale SAMLLINT, unit NVARCHAR(8), maxVal INT, minVal INT, sigType TINYINT,associatedPara INT, 		 bitIndex INT, sigDataType TINYINT, preUnitBasicVal TINYINT,convertEnable BOOLEAN,detail NVARCHAR);
-INSERT INTO ETHSIGNAL VALUES('4097', '1', '输出频率', '100', '1', 'Hz', '10000', '0', '0', 'P00.00', '0', '0', NULL, '0', '输出频率');
-INSERT INTO ETHSIGNAL VALUES('4098', '2', '输出电压', '1', '1', 'V', '11000', '0', '0', 'P00.00', '0', '1', '3300', '1', '输出电压');
-INSERT INTO ETHSIGNAL VALUES('4099', '3', '输出电流', '10', '1', 'A', '30000', '0', '0', 'P00.00', '0', '2', 'P01.01*0.1', '1', '输出电流');
-INSERT INTO ETHSIGNAL VALUES('4101', '4', '输入电压', '1', '1', 'V', '11000', '0', '0', 'P00.00', '0', '0', NULL, '0', '输入电压');
+INSERT INTO ETHSIGNAL VALUES('4100', '1', '输出频率', '100', '1', 'Hz', '10000', '0', '0', 'P00.00', '0', '0', NULL, '0', '输出频率');
+INSERT INTO ETHSIGNAL VALUES('4106', '2', '输出电压', '1', '1', 'V', '11000', '0', '0', 'P00.00', '0', '1', '3300', '1', '输出电压');
+INSERT INTO ETHSIGNAL VALUES('4107', '3', '输出电流', '10', '1', 'A', '30000', '0', '0', 'P00.00', '0', '2', 'P01.01*0.1', '1', '输出电流');
+INSERT INTO ETHSIGNAL VALUES('4108', '4', '输入电压', '1', '1', 'V', '11000', '0', '0', 'P00.00', '0', '0', NULL, '0', '输入电压');
 INSERT INTO ETHSIGNAL VALUES('4104', '5', '单元告警', '1', '1', 'NULL', '1', '0', '1', 'P04.02', '0', '0', NULL, '0', '告警状态的位0');
 INSERT INTO ETHSIGNAL VALUES('4104', '6', '过载告警', '1', '1', 'NULL', '1', '0', '1', 'P04.02', '1', '0', NULL, '0', '告警状态的位1');
 

@@ -100,6 +100,10 @@ INSERT INTO FUNCODE_200 VALUES('4322', '4322', 'P00.05', 'Fault word 2, low word
 INSERT INTO FUNCODE_200 VALUES('4323', '4323', 'P00.06', 'Fault word 2, high word', '0x0000', '1', '2', '2', '0', '65535', '-', 'Fault bits 16 to 31 of fault word 2 (read only)');
 INSERT INTO FUNCODE_200 VALUES('4324', '4324', 'P00.07', 'Fault word 3, low word', '0x0000', '1', '2', '2', '0', '65535', '-', 'Fault bits 0 to 15 of fault word 3 (read only)');
 INSERT INTO FUNCODE_200 VALUES('4325', '4325', 'P00.08', 'Fault word 3, high word', '0x0000', '1', '2', '2', '0', '65535', '-', 'Fault bits 16 to 31 of fault word 3 (read only)');
+INSERT INTO FUNCODE_200 VALUES('4330', '4330', 'P00.09', 'Alarm-handling word 1', '0x0000', '1', '2', '2', '0', '65535', '-', 'Alarm-handling block, word 1; word 1 is not 0 while an alarm is reported (read only)');
+INSERT INTO FUNCODE_200 VALUES('4331', '4331', 'P00.10', 'Alarm-handling word 2', '0x0000', '1', '2', '2', '0', '65535', '-', 'Alarm-handling block, word 2; word 1 is not 0 while an alarm is reported (read only)');
+INSERT INTO FUNCODE_200 VALUES('4332', '4332', 'P00.11', 'Alarm-handling word 3', '0x0000', '1', '2', '2', '0', '65535', '-', 'Alarm-handling block, word 3; word 1 is not 0 while an alarm is reported (read only)');
+INSERT INTO FUNCODE_200 VALUES('4333', '4333', 'P00.12', 'Alarm-handling word 4', '0x0000', '1', '2', '2', '0', '65535', '-', 'Alarm-handling block, word 4; word 1 is not 0 while an alarm is reported (read only)');
 
 CREATE  TABLE  FUNCODE_210(ethAddr INT, comAddr INT, funCode INT, name NVARCHAR(512), defaultVal REAL, scale SAMLLINT, 		writeLevel TINYINT, showLevel TINYINT, minVal INT, maxVal INT, unit NVARCHAR(20), details NVARCHAR);
 -- P00 System settings
@@ -201,6 +205,10 @@ INSERT INTO FUNCODE_210 VALUES('4322', '4322', 'P00.05', 'Fault word 2, low word
 INSERT INTO FUNCODE_210 VALUES('4323', '4323', 'P00.06', 'Fault word 2, high word', '0x0000', '1', '2', '2', '0', '65535', '-', 'Fault bits 16 to 31 of fault word 2 (read only)');
 INSERT INTO FUNCODE_210 VALUES('4324', '4324', 'P00.07', 'Fault word 3, low word', '0x0000', '1', '2', '2', '0', '65535', '-', 'Fault bits 0 to 15 of fault word 3 (read only)');
 INSERT INTO FUNCODE_210 VALUES('4325', '4325', 'P00.08', 'Fault word 3, high word', '0x0000', '1', '2', '2', '0', '65535', '-', 'Fault bits 16 to 31 of fault word 3 (read only)');
+INSERT INTO FUNCODE_210 VALUES('4330', '4330', 'P00.09', 'Alarm-handling word 1', '0x0000', '1', '2', '2', '0', '65535', '-', 'Alarm-handling block, word 1; word 1 is not 0 while an alarm is reported (read only)');
+INSERT INTO FUNCODE_210 VALUES('4331', '4331', 'P00.10', 'Alarm-handling word 2', '0x0000', '1', '2', '2', '0', '65535', '-', 'Alarm-handling block, word 2; word 1 is not 0 while an alarm is reported (read only)');
+INSERT INTO FUNCODE_210 VALUES('4332', '4332', 'P00.11', 'Alarm-handling word 3', '0x0000', '1', '2', '2', '0', '65535', '-', 'Alarm-handling block, word 3; word 1 is not 0 while an alarm is reported (read only)');
+INSERT INTO FUNCODE_210 VALUES('4333', '4333', 'P00.12', 'Alarm-handling word 4', '0x0000', '1', '2', '2', '0', '65535', '-', 'Alarm-handling block, word 4; word 1 is not 0 while an alarm is reported (read only)');
 
 CREATE  TABLE  STATUS(staNum SAMLLINT, ethAddr INT, comAddr INT, infoCode NVARCHAR(200), 		name NVARCHAR(200), scale SAMLLINT, refreshRate TINYINT, taskBlock INT, isSave BOOLEAN);
 INSERT INTO STATUS VALUES('0', '4000', '4000', 'M-00', 'Running state', '1', '55', '11', '1');

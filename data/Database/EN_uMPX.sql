@@ -129,15 +129,19 @@ INSERT INTO FUNCODE_101 VALUES('12307', '12307', 'P00.05', 'Fault word 4', '0x00
 
 CREATE  TABLE  STATUS(staNum SAMLLINT, ethAddr INT, comAddr INT, infoCode NVARCHAR(200), 		name NVARCHAR(200), scale SAMLLINT, refreshRate TINYINT, taskBlock INT, isSave BOOLEAN);
 INSERT INTO STATUS VALUES('0', '4096', '4096', 'S00', 'Running state', '1', '66', '11', '1');
-INSERT INTO STATUS VALUES('1', '4097', '4097', 'S01', 'Output frequency', '100', '66', '11', '1');
-INSERT INTO STATUS VALUES('2', '4098', '4098', 'S02', 'Output voltage', '1', '66', '11', '1');
-INSERT INTO STATUS VALUES('3', '4099', '4099', 'S03', 'Output current', '10', '66', '11', '1');
-INSERT INTO STATUS VALUES('4', '4100', '4100', 'S04', 'Motor speed', '1', '66', '11', '0');
-INSERT INTO STATUS VALUES('5', '4101', '4101', 'S05', 'Input voltage', '1', '33', '22', '1');
-INSERT INTO STATUS VALUES('6', '4102', '4102', 'S06', 'Input current', '10', '33', '22', '1');
-INSERT INTO STATUS VALUES('7', '4103', '4103', 'S07', 'Units in bypass', '1', '33', '22', '0');
-INSERT INTO STATUS VALUES('8', '4104', '4104', 'S08', 'Alarm state', '1', '55', '33', '1');
-INSERT INTO STATUS VALUES('9', '4105', '4105', 'S09', 'Highest unit temperature', '-10', '55', '33', '1');
+INSERT INTO STATUS VALUES('1', '4097', '4097', 'S01', 'Power unit state', '1', '66', '11', '1');
+INSERT INTO STATUS VALUES('2', '4098', '4098', 'S02', 'Main breaker QF', '1', '66', '11', '1');
+INSERT INTO STATUS VALUES('3', '4099', '4099', 'S03', 'Contactor KM1', '1', '66', '11', '1');
+INSERT INTO STATUS VALUES('4', '4100', '4100', 'S04', 'Output frequency', '100', '66', '11', '1');
+INSERT INTO STATUS VALUES('5', '4101', '4101', 'S05', 'Contactor KM2', '1', '55', '22', '1');
+INSERT INTO STATUS VALUES('6', '4102', '4102', 'S06', 'Pair selection', '1', '55', '22', '0');
+INSERT INTO STATUS VALUES('7', '4103', '4103', 'S07', 'First pair lock', '1', '55', '22', '0');
+INSERT INTO STATUS VALUES('8', '4104', '4104', 'S08', 'Alarm state', '1', '55', '22', '1');
+INSERT INTO STATUS VALUES('9', '4105', '4105', 'S09', 'Fault state', '1', '55', '22', '1');
+INSERT INTO STATUS VALUES('10', '4106', '4106', 'S10', 'Output voltage', '1', '33', '33', '1');
+INSERT INTO STATUS VALUES('11', '4107', '4107', 'S11', 'Output current', '10', '33', '33', '1');
+INSERT INTO STATUS VALUES('12', '4108', '4108', 'S12', 'Input voltage', '1', '33', '33', '1');
+INSERT INTO STATUS VALUES('13', '4109', '4109', 'S13', 'Highest unit temperature', '-10', '33', '33', '1');
 
 CREATE  TABLE  ALARM(faultNum INT, faultCode NVARCHAR(200), faultrName NVARCHAR(256),		faultReason NVARCHAR(512), solution NVARCHAR(512));
 INSERT INTO ALARM VALUES('1', 'F01', 'Overcurrent', 'Load surge or output short circuit', 'Check the motor, the cables and the load');
@@ -150,18 +154,18 @@ INSERT INTO ALARM VALUES('7', 'F07', 'Ground fault', 'Insulation fault on the ou
 INSERT INTO ALARM VALUES('8', 'F08', 'Input phase loss', 'One input phase missing', 'Check the input breaker and the supply');
 
 CREATE  TABLE  COMSIGNAL(sigCode INT, sigControlCode INT, name NVARCHAR(100), unitScale SAMLLINT, 		preUnitScale SAMLLINT, unit NVARCHAR(8), maxVal INT, minVal INT, sigType TINYINT,associatedPara INT, 		 bitIndex INT, sigDataType TINYINT, preUnitBasicVal TINYINT,convertEnable BOOLEAN,detail NVARCHAR);
-INSERT INTO COMSIGNAL VALUES('4097', '1', 'Output frequency', '100', '1', 'Hz', '10000', '0', '0', 'P00.00', '0', '0', NULL, '0', 'Output frequency');
-INSERT INTO COMSIGNAL VALUES('4098', '2', 'Output voltage', '1', '1', 'V', '11000', '0', '0', 'P00.00', '0', '1', '3300', '1', 'Output voltage');
-INSERT INTO COMSIGNAL VALUES('4099', '3', 'Output current', '10', '1', 'A', '30000', '0', '0', 'P00.00', '0', '2', 'P01.01*0.1', '1', 'Output current');
-INSERT INTO COMSIGNAL VALUES('4101', '4', 'Input voltage', '1', '1', 'V', '11000', '0', '0', 'P00.00', '0', '0', NULL, '0', 'Input voltage');
+INSERT INTO COMSIGNAL VALUES('4100', '1', 'Output frequency', '100', '1', 'Hz', '10000', '0', '0', 'P00.00', '0', '0', NULL, '0', 'Output frequency');
+INSERT INTO COMSIGNAL VALUES('4106', '2', 'Output voltage', '1', '1', 'V', '11000', '0', '0', 'P00.00', '0', '1', '3300', '1', 'Output voltage');
+INSERT INTO COMSIGNAL VALUES('4107', '3', 'Output current', '10', '1', 'A', '30000', '0', '0', 'P00.00', '0', '2', 'P01.01*0.1', '1', 'Output current');
+INSERT INTO COMSIGNAL VALUES('4108', '4', 'Input voltage', '1', '1', 'V', '11000', '0', '0', 'P00.00', '0', '0', NULL, '0', 'Input voltage');
 INSERT INTO COMSIGNAL VALUES('4104', '5', 'Unit alarm', '1', '1', 'NULL', '1', '0', '1', 'P04.02', '0', '0', NULL, '0', 'Bit 0 of the alarm state');
 INSERT INTO COMSIGNAL VALUES('4104', '6', 'Overload alarm', '1', '1', 'NULL', '1', '0', '1', 'P04.02', '1', '0', NULL, '0', 'Bit 1 of the alarm state');
 
 CREATE  TABLE  ETHSIGNAL(sigCode INT, sigControlCode INT, name NVARCHAR(100), unitScale SAMLLINT, 		preUnitScale SAMLLINT, unit NVARCHAR(8), maxVal INT, minVal INT, sigType TINYINT,associatedPara INT, 		 bitIndex INT, sigDataType TINYINT, preUnitBasicVal TINYINT,convertEnable BOOLEAN,detail NVARCHAR);
-INSERT INTO ETHSIGNAL VALUES('4097', '1', 'Output frequency', '100', '1', 'Hz', '10000', '0', '0', 'P00.00', '0', '0', NULL, '0', 'Output frequency');
-INSERT INTO ETHSIGNAL VALUES('4098', '2', 'Output voltage', '1', '1', 'V', '11000', '0', '0', 'P00.00', '0', '1', '3300', '1', 'Output voltage');
-INSERT INTO ETHSIGNAL VALUES('4099', '3', 'Output current', '10', '1', 'A', '30000', '0', '0', 'P00.00', '0', '2', 'P01.01*0.1', '1', 'Output current');
-INSERT INTO ETHSIGNAL VALUES('4101', '4', 'Input voltage', '1', '1', 'V', '11000', '0', '0', 'P00.00', '0', '0', NULL, '0', 'Input voltage');
+INSERT INTO ETHSIGNAL VALUES('4100', '1', 'Output frequency', '100', '1', 'Hz', '10000', '0', '0', 'P00.00', '0', '0', NULL, '0', 'Output frequency');
+INSERT INTO ETHSIGNAL VALUES('4106', '2', 'Output voltage', '1', '1', 'V', '11000', '0', '0', 'P00.00', '0', '1', '3300', '1', 'Output voltage');
+INSERT INTO ETHSIGNAL VALUES('4107', '3', 'Output current', '10', '1', 'A', '30000', '0', '0', 'P00.00', '0', '2', 'P01.01*0.1', '1', 'Output current');
+INSERT INTO ETHSIGNAL VALUES('4108', '4', 'Input voltage', '1', '1', 'V', '11000', '0', '0', 'P00.00', '0', '0', NULL, '0', 'Input voltage');
 INSERT INTO ETHSIGNAL VALUES('4104', '5', 'Unit alarm', '1', '1', 'NULL', '1', '0', '1', 'P04.02', '0', '0', NULL, '0', 'Bit 0 of the alarm state');
 INSERT INTO ETHSIGNAL VALUES('4104', '6', 'Overload alarm', '1', '1', 'NULL', '1', '0', '1', 'P04.02', '1', '0', NULL, '0', 'Bit 1 of the alarm state');
 

@@ -148,7 +148,11 @@ TEST_P(ShippedDatabases, EveryModelFileReadsWithoutFaultAndMatchesItsModelRow)
             EXPECT_EQ(alarms.items[i].faultNum, i + 1);
         // uMPX: status item 8 is the alarm state the drive watches.
         if (model == QLatin1String("uMPX")) {
-            EXPECT_GE(status.count, 10);
+            // The drive copies items 1, 2, 3, 5, 6, 7, 8 and 9 as the unit state, QF, KM1, KM2,
+            // the pair selection, the first pair lock, the alarm and the fault state: state words.
+            ASSERT_GE(status.count, 10);
+            for (int i : {0, 1, 2, 3, 5, 6, 7, 8, 9})
+                EXPECT_EQ(status.items[i].scale, 1) << "status item " << i;
         }
 
         int versions = 0;
@@ -234,7 +238,11 @@ TEST_P(ShippedDatabases, EveryModelFileReadsWithoutFaultAndMatchesItsModelRow)
             for (const auto& [pos, p] : data.extraGroup.params)
                 checkParam(p);
 
-            // Signals name existing parameters: the associated parameter and every term.
+            // Signals read registers of the model and name existing parameters: the associated
+            // parameter and every term.
+            for (const tagSignalTable* sig : {&com, &eth})
+                for (int i = 0; i < sig->count; ++i)
+                    EXPECT_TRUE(HasRegister(data, status, sig->items[i].sigCode)) << sig->items[i].name.toStdString();
             for (const tagSignalTable* sig : {&com, &eth})
                 for (int i = 0; i < sig->count; ++i) {
                     const tagSignalItem& it = sig->items[i];

@@ -152,9 +152,14 @@ struct tagSDSignalItem {
     QString unit;
     int32_t sigCode = 0;
     int32_t associatedPara = 0;
-    int32_t sdColumn7 = 0;
-    int32_t sdColumn9 = 0;
-    int32_t sdColumn3 = 0;
+    int32_t sdColumn7 = 0;                    // bit signal: 0 for a register value
+    int32_t sdColumn9 = 0;                    // rated scale: power of ten of the converted unit
+    int32_t sdColumn3 = 0;                    // conversion kind 0 to 6, as a signal's sigDataType
+
+    // The SD-card import reads the conversion by these names; the shipped SDSIGNAL tables hold
+    // them in columns 3 and 9.
+    int32_t ConversionKind() const { return sdColumn3; }
+    int32_t RatedScale() const { return sdColumn9; }
 };
 
 struct tagSDSignalTable {
@@ -187,6 +192,8 @@ public:
 
     std::map<int, CFunCodeGroup> groups;
     CFunCodeGroup extraGroup;
+    // The views know the extra group as the model's communication parameters: the same group.
+    CFunCodeGroup& commGroup = extraGroup;
     std::shared_ptr<tagSignalTable> ethSignals;
     std::shared_ptr<tagSignalTable> comSignals;
     std::shared_ptr<tagSDSignalTable> sdSignals;

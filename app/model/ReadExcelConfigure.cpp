@@ -131,8 +131,17 @@ int CReadExcelConfigure::LoadMachineList(const QString& programDir, const QStrin
 
 int CReadExcelConfigure::ParseMachineListTable(int index)
 {
-    // Fetched by name: the file's last loaded table need not be the model list.
-    CLoaderGrid grid(m_loader.getTableDataBuffer(index, kModelListTable));
+    // Fetched by name: the file's last loaded table need not be the model list. The loader hands
+    // out an empty grid for a table the file lacks, so the file's own table list tells a missing
+    // table, which says more than an empty model list would.
+    QStringList names;
+    const QString table = QString::fromLatin1(kModelListTable);
+    const CStdStringArray* buffer = m_loader.getTableDataBuffer(index, kModelListTable);
+    if (!buffer || !ListDatabaseTables(FilePath(index), &names) || !names.contains(table)) {
+        ReportMissingTable(index, table);
+        return -1;
+    }
+    CLoaderGrid grid(buffer);
     tagReadFault fault;
     if (TableRows::ReadMachineListTable(grid, List(), &fault) != 0) {
         Report(index, fault);

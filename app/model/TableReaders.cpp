@@ -194,6 +194,14 @@ int ParseLimit(const QString& cell, int16_t scale, tagFunCodeLimit* limit)
         *limit = {1, code};
         return 0;
     }
+    // A scale of 1 takes the whole number the text begins with, as every integer cell.
+    if (scale == 1) {
+        const int v = CellToInt(t);
+        if (v > 65535 || v < -32768)
+            return 2;
+        *limit = {0, v};
+        return 0;
+    }
     // The sign of the scale marks a signed value; the magnitude gives the decimals.
     const double magnitude = std::abs(static_cast<double>(scale));
     const double v = std::round(LeadingDouble(t) * magnitude);
@@ -445,7 +453,8 @@ int ReadSignalTable(const ITableGrid& grid, tagSignalTable& table, tagReadFault*
                     if (code < 0)
                         return Fail(fault, "IDS_CReadExcelConfigure_str10", r, 12), -1;
                     it.terms[k] = {1, code};
-                    it.termHasFactor[k] = 1;
+                    // Only a term written with "*" carries a factor; the others use the parameter alone.
+                    it.termHasFactor[k] = star < 0 ? 0 : 1;
                     it.termFactor[k] = star < 0 ? 0.0f : ToFloat(LeadingDouble(part.mid(star + 1)));
                     ++k;
                 }

@@ -5,17 +5,17 @@ BEGIN TRANSACTION;
 CREATE  TABLE  FUNCODE_100(ethAddr INT, comAddr INT, funCode INT, name NVARCHAR(512), defaultVal REAL, scale SAMLLINT, 		writeLevel TINYINT, showLevel TINYINT, minVal INT, maxVal INT, unit NVARCHAR(20), details NVARCHAR);
 -- P00 Basic settings
 INSERT INTO FUNCODE_100 VALUES('功能码组', 'P00', '基本设置', NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL);
-INSERT INTO FUNCODE_100 VALUES('0', '0', 'P00.00', '运行指令来源', '0', '1', '0', '0', '0', '2', '', '0:键盘
+INSERT INTO FUNCODE_100 VALUES('0', '0', 'P00.00', '运行指令来源', '0', '1', '0', '0', '0', '2', '-', '0:键盘
 1:端子
 2:通讯');
-INSERT INTO FUNCODE_100 VALUES('1', '1', 'P00.01', '速度给定来源', '0', '1', '0', '0', '0', '2', '', '0:数字
+INSERT INTO FUNCODE_100 VALUES('1', '1', 'P00.01', '速度给定来源', '0', '1', '0', '0', '0', '2', '-', '0:数字
 1:模拟量
 2:通讯');
 INSERT INTO FUNCODE_100 VALUES('2', '2', 'P00.02', '最大频率', '50.00', '100', '1', '1', '10.00', '100.00', 'Hz', '10.00~100.00Hz');
 INSERT INTO FUNCODE_100 VALUES('3', '3', 'P00.03', '数字速度给定', '50.00', '100', '0', '1', '0.00', 'P00.02', 'Hz', '0.00Hz~P00.02');
 INSERT INTO FUNCODE_100 VALUES('4', '4', 'P00.04', '加速时间', '30.0', '10', '0', '1', '0.1', '3000.0', 's', '0.1~3000.0s');
 INSERT INTO FUNCODE_100 VALUES('5', '5', 'P00.05', '减速时间', '30.0', '10', '0', '1', '0.1', '3000.0', 's', '0.1~3000.0s');
-INSERT INTO FUNCODE_100 VALUES('6', '6', 'P00.06', '停机方式', '0', '1', '0', '0', '0', '1', '', '0:斜坡停车
+INSERT INTO FUNCODE_100 VALUES('6', '6', 'P00.06', '停机方式', '0', '1', '0', '0', '0', '1', '-', '0:斜坡停车
 1:自由停车');
 -- P01 Motor
 INSERT INTO FUNCODE_100 VALUES('功能码组', 'P01', '电机', NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL);
@@ -25,49 +25,59 @@ INSERT INTO FUNCODE_100 VALUES('258', '258', 'P01.02', '电机额定频率', '50
 INSERT INTO FUNCODE_100 VALUES('259', '259', 'P01.03', '电机额定转速', '1480', '1', '1', '1', '100', '3600', 'rpm', '100~3600rpm');
 -- P02 Power units
 INSERT INTO FUNCODE_100 VALUES('功能码组', 'P02', '功率单元', NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL);
-INSERT INTO FUNCODE_100 VALUES('512', '512', 'P02.00', '每相单元数', '4', '1', '1', '1', '1', '9', '', '1~9');
+INSERT INTO FUNCODE_100 VALUES('512', '512', 'P02.00', '每相单元数', '4', '1', '1', '1', '1', '9', '-', '1~9');
 INSERT INTO FUNCODE_100 VALUES('513', '513', 'P02.01', '单元直流额定电压', '900', '1', '1', '1', '600', '1200', 'V', '600~1200V');
-INSERT INTO FUNCODE_100 VALUES('514', '514', 'P02.02', '单元故障处理', '1', '1', '0', '0', '0', '1', '', '0:跳闸
+INSERT INTO FUNCODE_100 VALUES('514', '514', 'P02.02', '单元故障处理', '1', '1', '0', '0', '0', '1', '-', '0:跳闸
 1:旁路并继续运行');
-INSERT INTO FUNCODE_100 VALUES('515', '515', 'P02.03', '单元风扇控制', '0', '1', '0', '0', '0', '1', '', '0:常开
+INSERT INTO FUNCODE_100 VALUES('515', '515', 'P02.03', '单元风扇控制', '0', '1', '0', '0', '0', '1', '-', '0:常开
 1:运行时开');
 -- P04 Protection
 INSERT INTO FUNCODE_100 VALUES('功能码组', 'P04', '保护参数', NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL);
 INSERT INTO FUNCODE_100 VALUES('1024', '1024', 'P04.00', '过流点', '160.0', '10', '0', '1', '100.0', '250.0', '%', '100.0~250.0%');
 INSERT INTO FUNCODE_100 VALUES('1025', '1025', 'P04.01', '电机过载时间常数', '10.0', '10', '0', '1', '1.0', '60.0', 'min', '1.0~60.0min');
-INSERT INTO FUNCODE_100 VALUES('1026', '1026', 'P04.02', '告警继电器功能', '0x0003', '1', '0', '2', '0', '65535', '', 'BIT0:单元告警
+INSERT INTO FUNCODE_100 VALUES('1026', '1026', 'P04.02', '告警继电器功能', '0x0003', '1', '0', '2', '0', '65535', '-', 'BIT0:单元告警
 BIT1:过载告警
 BIT2:风扇告警');
-INSERT INTO FUNCODE_100 VALUES('1027', '1027', 'P04.03', '故障后自动重启', '0', '1', '0', '1', '0', '5', '', '0（关闭）~5次');
-INSERT INTO FUNCODE_100 VALUES('1028', '1028', 'P04.04', '用户密码', '0', '1', '0', '3', '0', '65535', '', '0~65535；0为清除密码');
+INSERT INTO FUNCODE_100 VALUES('1027', '1027', 'P04.03', '故障后自动重启', '0', '1', '0', '1', '0', '5', '-', '0（关闭）~5次');
+INSERT INTO FUNCODE_100 VALUES('1028', '1028', 'P04.04', '用户密码', '0', '1', '0', '3', '0', '65535', '-', '0~65535；0为清除密码');
 -- P09 Fault records
 INSERT INTO FUNCODE_100 VALUES('功能码组', 'P09', '故障记录', NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL);
-INSERT INTO FUNCODE_100 VALUES('2304', '2304', 'P09.00', '故障代码', '0', '1', '2', '1', '0', '65535', '', '只读');
+INSERT INTO FUNCODE_100 VALUES('2304', '2304', 'P09.00', '故障代码', '0', '1', '2', '1', '0', '65535', '-', '只读');
 INSERT INTO FUNCODE_100 VALUES('2305', '2305', 'P09.01', '故障时频率', '0.00', '100', '2', '1', '0.00', '655.35', 'Hz', '只读');
 INSERT INTO FUNCODE_100 VALUES('2306', '2306', 'P09.02', '故障时电流', '0.0', '10', '2', '1', '0.0', '6553.5', 'A', '只读');
 INSERT INTO FUNCODE_100 VALUES('2307', '2307', 'P09.03', '故障时输出电压', '0', '1', '2', '1', '0', '65535', 'V', '只读');
-INSERT INTO FUNCODE_100 VALUES('2308', '2308', 'P09.04', '故障单元', '0', '1', '2', '1', '0', '65535', '', '只读');
-INSERT INTO FUNCODE_100 VALUES('2309', '2309', 'P09.05', '故障日期', '0', '1', '2', '1', '0', '65535', '', '只读');
+INSERT INTO FUNCODE_100 VALUES('2308', '2308', 'P09.04', '故障单元', '0', '1', '2', '1', '0', '65535', '-', '只读');
+INSERT INTO FUNCODE_100 VALUES('2309', '2309', 'P09.05', '故障日期', '0', '1', '2', '1', '0', '65535', '-', '只读');
 -- P99 Factory parameters
 INSERT INTO FUNCODE_100 VALUES('功能码组', 'P99', '厂家参数', NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL);
-INSERT INTO FUNCODE_100 VALUES('25344', '25344', 'P99.00', '厂家密码', '0', '1', '0', '3', '0', '65535', '', '0~65535');
-INSERT INTO FUNCODE_100 VALUES('25345', '25345', 'P99.01', '电流传感器变比', '机型确定', '1', '1', '1', '100', '5000', '', '100~5000；由机型确定');
-INSERT INTO FUNCODE_100 VALUES('25346', '25346', 'P99.02', '电压传感器变比', '1000', '1', '1', '1', '100', '5000', '', '100~5000');
+INSERT INTO FUNCODE_100 VALUES('25344', '25344', 'P99.00', '厂家密码', '0', '1', '0', '3', '0', '65535', '-', '0~65535');
+INSERT INTO FUNCODE_100 VALUES('25345', '25345', 'P99.01', '电流传感器变比', '机型确定', '1', '1', '1', '100', '5000', '-', '100~5000；由机型确定');
+INSERT INTO FUNCODE_100 VALUES('25346', '25346', 'P99.02', '电压传感器变比', '1000', '1', '1', '1', '100', '5000', '-', '100~5000');
+INSERT INTO FUNCODE_100 VALUES('通讯参数: 命令与状态寄存器', NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL);
+INSERT INTO FUNCODE_100 VALUES('8192', '8192', 'P00.00', '控制命令', '0', '1', '0', '0', '0', '7', '-', '0:无命令
+1:运行
+5:停机
+7:故障复位');
+INSERT INTO FUNCODE_100 VALUES('12312', '12312', 'P00.01', '变频器机型代码', '0', '1', '2', '1', '0', '65535', '-', '变频器上报的机型代码（只读）');
+INSERT INTO FUNCODE_100 VALUES('12304', '12304', 'P00.02', '故障字1', '0x0000', '1', '2', '2', '0', '65535', '-', '功率单元故障位，第1字（只读）');
+INSERT INTO FUNCODE_100 VALUES('12305', '12305', 'P00.03', '故障字2', '0x0000', '1', '2', '2', '0', '65535', '-', '功率单元故障位，第2字（只读）');
+INSERT INTO FUNCODE_100 VALUES('12306', '12306', 'P00.04', '故障字3', '0x0000', '1', '2', '2', '0', '65535', '-', '功率单元故障位，第3字（只读）');
+INSERT INTO FUNCODE_100 VALUES('12307', '12307', 'P00.05', '故障字4', '0x0000', '1', '2', '2', '0', '65535', '-', '功率单元故障位，第4字（只读）');
 
 CREATE  TABLE  FUNCODE_101(ethAddr INT, comAddr INT, funCode INT, name NVARCHAR(512), defaultVal REAL, scale SAMLLINT, 		writeLevel TINYINT, showLevel TINYINT, minVal INT, maxVal INT, unit NVARCHAR(20), details NVARCHAR);
 -- P00 Basic settings
 INSERT INTO FUNCODE_101 VALUES('功能码组', 'P00', '基本设置', NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL);
-INSERT INTO FUNCODE_101 VALUES('0', '0', 'P00.00', '运行指令来源', '0', '1', '0', '0', '0', '2', '', '0:键盘
+INSERT INTO FUNCODE_101 VALUES('0', '0', 'P00.00', '运行指令来源', '0', '1', '0', '0', '0', '2', '-', '0:键盘
 1:端子
 2:通讯');
-INSERT INTO FUNCODE_101 VALUES('1', '1', 'P00.01', '速度给定来源', '0', '1', '0', '0', '0', '2', '', '0:数字
+INSERT INTO FUNCODE_101 VALUES('1', '1', 'P00.01', '速度给定来源', '0', '1', '0', '0', '0', '2', '-', '0:数字
 1:模拟量
 2:通讯');
 INSERT INTO FUNCODE_101 VALUES('2', '2', 'P00.02', '最大频率', '50.00', '100', '1', '1', '10.00', '100.00', 'Hz', '10.00~100.00Hz');
 INSERT INTO FUNCODE_101 VALUES('3', '3', 'P00.03', '数字速度给定', '50.00', '100', '0', '1', '0.00', 'P00.02', 'Hz', '0.00Hz~P00.02');
 INSERT INTO FUNCODE_101 VALUES('4', '4', 'P00.04', '加速时间', '30.0', '10', '0', '1', '0.1', '3000.0', 's', '0.1~3000.0s');
 INSERT INTO FUNCODE_101 VALUES('5', '5', 'P00.05', '减速时间', '30.0', '10', '0', '1', '0.1', '3000.0', 's', '0.1~3000.0s');
-INSERT INTO FUNCODE_101 VALUES('6', '6', 'P00.06', '停机方式', '0', '1', '0', '0', '0', '1', '', '0:斜坡停车
+INSERT INTO FUNCODE_101 VALUES('6', '6', 'P00.06', '停机方式', '0', '1', '0', '0', '0', '1', '-', '0:斜坡停车
 1:自由停车');
 INSERT INTO FUNCODE_101 VALUES('7', '7', 'P00.07', '跳跃频率', '0.00', '100', '0', '1', '0.00', 'P00.02', 'Hz', '0.00Hz~P00.02');
 -- P01 Motor
@@ -78,46 +88,60 @@ INSERT INTO FUNCODE_101 VALUES('258', '258', 'P01.02', '电机额定频率', '50
 INSERT INTO FUNCODE_101 VALUES('259', '259', 'P01.03', '电机额定转速', '1480', '1', '1', '1', '100', '3600', 'rpm', '100~3600rpm');
 -- P02 Power units
 INSERT INTO FUNCODE_101 VALUES('功能码组', 'P02', '功率单元', NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL);
-INSERT INTO FUNCODE_101 VALUES('512', '512', 'P02.00', '每相单元数', '4', '1', '1', '1', '1', '9', '', '1~9');
+INSERT INTO FUNCODE_101 VALUES('512', '512', 'P02.00', '每相单元数', '4', '1', '1', '1', '1', '9', '-', '1~9');
 INSERT INTO FUNCODE_101 VALUES('513', '513', 'P02.01', '单元直流额定电压', '900', '1', '1', '1', '600', '1200', 'V', '600~1200V');
-INSERT INTO FUNCODE_101 VALUES('514', '514', 'P02.02', '单元故障处理', '1', '1', '0', '0', '0', '1', '', '0:跳闸
+INSERT INTO FUNCODE_101 VALUES('514', '514', 'P02.02', '单元故障处理', '1', '1', '0', '0', '0', '1', '-', '0:跳闸
 1:旁路并继续运行');
-INSERT INTO FUNCODE_101 VALUES('515', '515', 'P02.03', '单元风扇控制', '0', '1', '0', '0', '0', '1', '', '0:常开
+INSERT INTO FUNCODE_101 VALUES('515', '515', 'P02.03', '单元风扇控制', '0', '1', '0', '0', '0', '1', '-', '0:常开
 1:运行时开');
 -- P04 Protection
 INSERT INTO FUNCODE_101 VALUES('功能码组', 'P04', '保护参数', NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL);
 INSERT INTO FUNCODE_101 VALUES('1024', '1024', 'P04.00', '过流点', '160.0', '10', '0', '1', '100.0', '250.0', '%', '100.0~250.0%');
 INSERT INTO FUNCODE_101 VALUES('1025', '1025', 'P04.01', '电机过载时间常数', '10.0', '10', '0', '1', '1.0', '60.0', 'min', '1.0~60.0min');
-INSERT INTO FUNCODE_101 VALUES('1026', '1026', 'P04.02', '告警继电器功能', '0x0003', '1', '0', '2', '0', '65535', '', 'BIT0:单元告警
+INSERT INTO FUNCODE_101 VALUES('1026', '1026', 'P04.02', '告警继电器功能', '0x0003', '1', '0', '2', '0', '65535', '-', 'BIT0:单元告警
 BIT1:过载告警
 BIT2:风扇告警');
-INSERT INTO FUNCODE_101 VALUES('1027', '1027', 'P04.03', '故障后自动重启', '0', '1', '0', '1', '0', '5', '', '0（关闭）~5次');
-INSERT INTO FUNCODE_101 VALUES('1028', '1028', 'P04.04', '用户密码', '0', '1', '0', '3', '0', '65535', '', '0~65535；0为清除密码');
+INSERT INTO FUNCODE_101 VALUES('1027', '1027', 'P04.03', '故障后自动重启', '0', '1', '0', '1', '0', '5', '-', '0（关闭）~5次');
+INSERT INTO FUNCODE_101 VALUES('1028', '1028', 'P04.04', '用户密码', '0', '1', '0', '3', '0', '65535', '-', '0~65535；0为清除密码');
 -- P09 Fault records
 INSERT INTO FUNCODE_101 VALUES('功能码组', 'P09', '故障记录', NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL);
-INSERT INTO FUNCODE_101 VALUES('2304', '2304', 'P09.00', '故障代码', '0', '1', '2', '1', '0', '65535', '', '只读');
+INSERT INTO FUNCODE_101 VALUES('2304', '2304', 'P09.00', '故障代码', '0', '1', '2', '1', '0', '65535', '-', '只读');
 INSERT INTO FUNCODE_101 VALUES('2305', '2305', 'P09.01', '故障时频率', '0.00', '100', '2', '1', '0.00', '655.35', 'Hz', '只读');
 INSERT INTO FUNCODE_101 VALUES('2306', '2306', 'P09.02', '故障时电流', '0.0', '10', '2', '1', '0.0', '6553.5', 'A', '只读');
 INSERT INTO FUNCODE_101 VALUES('2307', '2307', 'P09.03', '故障时输出电压', '0', '1', '2', '1', '0', '65535', 'V', '只读');
-INSERT INTO FUNCODE_101 VALUES('2308', '2308', 'P09.04', '故障单元', '0', '1', '2', '1', '0', '65535', '', '只读');
-INSERT INTO FUNCODE_101 VALUES('2309', '2309', 'P09.05', '故障日期', '0', '1', '2', '1', '0', '65535', '', '只读');
+INSERT INTO FUNCODE_101 VALUES('2308', '2308', 'P09.04', '故障单元', '0', '1', '2', '1', '0', '65535', '-', '只读');
+INSERT INTO FUNCODE_101 VALUES('2309', '2309', 'P09.05', '故障日期', '0', '1', '2', '1', '0', '65535', '-', '只读');
 -- P99 Factory parameters
 INSERT INTO FUNCODE_101 VALUES('功能码组', 'P99', '厂家参数', NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL);
-INSERT INTO FUNCODE_101 VALUES('25344', '25344', 'P99.00', '厂家密码', '0', '1', '0', '3', '0', '65535', '', '0~65535');
-INSERT INTO FUNCODE_101 VALUES('25345', '25345', 'P99.01', '电流传感器变比', '机型确定', '1', '1', '1', '100', '5000', '', '100~5000；由机型确定');
-INSERT INTO FUNCODE_101 VALUES('25346', '25346', 'P99.02', '电压传感器变比', '1000', '1', '1', '1', '100', '5000', '', '100~5000');
+INSERT INTO FUNCODE_101 VALUES('25344', '25344', 'P99.00', '厂家密码', '0', '1', '0', '3', '0', '65535', '-', '0~65535');
+INSERT INTO FUNCODE_101 VALUES('25345', '25345', 'P99.01', '电流传感器变比', '机型确定', '1', '1', '1', '100', '5000', '-', '100~5000；由机型确定');
+INSERT INTO FUNCODE_101 VALUES('25346', '25346', 'P99.02', '电压传感器变比', '1000', '1', '1', '1', '100', '5000', '-', '100~5000');
+INSERT INTO FUNCODE_101 VALUES('通讯参数: 命令与状态寄存器', NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL);
+INSERT INTO FUNCODE_101 VALUES('8192', '8192', 'P00.00', '控制命令', '0', '1', '0', '0', '0', '7', '-', '0:无命令
+1:运行
+5:停机
+7:故障复位');
+INSERT INTO FUNCODE_101 VALUES('12312', '12312', 'P00.01', '变频器机型代码', '0', '1', '2', '1', '0', '65535', '-', '变频器上报的机型代码（只读）');
+INSERT INTO FUNCODE_101 VALUES('12304', '12304', 'P00.02', '故障字1', '0x0000', '1', '2', '2', '0', '65535', '-', '功率单元故障位，第1字（只读）');
+INSERT INTO FUNCODE_101 VALUES('12305', '12305', 'P00.03', '故障字2', '0x0000', '1', '2', '2', '0', '65535', '-', '功率单元故障位，第2字（只读）');
+INSERT INTO FUNCODE_101 VALUES('12306', '12306', 'P00.04', '故障字3', '0x0000', '1', '2', '2', '0', '65535', '-', '功率单元故障位，第3字（只读）');
+INSERT INTO FUNCODE_101 VALUES('12307', '12307', 'P00.05', '故障字4', '0x0000', '1', '2', '2', '0', '65535', '-', '功率单元故障位，第4字（只读）');
 
 CREATE  TABLE  STATUS(staNum SAMLLINT, ethAddr INT, comAddr INT, infoCode NVARCHAR(200), 		name NVARCHAR(200), scale SAMLLINT, refreshRate TINYINT, taskBlock INT, isSave BOOLEAN);
 INSERT INTO STATUS VALUES('0', '4096', '4096', 'S00', '运行状态', '1', '66', '11', '1');
-INSERT INTO STATUS VALUES('1', '4097', '4097', 'S01', '输出频率', '100', '66', '11', '1');
-INSERT INTO STATUS VALUES('2', '4098', '4098', 'S02', '输出电压', '1', '66', '11', '1');
-INSERT INTO STATUS VALUES('3', '4099', '4099', 'S03', '输出电流', '10', '66', '11', '1');
-INSERT INTO STATUS VALUES('4', '4100', '4100', 'S04', '电机转速', '1', '66', '11', '0');
-INSERT INTO STATUS VALUES('5', '4101', '4101', 'S05', '输入电压', '1', '33', '22', '1');
-INSERT INTO STATUS VALUES('6', '4102', '4102', 'S06', '输入电流', '10', '33', '22', '1');
-INSERT INTO STATUS VALUES('7', '4103', '4103', 'S07', '旁路单元数', '1', '33', '22', '0');
-INSERT INTO STATUS VALUES('8', '4104', '4104', 'S08', '告警状态', '1', '55', '33', '1');
-INSERT INTO STATUS VALUES('9', '4105', '4105', 'S09', '单元最高温度', '-10', '55', '33', '1');
+INSERT INTO STATUS VALUES('1', '4097', '4097', 'S01', '功率单元状态', '1', '66', '11', '1');
+INSERT INTO STATUS VALUES('2', '4098', '4098', 'S02', '主断路器QF', '1', '66', '11', '1');
+INSERT INTO STATUS VALUES('3', '4099', '4099', 'S03', '接触器KM1', '1', '66', '11', '1');
+INSERT INTO STATUS VALUES('4', '4100', '4100', 'S04', '输出频率', '100', '66', '11', '1');
+INSERT INTO STATUS VALUES('5', '4101', '4101', 'S05', '接触器KM2', '1', '55', '22', '1');
+INSERT INTO STATUS VALUES('6', '4102', '4102', 'S06', '切换对选择', '1', '55', '22', '0');
+INSERT INTO STATUS VALUES('7', '4103', '4103', 'S07', '第一切换对闭锁', '1', '55', '22', '0');
+INSERT INTO STATUS VALUES('8', '4104', '4104', 'S08', '告警状态', '1', '55', '22', '1');
+INSERT INTO STATUS VALUES('9', '4105', '4105', 'S09', '故障状态', '1', '55', '22', '1');
+INSERT INTO STATUS VALUES('10', '4106', '4106', 'S10', '输出电压', '1', '33', '33', '1');
+INSERT INTO STATUS VALUES('11', '4107', '4107', 'S11', '输出电流', '10', '33', '33', '1');
+INSERT INTO STATUS VALUES('12', '4108', '4108', 'S12', '输入电压', '1', '33', '33', '1');
+INSERT INTO STATUS VALUES('13', '4109', '4109', 'S13', '单元最高温度', '-10', '33', '33', '1');
 
 CREATE  TABLE  ALARM(faultNum INT, faultCode NVARCHAR(200), faultrName NVARCHAR(256),		faultReason NVARCHAR(512), solution NVARCHAR(512));
 INSERT INTO ALARM VALUES('1', 'F01', '过流', '负载突变或输出短路', '检查电机、电缆和负载');
@@ -130,18 +154,18 @@ INSERT INTO ALARM VALUES('7', 'F07', '接地故障', '输出侧绝缘故障', '�
 INSERT INTO ALARM VALUES('8', 'F08', '输入缺相', '输入缺一相', '检查输入断路器和电源');
 
 CREATE  TABLE  COMSIGNAL(sigCode INT, sigControlCode INT, name NVARCHAR(100), unitScale SAMLLINT, 		preUnitScale SAMLLINT, unit NVARCHAR(8), maxVal INT, minVal INT, sigType TINYINT,associatedPara INT, 		 bitIndex INT, sigDataType TINYINT, preUnitBasicVal TINYINT,convertEnable BOOLEAN,detail NVARCHAR);
-INSERT INTO COMSIGNAL VALUES('4097', '1', '输出频率', '100', '1', 'Hz', '10000', '0', '0', 'P00.00', '0', '0', NULL, '0', '输出频率');
-INSERT INTO COMSIGNAL VALUES('4098', '2', '输出电压', '1', '1', 'V', '11000', '0', '0', 'P00.00', '0', '1', '3300', '1', '输出电压');
-INSERT INTO COMSIGNAL VALUES('4099', '3', '输出电流', '10', '1', 'A', '30000', '0', '0', 'P00.00', '0', '2', 'P01.01*0.1', '1', '输出电流');
-INSERT INTO COMSIGNAL VALUES('4101', '4', '输入电压', '1', '1', 'V', '11000', '0', '0', 'P00.00', '0', '0', NULL, '0', '输入电压');
+INSERT INTO COMSIGNAL VALUES('4100', '1', '输出频率', '100', '1', 'Hz', '10000', '0', '0', 'P00.00', '0', '0', NULL, '0', '输出频率');
+INSERT INTO COMSIGNAL VALUES('4106', '2', '输出电压', '1', '1', 'V', '11000', '0', '0', 'P00.00', '0', '1', '3300', '1', '输出电压');
+INSERT INTO COMSIGNAL VALUES('4107', '3', '输出电流', '10', '1', 'A', '30000', '0', '0', 'P00.00', '0', '2', 'P01.01*0.1', '1', '输出电流');
+INSERT INTO COMSIGNAL VALUES('4108', '4', '输入电压', '1', '1', 'V', '11000', '0', '0', 'P00.00', '0', '0', NULL, '0', '输入电压');
 INSERT INTO COMSIGNAL VALUES('4104', '5', '单元告警', '1', '1', 'NULL', '1', '0', '1', 'P04.02', '0', '0', NULL, '0', '告警状态的位0');
 INSERT INTO COMSIGNAL VALUES('4104', '6', '过载告警', '1', '1', 'NULL', '1', '0', '1', 'P04.02', '1', '0', NULL, '0', '告警状态的位1');
 
 CREATE  TABLE  ETHSIGNAL(sigCode INT, sigControlCode INT, name NVARCHAR(100), unitScale SAMLLINT, 		preUnitScale SAMLLINT, unit NVARCHAR(8), maxVal INT, minVal INT, sigType TINYINT,associatedPara INT, 		 bitIndex INT, sigDataType TINYINT, preUnitBasicVal TINYINT,convertEnable BOOLEAN,detail NVARCHAR);
-INSERT INTO ETHSIGNAL VALUES('4097', '1', '输出频率', '100', '1', 'Hz', '10000', '0', '0', 'P00.00', '0', '0', NULL, '0', '输出频率');
-INSERT INTO ETHSIGNAL VALUES('4098', '2', '输出电压', '1', '1', 'V', '11000', '0', '0', 'P00.00', '0', '1', '3300', '1', '输出电压');
-INSERT INTO ETHSIGNAL VALUES('4099', '3', '输出电流', '10', '1', 'A', '30000', '0', '0', 'P00.00', '0', '2', 'P01.01*0.1', '1', '输出电流');
-INSERT INTO ETHSIGNAL VALUES('4101', '4', '输入电压', '1', '1', 'V', '11000', '0', '0', 'P00.00', '0', '0', NULL, '0', '输入电压');
+INSERT INTO ETHSIGNAL VALUES('4100', '1', '输出频率', '100', '1', 'Hz', '10000', '0', '0', 'P00.00', '0', '0', NULL, '0', '输出频率');
+INSERT INTO ETHSIGNAL VALUES('4106', '2', '输出电压', '1', '1', 'V', '11000', '0', '0', 'P00.00', '0', '1', '3300', '1', '输出电压');
+INSERT INTO ETHSIGNAL VALUES('4107', '3', '输出电流', '10', '1', 'A', '30000', '0', '0', 'P00.00', '0', '2', 'P01.01*0.1', '1', '输出电流');
+INSERT INTO ETHSIGNAL VALUES('4108', '4', '输入电压', '1', '1', 'V', '11000', '0', '0', 'P00.00', '0', '0', NULL, '0', '输入电压');
 INSERT INTO ETHSIGNAL VALUES('4104', '5', '单元告警', '1', '1', 'NULL', '1', '0', '1', 'P04.02', '0', '0', NULL, '0', '告警状态的位0');
 INSERT INTO ETHSIGNAL VALUES('4104', '6', '过载告警', '1', '1', 'NULL', '1', '0', '1', 'P04.02', '1', '0', NULL, '0', '告警状态的位1');
 

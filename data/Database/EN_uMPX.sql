@@ -5,17 +5,17 @@ BEGIN TRANSACTION;
 CREATE  TABLE  FUNCODE_100(ethAddr INT, comAddr INT, funCode INT, name NVARCHAR(512), defaultVal REAL, scale SAMLLINT, 		writeLevel TINYINT, showLevel TINYINT, minVal INT, maxVal INT, unit NVARCHAR(20), details NVARCHAR);
 -- P00 Basic settings
 INSERT INTO FUNCODE_100 VALUES('Function code group', 'P00', 'Basic settings', NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL);
-INSERT INTO FUNCODE_100 VALUES('0', '0', 'P00.00', 'Run command source', '0', '1', '0', '0', '0', '2', '', '0:Keypad
+INSERT INTO FUNCODE_100 VALUES('0', '0', 'P00.00', 'Run command source', '0', '1', '0', '0', '0', '2', '-', '0:Keypad
 1:Terminal
 2:Communication');
-INSERT INTO FUNCODE_100 VALUES('1', '1', 'P00.01', 'Speed reference source', '0', '1', '0', '0', '0', '2', '', '0:Digital
+INSERT INTO FUNCODE_100 VALUES('1', '1', 'P00.01', 'Speed reference source', '0', '1', '0', '0', '0', '2', '-', '0:Digital
 1:Analogue
 2:Communication');
 INSERT INTO FUNCODE_100 VALUES('2', '2', 'P00.02', 'Max. frequency', '50.00', '100', '1', '1', '10.00', '100.00', 'Hz', '10.00~100.00Hz');
 INSERT INTO FUNCODE_100 VALUES('3', '3', 'P00.03', 'Digital speed reference', '50.00', '100', '0', '1', '0.00', 'P00.02', 'Hz', '0.00Hz~P00.02');
 INSERT INTO FUNCODE_100 VALUES('4', '4', 'P00.04', 'Acceleration time', '30.0', '10', '0', '1', '0.1', '3000.0', 's', '0.1~3000.0s');
 INSERT INTO FUNCODE_100 VALUES('5', '5', 'P00.05', 'Deceleration time', '30.0', '10', '0', '1', '0.1', '3000.0', 's', '0.1~3000.0s');
-INSERT INTO FUNCODE_100 VALUES('6', '6', 'P00.06', 'Stop mode', '0', '1', '0', '0', '0', '1', '', '0:Ramp to stop
+INSERT INTO FUNCODE_100 VALUES('6', '6', 'P00.06', 'Stop mode', '0', '1', '0', '0', '0', '1', '-', '0:Ramp to stop
 1:Coast to stop');
 -- P01 Motor
 INSERT INTO FUNCODE_100 VALUES('Function code group', 'P01', 'Motor', NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL);
@@ -25,49 +25,59 @@ INSERT INTO FUNCODE_100 VALUES('258', '258', 'P01.02', 'Motor rated frequency', 
 INSERT INTO FUNCODE_100 VALUES('259', '259', 'P01.03', 'Motor rated speed', '1480', '1', '1', '1', '100', '3600', 'rpm', '100~3600rpm');
 -- P02 Power units
 INSERT INTO FUNCODE_100 VALUES('Function code group', 'P02', 'Power units', NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL);
-INSERT INTO FUNCODE_100 VALUES('512', '512', 'P02.00', 'Units per phase', '4', '1', '1', '1', '1', '9', '', '1~9');
+INSERT INTO FUNCODE_100 VALUES('512', '512', 'P02.00', 'Units per phase', '4', '1', '1', '1', '1', '9', '-', '1~9');
 INSERT INTO FUNCODE_100 VALUES('513', '513', 'P02.01', 'Unit DC voltage rating', '900', '1', '1', '1', '600', '1200', 'V', '600~1200V');
-INSERT INTO FUNCODE_100 VALUES('514', '514', 'P02.02', 'Unit fault handling', '1', '1', '0', '0', '0', '1', '', '0:Trip
+INSERT INTO FUNCODE_100 VALUES('514', '514', 'P02.02', 'Unit fault handling', '1', '1', '0', '0', '0', '1', '-', '0:Trip
 1:Bypass and continue');
-INSERT INTO FUNCODE_100 VALUES('515', '515', 'P02.03', 'Unit fan control', '0', '1', '0', '0', '0', '1', '', '0:Always on
+INSERT INTO FUNCODE_100 VALUES('515', '515', 'P02.03', 'Unit fan control', '0', '1', '0', '0', '0', '1', '-', '0:Always on
 1:On while running');
 -- P04 Protection
 INSERT INTO FUNCODE_100 VALUES('Function code group', 'P04', 'Protection', NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL);
 INSERT INTO FUNCODE_100 VALUES('1024', '1024', 'P04.00', 'Overcurrent level', '160.0', '10', '0', '1', '100.0', '250.0', '%', '100.0~250.0%');
 INSERT INTO FUNCODE_100 VALUES('1025', '1025', 'P04.01', 'Motor overload time constant', '10.0', '10', '0', '1', '1.0', '60.0', 'min', '1.0~60.0min');
-INSERT INTO FUNCODE_100 VALUES('1026', '1026', 'P04.02', 'Alarm relay function', '0x0003', '1', '0', '2', '0', '65535', '', 'BIT0:Unit alarm
+INSERT INTO FUNCODE_100 VALUES('1026', '1026', 'P04.02', 'Alarm relay function', '0x0003', '1', '0', '2', '0', '65535', '-', 'BIT0:Unit alarm
 BIT1:Overload alarm
 BIT2:Fan alarm');
-INSERT INTO FUNCODE_100 VALUES('1027', '1027', 'P04.03', 'Restart after fault', '0', '1', '0', '1', '0', '5', '', '0 (off)~5 attempts');
-INSERT INTO FUNCODE_100 VALUES('1028', '1028', 'P04.04', 'User password', '0', '1', '0', '3', '0', '65535', '', '0~65535; 0 clears the password');
+INSERT INTO FUNCODE_100 VALUES('1027', '1027', 'P04.03', 'Restart after fault', '0', '1', '0', '1', '0', '5', '-', '0 (off)~5 attempts');
+INSERT INTO FUNCODE_100 VALUES('1028', '1028', 'P04.04', 'User password', '0', '1', '0', '3', '0', '65535', '-', '0~65535; 0 clears the password');
 -- P09 Fault records
 INSERT INTO FUNCODE_100 VALUES('Function code group', 'P09', 'Fault records', NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL);
-INSERT INTO FUNCODE_100 VALUES('2304', '2304', 'P09.00', 'Fault code', '0', '1', '2', '1', '0', '65535', '', 'read only');
+INSERT INTO FUNCODE_100 VALUES('2304', '2304', 'P09.00', 'Fault code', '0', '1', '2', '1', '0', '65535', '-', 'read only');
 INSERT INTO FUNCODE_100 VALUES('2305', '2305', 'P09.01', 'Frequency at fault', '0.00', '100', '2', '1', '0.00', '655.35', 'Hz', 'read only');
 INSERT INTO FUNCODE_100 VALUES('2306', '2306', 'P09.02', 'Current at fault', '0.0', '10', '2', '1', '0.0', '6553.5', 'A', 'read only');
 INSERT INTO FUNCODE_100 VALUES('2307', '2307', 'P09.03', 'Output voltage at fault', '0', '1', '2', '1', '0', '65535', 'V', 'read only');
-INSERT INTO FUNCODE_100 VALUES('2308', '2308', 'P09.04', 'Unit at fault', '0', '1', '2', '1', '0', '65535', '', 'read only');
-INSERT INTO FUNCODE_100 VALUES('2309', '2309', 'P09.05', 'Day of fault', '0', '1', '2', '1', '0', '65535', '', 'read only');
+INSERT INTO FUNCODE_100 VALUES('2308', '2308', 'P09.04', 'Unit at fault', '0', '1', '2', '1', '0', '65535', '-', 'read only');
+INSERT INTO FUNCODE_100 VALUES('2309', '2309', 'P09.05', 'Day of fault', '0', '1', '2', '1', '0', '65535', '-', 'read only');
 -- P99 Factory parameters
 INSERT INTO FUNCODE_100 VALUES('Function code group', 'P99', 'Factory parameters', NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL);
-INSERT INTO FUNCODE_100 VALUES('25344', '25344', 'P99.00', 'Factory password', '0', '1', '0', '3', '0', '65535', '', '0~65535');
-INSERT INTO FUNCODE_100 VALUES('25345', '25345', 'P99.01', 'Current sensor ratio', 'By model', '1', '1', '1', '100', '5000', '', '100~5000; set by the model');
-INSERT INTO FUNCODE_100 VALUES('25346', '25346', 'P99.02', 'Voltage sensor ratio', '1000', '1', '1', '1', '100', '5000', '', '100~5000');
+INSERT INTO FUNCODE_100 VALUES('25344', '25344', 'P99.00', 'Factory password', '0', '1', '0', '3', '0', '65535', '-', '0~65535');
+INSERT INTO FUNCODE_100 VALUES('25345', '25345', 'P99.01', 'Current sensor ratio', 'By model', '1', '1', '1', '100', '5000', '-', '100~5000; set by the model');
+INSERT INTO FUNCODE_100 VALUES('25346', '25346', 'P99.02', 'Voltage sensor ratio', '1000', '1', '1', '1', '100', '5000', '-', '100~5000');
+INSERT INTO FUNCODE_100 VALUES('Communication parameters: command and state registers', NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL);
+INSERT INTO FUNCODE_100 VALUES('8192', '8192', 'P00.00', 'Control command', '0', '1', '0', '0', '0', '7', '-', '0:No command
+1:Run
+5:Stop
+7:Fault reset');
+INSERT INTO FUNCODE_100 VALUES('12312', '12312', 'P00.01', 'Drive model code', '0', '1', '2', '1', '0', '65535', '-', 'Model code the drive reports (read only)');
+INSERT INTO FUNCODE_100 VALUES('12304', '12304', 'P00.02', 'Fault word 1', '0x0000', '1', '2', '2', '0', '65535', '-', 'Fault bits of the power units, word 1 (read only)');
+INSERT INTO FUNCODE_100 VALUES('12305', '12305', 'P00.03', 'Fault word 2', '0x0000', '1', '2', '2', '0', '65535', '-', 'Fault bits of the power units, word 2 (read only)');
+INSERT INTO FUNCODE_100 VALUES('12306', '12306', 'P00.04', 'Fault word 3', '0x0000', '1', '2', '2', '0', '65535', '-', 'Fault bits of the power units, word 3 (read only)');
+INSERT INTO FUNCODE_100 VALUES('12307', '12307', 'P00.05', 'Fault word 4', '0x0000', '1', '2', '2', '0', '65535', '-', 'Fault bits of the power units, word 4 (read only)');
 
 CREATE  TABLE  FUNCODE_101(ethAddr INT, comAddr INT, funCode INT, name NVARCHAR(512), defaultVal REAL, scale SAMLLINT, 		writeLevel TINYINT, showLevel TINYINT, minVal INT, maxVal INT, unit NVARCHAR(20), details NVARCHAR);
 -- P00 Basic settings
 INSERT INTO FUNCODE_101 VALUES('Function code group', 'P00', 'Basic settings', NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL);
-INSERT INTO FUNCODE_101 VALUES('0', '0', 'P00.00', 'Run command source', '0', '1', '0', '0', '0', '2', '', '0:Keypad
+INSERT INTO FUNCODE_101 VALUES('0', '0', 'P00.00', 'Run command source', '0', '1', '0', '0', '0', '2', '-', '0:Keypad
 1:Terminal
 2:Communication');
-INSERT INTO FUNCODE_101 VALUES('1', '1', 'P00.01', 'Speed reference source', '0', '1', '0', '0', '0', '2', '', '0:Digital
+INSERT INTO FUNCODE_101 VALUES('1', '1', 'P00.01', 'Speed reference source', '0', '1', '0', '0', '0', '2', '-', '0:Digital
 1:Analogue
 2:Communication');
 INSERT INTO FUNCODE_101 VALUES('2', '2', 'P00.02', 'Max. frequency', '50.00', '100', '1', '1', '10.00', '100.00', 'Hz', '10.00~100.00Hz');
 INSERT INTO FUNCODE_101 VALUES('3', '3', 'P00.03', 'Digital speed reference', '50.00', '100', '0', '1', '0.00', 'P00.02', 'Hz', '0.00Hz~P00.02');
 INSERT INTO FUNCODE_101 VALUES('4', '4', 'P00.04', 'Acceleration time', '30.0', '10', '0', '1', '0.1', '3000.0', 's', '0.1~3000.0s');
 INSERT INTO FUNCODE_101 VALUES('5', '5', 'P00.05', 'Deceleration time', '30.0', '10', '0', '1', '0.1', '3000.0', 's', '0.1~3000.0s');
-INSERT INTO FUNCODE_101 VALUES('6', '6', 'P00.06', 'Stop mode', '0', '1', '0', '0', '0', '1', '', '0:Ramp to stop
+INSERT INTO FUNCODE_101 VALUES('6', '6', 'P00.06', 'Stop mode', '0', '1', '0', '0', '0', '1', '-', '0:Ramp to stop
 1:Coast to stop');
 INSERT INTO FUNCODE_101 VALUES('7', '7', 'P00.07', 'Skip frequency', '0.00', '100', '0', '1', '0.00', 'P00.02', 'Hz', '0.00Hz~P00.02');
 -- P01 Motor
@@ -78,46 +88,60 @@ INSERT INTO FUNCODE_101 VALUES('258', '258', 'P01.02', 'Motor rated frequency', 
 INSERT INTO FUNCODE_101 VALUES('259', '259', 'P01.03', 'Motor rated speed', '1480', '1', '1', '1', '100', '3600', 'rpm', '100~3600rpm');
 -- P02 Power units
 INSERT INTO FUNCODE_101 VALUES('Function code group', 'P02', 'Power units', NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL);
-INSERT INTO FUNCODE_101 VALUES('512', '512', 'P02.00', 'Units per phase', '4', '1', '1', '1', '1', '9', '', '1~9');
+INSERT INTO FUNCODE_101 VALUES('512', '512', 'P02.00', 'Units per phase', '4', '1', '1', '1', '1', '9', '-', '1~9');
 INSERT INTO FUNCODE_101 VALUES('513', '513', 'P02.01', 'Unit DC voltage rating', '900', '1', '1', '1', '600', '1200', 'V', '600~1200V');
-INSERT INTO FUNCODE_101 VALUES('514', '514', 'P02.02', 'Unit fault handling', '1', '1', '0', '0', '0', '1', '', '0:Trip
+INSERT INTO FUNCODE_101 VALUES('514', '514', 'P02.02', 'Unit fault handling', '1', '1', '0', '0', '0', '1', '-', '0:Trip
 1:Bypass and continue');
-INSERT INTO FUNCODE_101 VALUES('515', '515', 'P02.03', 'Unit fan control', '0', '1', '0', '0', '0', '1', '', '0:Always on
+INSERT INTO FUNCODE_101 VALUES('515', '515', 'P02.03', 'Unit fan control', '0', '1', '0', '0', '0', '1', '-', '0:Always on
 1:On while running');
 -- P04 Protection
 INSERT INTO FUNCODE_101 VALUES('Function code group', 'P04', 'Protection', NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL);
 INSERT INTO FUNCODE_101 VALUES('1024', '1024', 'P04.00', 'Overcurrent level', '160.0', '10', '0', '1', '100.0', '250.0', '%', '100.0~250.0%');
 INSERT INTO FUNCODE_101 VALUES('1025', '1025', 'P04.01', 'Motor overload time constant', '10.0', '10', '0', '1', '1.0', '60.0', 'min', '1.0~60.0min');
-INSERT INTO FUNCODE_101 VALUES('1026', '1026', 'P04.02', 'Alarm relay function', '0x0003', '1', '0', '2', '0', '65535', '', 'BIT0:Unit alarm
+INSERT INTO FUNCODE_101 VALUES('1026', '1026', 'P04.02', 'Alarm relay function', '0x0003', '1', '0', '2', '0', '65535', '-', 'BIT0:Unit alarm
 BIT1:Overload alarm
 BIT2:Fan alarm');
-INSERT INTO FUNCODE_101 VALUES('1027', '1027', 'P04.03', 'Restart after fault', '0', '1', '0', '1', '0', '5', '', '0 (off)~5 attempts');
-INSERT INTO FUNCODE_101 VALUES('1028', '1028', 'P04.04', 'User password', '0', '1', '0', '3', '0', '65535', '', '0~65535; 0 clears the password');
+INSERT INTO FUNCODE_101 VALUES('1027', '1027', 'P04.03', 'Restart after fault', '0', '1', '0', '1', '0', '5', '-', '0 (off)~5 attempts');
+INSERT INTO FUNCODE_101 VALUES('1028', '1028', 'P04.04', 'User password', '0', '1', '0', '3', '0', '65535', '-', '0~65535; 0 clears the password');
 -- P09 Fault records
 INSERT INTO FUNCODE_101 VALUES('Function code group', 'P09', 'Fault records', NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL);
-INSERT INTO FUNCODE_101 VALUES('2304', '2304', 'P09.00', 'Fault code', '0', '1', '2', '1', '0', '65535', '', 'read only');
+INSERT INTO FUNCODE_101 VALUES('2304', '2304', 'P09.00', 'Fault code', '0', '1', '2', '1', '0', '65535', '-', 'read only');
 INSERT INTO FUNCODE_101 VALUES('2305', '2305', 'P09.01', 'Frequency at fault', '0.00', '100', '2', '1', '0.00', '655.35', 'Hz', 'read only');
 INSERT INTO FUNCODE_101 VALUES('2306', '2306', 'P09.02', 'Current at fault', '0.0', '10', '2', '1', '0.0', '6553.5', 'A', 'read only');
 INSERT INTO FUNCODE_101 VALUES('2307', '2307', 'P09.03', 'Output voltage at fault', '0', '1', '2', '1', '0', '65535', 'V', 'read only');
-INSERT INTO FUNCODE_101 VALUES('2308', '2308', 'P09.04', 'Unit at fault', '0', '1', '2', '1', '0', '65535', '', 'read only');
-INSERT INTO FUNCODE_101 VALUES('2309', '2309', 'P09.05', 'Day of fault', '0', '1', '2', '1', '0', '65535', '', 'read only');
+INSERT INTO FUNCODE_101 VALUES('2308', '2308', 'P09.04', 'Unit at fault', '0', '1', '2', '1', '0', '65535', '-', 'read only');
+INSERT INTO FUNCODE_101 VALUES('2309', '2309', 'P09.05', 'Day of fault', '0', '1', '2', '1', '0', '65535', '-', 'read only');
 -- P99 Factory parameters
 INSERT INTO FUNCODE_101 VALUES('Function code group', 'P99', 'Factory parameters', NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL);
-INSERT INTO FUNCODE_101 VALUES('25344', '25344', 'P99.00', 'Factory password', '0', '1', '0', '3', '0', '65535', '', '0~65535');
-INSERT INTO FUNCODE_101 VALUES('25345', '25345', 'P99.01', 'Current sensor ratio', 'By model', '1', '1', '1', '100', '5000', '', '100~5000; set by the model');
-INSERT INTO FUNCODE_101 VALUES('25346', '25346', 'P99.02', 'Voltage sensor ratio', '1000', '1', '1', '1', '100', '5000', '', '100~5000');
+INSERT INTO FUNCODE_101 VALUES('25344', '25344', 'P99.00', 'Factory password', '0', '1', '0', '3', '0', '65535', '-', '0~65535');
+INSERT INTO FUNCODE_101 VALUES('25345', '25345', 'P99.01', 'Current sensor ratio', 'By model', '1', '1', '1', '100', '5000', '-', '100~5000; set by the model');
+INSERT INTO FUNCODE_101 VALUES('25346', '25346', 'P99.02', 'Voltage sensor ratio', '1000', '1', '1', '1', '100', '5000', '-', '100~5000');
+INSERT INTO FUNCODE_101 VALUES('Communication parameters: command and state registers', NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL);
+INSERT INTO FUNCODE_101 VALUES('8192', '8192', 'P00.00', 'Control command', '0', '1', '0', '0', '0', '7', '-', '0:No command
+1:Run
+5:Stop
+7:Fault reset');
+INSERT INTO FUNCODE_101 VALUES('12312', '12312', 'P00.01', 'Drive model code', '0', '1', '2', '1', '0', '65535', '-', 'Model code the drive reports (read only)');
+INSERT INTO FUNCODE_101 VALUES('12304', '12304', 'P00.02', 'Fault word 1', '0x0000', '1', '2', '2', '0', '65535', '-', 'Fault bits of the power units, word 1 (read only)');
+INSERT INTO FUNCODE_101 VALUES('12305', '12305', 'P00.03', 'Fault word 2', '0x0000', '1', '2', '2', '0', '65535', '-', 'Fault bits of the power units, word 2 (read only)');
+INSERT INTO FUNCODE_101 VALUES('12306', '12306', 'P00.04', 'Fault word 3', '0x0000', '1', '2', '2', '0', '65535', '-', 'Fault bits of the power units, word 3 (read only)');
+INSERT INTO FUNCODE_101 VALUES('12307', '12307', 'P00.05', 'Fault word 4', '0x0000', '1', '2', '2', '0', '65535', '-', 'Fault bits of the power units, word 4 (read only)');
 
 CREATE  TABLE  STATUS(staNum SAMLLINT, ethAddr INT, comAddr INT, infoCode NVARCHAR(200), 		name NVARCHAR(200), scale SAMLLINT, refreshRate TINYINT, taskBlock INT, isSave BOOLEAN);
 INSERT INTO STATUS VALUES('0', '4096', '4096', 'S00', 'Running state', '1', '66', '11', '1');
-INSERT INTO STATUS VALUES('1', '4097', '4097', 'S01', 'Output frequency', '100', '66', '11', '1');
-INSERT INTO STATUS VALUES('2', '4098', '4098', 'S02', 'Output voltage', '1', '66', '11', '1');
-INSERT INTO STATUS VALUES('3', '4099', '4099', 'S03', 'Output current', '10', '66', '11', '1');
-INSERT INTO STATUS VALUES('4', '4100', '4100', 'S04', 'Motor speed', '1', '66', '11', '0');
-INSERT INTO STATUS VALUES('5', '4101', '4101', 'S05', 'Input voltage', '1', '33', '22', '1');
-INSERT INTO STATUS VALUES('6', '4102', '4102', 'S06', 'Input current', '10', '33', '22', '1');
-INSERT INTO STATUS VALUES('7', '4103', '4103', 'S07', 'Units in bypass', '1', '33', '22', '0');
-INSERT INTO STATUS VALUES('8', '4104', '4104', 'S08', 'Alarm state', '1', '55', '33', '1');
-INSERT INTO STATUS VALUES('9', '4105', '4105', 'S09', 'Highest unit temperature', '-10', '55', '33', '1');
+INSERT INTO STATUS VALUES('1', '4097', '4097', 'S01', 'Power unit state', '1', '66', '11', '1');
+INSERT INTO STATUS VALUES('2', '4098', '4098', 'S02', 'Main breaker QF', '1', '66', '11', '1');
+INSERT INTO STATUS VALUES('3', '4099', '4099', 'S03', 'Contactor KM1', '1', '66', '11', '1');
+INSERT INTO STATUS VALUES('4', '4100', '4100', 'S04', 'Output frequency', '100', '66', '11', '1');
+INSERT INTO STATUS VALUES('5', '4101', '4101', 'S05', 'Contactor KM2', '1', '55', '22', '1');
+INSERT INTO STATUS VALUES('6', '4102', '4102', 'S06', 'Pair selection', '1', '55', '22', '0');
+INSERT INTO STATUS VALUES('7', '4103', '4103', 'S07', 'First pair lock', '1', '55', '22', '0');
+INSERT INTO STATUS VALUES('8', '4104', '4104', 'S08', 'Alarm state', '1', '55', '22', '1');
+INSERT INTO STATUS VALUES('9', '4105', '4105', 'S09', 'Fault state', '1', '55', '22', '1');
+INSERT INTO STATUS VALUES('10', '4106', '4106', 'S10', 'Output voltage', '1', '33', '33', '1');
+INSERT INTO STATUS VALUES('11', '4107', '4107', 'S11', 'Output current', '10', '33', '33', '1');
+INSERT INTO STATUS VALUES('12', '4108', '4108', 'S12', 'Input voltage', '1', '33', '33', '1');
+INSERT INTO STATUS VALUES('13', '4109', '4109', 'S13', 'Highest unit temperature', '-10', '33', '33', '1');
 
 CREATE  TABLE  ALARM(faultNum INT, faultCode NVARCHAR(200), faultrName NVARCHAR(256),		faultReason NVARCHAR(512), solution NVARCHAR(512));
 INSERT INTO ALARM VALUES('1', 'F01', 'Overcurrent', 'Load surge or output short circuit', 'Check the motor, the cables and the load');
@@ -130,18 +154,18 @@ INSERT INTO ALARM VALUES('7', 'F07', 'Ground fault', 'Insulation fault on the ou
 INSERT INTO ALARM VALUES('8', 'F08', 'Input phase loss', 'One input phase missing', 'Check the input breaker and the supply');
 
 CREATE  TABLE  COMSIGNAL(sigCode INT, sigControlCode INT, name NVARCHAR(100), unitScale SAMLLINT, 		preUnitScale SAMLLINT, unit NVARCHAR(8), maxVal INT, minVal INT, sigType TINYINT,associatedPara INT, 		 bitIndex INT, sigDataType TINYINT, preUnitBasicVal TINYINT,convertEnable BOOLEAN,detail NVARCHAR);
-INSERT INTO COMSIGNAL VALUES('4097', '1', 'Output frequency', '100', '1', 'Hz', '10000', '0', '0', 'P00.00', '0', '0', NULL, '0', 'Output frequency');
-INSERT INTO COMSIGNAL VALUES('4098', '2', 'Output voltage', '1', '1', 'V', '11000', '0', '0', 'P00.00', '0', '1', '3300', '1', 'Output voltage');
-INSERT INTO COMSIGNAL VALUES('4099', '3', 'Output current', '10', '1', 'A', '30000', '0', '0', 'P00.00', '0', '2', 'P01.01*0.1', '1', 'Output current');
-INSERT INTO COMSIGNAL VALUES('4101', '4', 'Input voltage', '1', '1', 'V', '11000', '0', '0', 'P00.00', '0', '0', NULL, '0', 'Input voltage');
+INSERT INTO COMSIGNAL VALUES('4100', '1', 'Output frequency', '100', '1', 'Hz', '10000', '0', '0', 'P00.00', '0', '0', NULL, '0', 'Output frequency');
+INSERT INTO COMSIGNAL VALUES('4106', '2', 'Output voltage', '1', '1', 'V', '11000', '0', '0', 'P00.00', '0', '1', '3300', '1', 'Output voltage');
+INSERT INTO COMSIGNAL VALUES('4107', '3', 'Output current', '10', '1', 'A', '30000', '0', '0', 'P00.00', '0', '2', 'P01.01*0.1', '1', 'Output current');
+INSERT INTO COMSIGNAL VALUES('4108', '4', 'Input voltage', '1', '1', 'V', '11000', '0', '0', 'P00.00', '0', '0', NULL, '0', 'Input voltage');
 INSERT INTO COMSIGNAL VALUES('4104', '5', 'Unit alarm', '1', '1', 'NULL', '1', '0', '1', 'P04.02', '0', '0', NULL, '0', 'Bit 0 of the alarm state');
 INSERT INTO COMSIGNAL VALUES('4104', '6', 'Overload alarm', '1', '1', 'NULL', '1', '0', '1', 'P04.02', '1', '0', NULL, '0', 'Bit 1 of the alarm state');
 
 CREATE  TABLE  ETHSIGNAL(sigCode INT, sigControlCode INT, name NVARCHAR(100), unitScale SAMLLINT, 		preUnitScale SAMLLINT, unit NVARCHAR(8), maxVal INT, minVal INT, sigType TINYINT,associatedPara INT, 		 bitIndex INT, sigDataType TINYINT, preUnitBasicVal TINYINT,convertEnable BOOLEAN,detail NVARCHAR);
-INSERT INTO ETHSIGNAL VALUES('4097', '1', 'Output frequency', '100', '1', 'Hz', '10000', '0', '0', 'P00.00', '0', '0', NULL, '0', 'Output frequency');
-INSERT INTO ETHSIGNAL VALUES('4098', '2', 'Output voltage', '1', '1', 'V', '11000', '0', '0', 'P00.00', '0', '1', '3300', '1', 'Output voltage');
-INSERT INTO ETHSIGNAL VALUES('4099', '3', 'Output current', '10', '1', 'A', '30000', '0', '0', 'P00.00', '0', '2', 'P01.01*0.1', '1', 'Output current');
-INSERT INTO ETHSIGNAL VALUES('4101', '4', 'Input voltage', '1', '1', 'V', '11000', '0', '0', 'P00.00', '0', '0', NULL, '0', 'Input voltage');
+INSERT INTO ETHSIGNAL VALUES('4100', '1', 'Output frequency', '100', '1', 'Hz', '10000', '0', '0', 'P00.00', '0', '0', NULL, '0', 'Output frequency');
+INSERT INTO ETHSIGNAL VALUES('4106', '2', 'Output voltage', '1', '1', 'V', '11000', '0', '0', 'P00.00', '0', '1', '3300', '1', 'Output voltage');
+INSERT INTO ETHSIGNAL VALUES('4107', '3', 'Output current', '10', '1', 'A', '30000', '0', '0', 'P00.00', '0', '2', 'P01.01*0.1', '1', 'Output current');
+INSERT INTO ETHSIGNAL VALUES('4108', '4', 'Input voltage', '1', '1', 'V', '11000', '0', '0', 'P00.00', '0', '0', NULL, '0', 'Input voltage');
 INSERT INTO ETHSIGNAL VALUES('4104', '5', 'Unit alarm', '1', '1', 'NULL', '1', '0', '1', 'P04.02', '0', '0', NULL, '0', 'Bit 0 of the alarm state');
 INSERT INTO ETHSIGNAL VALUES('4104', '6', 'Overload alarm', '1', '1', 'NULL', '1', '0', '1', 'P04.02', '1', '0', NULL, '0', 'Bit 1 of the alarm state');
 

@@ -117,6 +117,18 @@ TEST(FunCodeData, GroupsZeroToNinetyNineExistAndLookupsNeverInsert)
     EXPECT_EQ(data.groups.size(), 100u);
 }
 
+TEST(FunCodeData, CommunicationGroupIsTheExtraGroup)
+{
+    // The control panel lists the communication parameters through commGroup, the limit check
+    // searches the extra group by register: both must see the same rows.
+    CFunCodeData data;
+    EXPECT_EQ(&data.commGroup, &data.extraGroup);
+    AddSimple(data.extraGroup);
+    EXPECT_EQ(data.commGroup.count, 1);
+    data.Clear(false);
+    EXPECT_EQ(data.commGroup.count, 0);
+}
+
 TEST(FunCodeData, ClearKeepsOrDropsTheSharedTables)
 {
     auto status = std::make_shared<tagStatusTable>();

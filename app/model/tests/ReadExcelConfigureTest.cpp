@@ -174,8 +174,8 @@ TEST_F(LoadingTest, ModelListFaultsEndStartUpWithAMessage)
     struct Case { const char* what; std::string sql; const char* text; } cases[] = {
         {"missing file", "", "The file cannot be opened"},
         {"no rows", "CREATE TABLE MACHINE_LIST(machineName);", "The model list holds no model"},
-        // Fetched by name, not as the file's last table.
-        {"other table only", "CREATE TABLE ZZZ(a); INSERT INTO ZZZ VALUES('VQ7400');", "The model list holds no model"},
+        // Fetched by name, not as the file's last table; a file without it lacks the table.
+        {"other table only", "CREATE TABLE ZZZ(a); INSERT INTO ZZZ VALUES('VQ7400');", "Table not found"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);

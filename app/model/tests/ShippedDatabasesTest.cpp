@@ -10,6 +10,7 @@
 #include <QFileInfo>
 
 #include <map>
+#include <set>
 
 using namespace TableRows;
 
@@ -74,6 +75,23 @@ std::string Describe(const tagReadFault& f)
     return QStringLiteral("%1 row %2 column %3").arg(f.key).arg(f.row).arg(f.col).toStdString();
 }
 
+// A register the model list names is a row of the model: a parameter of a numbered group or of
+// the communication group, or a status value.
+bool HasRegister(const CFunCodeData& data, const tagStatusTable& status, int reg)
+{
+    for (const auto& [g, group] : data.groups)
+        for (const auto& [pos, p] : group.params)
+            if (p.comAddr == reg && p.ethAddr == reg)
+                return true;
+    for (const auto& [pos, p] : data.extraGroup.params)
+        if (p.comAddr == reg && p.ethAddr == reg)
+            return true;
+    for (int i = 0; i < status.count; ++i)
+        if (status.items[i].comAddr == reg && status.items[i].ethAddr == reg)
+            return true;
+    return false;
+}
+
 class ShippedDatabases : public ::testing::TestWithParam<const char*> {};
 
 TEST_P(ShippedDatabases, EveryModelFileReadsWithoutFaultAndMatchesItsModelRow)
@@ -109,9 +127,32 @@ TEST_P(ShippedDatabases, EveryModelFileReadsWithoutFaultAndMatchesItsModelRow)
         EXPECT_GT(status.count, 0);
         EXPECT_GT(alarms.count, 0);
         EXPECT_GT(com.typedCount, 0);
+        // Status values are read in blocks of one refresh digit: a block's registers follow on
+        // each other, and every refresh class has an interval (classes 0 to 7).
+        for (int i = 1; i < status.count; ++i) {
+            const tagStatusItem& a = status.items[i - 1];
+            const tagStatusItem& b = status.items[i];
+            if (a.taskBlock % 10 == b.taskBlock % 10) {
+                EXPECT_EQ(b.comAddr, a.comAddr + 1) << "status item " << i;
+            }
+            if (a.taskBlock / 10 % 10 == b.taskBlock / 10 % 10) {
+                EXPECT_EQ(b.ethAddr, a.ethAddr + 1) << "status item " << i;
+            }
+        }
+        for (int i = 0; i < status.count; ++i) {
+            EXPECT_LE(status.items[i].refreshRate % 10, 7);
+            EXPECT_LE(status.items[i].refreshRate / 10 % 10, 7);
+        }
+        // Fault code n is described by row n - 1.
+        for (int i = 0; i < alarms.count; ++i)
+            EXPECT_EQ(alarms.items[i].faultNum, i + 1);
         // uMPX: status item 8 is the alarm state the drive watches.
         if (model == QLatin1String("uMPX")) {
-            EXPECT_GE(status.count, 10);
+            // The drive copies items 1, 2, 3, 5, 6, 7, 8 and 9 as the unit state, QF, KM1, KM2,
+            // the pair selection, the first pair lock, the alarm and the fault state: state words.
+            ASSERT_GE(status.count, 10);
+            for (int i : {0, 1, 2, 3, 5, 6, 7, 8, 9})
+                EXPECT_EQ(status.items[i].scale, 1) << "status item " << i;
         }
 
         int versions = 0;
@@ -155,12 +196,144 @@ TEST_P(ShippedDatabases, EveryModelFileReadsWithoutFaultAndMatchesItsModelRow)
                 for (const auto& [pos, p] : group.params)
                     found = found || p.comAddr == start;
             EXPECT_TRUE(found) << "fault records start at register " << start;
-            EXPECT_GT(data.extraGroup.count + (model == QLatin1String("uMPX") ? 1 : 0), 0);
+            EXPECT_GT(data.extraGroup.count, 0);
+
+            // The registers read or written raw are rows of the model too, so that every view and
+            // a simulated drive know them: the model code, the control word, the password and the
+            // fault words (six registers on VQ7400, four on uMPX, else the parameter named above).
+            EXPECT_TRUE(HasRegister(data, status, row->comAddr)) << "model code " << row->comAddr;
+            EXPECT_TRUE(HasRegister(data, status, row->ethAddr)) << "model code " << row->ethAddr;
+            EXPECT_TRUE(HasRegister(data, status, row->controlAddr)) << "control word " << row->controlAddr;
+            EXPECT_TRUE(HasRegister(data, status, row->pswAddr)) << "password " << row->pswAddr;
+            const int faultWords = model == QLatin1String("VQ7400") ? 6 : model == QLatin1String("uMPX") ? 4 : 0;
+            for (int k = 0; k < faultWords; ++k)
+                EXPECT_TRUE(HasRegister(data, status, row->faultPosition + k)) << "fault word " << row->faultPosition + k;
+
+            // Option lists parse: every line of an option-list parameter is a numbered option, the
+            // default is one of them; every parameter names its unit ("-" for none).
+            const QString byModel = texts.LoadIniString(QStringLiteral("IDS_TYPE_MACHINE"));
+            auto checkParam = [&](const tagFunCodeParam& p) {
+                SCOPED_TRACE(p.name.toStdString());
+                EXPECT_FALSE(p.unit.isEmpty());
+                // A default is a number, a hexadecimal text, or the language's model-dependent mark.
+                bool number = false;
+                p.defaultVal.toDouble(&number);
+                const bool hex = p.defaultVal.startsWith(QLatin1String("0x"));
+                EXPECT_TRUE(number || hex || p.defaultVal == byModel) << p.defaultVal.toStdString();
+                if (p.showLevel != 0)
+                    return;
+                ASSERT_GT(p.optionCount, 0);
+                bool defaultListed = p.defaultVal == byModel;
+                std::set<int> numbers;
+                for (const tagFunCodeOption* o = p.options.get(); o; o = o->next.get()) {
+                    EXPECT_EQ(ParseOptionNumber(o->text), o->value) << o->text.toStdString();
+                    EXPECT_TRUE(numbers.insert(o->value).second) << "option number twice: " << o->value;
+                    defaultListed = defaultListed || CellToInt(p.defaultVal) == o->value;
+                }
+                EXPECT_TRUE(defaultListed) << p.defaultVal.toStdString();
+            };
+            for (const auto& [g, group] : data.groups)
+                for (const auto& [pos, p] : group.params)
+                    checkParam(p);
+            for (const auto& [pos, p] : data.extraGroup.params)
+                checkParam(p);
+
+            // Signals read registers of the model and name existing parameters: the associated
+            // parameter and every term.
+            for (const tagSignalTable* sig : {&com, &eth})
+                for (int i = 0; i < sig->count; ++i)
+                    EXPECT_TRUE(HasRegister(data, status, sig->items[i].sigCode)) << sig->items[i].name.toStdString();
+            for (const tagSignalTable* sig : {&com, &eth})
+                for (int i = 0; i < sig->count; ++i) {
+                    const tagSignalItem& it = sig->items[i];
+                    EXPECT_NE(data.GetParam(it.associatedPara >> 16, it.associatedPara & 0xFFFF), nullptr)
+                        << it.name.toStdString();
+                    for (int k = 0; k < it.termCount; ++k)
+                        EXPECT_NE(data.GetParam(it.terms[k].value >> 16, it.terms[k].value & 0xFFFF), nullptr)
+                            << it.name.toStdString() << " term " << k;
+                }
+            for (int i = 0; i < sd.count; ++i)
+                EXPECT_NE(data.GetParam(sd.items[i].associatedPara >> 16, sd.items[i].associatedPara & 0xFFFF), nullptr)
+                    << sd.items[i].name.toStdString();
         }
         EXPECT_EQ(versions, 2);
     }
 }
 
 INSTANTIATE_TEST_SUITE_P(Languages, ShippedDatabases, ::testing::Values("EN", "CN"));
+
+// The converter writes the tables with these column lists, and the program reads every table by
+// column position: a shipped database has exactly these tables, created with exactly these lists.
+// SDSIGNAL, which the converter never writes, has the ten columns the reader takes.
+TEST(ShippedDatabaseSchema, EveryTableHasTheConverterColumns)
+{
+    const std::map<QString, QString> columns{
+        {QStringLiteral("FUNCODE"),
+         QStringLiteral("(ethAddr INT, comAddr INT, funCode INT, name NVARCHAR(512), defaultVal REAL, scale SAMLLINT, "
+                        "\t\twriteLevel TINYINT, showLevel TINYINT, minVal INT, maxVal INT, unit NVARCHAR(20), details NVARCHAR)")},
+        {QStringLiteral("ALARM"),
+         QStringLiteral("(faultNum INT, faultCode NVARCHAR(200), faultrName NVARCHAR(256),\t\tfaultReason NVARCHAR(512), "
+                        "solution NVARCHAR(512))")},
+        {QStringLiteral("COMSIGNAL"),
+         QStringLiteral("(sigCode INT, sigControlCode INT, name NVARCHAR(100), unitScale SAMLLINT, \t\tpreUnitScale SAMLLINT, "
+                        "unit NVARCHAR(8), maxVal INT, minVal INT, sigType TINYINT,associatedPara INT, \t\t bitIndex INT, "
+                        "sigDataType TINYINT, preUnitBasicVal TINYINT,convertEnable BOOLEAN,detail NVARCHAR)")},
+        {QStringLiteral("STATUS"),
+         QStringLiteral("(staNum SAMLLINT, ethAddr INT, comAddr INT, infoCode NVARCHAR(200), \t\tname NVARCHAR(200), "
+                        "scale SAMLLINT, refreshRate TINYINT, taskBlock INT, isSave BOOLEAN)")},
+        {QStringLiteral("MACHINE_LIST"),
+         QStringLiteral("(machineName varchar, ethAddr varchar, comAddr varchar,controlAddr varchar, faultType varchar,"
+                        "         statusType varchar, factoryGroup varchar, pswAddr varchar, pswFaultCode varchar, "
+                        "faultPosition varchar,        faultStartAddr varchar, faultCount varchar, controlID varchar, "
+                        "machineCode varchar, pswInput varchar,unsupportLan varchar)")},
+    };
+    auto kindOf = [](const QString& table) {
+        for (const char* k : {"FUNCODE", "ALARM", "COMSIGNAL", "ETHSIGNAL", "STATUS", "MACHINE_LIST", "SDSIGNAL"})
+            if (table.contains(QLatin1String(k)))
+                return QString::fromLatin1(k) == QLatin1String("ETHSIGNAL") ? QStringLiteral("COMSIGNAL")
+                                                                          : QString::fromLatin1(k);
+        return QString();
+    };
+
+    const QStringList files = QDir(DatabaseDir()).entryList({QStringLiteral("*.kxdb")}, QDir::Files);
+    ASSERT_GE(files.size(), 7);
+    for (const QString& file : files) {
+        SCOPED_TRACE(file.toStdString());
+        sqlite3* db = nullptr;
+        ASSERT_EQ(sqlite3_open_v2((DatabaseDir() + QLatin1Char('/') + file).toUtf8().constData(), &db,
+                                  SQLITE_OPEN_READONLY, nullptr),
+                  SQLITE_OK);
+        sqlite3_stmt* st = nullptr;
+        sqlite3_prepare_v2(db, "SELECT name, sql FROM sqlite_master WHERE type='table' ORDER BY name", -1, &st, nullptr);
+        QStringList kinds;
+        while (sqlite3_step(st) == SQLITE_ROW) {
+            const QString name = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, 0)));
+            const QString sql = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, 1)));
+            SCOPED_TRACE(name.toStdString());
+            const QString kind = kindOf(name);
+            kinds << kind;
+            if (kind == QLatin1String("SDSIGNAL")) {
+                sqlite3_stmt* info = nullptr;
+                const QByteArray q = "SELECT * FROM \"" + name.toUtf8() + "\"";
+                ASSERT_EQ(sqlite3_prepare_v2(db, q.constData(), -1, &info, nullptr), SQLITE_OK);
+                EXPECT_EQ(sqlite3_column_count(info), 10);
+                sqlite3_finalize(info);
+                continue;
+            }
+            ASSERT_EQ(columns.count(kind), 1u) << "a table of no kind";
+            // SQLite keeps the statement from the table name on as written (its head it rewrites).
+            EXPECT_TRUE(sql.startsWith(QStringLiteral("CREATE TABLE ")));
+            EXPECT_EQ(sql.mid(sql.indexOf(QLatin1Char('('))).toStdString(), columns.at(kind).toStdString());
+        }
+        sqlite3_finalize(st);
+        sqlite3_close(db);
+        if (file == QLatin1String("MACHINE_LIST.kxdb")) {
+            EXPECT_EQ(kinds, QStringList{QStringLiteral("MACHINE_LIST")});
+        } else {
+            kinds.sort();
+            EXPECT_EQ(kinds, (QStringList{"ALARM", "COMSIGNAL", "COMSIGNAL", "FUNCODE", "FUNCODE", "SDSIGNAL", "STATUS"}));
+        }
+    }
+}
 
 }  // namespace

@@ -93,6 +93,11 @@ TEST(ParseLimit, ScaleMagnitudeAndRounding)
         {"655.36", 100, 2, 0, 0},
         {"-3276.9", 10, 2, 0, 0},
         {"12", 1, 0, 0, 12},
+        {"12.7", 1, 0, 0, 12},           // scale 1: the whole number the text begins with
+        {"-0.5", 1, 0, 0, 0},
+        {"65535.9", 1, 0, 0, 65535},
+        {"65536", 1, 2, 0, 0},
+        {"1.5", -1, 0, 0, 2},            // scale -1 is a signed value read as a fraction
         {"", 1, 0, 0, 0},
         {"Px.1", 1, 1, 0, 0},
     };
@@ -490,7 +495,8 @@ TEST(SignalTable, TermsConstantsAndCounts)
     EXPECT_EQ(a.terms[0].value, 0x20001);
     EXPECT_EQ(a.termHasFactor[0], 1);
     EXPECT_FLOAT_EQ(a.termFactor[0], 0.5f);
-    EXPECT_EQ(a.termHasFactor[1], 1);
+    // A term without "*" carries no factor: a set flag would multiply it by 0.
+    EXPECT_EQ(a.termHasFactor[1], 0);
     EXPECT_FLOAT_EQ(a.termFactor[1], 0.0f);
     const tagSignalItem& b = table.items[1];
     EXPECT_EQ(b.termCount, 0);
@@ -526,6 +532,8 @@ TEST(SDSignalTable, ColumnsAndFaults)
     EXPECT_EQ(it.sdColumn7, 1);
     EXPECT_EQ(it.associatedPara, 0x20003);
     EXPECT_EQ(it.sdColumn9, 5);
+    EXPECT_EQ(it.ConversionKind(), 2);
+    EXPECT_EQ(it.RatedScale(), 5);
     EXPECT_EQ(table.typedCount, 1);
 
     struct { int col; const char* key; } cases[] = {

@@ -60,7 +60,9 @@ public:
 
     // Matching helpers: does this manager serve the given link?
     int UserGetIsExist(u16 wDataPort, u16 wOscilloPort);
-    // Compares port and unit only; the form below also compares the address.
+    // Compares port and unit only, so a drive whose address changed would keep its old manager;
+    // drives decide with the form below, which also compares the address.
+    [[deprecated("compares no address: use UserGetIsExist(ip, port, unit, 0)")]]
     int UserGetIsExist(u16 wPort, u16 wUnit, u16 wUnused);
     int UserGetIsExist(int nIP, u16 wPort, u16 wUnit, u16 wUnused);
     int UserGetIsExist(const tagSerialInfo& info);

@@ -243,7 +243,7 @@ TEST_F(Registry, ReferenceCountIsReadFromDriveThreadsWhileTheUiThreadChangesIt)
                 shared.fetch_add(1);
         }
     });
-    for (int k = 0; k < 200; ++k) {
+    for (int k = 0; k < 5000; ++k) {
         ASSERT_EQ(registry.GetSerialManager(info, &b), m);
         registry.RemoveManager(m, &b);
     }

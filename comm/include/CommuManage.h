@@ -39,10 +39,14 @@ public:
 
     // Queueing and changing tasks; callable from any thread, including task callbacks.
     bool UserAddTask(tagTaskItem task);
+    // A waiting task whose state is changed loses its answer; that send is not counted, so
+    // a task made ready again is sent again instead of ending a run that was never answered.
     bool UserModifyTask(tagUserAction action, u16 wValue);
     // Drops every queued task whose pUser is the given one, without callbacks; once this returns,
     // no callback for those tasks runs or will run.
     void UserRemoveUserTasks(void* pUser);
+    // The queries take the manager's lock: one returns only after a task callback in progress
+    // on the manage thread has returned.
     bool UserGetTaskIsAllEmpty();
     int UserGetTaskNum(int nList, int nAddress);
     enTaskState UserGetTaskState();

@@ -258,12 +258,14 @@ bool CCommuManage::UserModifyTask(tagUserAction action, u16 wValue)
 void CCommuManage::UserRemoveUserTasks(void* pUser)
 {
     std::lock_guard<std::recursive_mutex> guard(m_lock);
+    std::set<u32> left; // drive addresses of the tasks dropped here
     for (auto& list : m_lists) {
         for (auto it = list.begin(); it != list.end();) {
             if (it->item.pUser != pUser) {
                 ++it;
                 continue;
             }
+            left.insert(it->item.dwAddress);
             if (it->qwSerial == m_qwCurSerial)
                 CleanCurrentTask();
             // The front task may be the one the manage thread is serving; it is removed there.
@@ -274,6 +276,17 @@ void CCommuManage::UserRemoveUserTasks(void* pUser)
                 it = list.erase(it);
             }
         }
+    }
+    // A drive that gave the manager back no longer streams to it: its address is forgotten
+    // unless a task of another user still names it.
+    for (auto& list : m_lists)
+        for (auto& q : list)
+            if (q.item.pUser != pUser)
+                left.erase(q.item.dwAddress);
+    if (!left.empty()) {
+        std::lock_guard<std::mutex> peers(m_peerMutex);
+        for (u32 address : left)
+            m_peers.erase(address);
     }
     Wake();
 }

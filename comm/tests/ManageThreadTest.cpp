@@ -491,3 +491,52 @@ TEST_F(ManageThread, SendAbandonedByAStateChangeIsSentAgainNotReported)
         manager.reset();
     }
 }
+
+namespace {
+
+struct StreamCount {
+    std::atomic<int> fromA{0}, fromB{0};
+    static void Callback(void* user, u32 sender, u16, u16, u32, tagEthernetOscilloBody*)
+    {
+        auto* self = static_cast<StreamCount*>(user);
+        (sender == 0x0A000002 ? self->fromA : self->fromB).fetch_add(1);
+    }
+};
+
+std::vector<u8> OneRecordStream()
+{
+    std::vector<u8> p{1, 0, 0, 0, 1, 0, 0x10, 0};
+    p.resize(4 + 132, 0);
+    std::vector<u8> d = UdpAnswer(10, 1, p);
+    d[3] = 2;
+    return d;
+}
+
+} // namespace
+
+TEST_F(ManageThread, StreamOfADriveThatLeftTheManagerIsNoLongerTaken)
+{
+    Start(COMMU_ETHERNET_UDP);
+    transport->SetLinkState(COMMU_DISCONNECTED); // the tasks only mark their drives as users
+    const u32 a = 0x0A000002, b = 0x0A000003;
+    int driveA = 0, driveB = 0;
+    tagTaskItem keepA = MakeTask(TASK_TYPE_PERIODIC, 1, 6, 0x3200, 1, 200, 3, 120000, nullptr, a);
+    keepA.pUser = &driveA;
+    tagTaskItem keepB = MakeTask(TASK_TYPE_PERIODIC, 1, 6, 0x3200, 1, 200, 3, 120000, nullptr, b);
+    keepB.pUser = &driveB;
+    ASSERT_TRUE(manager->UserAddTask(keepA));
+    ASSERT_TRUE(manager->UserAddTask(keepB));
+    StreamCount count;
+    manager->UserSetOscilloCallBack(&StreamCount::Callback, &count);
+    const auto d = OneRecordStream();
+    transport->InjectOscillo(d, a);
+    transport->InjectOscillo(d, b);
+    EXPECT_EQ(count.fromA.load(), 1);
+    EXPECT_EQ(count.fromB.load(), 1);
+    // Drive A is given back (its tasks dropped); its stream is a stranger's from now on.
+    manager->UserRemoveUserTasks(&driveA);
+    transport->InjectOscillo(d, a);
+    transport->InjectOscillo(d, b);
+    EXPECT_EQ(count.fromA.load(), 1);
+    EXPECT_EQ(count.fromB.load(), 2);
+}

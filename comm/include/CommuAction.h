@@ -5,14 +5,17 @@
 
 #include "CommuManage.h"
 
+#include <atomic>
 #include <map>
 #include <memory>
 #include <mutex>
 #include <vector>
 
+// nRefCount is read by drive threads and task callbacks while the UI thread's getters and
+// RemoveManager change it, so it is atomic; it reads like an int.
 struct tagManagerInfo {
     CCommuManage* pManager = nullptr;
-    int nRefCount = 0;
+    std::atomic<int> nRefCount{0};
 };
 
 class CCommuAction {

@@ -39,10 +39,14 @@ public:
 
     // Queueing and changing tasks; callable from any thread, including task callbacks.
     bool UserAddTask(tagTaskItem task);
+    // A waiting task whose state is changed loses its answer; that send is not counted, so
+    // a task made ready again is sent again instead of ending a run that was never answered.
     bool UserModifyTask(tagUserAction action, u16 wValue);
     // Drops every queued task whose pUser is the given one, without callbacks; once this returns,
     // no callback for those tasks runs or will run.
     void UserRemoveUserTasks(void* pUser);
+    // The queries take the manager's lock: one returns only after a task callback in progress
+    // on the manage thread has returned.
     bool UserGetTaskIsAllEmpty();
     int UserGetTaskNum(int nList, int nAddress);
     enTaskState UserGetTaskState();
@@ -60,7 +64,9 @@ public:
 
     // Matching helpers: does this manager serve the given link?
     int UserGetIsExist(u16 wDataPort, u16 wOscilloPort);
-    // Compares port and unit only; the form below also compares the address.
+    // Compares port and unit only, so a drive whose address changed would keep its old manager;
+    // drives decide with the form below, which also compares the address.
+    [[deprecated("compares no address: use UserGetIsExist(ip, port, unit, 0)")]]
     int UserGetIsExist(u16 wPort, u16 wUnit, u16 wUnused);
     int UserGetIsExist(int nIP, u16 wPort, u16 wUnit, u16 wUnused);
     int UserGetIsExist(const tagSerialInfo& info);

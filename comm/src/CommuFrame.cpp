@@ -185,6 +185,9 @@ tagAnswerVerdict CRtuAnswer::Feed(u8 byte, tagTaskItem& task)
         m_nCount = 0;
         if (GetCRC(m_buf, 3) != Le16(m_buf + 3))
             return Failed(TASK_RESULT_CRC, true);
+        // Code 0 is no exception at all; passed on it would read as an accepted answer.
+        if (m_buf[2] == 0)
+            return Failed(TASK_RESULT_FORMAT, true);
         return Finished(m_buf[2]);
     }
     m_nCount = 0;
@@ -225,7 +228,7 @@ tagAnswerVerdict CModbusTcpAnswer::Judge(const u8* frame, int len, u16 wTransact
         return {};
     const u8 fn = frame[7];
     if (fn == static_cast<u8>(task.byFunCode | 0x80))
-        return len == 9 ? Finished(frame[8]) : Failed(TASK_RESULT_FORMAT, false);
+        return len == 9 && frame[8] != 0 ? Finished(frame[8]) : Failed(TASK_RESULT_FORMAT, false);
     if (fn != task.byFunCode)
         return {};
     if (fn == 3) {

@@ -193,8 +193,12 @@ bool CCommuManage::UserModifyTask(tagUserAction action, u16 wValue)
         break;
     case MODIFY_PERIOD:
     case MODIFY_TIMEOUT:
-    case MODIFY_RETRY:
         if (wValue == 0)
+            return false;
+        break;
+    case MODIFY_RETRY:
+        // Only the low byte is kept; 0 sends would end every later run unanswered yet "accepted".
+        if ((wValue & 0xFF) == 0)
             return false;
         break;
     default:
@@ -230,9 +234,15 @@ bool CCommuManage::UserModifyTask(tagUserAction action, u16 wValue)
             case MODIFY_STATE:
                 if (wValue == TASK_STATE_SUSPENDED && !IsCyclicList(l))
                     break;
-                // The exchange in flight for this task is over: a late answer is not stored in it.
-                if (q.qwSerial == m_qwCurSerial && t.nState == TASK_STATE_WAITING)
-                    CleanCurrentTask();
+                if (t.nState == TASK_STATE_WAITING) {
+                    // The exchange in flight for this task is over: a late answer is not stored
+                    // in it. Its send brought no outcome, so it is not counted: the task is sent
+                    // again rather than reporting a run that was never answered.
+                    if (q.qwSerial == m_qwCurSerial)
+                        CleanCurrentTask();
+                    if (t.byRetry < 0xFF)
+                        ++t.byRetry;
+                }
                 t.nState = wValue;
                 break;
             case MODIFY_PERIOD: t.nPeriod = wValue; break;
@@ -248,12 +258,14 @@ bool CCommuManage::UserModifyTask(tagUserAction action, u16 wValue)
 void CCommuManage::UserRemoveUserTasks(void* pUser)
 {
     std::lock_guard<std::recursive_mutex> guard(m_lock);
+    std::set<u32> left; // drive addresses of the tasks dropped here
     for (auto& list : m_lists) {
         for (auto it = list.begin(); it != list.end();) {
             if (it->item.pUser != pUser) {
                 ++it;
                 continue;
             }
+            left.insert(it->item.dwAddress);
             if (it->qwSerial == m_qwCurSerial)
                 CleanCurrentTask();
             // The front task may be the one the manage thread is serving; it is removed there.
@@ -264,6 +276,17 @@ void CCommuManage::UserRemoveUserTasks(void* pUser)
                 it = list.erase(it);
             }
         }
+    }
+    // A drive that gave the manager back no longer streams to it: its address is forgotten
+    // unless a task of another user still names it.
+    for (auto& list : m_lists)
+        for (auto& q : list)
+            if (q.item.pUser != pUser)
+                left.erase(q.item.dwAddress);
+    if (!left.empty()) {
+        std::lock_guard<std::mutex> peers(m_peerMutex);
+        for (u32 address : left)
+            m_peers.erase(address);
     }
     Wake();
 }
@@ -344,6 +367,13 @@ void CCommuManage::UserSetOscilloCallBack(OscilloCallBackFunc pCallBack, void* p
 void CCommuManage::SFunCallback_State(void* pOwner, enCommuType, enCommuState state)
 {
     auto* self = static_cast<CCommuManage*>(pOwner);
+    {
+        // Bytes gathered on a connection that went away never belong to an answer on the next
+        // one. Called with the transport's lock held, so the order transport, manager is kept.
+        std::lock_guard<std::recursive_mutex> guard(self->m_lock);
+        self->m_tcpAnswer.Reset();
+        self->m_rtuAnswer.Reset();
+    }
     self->m_commuState.store(state);
     self->Wake();
 }

@@ -123,6 +123,8 @@ TEST(RtuAnswer, Checks)
         {"byte count", read, WithCrc({1, 3, 5, 0x12, 0x34, 0xAB, 0xCD}), tagAnswerVerdict::FAILED, TASK_RESULT_FORMAT, true},
         {"exception", read, {0x01, 0x83, 0x02, 0xC0, 0xF1}, tagAnswerVerdict::FINISHED, 2, false},
         {"exception bad crc", read, {0x01, 0x83, 0x02, 0xF1, 0xC0}, tagAnswerVerdict::FAILED, TASK_RESULT_CRC, true},
+        // An exception without a code is no answer the drive can mean; it must not pass for success.
+        {"exception code 0", read, WithCrc({0x01, 0x83, 0x00}), tagAnswerVerdict::FAILED, TASK_RESULT_FORMAT, true},
         {"other station", read, WithCrc({2, 3, 4, 0x12, 0x34, 0xAB, 0xCD}), tagAnswerVerdict::NONE, 0, false},
         {"other function", read, WithCrc({1, 4, 4, 0x12, 0x34, 0xAB, 0xCD}), tagAnswerVerdict::NONE, 0, false},
         {"short", read, {1, 3, 4, 0x12}, tagAnswerVerdict::NONE, 0, false},
@@ -191,6 +193,7 @@ TEST(ModbusTcpAnswer, ReassemblesAndMatchesTheTransaction)
         {"other protocol", {Bytes{0, 5, 0, 1, 0, 9, 1, 3, 6, 0, 1, 0, 2, 0, 3}}, tagAnswerVerdict::NONE, 0},
         {"other unit", {Bytes{0, 5, 0, 0, 0, 9, 2, 3, 6, 0, 1, 0, 2, 0, 3}}, tagAnswerVerdict::NONE, 0},
         {"exception", {Bytes{0, 5, 0, 0, 0, 3, 1, 0x83, 2}}, tagAnswerVerdict::FINISHED, 2},
+        {"exception code 0", {Bytes{0, 5, 0, 0, 0, 3, 1, 0x83, 0}}, tagAnswerVerdict::FAILED, TASK_RESULT_FORMAT},
         {"byte count wrong", {Bytes{0, 5, 0, 0, 0, 9, 1, 3, 5, 0, 1, 0, 2, 0, 3}}, tagAnswerVerdict::FAILED, TASK_RESULT_FORMAT},
     };
     for (const auto& c : cases) {

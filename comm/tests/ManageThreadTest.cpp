@@ -403,3 +403,140 @@ TEST_F(ManageThread, DisconnectStopsTheThreadPromptlyWithTasksQueued)
     EXPECT_EQ(manager->UserGetCommuState(), COMMU_DISCONNECTED);
     EXPECT_FALSE(manager->UserGetTaskIsAllEmpty());
 }
+
+namespace {
+
+// The answer a Modbus-TCP drive gives to a read request: same transaction, values register + i.
+std::vector<u8> ModbusTcpReadAnswer(const std::vector<u8>& req)
+{
+    const int reg = (req[8] << 8) | req[9];
+    const int count = req[11];
+    std::vector<u8> a{req[0], req[1], 0, 0, 0, static_cast<u8>(3 + 2 * count), req[6], 3, static_cast<u8>(2 * count)};
+    for (int i = 0; i < count; ++i) {
+        a.push_back(static_cast<u8>((reg + i) >> 8));
+        a.push_back(static_cast<u8>(reg + i));
+    }
+    return a;
+}
+
+} // namespace
+
+TEST_F(ManageThread, ModbusTcpAnswerAfterReconnectIsNotJoinedToBytesOfTheOldConnection)
+{
+    Start(COMMU_MODBUS_TCP);
+    CallbackLog log;
+    ASSERT_TRUE(manager->UserAddTask(MakeTask(TASK_TYPE_ONCE, 1, 3, 0x10, 1, 100, 1, 0, &log)));
+    ASSERT_TRUE(WaitUntil([&] { return transport->FrameCount() == 1; }));
+    // The connection breaks in the middle of the drive's answer and is opened again.
+    const auto req = transport->Frames()[0].bytes;
+    transport->Inject({req[0], req[1], 0, 0, 0}, 0x7F000001);
+    transport->SetLinkState(COMMU_DISCONNECTED);
+    transport->SetLinkState(COMMU_CONNECTED);
+    clock_.Advance(100);
+    ASSERT_TRUE(WaitUntil([&] { return log.Count() == 1; }));
+    EXPECT_EQ(log.Copy()[0].byResult, TASK_RESULT_TIMEOUT);
+    // On the new connection the drive answers whole; the half answer of the old one is gone.
+    transport->SetResponder([](const std::vector<u8>& f, u32) { return ModbusTcpReadAnswer(f); });
+    ASSERT_TRUE(manager->UserAddTask(MakeTask(TASK_TYPE_ONCE, 2, 3, 0x20, 1, 100, 1, 0, &log)));
+    ASSERT_TRUE(WaitUntil([&] { return log.Count() == 2; }));
+    EXPECT_EQ(log.Copy()[1].byResult, TASK_RESULT_OK);
+    EXPECT_EQ(log.Copy()[1].data, std::vector<u16>{0x20});
+}
+
+TEST_F(ManageThread, SendAbandonedByAStateChangeIsSentAgainNotReported)
+{
+    // A waiting task made ready (or suspended and resumed) has lost its answer; with no send left
+    // it must not report the run as answered (serial) or as timed out (UDP): it is sent again.
+    struct Case {
+        const char* name;
+        enCommuType link;
+        int list;
+        bool suspendFirst;
+    };
+    const u32 drive = 0x0A000002;
+    const Case cases[] = {
+        {"serial one-shot made ready", COMMU_SERIAL, TASK_TYPE_ONCE, false},
+        {"serial cyclic suspended and resumed", COMMU_SERIAL, TASK_TYPE_CYCLIC, true},
+        {"udp one-shot made ready", COMMU_ETHERNET_UDP, TASK_TYPE_ONCE, false},
+        {"udp cyclic suspended and resumed", COMMU_ETHERNET_UDP, TASK_TYPE_CYCLIC, true},
+    };
+    for (const auto& c : cases) {
+        Start(c.link);
+        CallbackLog log;
+        const u32 address = c.link == COMMU_SERIAL ? 1 : drive;
+        const int period = c.list == TASK_TYPE_CYCLIC ? 1000 : 0;
+        ASSERT_TRUE(manager->UserAddTask(MakeTask(c.list, 5, 3, 0x30, 1, 100, 1, period, &log, address))) << c.name;
+        ASSERT_TRUE(WaitUntil([&] { return transport->FrameCount() == 1; })) << c.name;
+        if (c.link == COMMU_SERIAL) {
+            AnswerReads();
+        } else {
+            transport->SetResponder([](const std::vector<u8>&, u32) {
+                return UdpAnswer(3, 5, {0, 0, 0, 0, 1, 0, 0, 0, 0x30, 0x00});
+            });
+        }
+        tagUserAction a;
+        a.nAction = ACTION_ADDRESS_ID;
+        a.dwAddress = address;
+        a.nIDFrom = 5;
+        if (c.suspendFirst) {
+            ASSERT_TRUE(manager->UserModifyTask(a, TASK_STATE_SUSPENDED)) << c.name;
+        }
+        ASSERT_TRUE(manager->UserModifyTask(a, TASK_STATE_READY)) << c.name;
+        clock_.Advance(1000);
+        ASSERT_TRUE(WaitUntil([&] { return log.Count() >= 1; })) << c.name;
+        const auto e = log.Copy()[0];
+        EXPECT_EQ(e.byResult, TASK_RESULT_OK) << c.name;
+        EXPECT_EQ(e.data, std::vector<u16>{0x30}) << c.name;
+        EXPECT_EQ(transport->FrameCount(), 2u) << c.name;
+        manager.reset();
+    }
+}
+
+namespace {
+
+struct StreamCount {
+    std::atomic<int> fromA{0}, fromB{0};
+    static void Callback(void* user, u32 sender, u16, u16, u32, tagEthernetOscilloBody*)
+    {
+        auto* self = static_cast<StreamCount*>(user);
+        (sender == 0x0A000002 ? self->fromA : self->fromB).fetch_add(1);
+    }
+};
+
+std::vector<u8> OneRecordStream()
+{
+    std::vector<u8> p{1, 0, 0, 0, 1, 0, 0x10, 0};
+    p.resize(4 + 132, 0);
+    std::vector<u8> d = UdpAnswer(10, 1, p);
+    d[3] = 2;
+    return d;
+}
+
+} // namespace
+
+TEST_F(ManageThread, StreamOfADriveThatLeftTheManagerIsNoLongerTaken)
+{
+    Start(COMMU_ETHERNET_UDP);
+    transport->SetLinkState(COMMU_DISCONNECTED); // the tasks only mark their drives as users
+    const u32 a = 0x0A000002, b = 0x0A000003;
+    int driveA = 0, driveB = 0;
+    tagTaskItem keepA = MakeTask(TASK_TYPE_PERIODIC, 1, 6, 0x3200, 1, 200, 3, 120000, nullptr, a);
+    keepA.pUser = &driveA;
+    tagTaskItem keepB = MakeTask(TASK_TYPE_PERIODIC, 1, 6, 0x3200, 1, 200, 3, 120000, nullptr, b);
+    keepB.pUser = &driveB;
+    ASSERT_TRUE(manager->UserAddTask(keepA));
+    ASSERT_TRUE(manager->UserAddTask(keepB));
+    StreamCount count;
+    manager->UserSetOscilloCallBack(&StreamCount::Callback, &count);
+    const auto d = OneRecordStream();
+    transport->InjectOscillo(d, a);
+    transport->InjectOscillo(d, b);
+    EXPECT_EQ(count.fromA.load(), 1);
+    EXPECT_EQ(count.fromB.load(), 1);
+    // Drive A is given back (its tasks dropped); its stream is a stranger's from now on.
+    manager->UserRemoveUserTasks(&driveA);
+    transport->InjectOscillo(d, a);
+    transport->InjectOscillo(d, b);
+    EXPECT_EQ(count.fromA.load(), 1);
+    EXPECT_EQ(count.fromB.load(), 2);
+}

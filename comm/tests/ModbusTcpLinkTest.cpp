@@ -108,9 +108,14 @@ TEST(ModbusTcpTransport, RefusedConnectFails)
 TEST(ModbusTcpTransport, IsExistComparesPortAndUnit)
 {
     CCommuManage manager(static_cast<int>(LOOPBACK), 502, 1, 0);
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wdeprecated-declarations"
     EXPECT_EQ(manager.UserGetIsExist(502, 1, 0), 1);
     EXPECT_EQ(manager.UserGetIsExist(502, 2, 0), 0);
     EXPECT_EQ(manager.UserGetIsExist(503, 1, 0), 0);
+#pragma GCC diagnostic pop
+    EXPECT_EQ(manager.UserGetIsExist(static_cast<int>(LOOPBACK), 502, 1, 0), 1);
+    EXPECT_EQ(manager.UserGetIsExist(static_cast<int>(LOOPBACK + 1), 502, 1, 0), 0) << "another address";
     EXPECT_EQ(manager.UserGetIsExist(502, 1), 0) << "not a UDP link";
     tagSerialInfo info;
     EXPECT_EQ(manager.UserGetIsExist(info), 0);

@@ -9,6 +9,9 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <thread>
+
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
@@ -223,4 +226,28 @@ TEST_F(Registry, GlobalRegistryIsShutDownExplicitly)
     EXPECT_EQ(g_CommuAction.GetMachine(&a), &a);
     g_CommuAction.Shutdown();
     EXPECT_EQ(g_CommuAction.GetManagerCount(COMMU_SERIAL), 0);
+}
+
+TEST_F(Registry, ReferenceCountIsReadFromDriveThreadsWhileTheUiThreadChangesIt)
+{
+    // A drive's reconnect prober reads the count of its manager's users on its own thread while
+    // the UI thread adds and removes drives on the same link.
+    tagSerialInfo info;
+    CCommuManage* m = registry.GetSerialManager(info, &a);
+    ASSERT_NE(m, nullptr);
+    std::atomic<bool> stop{false};
+    std::atomic<int> shared{0};
+    std::thread prober([&] {
+        while (!stop.load()) {
+            if (tagManagerInfo* i = registry.GetManagerInfo(m); i && i->nRefCount > 1)
+                shared.fetch_add(1);
+        }
+    });
+    for (int k = 0; k < 5000; ++k) {
+        ASSERT_EQ(registry.GetSerialManager(info, &b), m);
+        registry.RemoveManager(m, &b);
+    }
+    stop = true;
+    prober.join();
+    EXPECT_EQ(registry.GetManagerInfo(m)->nRefCount, 1);
 }

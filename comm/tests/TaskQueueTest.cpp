@@ -157,6 +157,8 @@ TEST(TaskQueue, UserModifyTaskRefusals)
     EXPECT_FALSE(m->UserModifyTask(a, 0));
     a.nWhat = MODIFY_RETRY;
     EXPECT_FALSE(m->UserModifyTask(a, 0));
+    // Only the low byte is kept: 0x0100 would leave cyclic tasks without a single send.
+    EXPECT_FALSE(m->UserModifyTask(a, 0x0100));
     a.nWhat = 4;
     EXPECT_FALSE(m->UserModifyTask(a, 1));
     a.nWhat = MODIFY_TIMEOUT;

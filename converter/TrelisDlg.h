@@ -4,6 +4,7 @@
 #pragma once
 
 #include "ConvertManage.h"
+#include "ResultDlg.h"
 #include "SettingStore.h"
 
 #include <QDialog>
@@ -58,7 +59,8 @@ struct TrelisDlgServices {
     IMessageSink* messages = nullptr;
     IPathPicker* picker = nullptr;
     EngineFactory makeEngine;     // default: an engine on the real workbook layer
-    ResultViewer showResults;     // none: the batch's end only resets the bars and stores the paths
+    ResultViewer showResults = ShowResultDialog;  // empty: the batch's end only resets the bars
+                                                  // and stores the paths
 };
 
 constexpr int CONVERT_FILE_LIMIT = 10;  // workbooks of one run

@@ -122,8 +122,10 @@ protected:
         return std::system(cmd.c_str()) == 0;
     }
 
-    // One batch through a real engine (real reader, writer and SQLite) into folder.
-    std::vector<tagLoadResult> Convert(const std::vector<std::string>& inputs, const fs::path& folder)
+    // One batch through a real engine (real reader, writer and SQLite) into folder; every file
+    // is expected to convert unless expectSuccess is false.
+    std::vector<tagLoadResult> Convert(const std::vector<std::string>& inputs, const fs::path& folder,
+                                       bool expectSuccess = true)
     {
         fs::create_directories(folder);
         RecordingNotify notify;
@@ -135,6 +137,8 @@ protected:
         auto results = engine.GetResults();
         EXPECT_EQ(results.size(), inputs.size());
         for (const auto& r : results) {
+            if (!expectSuccess)
+                break;
             EXPECT_TRUE(r.bSuccess) << r.strPath << ": " << r.strMessage;
             EXPECT_EQ(r.strMessage, "保存文件成功！") << r.strPath;
         }
@@ -250,6 +254,47 @@ TEST_F(EndToEnd, ShippedDatabasesGoToWorkbooksAndBackWithoutLoss)
         }
         EXPECT_EQ(after.size(), before.size() - before.count("SDSIGNAL"));
     }
+}
+
+TEST_F(EndToEnd, DamagedWorkbooksAndFilesThatAreNoDatabaseFailWithTheirTextsAndLeaveNothing)
+{
+    const fs::path in = dir.path() / "in";
+    const fs::path out = dir.path() / "out";
+    fs::create_directories(in);
+    fs::create_directories(out);
+    std::string header = "\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1";
+    header.resize(4096, '\x07');
+    const std::vector<std::pair<std::string, std::string>> files = {
+        {"empty.xls", ""},
+        {"text.xls", "ethAddr,comAddr\n1,2\n"},
+        {"truncated.xls", header},
+        {"empty.kxdb", ""},
+        {"text.kxdb", "SQLite format 2? no, a text file long enough to be no database at all.\n"},
+    };
+    std::vector<std::string> inputs;
+    for (const auto& [name, content] : files) {
+        inputs.push_back((in / name).string());
+        WriteTextFile(inputs.back(), content);
+    }
+    // An older output of the same name stays as it was.
+    WriteTextFile((out / "text.kxdb").string(), "older output");
+
+    const auto results = Convert(inputs, out, false);
+    ASSERT_EQ(results.size(), files.size());
+    for (const auto& r : results) {
+        EXPECT_FALSE(r.bSuccess) << r.strPath;
+        const bool workbook = CConvertManage::EndsWith(r.strPath, ".xls");
+        // SQLite takes an empty file for an empty database: it has no table to convert.
+        const std::string start = workbook                                              ? "Excel文件打开失败！"
+                                  : CConvertManage::FileNameOf(r.strPath) == "empty.kxdb" ? "保存数据文件失败！没有可以转换的数据表"
+                                                                                        : "不是有效的.kxdb数据库文件！";
+        EXPECT_EQ(r.strMessage.rfind(start, 0), 0u) << r.strPath << ": " << r.strMessage;
+        if (workbook) {
+            EXPECT_NE(r.strMessage.find(r.strPath), std::string::npos) << "the text names the file: " << r.strMessage;
+        }
+    }
+    EXPECT_EQ(ListFolder(out), std::vector<std::string>{"text.kxdb"});
+    EXPECT_EQ(ReadTextFile((out / "text.kxdb").string()), "older output");
 }
 
 }  // namespace

@@ -196,6 +196,21 @@ TEST_F(DatabaseSide, ReaderRefusesMissingFilesAndFilesThatAreNoDatabase)
     EXPECT_TRUE(engine.TableNames(0).empty());
 }
 
+TEST_F(DatabaseSide, ADatabaseThatAnotherProgramHoldsIsReportedInUseNotInvalid)
+{
+    const std::string path = dir / "busy.kxdb";
+    Db other(path);
+    other.Exec("CREATE TABLE STATUS(a)");
+    // Another program in the middle of writing it: no reader gets in until it commits.
+    other.Exec("BEGIN EXCLUSIVE");
+    other.Exec("INSERT INTO STATUS VALUES('x')");
+    std::string message;
+    EXPECT_FALSE(engine.ReadDatabase(path, 0, &message));
+    EXPECT_EQ(message, path + " 文件打开失败! 请检查文件是否被占用！");
+    other.Exec("COMMIT");
+    EXPECT_TRUE(engine.ReadDatabase(path, 0, &message)) << message;
+}
+
 TEST_F(DatabaseSide, WrittenTablesReadBackCellForCell)
 {
     const Rows status = {{"1", "100", "200", "U", "电压", "-1", "1", "0", "1"}, {"2", "", "", "", "", "", "", "", ""}};

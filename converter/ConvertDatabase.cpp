@@ -278,9 +278,13 @@ bool CConvertManage::ReadDatabase(const std::string& path, int slot, std::string
         *message = "table名获取成功！";
         ok = LoadDbTables(db, slot, &error);
     }
+    // A file held by a program that is writing it cannot be opened for reading elsewhere either;
+    // here the lock shows only at the first query. It is in use, not damaged.
+    const int code = sqlite3_errcode(db);
+    const bool inUse = !ok && (code == SQLITE_BUSY || code == SQLITE_LOCKED);
     sqlite3_close(db);
     if (!ok) {
-        *message = error;
+        *message = inUse ? openFailed : error;
         return false;
     }
     *message = ".kxdb数据读取成功！";

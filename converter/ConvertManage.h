@@ -122,8 +122,8 @@ public:
     // ---- workbook side ----
     static ExcelSchema GetExcelSchema(const std::string& name);
     static ExcelSheetPlan BuildExcelSql(const std::string& name);
-    // The cells of one data row as written into the worksheet: NULL and "NULL" become empty,
-    // the row is cut or padded to the kind's value count.
+    // The cells of one data row as written into the worksheet, cut or padded to the kind's value
+    // count (an SQL NULL was read as an empty text; the text "NULL" stays as it is).
     static std::vector<std::string> MakeExcelRow(const std::string* cells, int count, int valueCount);
 
     bool ReadExcel(const std::string& path, int slot, std::string* message);

@@ -43,18 +43,52 @@ const ExcelKind kExcelKinds[] = {
      16},
 };
 
-bool IsSpace(char c)
+bool IsWhiteSpace(char32_t c)
 {
-    return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\v' || c == '\f';
+    // The white space of Unicode: the ASCII ones, NEL, no-break space, the typographic spaces and
+    // the ideographic space that Chinese texts are padded with.
+    return (c >= 0x09 && c <= 0x0D) || c == 0x20 || c == 0x85 || c == 0xA0 || c == 0x1680 ||
+           (c >= 0x2000 && c <= 0x200A) || c == 0x2028 || c == 0x2029 || c == 0x202F || c == 0x205F || c == 0x3000;
+}
+
+// The code point that starts at s[i] of UTF-8 text and its length in bytes; a byte that begins
+// no valid sequence is taken alone (and is no white space).
+char32_t DecodeAt(const std::string& s, size_t i, size_t* length)
+{
+    const auto b = static_cast<unsigned char>(s[i]);
+    size_t n = b < 0x80 ? 1 : (b >> 5) == 6 ? 2 : (b >> 4) == 14 ? 3 : (b >> 3) == 30 ? 4 : 0;
+    if (n == 0 || i + n > s.size()) {
+        *length = 1;
+        return 0xFFFD;
+    }
+    char32_t c = n == 1 ? b : b & (0x7F >> n);
+    for (size_t k = 1; k < n; ++k) {
+        const auto cont = static_cast<unsigned char>(s[i + k]);
+        if ((cont & 0xC0) != 0x80) {
+            *length = 1;
+            return 0xFFFD;
+        }
+        c = (c << 6) | (cont & 0x3F);
+    }
+    *length = n;
+    return c;
 }
 
 std::string Trim(const std::string& s)
 {
     size_t b = 0, e = s.size();
-    while (b < e && IsSpace(s[b]))
-        ++b;
-    while (e > b && IsSpace(s[e - 1]))
-        --e;
+    size_t len = 0;
+    while (b < e && IsWhiteSpace(DecodeAt(s, b, &len)))
+        b += len;
+    while (e > b) {
+        // Step back to the first byte of the last code point.
+        size_t start = e - 1;
+        while (start > b && (static_cast<unsigned char>(s[start]) & 0xC0) == 0x80 && e - start < 4)
+            --start;
+        if (!IsWhiteSpace(DecodeAt(s, start, &len)) || start + len != e)
+            break;
+        e = start;
+    }
     return s.substr(b, e - b);
 }
 
@@ -190,11 +224,12 @@ ExcelSheetPlan CConvertManage::BuildExcelSql(const std::string& name)
 
 std::vector<std::string> CConvertManage::MakeExcelRow(const std::string* cells, int count, int valueCount)
 {
+    // An SQL NULL arrives here as an empty text already. The text "NULL" is kept: the main
+    // program takes it as a value (a bit signal's unit "NULL" shows as "-") and refuses an empty
+    // unit, so a workbook that blanked it would convert back into a database it cannot load.
     std::vector<std::string> row(static_cast<size_t>(std::max(valueCount, 0)));
-    for (int j = 0; j < valueCount && j < count; ++j) {
-        if (cells[j] != "NULL")
-            row[j] = cells[j];
-    }
+    for (int j = 0; j < valueCount && j < count; ++j)
+        row[j] = cells[j];
     return row;
 }
 

@@ -70,6 +70,43 @@ void BM_ReadDatabase(benchmark::State& state)
 }
 BENCHMARK(BM_ReadDatabase)->Arg(100)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
 
+// A whole file through the real workbook layer: a parameter workbook of a FUNCODE and a STATUS
+// sheet read into a slot and saved as a database, and that database read and saved as a
+// workbook again (the two save steps the engine runs under its lock).
+void BM_WorkbookToDatabaseAndBack(benchmark::State& state)
+{
+    Folder dir;
+    trelis::CConvertManage engine;
+    const int rows = static_cast<int>(state.range(0));
+    engine.SetSheets(0, {"FUNCODE", "STATUS"}, {FuncodeRows(rows), FuncodeRows(rows / 4)});
+    const std::string seed = dir.path + "/seed.kxdb";
+    engine.WriteDatabase(0, seed);
+    std::string message;
+    if (!engine.ReadDatabase(seed, 0, &message))
+        state.SkipWithError(message.c_str());
+    const std::string book = dir.path + "/book.xls";
+    engine.WriteExcel(0, book);
+    const std::string out = dir.path + "/book.kxdb";
+    for (auto _ : state) {
+        if (!engine.ReadExcel(book, 1, &message)) {
+            state.SkipWithError(message.c_str());
+            break;
+        }
+        engine.WriteDatabase(1, out);
+        if (!engine.ReadDatabase(out, 2, &message)) {
+            state.SkipWithError(message.c_str());
+            break;
+        }
+        engine.WriteExcel(2, dir.path + "/again.xls");
+        if (!engine.Written()) {
+            state.SkipWithError(engine.WriteError().c_str());
+            break;
+        }
+    }
+    state.SetItemsProcessed(state.iterations() * (rows + rows / 4));
+}
+BENCHMARK(BM_WorkbookToDatabaseAndBack)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
+
 }  // namespace
 
 BENCHMARK_MAIN();

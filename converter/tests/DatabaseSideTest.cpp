@@ -8,46 +8,6 @@ namespace {
 
 using Rows = std::vector<std::vector<std::string>>;
 
-struct KindCase {
-    std::string table;
-    int kind;
-    std::vector<std::pair<std::string, std::string>> columns;  // name, declared type
-};
-
-const std::vector<KindCase>& KindCases()
-{
-    static const std::vector<KindCase> cases = {
-        {"FUNCODE_V2", 0,
-         {{"ethAddr", "INT"}, {"comAddr", "INT"}, {"funCode", "INT"}, {"name", "NVARCHAR(512)"},
-          {"defaultVal", "REAL"}, {"scale", "SAMLLINT"}, {"writeLevel", "TINYINT"}, {"showLevel", "TINYINT"},
-          {"minVal", "INT"}, {"maxVal", "INT"}, {"unit", "NVARCHAR(20)"}, {"details", "NVARCHAR"}}},
-        {"ALARM", 1,
-         {{"faultNum", "INT"}, {"faultCode", "NVARCHAR(200)"}, {"faultrName", "NVARCHAR(256)"},
-          {"faultReason", "NVARCHAR(512)"}, {"solution", "NVARCHAR(512)"}}},
-        {"COMSIGNAL", 2,
-         {{"sigCode", "INT"}, {"sigControlCode", "INT"}, {"name", "NVARCHAR(100)"}, {"unitScale", "SAMLLINT"},
-          {"preUnitScale", "SAMLLINT"}, {"unit", "NVARCHAR(8)"}, {"maxVal", "INT"}, {"minVal", "INT"},
-          {"sigType", "TINYINT"}, {"associatedPara", "INT"}, {"bitIndex", "INT"}, {"sigDataType", "TINYINT"},
-          {"preUnitBasicVal", "TINYINT"}, {"convertEnable", "BOOLEAN"}, {"detail", "NVARCHAR"}}},
-        {"ETHSIGNAL", 3,
-         {{"sigCode", "INT"}, {"sigControlCode", "INT"}, {"name", "NVARCHAR(100)"}, {"unitScale", "SAMLLINT"},
-          {"preUnitScale", "SAMLLINT"}, {"unit", "NVARCHAR(8)"}, {"maxVal", "INT"}, {"minVal", "INT"},
-          {"sigType", "TINYINT"}, {"associatedPara", "INT"}, {"bitIndex", "INT"}, {"sigDataType", "TINYINT"},
-          {"preUnitBasicVal", "TINYINT"}, {"convertEnable", "BOOLEAN"}, {"detail", "NVARCHAR"}}},
-        {"STATUS", 4,
-         {{"staNum", "SAMLLINT"}, {"ethAddr", "INT"}, {"comAddr", "INT"}, {"infoCode", "NVARCHAR(200)"},
-          {"name", "NVARCHAR(200)"}, {"scale", "SAMLLINT"}, {"refreshRate", "TINYINT"}, {"taskBlock", "INT"},
-          {"isSave", "BOOLEAN"}}},
-        {"MACHINE_LIST", 5,
-         {{"machineName", "varchar"}, {"ethAddr", "varchar"}, {"comAddr", "varchar"}, {"controlAddr", "varchar"},
-          {"faultType", "varchar"}, {"statusType", "varchar"}, {"factoryGroup", "varchar"}, {"pswAddr", "varchar"},
-          {"pswFaultCode", "varchar"}, {"faultPosition", "varchar"}, {"faultStartAddr", "varchar"},
-          {"faultCount", "varchar"}, {"controlID", "varchar"}, {"machineCode", "varchar"}, {"pswInput", "varchar"},
-          {"unsupportLan", "varchar"}}},
-    };
-    return cases;
-}
-
 class DatabaseSide : public ::testing::Test {
 protected:
     TempDir dir;
@@ -234,6 +194,21 @@ TEST_F(DatabaseSide, ReaderRefusesMissingFilesAndFilesThatAreNoDatabase)
     EXPECT_FALSE(engine.ReadDatabase(text, 0, &message));
     EXPECT_EQ(message.rfind("不是有效的.kxdb数据库文件！", 0), 0u) << message;
     EXPECT_TRUE(engine.TableNames(0).empty());
+}
+
+TEST_F(DatabaseSide, ADatabaseThatAnotherProgramHoldsIsReportedInUseNotInvalid)
+{
+    const std::string path = dir / "busy.kxdb";
+    Db other(path);
+    other.Exec("CREATE TABLE STATUS(a)");
+    // Another program in the middle of writing it: no reader gets in until it commits.
+    other.Exec("BEGIN EXCLUSIVE");
+    other.Exec("INSERT INTO STATUS VALUES('x')");
+    std::string message;
+    EXPECT_FALSE(engine.ReadDatabase(path, 0, &message));
+    EXPECT_EQ(message, path + " 文件打开失败! 请检查文件是否被占用！");
+    other.Exec("COMMIT");
+    EXPECT_TRUE(engine.ReadDatabase(path, 0, &message)) << message;
 }
 
 TEST_F(DatabaseSide, WrittenTablesReadBackCellForCell)

@@ -320,6 +320,47 @@ private:
     std::vector<Message> messages;
 };
 
+struct KindCase {
+    std::string table;
+    int kind;
+    std::vector<std::pair<std::string, std::string>> columns;  // name, declared type
+};
+
+// Every table kind of the drive-type databases with its columns (name, declared type) in order.
+inline const std::vector<KindCase>& KindCases()
+{
+    static const std::vector<KindCase> cases = {
+        {"FUNCODE_V2", 0,
+         {{"ethAddr", "INT"}, {"comAddr", "INT"}, {"funCode", "INT"}, {"name", "NVARCHAR(512)"},
+          {"defaultVal", "REAL"}, {"scale", "SAMLLINT"}, {"writeLevel", "TINYINT"}, {"showLevel", "TINYINT"},
+          {"minVal", "INT"}, {"maxVal", "INT"}, {"unit", "NVARCHAR(20)"}, {"details", "NVARCHAR"}}},
+        {"ALARM", 1,
+         {{"faultNum", "INT"}, {"faultCode", "NVARCHAR(200)"}, {"faultrName", "NVARCHAR(256)"},
+          {"faultReason", "NVARCHAR(512)"}, {"solution", "NVARCHAR(512)"}}},
+        {"COMSIGNAL", 2,
+         {{"sigCode", "INT"}, {"sigControlCode", "INT"}, {"name", "NVARCHAR(100)"}, {"unitScale", "SAMLLINT"},
+          {"preUnitScale", "SAMLLINT"}, {"unit", "NVARCHAR(8)"}, {"maxVal", "INT"}, {"minVal", "INT"},
+          {"sigType", "TINYINT"}, {"associatedPara", "INT"}, {"bitIndex", "INT"}, {"sigDataType", "TINYINT"},
+          {"preUnitBasicVal", "TINYINT"}, {"convertEnable", "BOOLEAN"}, {"detail", "NVARCHAR"}}},
+        {"ETHSIGNAL", 3,
+         {{"sigCode", "INT"}, {"sigControlCode", "INT"}, {"name", "NVARCHAR(100)"}, {"unitScale", "SAMLLINT"},
+          {"preUnitScale", "SAMLLINT"}, {"unit", "NVARCHAR(8)"}, {"maxVal", "INT"}, {"minVal", "INT"},
+          {"sigType", "TINYINT"}, {"associatedPara", "INT"}, {"bitIndex", "INT"}, {"sigDataType", "TINYINT"},
+          {"preUnitBasicVal", "TINYINT"}, {"convertEnable", "BOOLEAN"}, {"detail", "NVARCHAR"}}},
+        {"STATUS", 4,
+         {{"staNum", "SAMLLINT"}, {"ethAddr", "INT"}, {"comAddr", "INT"}, {"infoCode", "NVARCHAR(200)"},
+          {"name", "NVARCHAR(200)"}, {"scale", "SAMLLINT"}, {"refreshRate", "TINYINT"}, {"taskBlock", "INT"},
+          {"isSave", "BOOLEAN"}}},
+        {"MACHINE_LIST", 5,
+         {{"machineName", "varchar"}, {"ethAddr", "varchar"}, {"comAddr", "varchar"}, {"controlAddr", "varchar"},
+          {"faultType", "varchar"}, {"statusType", "varchar"}, {"factoryGroup", "varchar"}, {"pswAddr", "varchar"},
+          {"pswFaultCode", "varchar"}, {"faultPosition", "varchar"}, {"faultStartAddr", "varchar"},
+          {"faultCount", "varchar"}, {"controlID", "varchar"}, {"machineCode", "varchar"}, {"pswInput", "varchar"},
+          {"unsupportLan", "varchar"}}},
+    };
+    return cases;
+}
+
 // ---- SQLite helpers on real files
 class Db {
 public:

@@ -67,6 +67,33 @@ TEST_F(WorkbookSide, ReaderKeepsWorkbookOrderTrimsAndDropsOnlyEmptyRows)
     EXPECT_EQ(engine.SheetCells(6, 2), (std::vector<std::string>{"s", "t"}));
 }
 
+TEST_F(WorkbookSide, TrimmingTakesEveryWhiteSpaceAtBothEnds)
+{
+    // Chinese workbooks pad with the ideographic space as often as with blanks.
+    const std::vector<std::pair<std::string, std::string>> cases = {
+        {" \t name \r\n", "name"},
+        {"\u3000名称\u3000", "名称"},
+        {"\u00A0x\u00A0", "x"},
+        {"\u2003\u3000 mixed \u00A0\u2009", "mixed"},
+        {"inner\u3000space", "inner\u3000space"},
+        {"first\nsecond", "first\nsecond"},
+        {"\u3000", ""},
+        {"\u200B zero-width is no white space", "\u200B zero-width is no white space"},
+    };
+    FakeBook book;
+    FakeSheet sheet{"ALARM", 1, {}};
+    for (const auto& c : cases)
+        sheet.dataRows.push_back({c.first});
+    book.sheets.push_back(sheet);
+    world.AddBook("trim.xls", book);
+
+    std::string message;
+    ASSERT_TRUE(engine.ReadExcel("trim.xls", 5, &message)) << message;
+    ASSERT_EQ(engine.SheetSize(5, 0).nRow, static_cast<int>(cases.size())) << "white space alone fills a row";
+    for (size_t i = 0; i < cases.size(); ++i)
+        EXPECT_EQ(engine.SheetCells(5, 0)[i], cases[i].second) << i;
+}
+
 TEST_F(WorkbookSide, ReaderFailuresGiveTheirTexts)
 {
     FakeBook closed;
@@ -141,8 +168,10 @@ TEST_F(WorkbookSide, WriterMakesOneSheetPerKnownTableInNameOrder)
     const auto& book = written.at(dir / "out.xls");
     EXPECT_EQ(book.sheetNames, (std::vector<std::string>{"ALARM", "COMSIGNAL", "ETHSIGNAL", "FUNCODE", "STATUS"}));
     EXPECT_EQ(book.header.at("ALARM").size(), 5u);
-    // Quotes pass unchanged, NULL (the text or the value) becomes empty, extra columns are cut.
-    EXPECT_EQ(book.rows.at("ALARM"), (Rows{{"1", "E1", "O'Brien", "", ""}}));
+    // Quotes pass unchanged, an SQL NULL becomes empty, extra columns are cut. The text "NULL"
+    // stays: the main program reads it (a bit signal's unit "NULL" shows as "-") and refuses
+    // an empty unit, so blanking it would break the database made from this workbook.
+    EXPECT_EQ(book.rows.at("ALARM"), (Rows{{"1", "E1", "O'Brien", "NULL", ""}}));
     EXPECT_EQ(book.rows.at("STATUS"), (Rows{{"1", "2", "3", "4", "5", "6", "7", "8", "9"}}));
 
     // Progress for slot 4: the range once, then one step per sheet.

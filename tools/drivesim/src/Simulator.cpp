@@ -1,5 +1,6 @@
 #include "Simulator.h"
 
+#include <algorithm>
 #include <arpa/inet.h>
 #include <charconv>
 #include <cstdio>
@@ -196,6 +197,13 @@ bool ParseCommandLine(int argc, char** argv, SimOptions* o, bool* help, std::str
             return true;
         }
         if (a == "--no-stdin") continue;  // read by main
+        static const char* known[] = {"--setup", "--fault", "--ready-file", "--database", "--language", "--tcp-port",
+                                      "--udp-port", "--osci-port", "--links", "--drive", "--command"};
+        const std::string name = a.substr(0, a.find('='));
+        if (std::find(std::begin(known), std::end(known), name) == std::end(known)) {
+            *error = "unknown option \"" + name + "\"";
+            return false;
+        }
         std::string value;
         const size_t eq = a.find('=');
         if (a.rfind("--", 0) == 0 && eq != std::string::npos) {

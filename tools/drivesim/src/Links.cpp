@@ -274,7 +274,7 @@ void UdpLink::Answer(const uint8_t* data, size_t length, uint32_t peer, uint16_t
             return;
         }
         std::vector<uint16_t> v(r.count);
-        const uint8_t rc = r.reg + r.count > 0x10000
+        const uint8_t rc = uint64_t{r.reg} + r.count > 0x10000
                                ? static_cast<uint8_t>(kIllegalAddress)
                                : drive_->Read(Link::Udp, static_cast<uint16_t>(r.reg), static_cast<uint16_t>(r.count), v.data());
         SendTo(BuildReadAnswer(r.id, rc, r.count, v.data()), peer, peerPort);
@@ -282,7 +282,7 @@ void UdpLink::Answer(const uint8_t* data, size_t length, uint32_t peer, uint16_t
     }
     case kUdpWrite:
     case kUdpWriteMulti: {
-        const uint8_t rc = r.count == 0 || r.reg + r.count > 0x10000
+        const uint8_t rc = r.count == 0 || uint64_t{r.reg} + r.count > 0x10000
                                ? static_cast<uint8_t>(kIllegalAddress)
                                : drive_->Write(Link::Udp, static_cast<uint16_t>(r.reg),
                                                static_cast<uint16_t>(r.count), r.values.data(), peer);

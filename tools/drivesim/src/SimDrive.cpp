@@ -73,10 +73,10 @@ SimDrive::SimDrive(const SimModel& model, const DriveSetup& setup, Clock* clock)
         for (int r = from; r < from + count; ++r) aux_.emplace(r, v);
     };
     window(0x3200, 0x40);
-    if (kind_ != Kind::Generic) {
-        window(osci_.fault, 1);
-        window(osci_.map, 128);
-    }
+    // The fault-waveform request of the power-cell models; other models take it there as well as
+    // at their own register, since a client may ask them either way.
+    window(0x2004, 1);
+    if (kind_ != Kind::Generic) window(osci_.map, 128);
     if (!comParams_.count(0)) window(0, 1);
     switch (kind_) {
     case Kind::Generic:
@@ -182,7 +182,8 @@ double SimDrive::Quantity(Role role) {
     const double power = std::sqrt(3.0) * voltage * current * 0.85 / 1000;
     const double vin = vr * (1 + 0.002 * ripple);
     switch (role) {
-    case Role::None: case Role::RunState: case Role::Bypassed: case Role::AlarmState: return 0;
+    case Role::None: case Role::RunState: case Role::Bypassed: return 0;
+    case Role::AlarmState: return alarm_ ? 1 : 0;
     case Role::SetFreq: return Reference();
     case Role::OutFreq: return freq_;
     case Role::OutVoltage: return voltage;
@@ -370,7 +371,7 @@ uint8_t SimDrive::CheckWrite(Link link, int reg, uint16_t v) {
     if (reg == row.controlAddr) return CheckCommand(v);
     if (reg == row.pswAddr) return locked_ && v != setup_.password ? static_cast<uint8_t>(row.pswFaultCode) : static_cast<uint8_t>(kOk);
     if (reg >= 0x3200 && reg < 0x3240) return kOk;
-    if (kind_ != Kind::Generic && (reg == osci_.fault || (reg >= osci_.map && reg < osci_.map + 128))) return kOk;
+    if (reg == 0x2004 || (kind_ != Kind::Generic && reg >= osci_.map && reg < osci_.map + 128)) return kOk;
     if (reg == (link == Link::Udp ? row.ethAddr : row.comAddr)) return kRefused;
     if (StatusAt(link, reg) >= 0) return kRefused;
     const int pi = ParamAt(link, reg);
@@ -415,7 +416,7 @@ void SimDrive::ApplyWrite(Link link, int reg, uint16_t v, uint32_t peer, bool* m
     } else if (reg == osci_.stop) {
         armed_ = false;
         streaming_ = false;
-    } else if (reg == osci_.fault) {
+    } else if (reg == osci_.fault || reg == 0x2004) {
         faultWaveAsked_ = true;
         faultWavePeer_ = peer ? peer : streamPeer_;
     }
@@ -471,6 +472,33 @@ bool SimDrive::InjectFault(int code, std::string* message) {
     const AlarmItem* a = model_.FindAlarm(code);
     *message = "fault " + std::to_string(code) + (a ? " " + a->code + " " + a->name : std::string(" (not in the ALARM table)"));
     return true;
+}
+
+bool SimDrive::InjectAlarm(int code, std::string* message) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    Advance();
+    if (kind_ == Kind::Generic) {
+        *message = "model " + model_.row.machineName + " has no alarm words";
+        return false;
+    }
+    if (code <= 0 || code > 64) {
+        *message = "alarm code must lie in 1..64";
+        return false;
+    }
+    const int base = kind_ == Kind::VQ7400 ? 4330 : model_.row.faultPosition;
+    aux_[base + (code - 1) / 16] |= static_cast<uint16_t>(1u << ((code - 1) % 16));
+    alarm_ = true;
+    *message = "alarm " + std::to_string(code);
+    return true;
+}
+
+void SimDrive::ClearAlarms() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    alarm_ = false;
+    if (kind_ == Kind::VQ7400)
+        for (int k = 0; k < 4; ++k) aux_[4330 + k] = 0;
+    else if (kind_ == Kind::UMPX && state_ != RunState::Fault)
+        for (int k = 0; k < 4; ++k) aux_[model_.row.faultPosition + k] = 0;
 }
 
 void SimDrive::EnterFault(int code) {

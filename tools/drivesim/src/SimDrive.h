@@ -104,6 +104,10 @@ public:
     // drive is in fault already or the code is 0.
     bool InjectFault(int code, std::string* message);
     uint8_t Command(uint16_t word);  // as a write of the control word
+    // Alarms of the power-cell models (VQ7400 alarm words 4330..4333; uMPX alarm flag with the
+    // fault-register words); the drive keeps running. False (with a reason) for other models.
+    bool InjectAlarm(int code, std::string* message);
+    void ClearAlarms();
 
     // UDP command 8: the stream request of a client; the stream goes back to peer.
     void StreamRequest(uint32_t peer);
@@ -177,6 +181,7 @@ private:
     uint16_t controlWord_ = 0;
     bool locked_ = false;
     int faultCode_ = 0;
+    bool alarm_ = false;
     uint16_t lastFault_ = 0;
     std::atomic<int> keepAlives_{0};
 

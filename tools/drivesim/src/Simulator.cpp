@@ -361,7 +361,7 @@ std::string Simulator::Execute(const std::string& line, bool* quit) {
     in >> cmd >> which >> arg;
     if (cmd.empty()) return "";
     if (cmd == "help")
-        return "commands: list | status [D] | fault D CODE | reset D | run D [reverse] | jog D | stop D | coast D | quit\n"
+        return "commands: list | status [D] | fault D CODE | alarm D CODE|clear | reset D | run D [reverse] | jog D | stop D | coast D | quit\n"
                "D is a drive number (1, 2, ...) or name\n";
     if (cmd == "quit" || cmd == "exit") {
         *quit = true;
@@ -384,6 +384,16 @@ std::string Simulator::Execute(const std::string& line, bool* quit) {
         std::string msg;
         if (!Number(arg, 1, 65535, &code)) return who + "fault needs a code 1..65535\n";
         return who + (d.InjectFault(code, &msg) ? "" : "refused: ") + msg + "\n";
+    }
+    if (cmd == "alarm") {
+        int code = 0;
+        std::string msg;
+        if (arg == "clear") {
+            d.ClearAlarms();
+            return who + "alarms cleared\n";
+        }
+        if (!Number(arg, 1, 64, &code)) return who + "alarm needs a code 1..64 or clear\n";
+        return who + (d.InjectAlarm(code, &msg) ? "" : "refused: ") + msg + "\n";
     }
     uint16_t word = 0;
     if (cmd == "reset") word = kCmdFaultReset;

@@ -213,6 +213,33 @@ TEST_F(DriveFixture, FaultWordsOfThePowerCellModels) {
     EXPECT_EQ(0, Get(*u, 0x3011));
 }
 
+TEST_F(DriveFixture, AlarmsOfThePowerCellModelsLeaveTheDriveRunning) {
+    std::string msg;
+    auto v = Make("VQ7400", "2.00");
+    ASSERT_EQ(kOk, Put(*v, 8192, kCmdRunForward));
+    ASSERT_TRUE(v->InjectAlarm(2, &msg));
+    ASSERT_TRUE(v->InjectAlarm(21, &msg));  // word 1, bit 4
+    uint16_t w[4] = {};
+    ASSERT_EQ(kOk, v->Read(Link::Modbus, 4330, 4, w));
+    EXPECT_EQ((std::vector<uint16_t>{2, 16, 0, 0}), std::vector<uint16_t>(w, w + 4));
+    EXPECT_EQ(1, Get(*v, 4000));  // still running
+    v->ClearAlarms();
+    EXPECT_EQ(0, Get(*v, 4331));
+
+    auto u = Make("uMPX", "1.00");
+    ASSERT_TRUE(u->InjectAlarm(4, &msg));
+    EXPECT_EQ(1, Get(*u, 4104));    // status item 8: the alarm flag
+    EXPECT_EQ(8, Get(*u, 0x3010));  // the words of the fault register
+    EXPECT_EQ(1, Get(*u, 4096));    // not in fault
+    u->ClearAlarms();
+    EXPECT_EQ(0, Get(*u, 4104));
+    EXPECT_EQ(0, Get(*u, 0x3010));
+
+    auto k = Make("KV300", "1.00");
+    EXPECT_FALSE(k->InjectAlarm(1, &msg));
+    EXPECT_FALSE(v->InjectAlarm(65, &msg));
+}
+
 TEST_F(DriveFixture, PasswordLocksParametersButNotStatus) {
     DriveSetup s;
     s.password = 1234;

@@ -127,6 +127,20 @@ TEST(ProgramTest, OneCommandStartsDrivesAndTakesConsoleCommands) {
     EXPECT_FALSE(std::filesystem::exists(ready));
 }
 
+TEST(ProgramTest, WithoutConsoleItStopsOnASignal) {
+    Child c;
+    ASSERT_TRUE(c.Start({DRIVESIM_EXE, "--database", test::DatabaseFolder(), "--tcp-port", "0", "--udp-port", "0",
+                         "--links", "udp,tcp", "--drive", "VQ7400:2.10", "--no-stdin", "--fault", "1:3"}));
+    const std::string head = c.ReadUntil("ready");
+    EXPECT_NE(std::string::npos, head.find("drive 1: fault 3 E003")) << head;
+    EXPECT_EQ(std::string::npos, head.find("RTU"));
+    close(c.in);  // an ended console does not stop it
+    c.in = -1;
+    kill(c.pid, SIGTERM);
+    EXPECT_NE(std::string::npos, c.ReadUntil("stopped").find("drivesim: stopped"));
+    EXPECT_EQ(0, c.Wait());
+}
+
 TEST(ProgramTest, BadCommandLineIsRefusedWithUsage) {
     Child c;
     ASSERT_TRUE(c.Start({DRIVESIM_EXE, "--database", test::DatabaseFolder(), "--drive", "NOPE"}));

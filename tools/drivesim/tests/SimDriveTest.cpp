@@ -3,7 +3,10 @@
 #include "SimDrive.h"
 #include "TestSupport.h"
 
+#include <filesystem>
+#include <fstream>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 namespace drivesim {
 namespace {
@@ -55,6 +58,28 @@ TEST(SimModelTest, RefusesUnknownModelsAndVersions) {
     EXPECT_FALSE(LoadModel(test::DatabaseFolder(), "XX", "KV300", "", &m, &error));
     EXPECT_FALSE(LoadModel("/nonexistent", "EN", "KV300", "", &m, &error));
     EXPECT_TRUE(LoadModel(test::DatabaseFolder(), "CN", "VQ7400", "2.10", &m, &error)) << error;
+}
+
+TEST(SimModelTest, DamagedDatabasesGiveAClearError) {
+    namespace fs = std::filesystem;
+    const fs::path dir = fs::temp_directory_path() / ("drivesim-damaged-" + std::to_string(getpid()));
+    fs::create_directories(dir);
+    SimModel m;
+    std::string error;
+    std::ofstream(dir / "MACHINE_LIST.kxdb") << "this is no database";
+    EXPECT_FALSE(LoadModel(dir.string(), "EN", "KV300", "", &m, &error));
+    EXPECT_FALSE(error.empty());
+
+    // A real model list, but the model's file lacks its parameter table.
+    fs::copy_file(fs::path(test::DatabaseFolder()) / "MACHINE_LIST.kxdb", dir / "MACHINE_LIST.kxdb",
+                  fs::copy_options::overwrite_existing);
+    std::ofstream(dir / "EN_KV300.kxdb") << "";
+    EXPECT_FALSE(LoadModel(dir.string(), "EN", "KV300", "", &m, &error));
+    EXPECT_NE(std::string::npos, error.find("version")) << error;
+    std::ofstream(dir / "EN_KV300.kxdb") << std::string(4096, 'x');
+    EXPECT_FALSE(LoadModel(dir.string(), "EN", "KV300", "", &m, &error));
+    EXPECT_FALSE(error.empty());
+    fs::remove_all(dir);
 }
 
 TEST(SimModelTest, TextToRawFollowsTheScale) {

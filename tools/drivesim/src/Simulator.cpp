@@ -62,7 +62,7 @@ bool ApplySetting(const std::string& key, const std::string& value, const std::s
         return ParsePort(value, &o->osciPort, error, "osci-port");
     } else if (key == "drive") {
         DriveSetup d;
-        if (!ParseDriveSpec(value, static_cast<int>(o->drives.size()) + 1, &d, error)) return false;
+        if (!ParseDriveLine(value, static_cast<int>(o->drives.size()) + 1, &d, error)) return false;
         o->drives.push_back(d);
     } else if (key == "command") {
         o->startCommands.push_back(value);
@@ -101,7 +101,7 @@ bool ParseIp(const std::string& text, uint32_t* ip) {
     return true;
 }
 
-bool ParseDriveSpec(const std::string& text, int position, DriveSetup* out, std::string* error) {
+bool ParseDriveLine(const std::string& text, int position, DriveSetup* out, std::string* error) {
     const std::vector<std::string> parts = Split(text, ',');
     if (parts.empty() || Trim(parts[0]).empty()) {
         *error = "a drive needs a model: MODEL[:VERSION][,key=value]...";
@@ -173,7 +173,7 @@ bool ParseSetupFile(const std::string& path, SimOptions* o, std::string* error) 
 std::string Usage() {
     return "usage: drivesim [options]\n"
            "  --setup FILE        read a set-up file (drives and settings; see README.md)\n"
-           "  --drive SPEC        add a drive: MODEL[:VERSION][,name=N][,station=S][,ip=127.0.0.X]\n"
+           "  --drive DRIVE        add a drive: MODEL[:VERSION][,name=N][,station=S][,ip=127.0.0.X]\n"
            "                      [,com=C][,password=W][,type-code=T][,Pgg.ii=VALUE]...\n"
            "  --database DIR      drive-type databases (default: Database beside the program)\n"
            "  --language CODE     database language (default EN)\n"

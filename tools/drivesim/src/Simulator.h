@@ -24,9 +24,9 @@ struct SimOptions {
 
 // "MODEL[:VERSION][,key=value]...": keys name, station, ip, com, password, type-code, and
 // parameter codes ("P00.07=35.00", in the parameter's display unit).
-bool ParseDriveSpec(const std::string& text, int position, DriveSetup* out, std::string* error);
+bool ParseDriveLine(const std::string& text, int position, DriveSetup* out, std::string* error);
 // A set-up file: "key = value" lines, "#" comments; keys database, language, tcp-port, udp-port,
-// osci-port, drive (a drive spec, once per drive) and command (a console command run at start).
+// osci-port, drive (a drive description, once per drive) and command (a console command run at start).
 bool ParseSetupFile(const std::string& path, SimOptions* options, std::string* error);
 // The command line; help is set for --help.
 bool ParseCommandLine(int argc, char** argv, SimOptions* options, bool* help, std::string* error);

@@ -23,8 +23,8 @@ struct ModbusLinks : ::testing::Test {
         o.osciPort = 0;
         std::string error;
         DriveSetup kv, vq;
-        ASSERT_TRUE(ParseDriveSpec("KV300:1.00,station=3,P00.07=35.00", 1, &kv, &error)) << error;
-        ASSERT_TRUE(ParseDriveSpec("VQ7400:2.00", 2, &vq, &error)) << error;
+        ASSERT_TRUE(ParseDriveLine("KV300:1.00,station=3,P00.07=35.00", 1, &kv, &error)) << error;
+        ASSERT_TRUE(ParseDriveLine("VQ7400:2.00", 2, &vq, &error)) << error;
         o.drives = {kv, vq};
         ASSERT_TRUE(sim.Start(o, &clock, &error)) << error;
 

@@ -10,10 +10,10 @@
 namespace drivesim {
 namespace {
 
-TEST(SetupTest, DriveSpecTakesModelVersionAndKeys) {
+TEST(SetupTest, DriveLineTakesModelVersionAndKeys) {
     DriveSetup d;
     std::string error;
-    ASSERT_TRUE(ParseDriveSpec("KV300:1.00, name=Pump 1, station=7, ip=127.0.0.9, com=3, password=42, "
+    ASSERT_TRUE(ParseDriveLine("KV300:1.00, name=Pump 1, station=7, ip=127.0.0.9, com=3, password=42, "
                                "type-code=768, P00.07=35.00",
                                1, &d, &error))
         << error;
@@ -28,13 +28,13 @@ TEST(SetupTest, DriveSpecTakesModelVersionAndKeys) {
     ASSERT_EQ(1u, d.values.size());
     EXPECT_EQ("P00.07", d.values[0].first);
 
-    ASSERT_TRUE(ParseDriveSpec("uMPX", 3, &d, &error));
+    ASSERT_TRUE(ParseDriveLine("uMPX", 3, &d, &error));
     EXPECT_EQ("", d.version);
     EXPECT_EQ(0x7F000004u, d.ip);  // the n-th drive defaults to 127.0.0.(n+1)
     EXPECT_EQ("uMPX-3", d.name);
 }
 
-TEST(SetupTest, DriveSpecRefusesBadValues) {
+TEST(SetupTest, DriveLineRefusesBadValues) {
     const char* bad[] = {
         "",                        // no model
         "KV300,station=0",         // stations are 1..247
@@ -47,7 +47,7 @@ TEST(SetupTest, DriveSpecRefusesBadValues) {
     for (const char* spec : bad) {
         DriveSetup d;
         std::string error;
-        EXPECT_FALSE(ParseDriveSpec(spec, 1, &d, &error)) << spec;
+        EXPECT_FALSE(ParseDriveLine(spec, 1, &d, &error)) << spec;
         EXPECT_FALSE(error.empty()) << spec;
     }
 }
@@ -121,11 +121,11 @@ TEST(SetupTest, CommandLineAndStartChecks) {
     s.databaseFolder = test::DatabaseFolder();
     EXPECT_FALSE(sim.Start(s, &clock, &error));  // no drives
     DriveSetup d;
-    ParseDriveSpec("KV300,P77.01=3", 1, &d, &error);
+    ParseDriveLine("KV300,P77.01=3", 1, &d, &error);
     s.drives = {d};
     EXPECT_FALSE(sim.Start(s, &clock, &error));
     EXPECT_NE(std::string::npos, error.find("P77.01"));
-    ParseDriveSpec("KV300,ip=127.0.0.9", 1, &d, &error);
+    ParseDriveLine("KV300,ip=127.0.0.9", 1, &d, &error);
     s.drives = {d, d};
     EXPECT_FALSE(sim.Start(s, &clock, &error));
     EXPECT_NE(std::string::npos, error.find("share"));

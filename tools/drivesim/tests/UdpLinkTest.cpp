@@ -119,8 +119,8 @@ struct UdpLinks : ::testing::Test {
         o.osciPort = osci.port;
         std::string error;
         DriveSetup kv, vq;
-        ASSERT_TRUE(ParseDriveSpec("KV300:1.00,P00.07=35.00", 1, &kv, &error));
-        ASSERT_TRUE(ParseDriveSpec("VQ7400:2.00", 2, &vq, &error));
+        ASSERT_TRUE(ParseDriveLine("KV300:1.00,P00.07=35.00", 1, &kv, &error));
+        ASSERT_TRUE(ParseDriveLine("VQ7400:2.00", 2, &vq, &error));
         o.drives = {kv, vq};
         ASSERT_TRUE(sim.Start(o, &clock, &error)) << error;
         port = sim.UdpPort(0);

@@ -1,4 +1,4 @@
-// Drive specs, set-up files and the command line of drivesim.
+// Drive descriptions, set-up files and the command line of drivesim.
 #include "Simulator.h"
 #include "TestSupport.h"
 
@@ -44,11 +44,11 @@ TEST(SetupTest, DriveLineRefusesBadValues) {
         "KV300,password=70000",
         "KV300,colour=red",        // unknown key
     };
-    for (const char* spec : bad) {
+    for (const char* text : bad) {
         DriveSetup d;
         std::string error;
-        EXPECT_FALSE(ParseDriveLine(spec, 1, &d, &error)) << spec;
-        EXPECT_FALSE(error.empty()) << spec;
+        EXPECT_FALSE(ParseDriveLine(text, 1, &d, &error)) << text;
+        EXPECT_FALSE(error.empty()) << text;
     }
 }
 

@@ -1,0 +1,137 @@
+// Modbus RTU over the pseudo-terminal and Modbus-TCP, each asked by libmodbus's own client.
+#include "Simulator.h"
+#include "TestSupport.h"
+
+#include <cerrno>
+#include <gtest/gtest.h>
+#include <modbus/modbus.h>
+
+namespace drivesim {
+namespace {
+
+struct ModbusLinks : ::testing::Test {
+    ManualClock clock;
+    Simulator sim;
+    modbus_t* rtu = nullptr;
+    modbus_t* tcp = nullptr;
+
+    void SetUp() override {
+        SimOptions o;
+        o.databaseFolder = test::DatabaseFolder();
+        o.tcpPort = 0;  // any free port: tests run side by side
+        o.udpPort = 0;
+        o.osciPort = 0;
+        std::string error;
+        DriveSetup kv, vq;
+        ASSERT_TRUE(ParseDriveLine("KV300:1.00,station=3,P00.07=35.00", 1, &kv, &error)) << error;
+        ASSERT_TRUE(ParseDriveLine("VQ7400:2.00", 2, &vq, &error)) << error;
+        o.drives = {kv, vq};
+        ASSERT_TRUE(sim.Start(o, &clock, &error)) << error;
+
+        rtu = modbus_new_rtu(sim.RtuPath(0).c_str(), 19200, 'N', 8, 1);
+        ASSERT_NE(nullptr, rtu);
+        ASSERT_EQ(0, modbus_connect(rtu)) << modbus_strerror(errno);
+        modbus_set_slave(rtu, 3);
+        modbus_set_response_timeout(rtu, 5, 0);  // generous: an answer that must come, under load
+        tcp = modbus_new_tcp("127.0.0.2", sim.TcpPort(0));
+        ASSERT_NE(nullptr, tcp);
+        ASSERT_EQ(0, modbus_connect(tcp)) << modbus_strerror(errno);
+        modbus_set_slave(tcp, 3);
+        modbus_set_response_timeout(tcp, 5, 0);
+    }
+    void TearDown() override {
+        for (modbus_t* c : {rtu, tcp})
+            if (c) {
+                modbus_close(c);
+                modbus_free(c);
+            }
+        sim.Stop();
+    }
+    static int Read(modbus_t* c, int reg) {
+        uint16_t v = 0;
+        return modbus_read_registers(c, reg, 1, &v) == 1 ? v : -1000 - errno + MODBUS_ENOBASE;
+    }
+    static int Refusal(int rc) { return rc == -1 ? errno - MODBUS_ENOBASE : 0; }
+};
+
+TEST_F(ModbusLinks, ReadsAndWritesOnBothLinksShareOneDrive) {
+    uint16_t v[15] = {};
+    ASSERT_EQ(15, modbus_read_registers(rtu, 0, 15, v));  // a whole run of group P00
+    EXPECT_EQ(3500, v[7]);
+    EXPECT_EQ(100, v[8]);
+    EXPECT_EQ(768, Read(rtu, 12302));
+    EXPECT_EQ(768, Read(tcp, 12302));
+
+    ASSERT_EQ(1, modbus_write_register(rtu, 8, 250));           // function 6 on RTU
+    EXPECT_EQ(250, Read(tcp, 8));                               // read back over TCP
+    const uint16_t two[2] = {300, 310};
+    ASSERT_EQ(2, modbus_write_registers(rtu, 8, 2, two));       // function 16
+    EXPECT_EQ(310, Read(tcp, 9));
+    ASSERT_EQ(1, modbus_write_register(tcp, 257, 100));         // function 6 on TCP: P01.01 1.00 Hz
+    EXPECT_EQ(100, Read(rtu, 257));
+}
+
+TEST_F(ModbusLinks, RefusalsArriveAsExceptionCodes) {
+    uint16_t v[4];
+    EXPECT_EQ(2, Refusal(modbus_read_registers(rtu, 100, 1, v)));
+    EXPECT_EQ(2, Refusal(modbus_read_registers(tcp, 12, 4, v)));
+    EXPECT_EQ(4, Refusal(modbus_write_register(rtu, 1540, 1)));   // read-only
+    EXPECT_EQ(3, Refusal(modbus_write_register(tcp, 0, 7)));      // out of range
+    EXPECT_EQ(3, Refusal(modbus_write_register(rtu, 8192, 0)));   // no such command
+    uint8_t bits[2];
+    EXPECT_EQ(1, Refusal(modbus_read_bits(tcp, 0, 2, bits)));     // coils: no such function
+    modbus_set_slave(tcp, 9);
+    EXPECT_EQ(MODBUS_EXCEPTION_GATEWAY_TARGET, Refusal(modbus_read_registers(tcp, 0, 1, v)));
+    // The drive still answers right after every refusal.
+    modbus_set_slave(tcp, 3);
+    EXPECT_EQ(3500, Read(tcp, 7));
+    EXPECT_EQ(3500, Read(rtu, 7));
+}
+
+TEST_F(ModbusLinks, ControlWordChangesTheStateAndTheRampFollows) {
+    EXPECT_EQ(3, Read(rtu, 12288));  // stopped
+    ASSERT_EQ(1, modbus_write_register(rtu, 8192, kCmdRunForward));
+    EXPECT_EQ(1, Read(tcp, 12288));
+    clock.Advance(4000);
+    EXPECT_EQ(2000, Read(tcp, 12290));  // 50 Hz in 10 s: 20.00 Hz after 4 s
+    uint16_t block[14] = {};
+    ASSERT_EQ(14, modbus_read_registers(rtu, 12288, 14, block));  // the status block
+    EXPECT_EQ(3500, block[1]);
+    EXPECT_GT(block[4], 0);  // output current
+    ASSERT_EQ(1, modbus_write_register(tcp, 8192, kCmdStop));
+    clock.Advance(4000);
+    EXPECT_EQ(3, Read(rtu, 12288));
+    EXPECT_EQ(0, Read(rtu, 12290));
+}
+
+TEST_F(ModbusLinks, InjectedFaultShowsInFaultWordAndIsReset) {
+    ASSERT_EQ(1, modbus_write_register(tcp, 8192, kCmdRunForward));
+    clock.Advance(10000);
+    bool quit = false;
+    EXPECT_NE(std::string::npos, sim.Execute("fault 1 6", &quit).find("OC3"));
+    EXPECT_EQ(4, Read(rtu, 12288));
+    EXPECT_EQ(6, Read(tcp, 1792));
+    uint16_t rec[7] = {};
+    ASSERT_EQ(7, modbus_read_registers(rtu, 1795, 7, rec));  // the fault-detail read
+    EXPECT_EQ(3500, rec[0]);
+    EXPECT_EQ(4, Refusal(modbus_write_register(rtu, 8192, kCmdRunForward)));
+    ASSERT_EQ(1, modbus_write_register(rtu, 8192, kCmdFaultReset));
+    EXPECT_EQ(0, Read(tcp, 1792));
+    EXPECT_EQ(3, Read(tcp, 12288));
+
+    // The second drive is a VQ7400: its own fault words, on its own pseudo-terminal.
+    EXPECT_NE(std::string::npos, sim.Execute("fault VQ7400-2 1", &quit).find("E001"));
+    modbus_t* vq = modbus_new_rtu(sim.RtuPath(1).c_str(), 19200, 'N', 8, 1);
+    ASSERT_EQ(0, modbus_connect(vq));
+    modbus_set_slave(vq, 1);
+    modbus_set_response_timeout(vq, 5, 0);
+    uint16_t words[6] = {};
+    EXPECT_EQ(6, modbus_read_registers(vq, 4320, 6, words));
+    EXPECT_EQ(1, words[0]);
+    EXPECT_EQ(7400, Read(vq, 709));
+    modbus_close(vq);
+    modbus_free(vq);
+}
+
+}  // namespace
+}  // namespace drivesim

@@ -205,6 +205,26 @@ TEST_F(ProjectAllFileTest, CleanUpKeepsDaysRecordedAfterTheLastCloseWithoutAClos
     EXPECT_EQ(RecordsIn(Day("A", "log", 3, 12)), 0);
 }
 
+// Last closed more than a year ago, then opened yesterday and ended without a close: the walk
+// passes yesterday's and today's month and day of the previous year, which must not empty the
+// files recorded on these days since.
+TEST_F(ProjectAllFileTest, CleanUpAfterMoreThanAYearKeepsDaysRecordedWithoutAClose)
+{
+    MakeProject({2021, 6, 1});
+    PutDay("A", {2023, 3, 12});
+    PutDay("A", {2023, 3, 13});
+    PutDay("A", {2023, 3, 11}, {2022, 3, 11});  // left from last year
+    today = {2023, 3, 13};
+    CProjectAllFile p(clock);
+    ASSERT_EQ(p.OpenProject(Kpj()), ERR_OK);
+    p.CloseProject();
+    for (const char* kind : {"state", "fault", "log"}) {
+        EXPECT_EQ(RecordsIn(Day("A", kind, 3, 12)), 1) << kind;
+        EXPECT_EQ(RecordsIn(Day("A", kind, 3, 13)), 1) << kind;
+        EXPECT_EQ(RecordsIn(Day("A", kind, 3, 11)), 0) << kind;
+    }
+}
+
 // A copy made with SaveAs carries the close date of the original; opening the copy later keeps
 // the history it was given.
 TEST_F(ProjectAllFileTest, CopyKeepsItsHistoryWhenOpenedLater)

@@ -438,6 +438,32 @@ TEST_F(ProjectAllFileTest, DeleteThatCannotSaveKeepsTheDriveAndItsFolder)
     ASSERT_EQ(p.DelConverter("A"), ERR_OK);
 }
 
+// An add whose project file cannot be saved leaves the project as it was, in memory as on disk:
+// a record kept in the header would reach the file with the next save although the add failed,
+// and the header would list a drive that has no folder object.
+TEST_F(ProjectAllFileTest, AddThatCannotSaveLeavesTheProjectAsItWas)
+{
+    MakeProject({2024, 3, 10});
+    CProjectAllFile p(clock);
+    ASSERT_EQ(p.OpenProject(Kpj()), ERR_OK);
+    const Bytes before = ReadBytes(Kpj());
+    const tagConverterInfo c = Drive("C");
+    KXSetPwriteForTest(&FailingWrite);
+    EXPECT_EQ(p.AddConverter(&c), ERR_ADD_CONVERTER);
+    KXSetPwriteForTest(nullptr);
+    EXPECT_EQ(ReadBytes(Kpj()), before);
+    EXPECT_EQ(p.GetInfo().nCount, 2);
+    EXPECT_EQ(p.GetInfo().pConverter[2], nullptr);
+    EXPECT_EQ(p.FindConverterFile("C"), nullptr);
+    // Nothing of the failed add comes back with a later save, and the name can be added again.
+    ASSERT_TRUE(p.Save());
+    p.CloseProject();
+    ASSERT_EQ(p.OpenProject(Kpj()), ERR_OK);
+    EXPECT_EQ(p.GetInfo().nCount, 2);
+    EXPECT_EQ(p.AddConverter(&c), ERR_OK);
+    EXPECT_EQ(p.GetInfo().nCount, 3);
+}
+
 // 256 drives keep more files open than the usual default limit of 1024 descriptors: the project
 // raises its soft limit as far as the hard limit allows.
 TEST_F(ProjectAllFileTest, TwoHundredFiftySixDrivesOpenUnderADefaultDescriptorLimit)

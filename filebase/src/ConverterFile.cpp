@@ -101,9 +101,9 @@ bool CConverterFile::HoldsOlderRecords(int kind, const tagKXDate& date) const
     if (lstat(DayPath(kind, date.month, date.day).c_str(), &st) != 0 || !S_ISREG(st.st_mode) ||
         st.st_size <= 2 * CFileBase::MAGIC_SIZE)
         return false;  // nothing to empty
-    const int64_t start = KXLocalMidnight(date);
-    const int64_t end = KXLocalMidnight(KXDateFromDays(KXDaysFromDate(date) + 1));
-    return static_cast<int64_t>(st.st_mtime) < start || static_cast<int64_t>(st.st_mtime) >= end;
+    // Written after the date: the records are of a later occurrence of this month and day (a walk
+    // over more than a year passes the same month and day twice), not left from an earlier year.
+    return static_cast<int64_t>(st.st_mtime) < KXLocalMidnight(date);
 }
 
 enErrorMessage CConverterFile::OpenRecord(CDataFile& file, const std::string& path, bool clear)

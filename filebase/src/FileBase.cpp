@@ -150,7 +150,9 @@ enErrorMessage CFileBase::WriteBaseFile(const char* buffer, int offset, int leng
     Change(bytes.data(), length);
     if (extends)
         bytes.insert(bytes.end(), MAGIC, MAGIC + MAGIC_SIZE);
-    if (!kxfb::WriteAll(m_fd, bytes.data(), bytes.size(), MAGIC_SIZE + offset)) {
+    // A write counts as done only once it is on the disk: a record reported written must survive
+    // a power cut, so the data is flushed before the call returns.
+    if (!kxfb::WriteAll(m_fd, bytes.data(), bytes.size(), MAGIC_SIZE + offset) || !kxfb::SyncData(m_fd)) {
         // Undo: old bytes back, the file cut back to its old length with its old trailing magic.
         if (keptLength > 0)
             kxfb::WriteAll(m_fd, kept.data(), kept.size(), MAGIC_SIZE + offset);
@@ -215,7 +217,7 @@ enErrorMessage CFileBase::FlushBaseFile()
 {
     if (!m_bOpen)
         return ERR_NOT_OPEN;
-    return fdatasync(m_fd) == 0 ? ERR_OK : ERR_IO;
+    return kxfb::SyncData(m_fd) ? ERR_OK : ERR_IO;
 }
 
 int CFileBase::GetFileLength() const { return m_bOpen ? m_nLength : -1; }

@@ -8,13 +8,17 @@
 
 namespace {
 std::atomic<KXPwriteFunc> g_pwrite{nullptr};
+std::atomic<KXSyncFunc> g_sync{nullptr};
 }
 
 namespace kxfb {
 KXPwriteFunc CurrentPwrite() { return g_pwrite.load(); }
+KXSyncFunc CurrentSync() { return g_sync.load(); }
 }
 
 void KXSetPwriteForTest(KXPwriteFunc func) { g_pwrite.store(func); }
+
+void KXSetSyncForTest(KXSyncFunc func) { g_sync.store(func); }
 
 tagKXDate KXLocalToday()
 {

@@ -16,6 +16,13 @@
 namespace kxfb {
 
 KXPwriteFunc CurrentPwrite();
+KXSyncFunc CurrentSync();
+
+bool SyncData(int fd)
+{
+    KXSyncFunc hook = CurrentSync();
+    return (hook ? hook(fd) : fdatasync(fd)) == 0;
+}
 
 bool WriteAll(int fd, const void* data, size_t size, int64_t offset)
 {

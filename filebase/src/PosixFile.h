@@ -10,6 +10,8 @@ namespace kxfb {
 // pwrite of all bytes through the test seam; false on an error or a short write.
 bool WriteAll(int fd, const void* data, size_t size, int64_t offset);
 bool ReadAll(int fd, void* data, size_t size, int64_t offset);
+// fdatasync through the test seam; false when the data may not have reached the disk.
+bool SyncData(int fd);
 std::string DirName(const std::string& path);
 void SyncDir(const std::string& dir);
 // Creates "<path>.tmp-XXXXXX" beside path, opened for writing, close-on-exec; -1 on failure.

@@ -122,8 +122,15 @@ enErrorMessage CProjectAllFile::AddConverter(const tagConverterInfo* drive)
             return ERR_ADD_CONVERTER;  // in the header from an add whose folder failed to open
     }
     DelAllConverterFile(drive->strName);
-    if (!CProjectFile::AddConverter(drive))
+    const int count = m_info.nCount;
+    if (!CProjectFile::AddConverter(drive)) {
+        // Nothing reached the file: the header forgets the record too, or the next save would
+        // write a drive whose add was reported as failed, and the header would list a drive
+        // without a folder object.
+        if (m_info.nCount > count)
+            CProjectFile::DelConverter(drive->strName);
         return ERR_ADD_CONVERTER;
+    }
     KXEnsureFileLimit(m_info.nCount);
     auto file = std::make_unique<CConverterFile>(m_today);
     const enErrorMessage opened = file->Open(m_strFolder, drive);

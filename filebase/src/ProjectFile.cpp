@@ -173,8 +173,13 @@ bool CProjectFile::InitFileData(const std::string& payload)
     m_info.strName = head[0];
     m_info.strMaxNum = head[1];
     m_info.nDate = ParseInt(head[2]);
-    const int count = InitAllConverter(text.substr(pos, partEnd - pos));
+    const std::string_view part = text.substr(pos, partEnd - pos);
+    const int count = InitAllConverter(part);
     if (count < 0)
+        return false;
+    // An empty drive list is a valid project, but drive records of which none parses are a
+    // damaged file: opening it as an empty project would drop them at the next save.
+    if (count == 0 && part.size() > SEP_DRIVE.size())
         return false;
     m_info.nCount = count;  // the records found, not the number written in the header
     return true;

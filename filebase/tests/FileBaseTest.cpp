@@ -283,4 +283,61 @@ TEST_F(ContainerWriteTest, FailedReplaceKeepsTheOldFileOpen)
     EXPECT_EQ(ReadBytes(Path("w.kxdb")), Stored(FromText("new")));
 }
 
+
+// Every write is flushed to the disk before it counts as done, so a record reported written
+// survives a power cut; a flush that fails is reported and the write undone like a failed write.
+int g_syncs = 0;
+int CountingSync(int fd)
+{
+    ++g_syncs;
+    return fdatasync(fd);
+}
+int FailingSync(int)
+{
+    errno = EIO;
+    return -1;
+}
+
+struct FlushedWrite {
+    const char* name;
+    int offset;
+    std::string data;
+};
+void PrintTo(const FlushedWrite& w, std::ostream* os) { *os << w.name; }
+
+class ContainerFlushTest : public ContainerWriteTest, public ::testing::WithParamInterface<FlushedWrite> {
+protected:
+    void TearDown() override
+    {
+        KXSetSyncForTest(nullptr);
+        ContainerWriteTest::TearDown();
+    }
+};
+
+TEST_P(ContainerFlushTest, EveryWriteIsFlushed)
+{
+    g_syncs = 0;
+    KXSetSyncForTest(&CountingSync);
+    EXPECT_EQ(file.WriteBaseFile(GetParam().data.data(), GetParam().offset, static_cast<int>(GetParam().data.size())),
+              ERR_OK);
+    EXPECT_GE(g_syncs, 1);
+}
+
+TEST_P(ContainerFlushTest, AFailedFlushIsReportedAndKeepsTheOldContent)
+{
+    const Bytes before = ReadBytes(Path("w.kxdb"));
+    KXSetSyncForTest(&FailingSync);
+    EXPECT_EQ(file.WriteBaseFile(GetParam().data.data(), GetParam().offset, static_cast<int>(GetParam().data.size())),
+              ERR_IO);
+    KXSetSyncForTest(nullptr);
+    EXPECT_EQ(file.GetFileLength(), 10);
+    EXPECT_EQ(ReadBytes(Path("w.kxdb")), before);
+    EXPECT_EQ(Payload(), "0123456789");
+}
+
+INSTANTIATE_TEST_SUITE_P(Writes, ContainerFlushTest,
+                         ::testing::Values(FlushedWrite{"Append", 10, "abcdef"}, FlushedWrite{"Overlap", 7, "abcdef"},
+                                           FlushedWrite{"Inside", 2, "abc"}, FlushedWrite{"Nothing", 3, ""}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 }  // namespace

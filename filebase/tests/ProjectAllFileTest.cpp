@@ -205,6 +205,26 @@ TEST_F(ProjectAllFileTest, CleanUpKeepsDaysRecordedAfterTheLastCloseWithoutAClos
     EXPECT_EQ(RecordsIn(Day("A", "log", 3, 12)), 0);
 }
 
+// Last closed more than a year ago, then opened yesterday and ended without a close: the walk
+// passes yesterday's and today's month and day of the previous year, which must not empty the
+// files recorded on these days since.
+TEST_F(ProjectAllFileTest, CleanUpAfterMoreThanAYearKeepsDaysRecordedWithoutAClose)
+{
+    MakeProject({2021, 6, 1});
+    PutDay("A", {2023, 3, 12});
+    PutDay("A", {2023, 3, 13});
+    PutDay("A", {2023, 3, 11}, {2022, 3, 11});  // left from last year
+    today = {2023, 3, 13};
+    CProjectAllFile p(clock);
+    ASSERT_EQ(p.OpenProject(Kpj()), ERR_OK);
+    p.CloseProject();
+    for (const char* kind : {"state", "fault", "log"}) {
+        EXPECT_EQ(RecordsIn(Day("A", kind, 3, 12)), 1) << kind;
+        EXPECT_EQ(RecordsIn(Day("A", kind, 3, 13)), 1) << kind;
+        EXPECT_EQ(RecordsIn(Day("A", kind, 3, 11)), 0) << kind;
+    }
+}
+
 // A copy made with SaveAs carries the close date of the original; opening the copy later keeps
 // the history it was given.
 TEST_F(ProjectAllFileTest, CopyKeepsItsHistoryWhenOpenedLater)
@@ -416,6 +436,32 @@ TEST_F(ProjectAllFileTest, DeleteThatCannotSaveKeepsTheDriveAndItsFolder)
     ASSERT_EQ(p.GetInfo().nCount, 2);
     EXPECT_EQ(p.GetInfo().pConverter[0]->strName, "A");
     ASSERT_EQ(p.DelConverter("A"), ERR_OK);
+}
+
+// An add whose project file cannot be saved leaves the project as it was, in memory as on disk:
+// a record kept in the header would reach the file with the next save although the add failed,
+// and the header would list a drive that has no folder object.
+TEST_F(ProjectAllFileTest, AddThatCannotSaveLeavesTheProjectAsItWas)
+{
+    MakeProject({2024, 3, 10});
+    CProjectAllFile p(clock);
+    ASSERT_EQ(p.OpenProject(Kpj()), ERR_OK);
+    const Bytes before = ReadBytes(Kpj());
+    const tagConverterInfo c = Drive("C");
+    KXSetPwriteForTest(&FailingWrite);
+    EXPECT_EQ(p.AddConverter(&c), ERR_ADD_CONVERTER);
+    KXSetPwriteForTest(nullptr);
+    EXPECT_EQ(ReadBytes(Kpj()), before);
+    EXPECT_EQ(p.GetInfo().nCount, 2);
+    EXPECT_EQ(p.GetInfo().pConverter[2], nullptr);
+    EXPECT_EQ(p.FindConverterFile("C"), nullptr);
+    // Nothing of the failed add comes back with a later save, and the name can be added again.
+    ASSERT_TRUE(p.Save());
+    p.CloseProject();
+    ASSERT_EQ(p.OpenProject(Kpj()), ERR_OK);
+    EXPECT_EQ(p.GetInfo().nCount, 2);
+    EXPECT_EQ(p.AddConverter(&c), ERR_OK);
+    EXPECT_EQ(p.GetInfo().nCount, 3);
 }
 
 // 256 drives keep more files open than the usual default limit of 1024 descriptors: the project

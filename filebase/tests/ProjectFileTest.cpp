@@ -153,7 +153,11 @@ TEST_P(ProjectBadTextTest, RefusesTheTextAndLeavesTheFileAsItWas)
 
 INSTANTIATE_TEST_SUITE_P(Texts, ProjectBadTextTest,
                          ::testing::Values("", "/*/", "/*/Line1/*/1/*/0/*/", "/*/Line1/*/1/*/0/*/0/*//&/",
-                                           "garbage without separators"));
+                                           "garbage without separators",
+                                           // Drive records, none of which parses: opening them as an
+                                           // empty project would lose them at the next save.
+                                           "/*/Line1/*/1/*/0/*/1/*//&/" + DRIVE2_NO_END + "/*/",
+                                           "/*/Line1/*/1/*/0/*/0/*//&/damaged/*/"));
 
 TEST_F(ProjectFileTest, SaveShortensTheFile)
 {

@@ -77,8 +77,8 @@ public:
     CValueInfoList* GetAlarmHandleByTime(int month, int day) { return GetByTime(KIND_ALARM_HANDLE, month, day); }
     // Empties one day file; other kinds do nothing.
     void Clear(int kind, int month, int day);
-    // True when the day file of that kind for the month and day of date holds records and was not
-    // last written on that very date: its records are left from an earlier year.
+    // True when the day file of that kind for the month and day of date holds records and was
+    // last written before that date: its records are left from an earlier year.
     bool HoldsOlderRecords(int kind, const tagKXDate& date) const;
     // Copies the drive folder to "<targetFolder>/<strName>".
     void SaveAs(const std::string& targetFolder);

@@ -50,7 +50,8 @@ public:
     bool AddTip(const tagValueInfo& record, bool unique, bool write);
     int Find(const tagValueInfo& record) const;
     // The non-const accessors hand out records the caller may change: the search index is then
-    // rebuilt before the next search.
+    // rebuilt before the next search. A record changed through a pointer kept across a later
+    // search is seen again after the next non-const access (GetTip, GetAllTip).
     tagValueInfo* GetTip(int i);
     const tagValueInfo* GetTip(int i) const;
     int GetTipCount() const { return static_cast<int>(m_list.size()); }

@@ -67,3 +67,8 @@ constexpr int KX_FILES_PER_DRIVE = 8 + 20;
 // restores the system call.
 using KXPwriteFunc = long (*)(int fd, const void* buffer, unsigned long count, long offset);
 KXFILEBASE_API void KXSetPwriteForTest(KXPwriteFunc func);
+
+// Test seam: every flush of an open container to the disk goes through this function (fdatasync
+// semantics). Tests count the flushes or make one fail. nullptr restores the system call.
+using KXSyncFunc = int (*)(int fd);
+KXFILEBASE_API void KXSetSyncForTest(KXSyncFunc func);

@@ -344,6 +344,78 @@ HTREEITEM CTreeListCtrl::InsertItem(const QString& text, int image, int selected
                     0, parent, after);
 }
 
+HTREEITEM CTreeListCtrl::InsertItem(const QString& text, HTREEITEM parent, HTREEITEM after,
+                                    LPARAM lParam) {
+  return InsertItem(TVIF_TEXT | TVIF_PARAM, text, 0, 0, 0, 0, lParam, parent, after);
+}
+
+HTREEITEM CTreeListCtrl::InsertItem(const QString& text, int image, HTREEITEM parent,
+                                    HTREEITEM after) {
+  return InsertItem(text, image, image, parent, after);
+}
+
+HTREEITEM CTreeListCtrl::InsertItem(const QString& text, int image, HTREEITEM parent,
+                                    HTREEITEM after, LPARAM lParam) {
+  return InsertItem(text, image, image, parent, after, lParam);
+}
+
+HTREEITEM CTreeListCtrl::InsertItem(const QString& text, int image, int selectedImage,
+                                    HTREEITEM parent, HTREEITEM after, LPARAM lParam) {
+  return InsertItem(TVIF_TEXT | TVIF_IMAGE | TVIF_SELECTEDIMAGE | TVIF_PARAM, text, image,
+                    selectedImage, 0, 0, lParam, parent, after);
+}
+
+HTREEITEM CTreeListCtrl::InsertItem(std::uint32_t mask, const QString& text, int image,
+                                    int selectedImage, std::uint32_t state, std::uint32_t stateMask,
+                                    LPARAM lParam, const TreeListInsertCompare& compare,
+                                    HTREEITEM parent) {
+  TVINSERTSTRUCTW ins;
+  ins.hParent = parent;
+  ins.hInsertAfter = TLI_SORTCB;
+  ins.compare = compare;
+  ins.item.mask = mask;
+  ins.item.pszText = text;
+  ins.item.iImage = image;
+  ins.item.iSelectedImage = selectedImage;
+  ins.item.state = state;
+  ins.item.stateMask = stateMask;
+  ins.item.lParam = lParam;
+  return data_.InsertItem(ins);
+}
+
+HTREEITEM CTreeListCtrl::InsertItem(const QString& text, HTREEITEM parent,
+                                    const TreeListInsertCompare& compare) {
+  return InsertItem(TVIF_TEXT, text, 0, 0, 0, 0, 0, compare, parent);
+}
+
+HTREEITEM CTreeListCtrl::InsertItem(const QString& text, HTREEITEM parent,
+                                    const TreeListInsertCompare& compare, LPARAM lParam) {
+  return InsertItem(TVIF_TEXT | TVIF_PARAM, text, 0, 0, 0, 0, lParam, compare, parent);
+}
+
+HTREEITEM CTreeListCtrl::InsertItem(const QString& text, int image, HTREEITEM parent,
+                                    const TreeListInsertCompare& compare) {
+  return InsertItem(text, image, image, parent, compare);
+}
+
+HTREEITEM CTreeListCtrl::InsertItem(const QString& text, int image, HTREEITEM parent,
+                                    const TreeListInsertCompare& compare, LPARAM lParam) {
+  return InsertItem(text, image, image, parent, compare, lParam);
+}
+
+HTREEITEM CTreeListCtrl::InsertItem(const QString& text, int image, int selectedImage,
+                                    HTREEITEM parent, const TreeListInsertCompare& compare) {
+  return InsertItem(TVIF_TEXT | TVIF_IMAGE | TVIF_SELECTEDIMAGE, text, image, selectedImage, 0, 0,
+                    0, compare, parent);
+}
+
+HTREEITEM CTreeListCtrl::InsertItem(const QString& text, int image, int selectedImage,
+                                    HTREEITEM parent, const TreeListInsertCompare& compare,
+                                    LPARAM lParam) {
+  return InsertItem(TVIF_TEXT | TVIF_IMAGE | TVIF_SELECTEDIMAGE | TVIF_PARAM, text, image,
+                    selectedImage, 0, 0, lParam, compare, parent);
+}
+
 int CTreeListCtrl::SetItem(HTREEITEM item, int column, std::uint32_t mask, const QString& text,
                            int image, int selectedImage, std::uint32_t state,
                            std::uint32_t stateMask, LPARAM lParam) {
@@ -898,7 +970,8 @@ void CTreeListCtrl::MouseButton(QMouseEvent* event, bool dbl) {
     if (col && col->editMode &&
         ((col->editFlags & TLAE_DBLCLICK) || ((col->editFlags & TLAE_ICONCLICK) && onIcon))) {
       editorOpened = ColumnEdit(h, column, onIcon ? 0x10001u : 0x10000u, pt) != 0;
-    } else if (!(col && col->editMode)) {
+    } else {
+      // no mode, or one that a double click does not open: the owner decides
       editorOpened = StartEditByOwner(h, column, 0x10000u, pt) != 0;
     }
   }

@@ -531,7 +531,8 @@ int TreeListData::GetItem(TVITEMW& out) {
     if (out.mask & TLIF_TEXTPTR) {
       out.textPtr = &text;
       out.pszText = text;
-      out.cchTextMax = static_cast<int>(text.size()) + 1;
+      // a text never given counts as none: no room at all
+      out.cchTextMax = text.isNull() ? 0 : static_cast<int>(text.size()) + 1;
     } else {
       int room = std::max(0, out.cchTextMax - 1);
       out.pszText = text.left(room);

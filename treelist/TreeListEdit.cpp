@@ -455,7 +455,7 @@ void CTreeListCtrl::AbortEdit() {
   ending_ = false;
 }
 
-int CTreeListCtrl::EndEdit(int how) {
+int CTreeListCtrl::EndEdit(int how, bool focusLost) {
   const HTREEITEM item = data_.EditItem();
   const int column = data_.EditColumn();
   if (!item || ending_) return 0;
@@ -465,7 +465,8 @@ int CTreeListCtrl::EndEdit(int how) {
   editNotifyOnly_ = false;
   const bool wasCombo = combo_ != nullptr;
   auto finish = [&](int result) {
-    if (how != 1 || wasCombo) setFocus(Qt::OtherFocusReason);
+    // Taking the focus back from a field the user clicked into would swallow that click.
+    if (!focusLost && (how != 1 || wasCombo)) setFocus(Qt::OtherFocusReason);
     ending_ = false;
     return result;
   };
@@ -587,7 +588,7 @@ bool CTreeListCtrl::eventFilter(QObject* watched, QEvent* event) {
     const bool insideEditor =
         combo_ && QApplication::focusWidget() &&
         (QApplication::focusWidget() == combo_ || combo_->isAncestorOf(QApplication::focusWidget()));
-    if (!toPopup && !insideEditor && !ending_) EndEdit(1);
+    if (!toPopup && !insideEditor && !ending_) EndEdit(1, true);
   }
   return QAbstractScrollArea::eventFilter(watched, event);
 }

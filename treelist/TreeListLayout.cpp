@@ -451,8 +451,8 @@ int TreeListData::SetItemHeight(int height) {
   }
   if ((height & 1) && !(exStyle_ & TLS_EX_EDITARROWS)) --height;
   height = std::clamp(height, 1, 256);
+  if (height == itemHeight_) return prev;  // at once: an automatic height stays automatic
   itemHeightFixed_ = true;
-  if (height == itemHeight_) return prev;
   itemHeight_ = height;
   RecalcPage();
   ClampTopRow();

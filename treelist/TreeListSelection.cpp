@@ -411,10 +411,10 @@ int TreeListData::ToggleCheckBox(HTREEITEM item, POINT pt) {
     it = It(item);
     if (!it) return 0;
   }
-  std::uint32_t img;
-  if (bit) img = (it->state ^ 0x1000) & 0x1000;
-  else img = (it->state & 0x1000) ? 0x2000 : 0x1000;
-  if (!SetItemState(item, img, TVIS_STATEIMAGEMASK, 0)) return 0;
+  // The bit style flips its one bit and leaves the rest of the state image (a lock bit) alone;
+  // the plain style replaces the image.
+  const std::uint32_t img = bit ? (it->state ^ 0x1000) & 0x1000 : ((it->state & 0x1000) ? 0x2000 : 0x1000);
+  if (!SetItemState(item, img, bit ? 0x1000u : TVIS_STATEIMAGEMASK, 0)) return 0;
   if (!IsItem(item)) return 0;
   lastChecked_ = item;
   FillNotifyItem(nm.itemNew, item, 0, TVIF_TEXT | TVIF_HANDLE | TVIF_STATE | TVIF_PARAM);

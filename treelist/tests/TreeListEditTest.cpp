@@ -322,6 +322,65 @@ TEST_F(Edit, ScrollingIsIgnoredWhileAnEditIsOpen) {
   EXPECT_EQ(ctrl->Data().TopRow(), 0);
 }
 
+TEST_F(Edit, DoubleClickOnAModeWithoutTheDoubleClickFlagAsksTheOwner) {
+  ctrl->SetColumnAutoEdit(1, 0x104);  // an edit box opened by keys only
+  struct Case {
+    const char* name;
+    LRESULT reply;
+    bool editor;
+  };
+  for (const Case& c : {Case{"owner opens an edit box", 1, true}, Case{"owner declines", 0, false}}) {
+    SCOPED_TRACE(c.name);
+    ctrl->EndEditLabelNow(true);
+    answer = [&c](NMTREEVIEWW& nm) -> LRESULT { return nm.code == TLN_STARTEDIT ? c.reply : 0; };
+    log.clear();
+    DoubleClick(rows[5], 1);
+    auto asks = Of(TLN_STARTEDIT);
+    ASSERT_EQ(asks.size(), 1u);
+    EXPECT_EQ(asks[0].uAction, 0x10000u);
+    EXPECT_EQ(asks[0].itemNew.cChildren, 1);
+    EXPECT_EQ(ctrl->GetEditControl() != nullptr, c.editor);
+  }
+}
+
+TEST_F(Edit, RowMembersHandBackTheEditor) {
+  ctrl->SetItemText(rows[2], "abcdef", 1);
+  QLineEdit* edit = ctrl->ListEditLabel(2, 1, false, 0x80000 + 3);
+  ASSERT_NE(edit, nullptr);
+  EXPECT_EQ(edit, ctrl->GetEditControl());
+  EXPECT_EQ(edit->cursorPosition(), 3);
+  ctrl->EndEditLabelNow(true);
+  QComboBox* combo = ctrl->ListEditLabelCb(2, 1, true, true);
+  ASSERT_NE(combo, nullptr);
+  EXPECT_TRUE(combo->isEditable());
+  ctrl->EndEditLabelNow(true);
+  EXPECT_EQ(ctrl->ListEditLabel(99, 1), nullptr) << "no such row";
+}
+
+TEST(EditFocus, ComboLosingTheFocusToAnotherFieldLetsItGo) {
+  QWidget top;
+  top.resize(500, 300);
+  auto* c = new CTreeListCtrl(&top, kEditStyle, 125);
+  c->setGeometry(0, 0, 400, 300);
+  auto* other = new QLineEdit(&top);
+  other->setGeometry(400, 0, 100, 24);
+  c->InsertColumn(0, "a", LVCFMT_LEFT, 150);
+  c->InsertColumn(1, "b", LVCFMT_LEFT, 150);
+  const HTREEITEM h = c->InsertItem("row");
+  c->SetItemText(h, "x", 1);
+  top.show();
+  top.activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&top));
+  QComboBox* combo = c->EditLabelCb(h, 1, false, true);
+  ASSERT_NE(combo, nullptr);
+  QApplication::processEvents();
+  ASSERT_TRUE(combo->hasFocus() || (combo->lineEdit() && combo->lineEdit()->hasFocus()));
+  QTest::mouseClick(other, Qt::LeftButton);
+  QApplication::processEvents();
+  EXPECT_EQ(c->GetEditControl(), nullptr) << "the edit ended";
+  EXPECT_TRUE(other->hasFocus()) << "the field the user went to keeps the focus";
+}
+
 // ---- the packed auto-edit request ------------------------------------------------------------
 
 TEST(AutoEditPacking, FieldsNeverSpillAndEntriesNeverExceedTheList) {

@@ -218,6 +218,10 @@ TEST_F(SetGet, TextIsCutToTheBufferOrGivenByPointer) {
   get.cChildren = 2;  // a cell never set
   ASSERT_EQ(d.GetItem(get), 1);
   EXPECT_EQ(*get.textPtr, "");
+  EXPECT_EQ(get.cchTextMax, 0) << "a cell without a text of its own";
+  SetText(h, 2, "");
+  ASSERT_EQ(d.GetItem(get), 1);
+  EXPECT_EQ(get.cchTextMax, 1) << "an empty text of its own";
 }
 
 TEST_F(SetGet, EachMaskSetsAndGetsOnlyItsPart) {

@@ -194,6 +194,18 @@ TEST_F(Layout, ItemHeightRules) {
   EXPECT_EQ(even.GetItemHeight(), 16);
 }
 
+TEST_F(Layout, TheCurrentHeightGivenAgainKeepsItAutomatic) {
+  d.SetFontMetrics(14, 12, false);
+  ASSERT_EQ(d.GetItemHeight(), 16);
+  for (int asked : {16, 17}) {  // 17 is lowered to the same 16
+    SCOPED_TRACE(asked);
+    EXPECT_EQ(d.SetItemHeight(asked), 16);
+    EXPECT_EQ(d.GetItemHeight(), 16);
+  }
+  d.SetFontMetrics(20, 17, false);
+  EXPECT_EQ(d.GetItemHeight(), 22) << "an unchanged value returned at once: still automatic";
+}
+
 TEST_F(Layout, IndentOptionColoursAndExtendedStyle) {
   EXPECT_EQ(d.SetIndent(3), 19);
   EXPECT_EQ(d.GetIndent(), 5);
@@ -310,13 +322,22 @@ TEST_F(Layout, CheckBoxesPlainBitAndSingle) {
     std::uint32_t first, second;  // state images after the first and second toggle
   };
   for (const Case& k : {Case{"plain", 0, 0x2000, 0x1000},
-                        Case{"bit", TLS_EX_BITCHECKBOX, 0x1000, 0x0000}}) {
+                        Case{"bit", TLS_EX_BITCHECKBOX, 0x1000, 0x0000},
+                        Case{"bit keeps the other state-image bits", TLS_EX_BITCHECKBOX, 0x9000, 0x8000}}) {
     SCOPED_TRACE(k.name);
     TreeListData t(TVS_CHECKBOXES);
     t.SetExtendedStyle(k.ex, k.ex);
     TVINSERTSTRUCTW ins;
     ins.item.mask = TVIF_TEXT;
     HTREEITEM h = t.InsertItem(ins);
+    if (k.second & 0x8000) {  // a cell locked against auto editing
+      TVITEMW lock;
+      lock.mask = TVIF_STATE;
+      lock.hItem = h;
+      lock.state = 0x8000;
+      lock.stateMask = 0x8000;
+      t.SetItem(lock);
+    }
     std::vector<NMTREEVIEWW> got;
     t.SetNotifyHook([&got](NMTREEVIEWW& nm) -> LRESULT {
       got.push_back(nm);

@@ -583,9 +583,18 @@ int TreeListData::ScrollHorizontal(int code, int pos) {
 }
 
 int TreeListData::MouseWheel(int delta, unsigned keyFlags) {
-  if ((keyFlags & 0xFFFF) || editItem_) return 0;
+  if ((keyFlags & 0xFFFF) || editItem_) {
+    wheelRest_ = 0;
+    return 0;
+  }
   if (style_ & TVS_NOSCROLL) return 1;
-  SetTopRow(topRow_ - delta / 60);
+  // Two rows per step of 120; touchpads deliver a step in parts, which add up until they make a
+  // row. A turn of direction starts afresh.
+  if ((wheelRest_ < 0 && delta > 0) || (wheelRest_ > 0 && delta < 0)) wheelRest_ = 0;
+  wheelRest_ += delta;
+  const int rows = wheelRest_ / 60;
+  wheelRest_ -= rows * 60;
+  if (rows) SetTopRow(topRow_ - rows);
   return 1;
 }
 

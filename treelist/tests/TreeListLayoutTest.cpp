@@ -128,6 +128,28 @@ TEST_F(Rows100, WheelStepsAndRefusals) {
   EXPECT_EQ(d.TopRow(), 0);
 }
 
+TEST_F(Rows100, FineWheelStepsAddUp) {
+  // Touchpads and free-spinning wheels report parts of a step; each part alone moves nothing.
+  struct Case {
+    const char* name;
+    std::vector<int> deltas;
+    int top;
+  };
+  const Case cases[] = {
+      {"four quarter steps down", {-30, -30, -30, -30}, 12},
+      {"a whole step as before", {-120}, 12},
+      {"parts below one row", {-20, -20}, 10},
+      {"a turn back drops the part left over", {-50, 40, 30}, 9},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    d.SetTopRow(10);
+    for (int delta : c.deltas) EXPECT_EQ(d.MouseWheel(delta, 0), 1);
+    EXPECT_EQ(d.TopRow(), c.top);
+    d.MouseWheel(1, 0x0008);  // an ignored event forgets the parts
+  }
+}
+
 TEST_F(Rows100, ItemRectanglesAndVisibility) {
   d.Resize(200, 210);  // 10 whole rows and a partly shown eleventh
   EXPECT_EQ(d.RowsPerPage(), 11);

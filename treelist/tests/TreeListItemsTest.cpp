@@ -98,6 +98,23 @@ TEST_F(Items, SortedInsertFollowsTextOrderAndPutsEqualTextsBefore) {
   EXPECT_EQ(Children(), "A B b c");
 }
 
+TEST_F(Items, SortedInsertAsksTheNewItemsCallbackTextToo) {
+  Add("b", TVI_ROOT, TVI_SORT);
+  Add("d", TVI_ROOT, TVI_SORT);
+  answer = [](NMTREEVIEWW& nm) -> LRESULT {
+    if (nm.code == TVN_GETDISPINFOW && (nm.itemNew.mask & TVIF_TEXT)) nm.itemNew.pszText = "c";
+    return 0;
+  };
+  TVINSERTSTRUCTW ins;
+  ins.hInsertAfter = TVI_SORT;
+  ins.item.mask = TVIF_TEXT;
+  ins.item.textCallback = true;
+  const HTREEITEM h = d.InsertItem(ins);
+  ASSERT_NE(h, 0u);
+  EXPECT_EQ(d.GetNextItem(h, TVGN_PREVIOUS), d.GetItemOfRow(0)) << "after b, as its text c says";
+  EXPECT_EQ(d.GetNextItem(h, TVGN_NEXT), d.GetItemOfRow(2));
+}
+
 TEST_F(Items, SortedInsertByCallbackUsesTheOwnersOrderAndRefusesChangesMeanwhile) {
   std::vector<HTREEITEM> made;
   auto byParam = [this](HTREEITEM, const QString&, const QString&, LPARAM item, LPARAM added) {

@@ -326,6 +326,7 @@ QWidget* CTreeListCtrl::OpenEditor(HTREEITEM item, int column, std::uint32_t req
   data_.SelectItem(item, (data_.GetExtendedStyle() & TLS_EX_SUBSELECT) ? column : 0, 0);
   if (!data_.IsItem(item)) return nullptr;
   data_.EnsureVisible(item, column);
+  if (!data_.IsItem(item)) return nullptr;  // the owner deleted it while its branch opened
   // the previous editor goes; it was hidden when its edit ended
   if (edit_) edit_->deleteLater();
   if (combo_) combo_->deleteLater();

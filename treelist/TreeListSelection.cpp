@@ -114,9 +114,14 @@ int TreeListData::SelectItem(HTREEITEM item, int column, std::uint32_t action) {
     std::vector<HTREEITEM> newChain;
     for (HTREEITEM a = item; IsItem(a); a = items_[a]->parent) newChain.push_back(a);
     if (!(answer & TVNRET_SKIPOLD)) {
+      // The chain is taken first: the owner may delete items while hearing of each collapse.
+      std::vector<HTREEITEM> oldChain;
       for (HTREEITEM a = old; IsItem(a); a = items_[a]->parent) {
         if (std::find(newChain.begin(), newChain.end(), a) != newChain.end()) break;
-        if ((items_[a]->state & TVIS_EXPANDED) && items_[a]->firstChild) ToggleExpand(a, false);
+        oldChain.push_back(a);
+      }
+      for (HTREEITEM a : oldChain) {
+        if (IsItem(a) && (items_[a]->state & TVIS_EXPANDED) && items_[a]->firstChild) ToggleExpand(a, false);
       }
     }
     if (!(answer & TVNRET_SKIPNEW)) {

@@ -357,6 +357,19 @@ TEST_F(Edit, RowMembersHandBackTheEditor) {
   EXPECT_EQ(ctrl->ListEditLabel(99, 1), nullptr) << "no such row";
 }
 
+TEST_F(Edit, ItemDeletedWhileItsBranchOpensForTheEditorOpensNothing) {
+  const HTREEITEM hidden = ctrl->InsertItem("hidden", rows[0]);
+  ctrl->SetItemText(hidden, "x", 1);
+  ASSERT_EQ(ctrl->GetRowOfItem(hidden), -1);
+  answer = [this, hidden](NMTREEVIEWW& nm) -> LRESULT {
+    if (nm.code == TVN_ITEMEXPANDEDW) ctrl->DeleteItem(hidden);
+    return 0;
+  };
+  EXPECT_EQ(ctrl->EditLabel(hidden, 0), nullptr) << "the tree column";
+  EXPECT_EQ(ctrl->GetEditControl(), nullptr);
+  EXPECT_FALSE(ctrl->Data().IsItem(hidden));
+}
+
 TEST(EditFocus, ComboLosingTheFocusToAnotherFieldLetsItGo) {
   QWidget top;
   top.resize(500, 300);

@@ -835,3 +835,25 @@ TEST_F(Items, SingleExpandOpensTheNewBranchAndClosesTheOld) {
   EXPECT_TRUE(s.GetItemState(b) & TVIS_EXPANDED) << "kept open by the owner";
   EXPECT_FALSE(s.GetItemState(a) & TVIS_EXPANDED) << "not opened by the owner's answer";
 }
+
+TEST_F(Items, OwnerMayEmptyTheTreeWhenSingleExpandClosesTheOldBranch) {
+  TreeListData s(TVS_SINGLEEXPAND | TVS_HASBUTTONS);
+  TVINSERTSTRUCTW ins;
+  ins.item.mask = TVIF_TEXT;
+  const HTREEITEM a = s.InsertItem(ins), b = s.InsertItem(ins);
+  ins.hParent = a;
+  const HTREEITEM a1 = s.InsertItem(ins);
+  ins.hParent = b;
+  s.InsertItem(ins);
+  s.Expand(a, TVE_EXPAND);
+  s.SelectItem(a1, 0, 0);
+  // an owner that rebuilds its whole list whenever a branch closes
+  s.SetNotifyHook([&s](NMTREEVIEWW& nm) -> LRESULT {
+    if (nm.code == TVN_ITEMEXPANDEDW && nm.action == TVE_COLLAPSE) s.DeleteItem(TVI_ROOT);
+    return 0;
+  });
+  s.SelectItem(b, 0, 0);
+  EXPECT_EQ(s.GetCount(), 0u);
+  EXPECT_EQ(s.GetRowCount(), 0);
+  EXPECT_EQ(s.Caret(), 0u);
+}

@@ -151,6 +151,7 @@ bool CTreeListCtrl::Create(std::uint32_t style, const QRect& rect, QWidget* pare
   setGeometry(rect);
   setEnabled(!(style & WS_DISABLED));
   data_.Resize(viewport()->width(), viewport()->height());
+  SyncHiddenSize();
   SyncHeader();
   SyncScrollBars();
   setVisible((style & WS_VISIBLE) != 0);
@@ -293,7 +294,17 @@ QHeaderView* CTreeListCtrl::GetHeaderCtrl() const {
   return data_.GetColumnCount() > 0 ? header_ : nullptr;
 }
 
+// Qt holds the resize of a hidden widget back until it shows, so its viewport still has an old
+// size while a view fills the list before showing it. Weighted columns share the width the list
+// is going to have: its own rectangle within the frame.
+void CTreeListCtrl::SyncHiddenSize() {
+  if (isVisible()) return;
+  const QRect r = contentsRect();
+  data_.Resize(r.width(), r.height());
+}
+
 int CTreeListCtrl::InsertColumn(int column, const LVCOLUMNW& col) {
+  SyncHiddenSize();
   const int r = data_.InsertColumn(column, col);
   SyncHeader();
   return r;

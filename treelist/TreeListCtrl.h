@@ -346,6 +346,7 @@ class CTreeListCtrl : public QAbstractScrollArea {
   LRESULT OnNotify(NMTREEVIEWW& nm);
   void OnUpdate(unsigned what);
   void SyncScrollBars();
+  void SyncHiddenSize();
   void SyncHeader();
   void ApplyFont();
   void ApplyPalette();

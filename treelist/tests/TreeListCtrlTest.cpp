@@ -385,6 +385,36 @@ TEST_F(Widget, RowMembersAndFind) {
   EXPECT_EQ(ctrl->GetCount(), 0u);
 }
 
+TEST(HiddenView, ColumnsMadeBeforeTheViewShowsFitItsWidth) {
+  // A view builds its list in its first update, before it is shown: Qt holds the sizes of hidden
+  // widgets back until they show, but the weighted columns must share the width they will have.
+  struct Case {
+    const char* name;
+    bool create;  // through Create, else the constructor and a geometry of its own
+  };
+  for (const Case& c : {Case{"created", true}, Case{"constructed", false}}) {
+    SCOPED_TRACE(c.name);
+    QWidget view;
+    view.resize(500, 300);
+    CTreeListCtrl* list = c.create ? new CTreeListCtrl : new CTreeListCtrl(&view, 0x50801007, 123);
+    if (c.create) {
+      ASSERT_TRUE(list->Create(0x50801007, QRect(0, 0, 500, 300), &view, 123));
+    } else {
+      list->setGeometry(0, 0, 500, 300);
+    }
+    list->SetExtendedStyle(0x000F0000);
+    list->InsertColumn(0, "Name", LVCFMT_LEFT, 260);
+    list->InsertColumn(1, "A", LVCFMT_LEFT, -1, 0x8000);
+    list->InsertColumn(2, "B", LVCFMT_LEFT, -1, 0x8000);
+    view.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
+    const TreeListData& d = list->Data();
+    EXPECT_EQ(d.ClientWidth(), list->viewport()->width());
+    EXPECT_EQ(d.ColumnEdge(3), d.ClientWidth()) << "the columns end at the right edge";
+    EXPECT_NEAR(d.GetColumnWidth(1), d.GetColumnWidth(2), 1) << "equal weights, equal shares";
+  }
+}
+
 TEST_F(Widget, ShortInsertFormsAndRowRectangle) {
   Make(kDialogStyle);
   Columns({100, 100});

@@ -644,7 +644,8 @@ bool CTreeListCtrl::viewportEvent(QEvent* event) {
 
 void CTreeListCtrl::scrollContentsBy(int, int) {
   if (syncing_) return;
-  data_.SetTopRow(verticalScrollBar()->value());
+  // as thumb moves, which an open edit ignores (the bars then go back)
+  data_.ScrollVertical(5, verticalScrollBar()->value());
   data_.ScrollHorizontal(5, horizontalScrollBar()->value());
   SyncScrollBars();
   viewport()->update();

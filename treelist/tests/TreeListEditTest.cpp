@@ -4,6 +4,7 @@
 #include <QAbstractItemView>
 #include <QComboBox>
 #include <QLineEdit>
+#include <QScrollBar>
 
 namespace {
 
@@ -320,6 +321,12 @@ TEST_F(Edit, ScrollingIsIgnoredWhileAnEditIsOpen) {
   ASSERT_NE(ctrl->EditLabel(rows[0], 1), nullptr);
   EXPECT_EQ(ctrl->Data().MouseWheel(-120, 0), 0);
   EXPECT_EQ(ctrl->Data().TopRow(), 0);
+  ctrl->verticalScrollBar()->setValue(5);  // the scroll bar dragged with the mouse
+  EXPECT_EQ(ctrl->Data().TopRow(), 0) << "the editor stays over its cell";
+  EXPECT_EQ(ctrl->verticalScrollBar()->value(), 0) << "the bar goes back";
+  ctrl->EndEditLabelNow(true);
+  ctrl->verticalScrollBar()->setValue(5);
+  EXPECT_EQ(ctrl->Data().TopRow(), 5);
 }
 
 TEST_F(Edit, DoubleClickOnAModeWithoutTheDoubleClickFlagAsksTheOwner) {

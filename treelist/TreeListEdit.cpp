@@ -106,6 +106,8 @@ QWidget* CTreeListCtrl::GetEditControl() const {
 
 QWidget* CTreeListCtrl::EditLabelRequest(HTREEITEM item, std::uint32_t request) {
   if (!(data_.GetStyle() & TVS_EDITLABELS)) return nullptr;
+  // An edit still open ends as when its editor loses the focus: what was typed is kept.
+  if (data_.EditItem()) EndEdit(1, true);
   if ((request & 0xFFFFFF00u) == kStartRequest) {
     return StartEditByOwner(item, static_cast<int>(request & 0xFF), kCauseEnter, QPoint())
                ? GetEditControl()
@@ -240,6 +242,8 @@ int CTreeListCtrl::ColumnEdit(HTREEITEM item, int column, std::uint32_t cause, Q
 
 int CTreeListCtrl::StartEditByOwner(HTREEITEM item, int column, std::uint32_t cause, QPoint pt, QChar ch) {
   if (!(data_.GetStyle() & TVS_EDITLABELS) || !data_.IsItem(item)) return 0;
+  if (data_.EditItem()) EndEdit(1, true);
+  if (!data_.IsItem(item)) return 0;
   if (column < 0 || column >= std::max(1, data_.GetColumnCount())) return 0;
   const Qt::KeyboardModifiers mods = QApplication::keyboardModifiers();
   if (cause >= 32 && cause <= 0xFFFF && (mods & (Qt::AltModifier | Qt::ControlModifier))) return 0;

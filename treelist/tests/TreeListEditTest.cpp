@@ -377,6 +377,20 @@ TEST_F(Edit, ItemDeletedWhileItsBranchOpensForTheEditorOpensNothing) {
   EXPECT_FALSE(ctrl->Data().IsItem(hidden));
 }
 
+TEST_F(Edit, AnEditorOpenedElsewhereFirstEndsTheOpenEditKeepingItsText) {
+  QLineEdit* first = ctrl->EditLabel(rows[0], 1);
+  ASSERT_NE(first, nullptr);
+  QTest::keyClicks(first, "typed");
+  log.clear();
+  ASSERT_NE(ctrl->EditLabel(rows[1], 1), nullptr);
+  auto ends = Of(TVN_ENDLABELEDITW);
+  ASSERT_EQ(ends.size(), 1u) << "the first edit ended as when its editor loses the focus";
+  EXPECT_EQ(ends[0].itemNew.hItem, rows[0]);
+  EXPECT_EQ(ends[0].itemNew.mask & (TLIF_TEXTCHANGED | TLIF_ENTERKEY), TLIF_TEXTCHANGED);
+  EXPECT_EQ(ctrl->GetItemText(rows[0], 1), "typed");
+  EXPECT_EQ(ctrl->Data().EditItem(), rows[1]);
+}
+
 TEST(EditFocus, ComboLosingTheFocusToAnotherFieldLetsItGo) {
   QWidget top;
   top.resize(500, 300);

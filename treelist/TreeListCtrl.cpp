@@ -151,6 +151,7 @@ bool CTreeListCtrl::Create(std::uint32_t style, const QRect& rect, QWidget* pare
   setGeometry(rect);
   setEnabled(!(style & WS_DISABLED));
   data_.Resize(viewport()->width(), viewport()->height());
+  SyncHiddenSize();
   SyncHeader();
   SyncScrollBars();
   setVisible((style & WS_VISIBLE) != 0);
@@ -293,7 +294,17 @@ QHeaderView* CTreeListCtrl::GetHeaderCtrl() const {
   return data_.GetColumnCount() > 0 ? header_ : nullptr;
 }
 
+// Qt holds the resize of a hidden widget back until it shows, so its viewport still has an old
+// size while a view fills the list before showing it. Weighted columns share the width the list
+// is going to have: its own rectangle within the frame.
+void CTreeListCtrl::SyncHiddenSize() {
+  if (isVisible()) return;
+  const QRect r = contentsRect();
+  data_.Resize(r.width(), r.height());
+}
+
 int CTreeListCtrl::InsertColumn(int column, const LVCOLUMNW& col) {
+  SyncHiddenSize();
   const int r = data_.InsertColumn(column, col);
   SyncHeader();
   return r;
@@ -342,6 +353,78 @@ HTREEITEM CTreeListCtrl::InsertItem(const QString& text, int image, int selected
                                     HTREEITEM parent, HTREEITEM after) {
   return InsertItem(TVIF_TEXT | TVIF_IMAGE | TVIF_SELECTEDIMAGE, text, image, selectedImage, 0, 0,
                     0, parent, after);
+}
+
+HTREEITEM CTreeListCtrl::InsertItem(const QString& text, HTREEITEM parent, HTREEITEM after,
+                                    LPARAM lParam) {
+  return InsertItem(TVIF_TEXT | TVIF_PARAM, text, 0, 0, 0, 0, lParam, parent, after);
+}
+
+HTREEITEM CTreeListCtrl::InsertItem(const QString& text, int image, HTREEITEM parent,
+                                    HTREEITEM after) {
+  return InsertItem(text, image, image, parent, after);
+}
+
+HTREEITEM CTreeListCtrl::InsertItem(const QString& text, int image, HTREEITEM parent,
+                                    HTREEITEM after, LPARAM lParam) {
+  return InsertItem(text, image, image, parent, after, lParam);
+}
+
+HTREEITEM CTreeListCtrl::InsertItem(const QString& text, int image, int selectedImage,
+                                    HTREEITEM parent, HTREEITEM after, LPARAM lParam) {
+  return InsertItem(TVIF_TEXT | TVIF_IMAGE | TVIF_SELECTEDIMAGE | TVIF_PARAM, text, image,
+                    selectedImage, 0, 0, lParam, parent, after);
+}
+
+HTREEITEM CTreeListCtrl::InsertItem(std::uint32_t mask, const QString& text, int image,
+                                    int selectedImage, std::uint32_t state, std::uint32_t stateMask,
+                                    LPARAM lParam, const TreeListInsertCompare& compare,
+                                    HTREEITEM parent) {
+  TVINSERTSTRUCTW ins;
+  ins.hParent = parent;
+  ins.hInsertAfter = TLI_SORTCB;
+  ins.compare = compare;
+  ins.item.mask = mask;
+  ins.item.pszText = text;
+  ins.item.iImage = image;
+  ins.item.iSelectedImage = selectedImage;
+  ins.item.state = state;
+  ins.item.stateMask = stateMask;
+  ins.item.lParam = lParam;
+  return data_.InsertItem(ins);
+}
+
+HTREEITEM CTreeListCtrl::InsertItem(const QString& text, HTREEITEM parent,
+                                    const TreeListInsertCompare& compare) {
+  return InsertItem(TVIF_TEXT, text, 0, 0, 0, 0, 0, compare, parent);
+}
+
+HTREEITEM CTreeListCtrl::InsertItem(const QString& text, HTREEITEM parent,
+                                    const TreeListInsertCompare& compare, LPARAM lParam) {
+  return InsertItem(TVIF_TEXT | TVIF_PARAM, text, 0, 0, 0, 0, lParam, compare, parent);
+}
+
+HTREEITEM CTreeListCtrl::InsertItem(const QString& text, int image, HTREEITEM parent,
+                                    const TreeListInsertCompare& compare) {
+  return InsertItem(text, image, image, parent, compare);
+}
+
+HTREEITEM CTreeListCtrl::InsertItem(const QString& text, int image, HTREEITEM parent,
+                                    const TreeListInsertCompare& compare, LPARAM lParam) {
+  return InsertItem(text, image, image, parent, compare, lParam);
+}
+
+HTREEITEM CTreeListCtrl::InsertItem(const QString& text, int image, int selectedImage,
+                                    HTREEITEM parent, const TreeListInsertCompare& compare) {
+  return InsertItem(TVIF_TEXT | TVIF_IMAGE | TVIF_SELECTEDIMAGE, text, image, selectedImage, 0, 0,
+                    0, compare, parent);
+}
+
+HTREEITEM CTreeListCtrl::InsertItem(const QString& text, int image, int selectedImage,
+                                    HTREEITEM parent, const TreeListInsertCompare& compare,
+                                    LPARAM lParam) {
+  return InsertItem(TVIF_TEXT | TVIF_IMAGE | TVIF_SELECTEDIMAGE | TVIF_PARAM, text, image,
+                    selectedImage, 0, 0, lParam, compare, parent);
 }
 
 int CTreeListCtrl::SetItem(HTREEITEM item, int column, std::uint32_t mask, const QString& text,
@@ -561,7 +644,8 @@ bool CTreeListCtrl::viewportEvent(QEvent* event) {
 
 void CTreeListCtrl::scrollContentsBy(int, int) {
   if (syncing_) return;
-  data_.SetTopRow(verticalScrollBar()->value());
+  // as thumb moves, which an open edit ignores (the bars then go back)
+  data_.ScrollVertical(5, verticalScrollBar()->value());
   data_.ScrollHorizontal(5, horizontalScrollBar()->value());
   SyncScrollBars();
   viewport()->update();
@@ -898,7 +982,8 @@ void CTreeListCtrl::MouseButton(QMouseEvent* event, bool dbl) {
     if (col && col->editMode &&
         ((col->editFlags & TLAE_DBLCLICK) || ((col->editFlags & TLAE_ICONCLICK) && onIcon))) {
       editorOpened = ColumnEdit(h, column, onIcon ? 0x10001u : 0x10000u, pt) != 0;
-    } else if (!(col && col->editMode)) {
+    } else {
+      // no mode, or one that a double click does not open: the owner decides
       editorOpened = StartEditByOwner(h, column, 0x10000u, pt) != 0;
     }
   }

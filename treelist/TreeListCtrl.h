@@ -148,7 +148,9 @@ class CTreeListCtrl : public QAbstractScrollArea {
                          std::uint32_t extra = 0);
   int EndEditLabelNow(bool cancel);
   QWidget* GetEditControl() const;
-  int ListEditLabel(int row, int column = 0) { return EditLabel(GetItemOfRow(row), column) ? 1 : 0; }
+  QLineEdit* ListEditLabel(int row, int column = 0, bool fullCell = false, std::uint32_t extra = 0) {
+    return EditLabel(GetItemOfRow(row), column, fullCell, extra);
+  }
 
   // ---- items -------------------------------------------------------------------------------
   HTREEITEM InsertItem(const TVINSERTSTRUCTW& ins) { return data_.InsertItem(ins); }
@@ -159,6 +161,29 @@ class CTreeListCtrl : public QAbstractScrollArea {
                        HTREEITEM after = TVI_LAST);
   HTREEITEM InsertItem(const QString& text, int image, int selectedImage,
                        HTREEITEM parent = TVI_ROOT, HTREEITEM after = TVI_LAST);
+  // The remaining short forms: a value makes the mask 0x27 (5 without images); a single image
+  // serves as both images.
+  HTREEITEM InsertItem(const QString& text, HTREEITEM parent, HTREEITEM after, LPARAM lParam);
+  HTREEITEM InsertItem(const QString& text, int image, HTREEITEM parent, HTREEITEM after);
+  HTREEITEM InsertItem(const QString& text, int image, HTREEITEM parent, HTREEITEM after, LPARAM lParam);
+  HTREEITEM InsertItem(const QString& text, int image, int selectedImage, HTREEITEM parent,
+                       HTREEITEM after, LPARAM lParam);
+  // Sorted among the parent's children by the owner's compare function, which takes the place
+  // of "after" (the insertion position TLI_SORTCB).
+  HTREEITEM InsertItem(std::uint32_t mask, const QString& text, int image, int selectedImage,
+                       std::uint32_t state, std::uint32_t stateMask, LPARAM lParam,
+                       const TreeListInsertCompare& compare, HTREEITEM parent);
+  HTREEITEM InsertItem(const QString& text, HTREEITEM parent, const TreeListInsertCompare& compare);
+  HTREEITEM InsertItem(const QString& text, HTREEITEM parent, const TreeListInsertCompare& compare,
+                       LPARAM lParam);
+  HTREEITEM InsertItem(const QString& text, int image, HTREEITEM parent,
+                       const TreeListInsertCompare& compare);
+  HTREEITEM InsertItem(const QString& text, int image, HTREEITEM parent,
+                       const TreeListInsertCompare& compare, LPARAM lParam);
+  HTREEITEM InsertItem(const QString& text, int image, int selectedImage, HTREEITEM parent,
+                       const TreeListInsertCompare& compare);
+  HTREEITEM InsertItem(const QString& text, int image, int selectedImage, HTREEITEM parent,
+                       const TreeListInsertCompare& compare, LPARAM lParam);
   int SetItem(const TVITEMW& item) { return data_.SetItem(item); }
   int SetItem(HTREEITEM item, int column, std::uint32_t mask, const QString& text, int image,
               int selectedImage, std::uint32_t state, std::uint32_t stateMask, LPARAM lParam);
@@ -275,8 +300,9 @@ class CTreeListCtrl : public QAbstractScrollArea {
   int ListGetItemImage(int row) { return GetItemImageEx(GetItemOfRow(row), 0); }
   int ListSetItemImage(int row, int image) { return SetItemImageEx(GetItemOfRow(row), image, 0); }
   int ListSetItemState(int row, std::uint32_t state, std::uint32_t mask) { return SetItemState(GetItemOfRow(row), 0, state, mask); }
-  int ListEditLabelCb(int row, int column = 0, bool fullCell = false, bool editable = false) {
-    return EditLabelCb(GetItemOfRow(row), column, fullCell, editable) ? 1 : 0;
+  QComboBox* ListEditLabelCb(int row, int column = 0, bool fullCell = false, bool editable = false,
+                             std::uint32_t extra = 0) {
+    return EditLabelCb(GetItemOfRow(row), column, fullCell, editable, extra);
   }
   std::unique_ptr<CImageList> ListCreateDragImage(int row, int column = 0) { return CreateDragImage(GetItemOfRow(row), column); }
   int ListEnsureVisible(int row, int column = -1) { return EnsureVisible(GetItemOfRow(row), column); }
@@ -287,6 +313,7 @@ class CTreeListCtrl : public QAbstractScrollArea {
   int ListSetFocusItem(int row, int column) { return SetFocusItem(GetItemOfRow(row), column); }
   int ListSelectDropTarget(int row, int column = 0) { return SelectDropTarget(GetItemOfRow(row), column); }
   int ListGetItemRect(int row, int column, RECT* rect, std::uint32_t flags) { return GetItemRect(GetItemOfRow(row), column, rect, flags); }
+  int ListGetItemRect(int row, RECT* rect, std::uint32_t flags) { return GetItemRect(GetItemOfRow(row), 0, rect, flags); }
 
   // The incremental-search text typed within the last 750 ms: its length without a buffer,
   // else 1 and the text (0 and an empty text when it timed out).
@@ -319,6 +346,7 @@ class CTreeListCtrl : public QAbstractScrollArea {
   LRESULT OnNotify(NMTREEVIEWW& nm);
   void OnUpdate(unsigned what);
   void SyncScrollBars();
+  void SyncHiddenSize();
   void SyncHeader();
   void ApplyFont();
   void ApplyPalette();
@@ -328,7 +356,8 @@ class CTreeListCtrl : public QAbstractScrollArea {
   int StartEditByOwner(HTREEITEM item, int column, std::uint32_t cause, QPoint pt, QChar ch = QChar());
   QWidget* OpenEditor(HTREEITEM item, int column, std::uint32_t request, const QStringList& entries,
                       int dropWidth, bool dropNow, bool selectCellText, bool clearChanged);
-  int EndEdit(int how);  // 0 cancel, 1 accept, 2 Enter
+  // 0 cancel, 1 accept, 2 Enter; an edit ended because the focus went elsewhere leaves it there
+  int EndEdit(int how, bool focusLost = false);
   void AbortEdit();
   void PlaceCaret(std::uint32_t code, const QString& text);
   void HandleKey(int key, Qt::KeyboardModifiers mods);

@@ -250,9 +250,10 @@ HTREEITEM TreeListData::InsertItem(const TVINSERTSTRUCTW& ins) {
   } else if (after == TVI_SORT || after == TLI_SORTCB) {
     std::vector<HTREEITEM> sibs;
     for (HTREEITEM s = FirstChildOf(parent); s; s = items_[s]->nextSibling) sibs.push_back(s);
-    const QString newText = items_[h]->text;
     const LPARAM newParam = items_[h]->lParam;
     busy_ = true;
+    // a callback text of the new item is asked like those of its siblings
+    const QString newText = DisplayText(h, 0);
     size_t lo = 0, hi = sibs.size();
     bool placed = false;
     // Halving search; the owner's answers may not change the tree while busy is set.
@@ -531,7 +532,8 @@ int TreeListData::GetItem(TVITEMW& out) {
     if (out.mask & TLIF_TEXTPTR) {
       out.textPtr = &text;
       out.pszText = text;
-      out.cchTextMax = static_cast<int>(text.size()) + 1;
+      // a text never given counts as none: no room at all
+      out.cchTextMax = text.isNull() ? 0 : static_cast<int>(text.size()) + 1;
     } else {
       int room = std::max(0, out.cchTextMax - 1);
       out.pszText = text.left(room);

@@ -350,6 +350,7 @@ class TreeListData {
   int wholeRows_ = 0;
   int topRow_ = 0;
   int hPos_ = 0;
+  int wheelRest_ = 0;  // wheel movement not yet worth a row
   int treeWidth_ = 0;
   int fixedTotal_ = 0;
   int weightedTotal_ = 0;

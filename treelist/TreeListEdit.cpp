@@ -106,6 +106,8 @@ QWidget* CTreeListCtrl::GetEditControl() const {
 
 QWidget* CTreeListCtrl::EditLabelRequest(HTREEITEM item, std::uint32_t request) {
   if (!(data_.GetStyle() & TVS_EDITLABELS)) return nullptr;
+  // An edit still open ends as when its editor loses the focus: what was typed is kept.
+  if (data_.EditItem()) EndEdit(1, true);
   if ((request & 0xFFFFFF00u) == kStartRequest) {
     return StartEditByOwner(item, static_cast<int>(request & 0xFF), kCauseEnter, QPoint())
                ? GetEditControl()
@@ -240,6 +242,8 @@ int CTreeListCtrl::ColumnEdit(HTREEITEM item, int column, std::uint32_t cause, Q
 
 int CTreeListCtrl::StartEditByOwner(HTREEITEM item, int column, std::uint32_t cause, QPoint pt, QChar ch) {
   if (!(data_.GetStyle() & TVS_EDITLABELS) || !data_.IsItem(item)) return 0;
+  if (data_.EditItem()) EndEdit(1, true);
+  if (!data_.IsItem(item)) return 0;
   if (column < 0 || column >= std::max(1, data_.GetColumnCount())) return 0;
   const Qt::KeyboardModifiers mods = QApplication::keyboardModifiers();
   if (cause >= 32 && cause <= 0xFFFF && (mods & (Qt::AltModifier | Qt::ControlModifier))) return 0;
@@ -326,6 +330,7 @@ QWidget* CTreeListCtrl::OpenEditor(HTREEITEM item, int column, std::uint32_t req
   data_.SelectItem(item, (data_.GetExtendedStyle() & TLS_EX_SUBSELECT) ? column : 0, 0);
   if (!data_.IsItem(item)) return nullptr;
   data_.EnsureVisible(item, column);
+  if (!data_.IsItem(item)) return nullptr;  // the owner deleted it while its branch opened
   // the previous editor goes; it was hidden when its edit ended
   if (edit_) edit_->deleteLater();
   if (combo_) combo_->deleteLater();
@@ -455,7 +460,7 @@ void CTreeListCtrl::AbortEdit() {
   ending_ = false;
 }
 
-int CTreeListCtrl::EndEdit(int how) {
+int CTreeListCtrl::EndEdit(int how, bool focusLost) {
   const HTREEITEM item = data_.EditItem();
   const int column = data_.EditColumn();
   if (!item || ending_) return 0;
@@ -465,7 +470,8 @@ int CTreeListCtrl::EndEdit(int how) {
   editNotifyOnly_ = false;
   const bool wasCombo = combo_ != nullptr;
   auto finish = [&](int result) {
-    if (how != 1 || wasCombo) setFocus(Qt::OtherFocusReason);
+    // Taking the focus back from a field the user clicked into would swallow that click.
+    if (!focusLost && (how != 1 || wasCombo)) setFocus(Qt::OtherFocusReason);
     ending_ = false;
     return result;
   };
@@ -587,7 +593,7 @@ bool CTreeListCtrl::eventFilter(QObject* watched, QEvent* event) {
     const bool insideEditor =
         combo_ && QApplication::focusWidget() &&
         (QApplication::focusWidget() == combo_ || combo_->isAncestorOf(QApplication::focusWidget()));
-    if (!toPopup && !insideEditor && !ending_) EndEdit(1);
+    if (!toPopup && !insideEditor && !ending_) EndEdit(1, true);
   }
   return QAbstractScrollArea::eventFilter(watched, event);
 }

@@ -451,8 +451,8 @@ int TreeListData::SetItemHeight(int height) {
   }
   if ((height & 1) && !(exStyle_ & TLS_EX_EDITARROWS)) --height;
   height = std::clamp(height, 1, 256);
+  if (height == itemHeight_) return prev;  // at once: an automatic height stays automatic
   itemHeightFixed_ = true;
-  if (height == itemHeight_) return prev;
   itemHeight_ = height;
   RecalcPage();
   ClampTopRow();
@@ -583,9 +583,18 @@ int TreeListData::ScrollHorizontal(int code, int pos) {
 }
 
 int TreeListData::MouseWheel(int delta, unsigned keyFlags) {
-  if ((keyFlags & 0xFFFF) || editItem_) return 0;
+  if ((keyFlags & 0xFFFF) || editItem_) {
+    wheelRest_ = 0;
+    return 0;
+  }
   if (style_ & TVS_NOSCROLL) return 1;
-  SetTopRow(topRow_ - delta / 60);
+  // Two rows per step of 120; touchpads deliver a step in parts, which add up until they make a
+  // row. A turn of direction starts afresh.
+  if ((wheelRest_ < 0 && delta > 0) || (wheelRest_ > 0 && delta < 0)) wheelRest_ = 0;
+  wheelRest_ += delta;
+  const int rows = wheelRest_ / 60;
+  wheelRest_ -= rows * 60;
+  if (rows) SetTopRow(topRow_ - rows);
   return 1;
 }
 

@@ -114,9 +114,14 @@ int TreeListData::SelectItem(HTREEITEM item, int column, std::uint32_t action) {
     std::vector<HTREEITEM> newChain;
     for (HTREEITEM a = item; IsItem(a); a = items_[a]->parent) newChain.push_back(a);
     if (!(answer & TVNRET_SKIPOLD)) {
+      // The chain is taken first: the owner may delete items while hearing of each collapse.
+      std::vector<HTREEITEM> oldChain;
       for (HTREEITEM a = old; IsItem(a); a = items_[a]->parent) {
         if (std::find(newChain.begin(), newChain.end(), a) != newChain.end()) break;
-        if ((items_[a]->state & TVIS_EXPANDED) && items_[a]->firstChild) ToggleExpand(a, false);
+        oldChain.push_back(a);
+      }
+      for (HTREEITEM a : oldChain) {
+        if (IsItem(a) && (items_[a]->state & TVIS_EXPANDED) && items_[a]->firstChild) ToggleExpand(a, false);
       }
     }
     if (!(answer & TVNRET_SKIPNEW)) {
@@ -411,10 +416,10 @@ int TreeListData::ToggleCheckBox(HTREEITEM item, POINT pt) {
     it = It(item);
     if (!it) return 0;
   }
-  std::uint32_t img;
-  if (bit) img = (it->state ^ 0x1000) & 0x1000;
-  else img = (it->state & 0x1000) ? 0x2000 : 0x1000;
-  if (!SetItemState(item, img, TVIS_STATEIMAGEMASK, 0)) return 0;
+  // The bit style flips its one bit and leaves the rest of the state image (a lock bit) alone;
+  // the plain style replaces the image.
+  const std::uint32_t img = bit ? (it->state ^ 0x1000) & 0x1000 : ((it->state & 0x1000) ? 0x2000 : 0x1000);
+  if (!SetItemState(item, img, bit ? 0x1000u : TVIS_STATEIMAGEMASK, 0)) return 0;
   if (!IsItem(item)) return 0;
   lastChecked_ = item;
   FillNotifyItem(nm.itemNew, item, 0, TVIF_TEXT | TVIF_HANDLE | TVIF_STATE | TVIF_PARAM);

@@ -385,6 +385,81 @@ TEST_F(Widget, RowMembersAndFind) {
   EXPECT_EQ(ctrl->GetCount(), 0u);
 }
 
+TEST(HiddenView, ColumnsMadeBeforeTheViewShowsFitItsWidth) {
+  // A view builds its list in its first update, before it is shown: Qt holds the sizes of hidden
+  // widgets back until they show, but the weighted columns must share the width they will have.
+  struct Case {
+    const char* name;
+    bool create;  // through Create, else the constructor and a geometry of its own
+  };
+  for (const Case& c : {Case{"created", true}, Case{"constructed", false}}) {
+    SCOPED_TRACE(c.name);
+    QWidget view;
+    view.resize(500, 300);
+    CTreeListCtrl* list = c.create ? new CTreeListCtrl : new CTreeListCtrl(&view, 0x50801007, 123);
+    if (c.create) {
+      ASSERT_TRUE(list->Create(0x50801007, QRect(0, 0, 500, 300), &view, 123));
+    } else {
+      list->setGeometry(0, 0, 500, 300);
+    }
+    list->SetExtendedStyle(0x000F0000);
+    list->InsertColumn(0, "Name", LVCFMT_LEFT, 260);
+    list->InsertColumn(1, "A", LVCFMT_LEFT, -1, 0x8000);
+    list->InsertColumn(2, "B", LVCFMT_LEFT, -1, 0x8000);
+    view.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
+    const TreeListData& d = list->Data();
+    EXPECT_EQ(d.ClientWidth(), list->viewport()->width());
+    EXPECT_EQ(d.ColumnEdge(3), d.ClientWidth()) << "the columns end at the right edge";
+    EXPECT_NEAR(d.GetColumnWidth(1), d.GetColumnWidth(2), 1) << "equal weights, equal shares";
+  }
+}
+
+TEST_F(Widget, ShortInsertFormsAndRowRectangle) {
+  Make(kDialogStyle);
+  Columns({100, 100});
+  struct Case {
+    const char* name;
+    std::function<HTREEITEM(HTREEITEM parent)> insert;
+    QString text;
+    int image, selectedImage;
+    LPARAM lParam;
+  };
+  const Case cases[] = {
+      {"text, parent, after, value", [&](HTREEITEM p) { return ctrl->InsertItem("t1", p, TVI_LAST, LPARAM(11)); }, "t1", 0, 0, 11},
+      {"one image for both", [&](HTREEITEM p) { return ctrl->InsertItem("t2", 4, p, TVI_LAST); }, "t2", 4, 4, 0},
+      {"one image and value", [&](HTREEITEM p) { return ctrl->InsertItem("t3", 5, p, TVI_LAST, LPARAM(13)); }, "t3", 5, 5, 13},
+      {"two images and value", [&](HTREEITEM p) { return ctrl->InsertItem("t4", 6, 7, p, TVI_LAST, LPARAM(14)); }, "t4", 6, 7, 14},
+  };
+  const HTREEITEM parent = ctrl->InsertItem("parent");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const HTREEITEM h = c.insert(parent);
+    ASSERT_NE(h, 0u);
+    EXPECT_EQ(ctrl->GetParentItem(h), parent);
+    EXPECT_EQ(ctrl->GetItemText(h), c.text);
+    int selected = -9;
+    EXPECT_EQ(ctrl->GetItemImageEx(h, &selected, 0), c.image);
+    EXPECT_EQ(selected, c.selectedImage);
+    EXPECT_EQ(ctrl->GetItemData(h), c.lParam);
+  }
+  // the sorted forms take the owner's order in place of "after"
+  const TreeListInsertCompare byText = [](HTREEITEM, const QString& itemText, const QString& newText,
+                                          LPARAM, LPARAM) { return QString::compare(newText, itemText); };
+  const HTREEITEM sorted = ctrl->InsertItem("s");
+  for (const char* t : {"m", "c", "x"}) ASSERT_NE(ctrl->InsertItem(t, sorted, byText), 0u);
+  ASSERT_NE(ctrl->InsertItem("k", 2, sorted, byText, LPARAM(3)), 0u);
+  ASSERT_NE(ctrl->InsertItem(TVIF_TEXT | TVIF_PARAM, "a", 0, 0, 0, 0, 9, byText, sorted), 0u);
+  QStringList order;
+  for (HTREEITEM h = ctrl->GetChildItem(sorted); h; h = ctrl->GetNextSiblingItem(h)) order << ctrl->GetItemText(h);
+  EXPECT_EQ(order, (QStringList{"a", "c", "k", "m", "x"}));
+
+  RECT byRow, byItem;
+  ASSERT_EQ(ctrl->ListGetItemRect(1, &byRow, 0), 1);
+  ASSERT_EQ(ctrl->GetItemRect(ctrl->GetItemOfRow(1), &byItem, 0), 1);
+  EXPECT_EQ(byRow, byItem);
+}
+
 }  // namespace
 
 namespace {

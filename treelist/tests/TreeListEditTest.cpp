@@ -4,6 +4,7 @@
 #include <QAbstractItemView>
 #include <QComboBox>
 #include <QLineEdit>
+#include <QScrollBar>
 
 namespace {
 
@@ -320,6 +321,98 @@ TEST_F(Edit, ScrollingIsIgnoredWhileAnEditIsOpen) {
   ASSERT_NE(ctrl->EditLabel(rows[0], 1), nullptr);
   EXPECT_EQ(ctrl->Data().MouseWheel(-120, 0), 0);
   EXPECT_EQ(ctrl->Data().TopRow(), 0);
+  ctrl->verticalScrollBar()->setValue(5);  // the scroll bar dragged with the mouse
+  EXPECT_EQ(ctrl->Data().TopRow(), 0) << "the editor stays over its cell";
+  EXPECT_EQ(ctrl->verticalScrollBar()->value(), 0) << "the bar goes back";
+  ctrl->EndEditLabelNow(true);
+  ctrl->verticalScrollBar()->setValue(5);
+  EXPECT_EQ(ctrl->Data().TopRow(), 5);
+}
+
+TEST_F(Edit, DoubleClickOnAModeWithoutTheDoubleClickFlagAsksTheOwner) {
+  ctrl->SetColumnAutoEdit(1, 0x104);  // an edit box opened by keys only
+  struct Case {
+    const char* name;
+    LRESULT reply;
+    bool editor;
+  };
+  for (const Case& c : {Case{"owner opens an edit box", 1, true}, Case{"owner declines", 0, false}}) {
+    SCOPED_TRACE(c.name);
+    ctrl->EndEditLabelNow(true);
+    answer = [&c](NMTREEVIEWW& nm) -> LRESULT { return nm.code == TLN_STARTEDIT ? c.reply : 0; };
+    log.clear();
+    DoubleClick(rows[5], 1);
+    auto asks = Of(TLN_STARTEDIT);
+    ASSERT_EQ(asks.size(), 1u);
+    EXPECT_EQ(asks[0].uAction, 0x10000u);
+    EXPECT_EQ(asks[0].itemNew.cChildren, 1);
+    EXPECT_EQ(ctrl->GetEditControl() != nullptr, c.editor);
+  }
+}
+
+TEST_F(Edit, RowMembersHandBackTheEditor) {
+  ctrl->SetItemText(rows[2], "abcdef", 1);
+  QLineEdit* edit = ctrl->ListEditLabel(2, 1, false, 0x80000 + 3);
+  ASSERT_NE(edit, nullptr);
+  EXPECT_EQ(edit, ctrl->GetEditControl());
+  EXPECT_EQ(edit->cursorPosition(), 3);
+  ctrl->EndEditLabelNow(true);
+  QComboBox* combo = ctrl->ListEditLabelCb(2, 1, true, true);
+  ASSERT_NE(combo, nullptr);
+  EXPECT_TRUE(combo->isEditable());
+  ctrl->EndEditLabelNow(true);
+  EXPECT_EQ(ctrl->ListEditLabel(99, 1), nullptr) << "no such row";
+}
+
+TEST_F(Edit, ItemDeletedWhileItsBranchOpensForTheEditorOpensNothing) {
+  const HTREEITEM hidden = ctrl->InsertItem("hidden", rows[0]);
+  ctrl->SetItemText(hidden, "x", 1);
+  ASSERT_EQ(ctrl->GetRowOfItem(hidden), -1);
+  answer = [this, hidden](NMTREEVIEWW& nm) -> LRESULT {
+    if (nm.code == TVN_ITEMEXPANDEDW) ctrl->DeleteItem(hidden);
+    return 0;
+  };
+  EXPECT_EQ(ctrl->EditLabel(hidden, 0), nullptr) << "the tree column";
+  EXPECT_EQ(ctrl->GetEditControl(), nullptr);
+  EXPECT_FALSE(ctrl->Data().IsItem(hidden));
+}
+
+TEST_F(Edit, AnEditorOpenedElsewhereFirstEndsTheOpenEditKeepingItsText) {
+  QLineEdit* first = ctrl->EditLabel(rows[0], 1);
+  ASSERT_NE(first, nullptr);
+  QTest::keyClicks(first, "typed");
+  log.clear();
+  ASSERT_NE(ctrl->EditLabel(rows[1], 1), nullptr);
+  auto ends = Of(TVN_ENDLABELEDITW);
+  ASSERT_EQ(ends.size(), 1u) << "the first edit ended as when its editor loses the focus";
+  EXPECT_EQ(ends[0].itemNew.hItem, rows[0]);
+  EXPECT_EQ(ends[0].itemNew.mask & (TLIF_TEXTCHANGED | TLIF_ENTERKEY), TLIF_TEXTCHANGED);
+  EXPECT_EQ(ctrl->GetItemText(rows[0], 1), "typed");
+  EXPECT_EQ(ctrl->Data().EditItem(), rows[1]);
+}
+
+TEST(EditFocus, ComboLosingTheFocusToAnotherFieldLetsItGo) {
+  QWidget top;
+  top.resize(500, 300);
+  auto* c = new CTreeListCtrl(&top, kEditStyle, 125);
+  c->setGeometry(0, 0, 400, 300);
+  auto* other = new QLineEdit(&top);
+  other->setGeometry(400, 0, 100, 24);
+  c->InsertColumn(0, "a", LVCFMT_LEFT, 150);
+  c->InsertColumn(1, "b", LVCFMT_LEFT, 150);
+  const HTREEITEM h = c->InsertItem("row");
+  c->SetItemText(h, "x", 1);
+  top.show();
+  top.activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&top));
+  QComboBox* combo = c->EditLabelCb(h, 1, false, true);
+  ASSERT_NE(combo, nullptr);
+  QApplication::processEvents();
+  ASSERT_TRUE(combo->hasFocus() || (combo->lineEdit() && combo->lineEdit()->hasFocus()));
+  QTest::mouseClick(other, Qt::LeftButton);
+  QApplication::processEvents();
+  EXPECT_EQ(c->GetEditControl(), nullptr) << "the edit ended";
+  EXPECT_TRUE(other->hasFocus()) << "the field the user went to keeps the focus";
 }
 
 // ---- the packed auto-edit request ------------------------------------------------------------

@@ -98,6 +98,23 @@ TEST_F(Items, SortedInsertFollowsTextOrderAndPutsEqualTextsBefore) {
   EXPECT_EQ(Children(), "A B b c");
 }
 
+TEST_F(Items, SortedInsertAsksTheNewItemsCallbackTextToo) {
+  Add("b", TVI_ROOT, TVI_SORT);
+  Add("d", TVI_ROOT, TVI_SORT);
+  answer = [](NMTREEVIEWW& nm) -> LRESULT {
+    if (nm.code == TVN_GETDISPINFOW && (nm.itemNew.mask & TVIF_TEXT)) nm.itemNew.pszText = "c";
+    return 0;
+  };
+  TVINSERTSTRUCTW ins;
+  ins.hInsertAfter = TVI_SORT;
+  ins.item.mask = TVIF_TEXT;
+  ins.item.textCallback = true;
+  const HTREEITEM h = d.InsertItem(ins);
+  ASSERT_NE(h, 0u);
+  EXPECT_EQ(d.GetNextItem(h, TVGN_PREVIOUS), d.GetItemOfRow(0)) << "after b, as its text c says";
+  EXPECT_EQ(d.GetNextItem(h, TVGN_NEXT), d.GetItemOfRow(2));
+}
+
 TEST_F(Items, SortedInsertByCallbackUsesTheOwnersOrderAndRefusesChangesMeanwhile) {
   std::vector<HTREEITEM> made;
   auto byParam = [this](HTREEITEM, const QString&, const QString&, LPARAM item, LPARAM added) {
@@ -218,6 +235,10 @@ TEST_F(SetGet, TextIsCutToTheBufferOrGivenByPointer) {
   get.cChildren = 2;  // a cell never set
   ASSERT_EQ(d.GetItem(get), 1);
   EXPECT_EQ(*get.textPtr, "");
+  EXPECT_EQ(get.cchTextMax, 0) << "a cell without a text of its own";
+  SetText(h, 2, "");
+  ASSERT_EQ(d.GetItem(get), 1);
+  EXPECT_EQ(get.cchTextMax, 1) << "an empty text of its own";
 }
 
 TEST_F(SetGet, EachMaskSetsAndGetsOnlyItsPart) {
@@ -813,4 +834,26 @@ TEST_F(Items, SingleExpandOpensTheNewBranchAndClosesTheOld) {
   s.SelectItem(a, 0, 0);
   EXPECT_TRUE(s.GetItemState(b) & TVIS_EXPANDED) << "kept open by the owner";
   EXPECT_FALSE(s.GetItemState(a) & TVIS_EXPANDED) << "not opened by the owner's answer";
+}
+
+TEST_F(Items, OwnerMayEmptyTheTreeWhenSingleExpandClosesTheOldBranch) {
+  TreeListData s(TVS_SINGLEEXPAND | TVS_HASBUTTONS);
+  TVINSERTSTRUCTW ins;
+  ins.item.mask = TVIF_TEXT;
+  const HTREEITEM a = s.InsertItem(ins), b = s.InsertItem(ins);
+  ins.hParent = a;
+  const HTREEITEM a1 = s.InsertItem(ins);
+  ins.hParent = b;
+  s.InsertItem(ins);
+  s.Expand(a, TVE_EXPAND);
+  s.SelectItem(a1, 0, 0);
+  // an owner that rebuilds its whole list whenever a branch closes
+  s.SetNotifyHook([&s](NMTREEVIEWW& nm) -> LRESULT {
+    if (nm.code == TVN_ITEMEXPANDEDW && nm.action == TVE_COLLAPSE) s.DeleteItem(TVI_ROOT);
+    return 0;
+  });
+  s.SelectItem(b, 0, 0);
+  EXPECT_EQ(s.GetCount(), 0u);
+  EXPECT_EQ(s.GetRowCount(), 0);
+  EXPECT_EQ(s.Caret(), 0u);
 }

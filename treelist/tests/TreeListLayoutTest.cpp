@@ -128,6 +128,28 @@ TEST_F(Rows100, WheelStepsAndRefusals) {
   EXPECT_EQ(d.TopRow(), 0);
 }
 
+TEST_F(Rows100, FineWheelStepsAddUp) {
+  // Touchpads and free-spinning wheels report parts of a step; each part alone moves nothing.
+  struct Case {
+    const char* name;
+    std::vector<int> deltas;
+    int top;
+  };
+  const Case cases[] = {
+      {"four quarter steps down", {-30, -30, -30, -30}, 12},
+      {"a whole step as before", {-120}, 12},
+      {"parts below one row", {-20, -20}, 10},
+      {"a turn back drops the part left over", {-50, 40, 30}, 9},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    d.SetTopRow(10);
+    for (int delta : c.deltas) EXPECT_EQ(d.MouseWheel(delta, 0), 1);
+    EXPECT_EQ(d.TopRow(), c.top);
+    d.MouseWheel(1, 0x0008);  // an ignored event forgets the parts
+  }
+}
+
 TEST_F(Rows100, ItemRectanglesAndVisibility) {
   d.Resize(200, 210);  // 10 whole rows and a partly shown eleventh
   EXPECT_EQ(d.RowsPerPage(), 11);
@@ -192,6 +214,18 @@ TEST_F(Layout, ItemHeightRules) {
   TreeListData even(TVS_EVENHEIGHT);
   even.SetFontMetrics(13, 11, false);
   EXPECT_EQ(even.GetItemHeight(), 16);
+}
+
+TEST_F(Layout, TheCurrentHeightGivenAgainKeepsItAutomatic) {
+  d.SetFontMetrics(14, 12, false);
+  ASSERT_EQ(d.GetItemHeight(), 16);
+  for (int asked : {16, 17}) {  // 17 is lowered to the same 16
+    SCOPED_TRACE(asked);
+    EXPECT_EQ(d.SetItemHeight(asked), 16);
+    EXPECT_EQ(d.GetItemHeight(), 16);
+  }
+  d.SetFontMetrics(20, 17, false);
+  EXPECT_EQ(d.GetItemHeight(), 22) << "an unchanged value returned at once: still automatic";
 }
 
 TEST_F(Layout, IndentOptionColoursAndExtendedStyle) {
@@ -310,13 +344,22 @@ TEST_F(Layout, CheckBoxesPlainBitAndSingle) {
     std::uint32_t first, second;  // state images after the first and second toggle
   };
   for (const Case& k : {Case{"plain", 0, 0x2000, 0x1000},
-                        Case{"bit", TLS_EX_BITCHECKBOX, 0x1000, 0x0000}}) {
+                        Case{"bit", TLS_EX_BITCHECKBOX, 0x1000, 0x0000},
+                        Case{"bit keeps the other state-image bits", TLS_EX_BITCHECKBOX, 0x9000, 0x8000}}) {
     SCOPED_TRACE(k.name);
     TreeListData t(TVS_CHECKBOXES);
     t.SetExtendedStyle(k.ex, k.ex);
     TVINSERTSTRUCTW ins;
     ins.item.mask = TVIF_TEXT;
     HTREEITEM h = t.InsertItem(ins);
+    if (k.second & 0x8000) {  // a cell locked against auto editing
+      TVITEMW lock;
+      lock.mask = TVIF_STATE;
+      lock.hItem = h;
+      lock.state = 0x8000;
+      lock.stateMask = 0x8000;
+      t.SetItem(lock);
+    }
     std::vector<NMTREEVIEWW> got;
     t.SetNotifyHook([&got](NMTREEVIEWW& nm) -> LRESULT {
       got.push_back(nm);

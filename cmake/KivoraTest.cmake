@@ -6,6 +6,11 @@
 #   QT    the test creates Qt objects with a display (every test runs on the offscreen platform).
 include(GoogleTest)
 
+# Qt wants a private runtime folder; tests get one of their own inside the build tree.
+set(KIVORA_TEST_RUNTIME_DIR ${CMAKE_BINARY_DIR}/test-runtime)
+file(MAKE_DIRECTORY ${KIVORA_TEST_RUNTIME_DIR})
+file(CHMOD ${KIVORA_TEST_RUNTIME_DIR} DIRECTORY_PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE)
+
 function(kivora_add_test name)
   cmake_parse_arguments(KT "TSAN;QT" "" "SOURCES;LIBS" ${ARGN})
   if(KIVORA_TSAN AND NOT KT_TSAN)
@@ -17,7 +22,7 @@ function(kivora_add_test name)
   # The environment is given through a launcher (env), because list-valued test properties lose
   # all but their first entry on their way through test discovery.
   set(launcher /usr/bin/env QT_QPA_PLATFORM=offscreen LC_ALL=C.UTF-8
-      KIVORA_TEST_SOURCE_DIR=${CMAKE_SOURCE_DIR})
+      XDG_RUNTIME_DIR=${KIVORA_TEST_RUNTIME_DIR} KIVORA_TEST_SOURCE_DIR=${CMAKE_SOURCE_DIR})
   if(KIVORA_TSAN)
     list(APPEND launcher "TSAN_OPTIONS=halt_on_error=1 second_deadlock_stack=1")
   endif()
@@ -25,5 +30,6 @@ function(kivora_add_test name)
   gtest_discover_tests(${name}
     DISCOVERY_MODE PRE_TEST
     DISCOVERY_TIMEOUT 60
+    NO_PRETTY_VALUES
     PROPERTIES TIMEOUT 300)
 endfunction()

@@ -230,10 +230,14 @@ bool UdpLink::Start(SimDrive* drive, uint32_t ip, uint16_t port, uint16_t osciPo
         Stop();
         return false;
     }
-    // Shared with a client that binds the same port number on the wildcard address with the same
-    // option; datagrams for this drive's own address still come here.
-    const int on = 1;
-    setsockopt(sock_, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
+    // A fixed port is shared with a client that binds the same port number on the wildcard address
+    // with the same option; datagrams for this drive's own address still come here. A port picked
+    // as free must not take the option: the kernel would then hand out a port that another
+    // simulator holds on this address with it, and one of the two would get the other's datagrams.
+    if (port != 0) {
+        const int on = 1;
+        setsockopt(sock_, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
+    }
     sockaddr_in a{};
     a.sin_family = AF_INET;
     a.sin_addr.s_addr = htonl(ip);
@@ -334,8 +338,9 @@ void UdpLink::Run() {
         if (now < due) continue;
         const uint32_t packet = drive_->NextStreamPacket(&records);
         if (!records.empty()) {
-            SendTo(BuildStream(packet, 0, records), peer, osci);
+            // Counted before it leaves: a client that has received it must find it counted.
             ++streamed_;
+            SendTo(BuildStream(packet, 0, records), peer, osci);
         }
         due += kPacket;
         if (due + 4 * kPacket < now) due = now + kPacket;  // after a stall, do not burst to catch up

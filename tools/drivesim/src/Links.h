@@ -60,6 +60,8 @@ public:
     void Stop();
     uint16_t Port() const { return port_; }
     uint16_t OsciPort() const { return osciPort_; }
+    // Stream datagrams sent so far; each is counted before it is sent, so the count never lags
+    // behind what a client has received.
     uint64_t StreamDatagrams() const { return streamed_.load(); }
 
 private:

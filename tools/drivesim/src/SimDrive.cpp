@@ -117,6 +117,15 @@ SimDrive::SimDrive(const SimModel& model, const DriveSetup& setup, Clock* clock)
     }
     }
 
+    // The section of registers found by address also lists registers this drive computes itself
+    // (the fault and alarm words of the power-cell models). Such a row only holds its default, so
+    // the computed register answers in its place; writes stay refused as for a read-only row.
+    for (const auto& [reg, value] : aux_)
+        for (auto* byAddress : {&comParams_, &ethParams_}) {
+            auto it = byAddress->find(reg);
+            if (it != byAddress->end() && model_.params[it->second].group < 0) byAddress->erase(it);
+        }
+
     using R = Role;
     switch (kind_) {
     case Kind::Generic:

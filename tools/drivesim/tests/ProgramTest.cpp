@@ -44,13 +44,14 @@ struct Child {
         out = fromChild[0];
         return rc == 0;
     }
-    // Reads stdout up to a line holding text; the poll limit only guards against a hang.
+    // Reads stdout up to the end of a line holding text; the poll limit only guards against a
+    // hang. A line is taken whole: the pipe may hand over its first part alone.
     std::string ReadUntil(const std::string& text) {
         for (;;) {
             const size_t at = buffer.find(text);
-            if (at != std::string::npos) {
-                const size_t end = buffer.find('\n', at);
-                const std::string upTo = buffer.substr(0, end == std::string::npos ? buffer.size() : end + 1);
+            const size_t end = at == std::string::npos ? at : buffer.find('\n', at);
+            if (end != std::string::npos) {
+                const std::string upTo = buffer.substr(0, end + 1);
                 buffer.erase(0, upTo.size());
                 return upTo;
             }

@@ -224,6 +224,10 @@ TEST_F(DriveFixture, FaultWordsOfThePowerCellModels) {
     uint16_t words[6] = {};
     ASSERT_EQ(kOk, v->Read(Link::Modbus, 4320, 6, words));
     EXPECT_EQ((std::vector<uint16_t>{0, 0, 4, 0, 0, 0}), std::vector<uint16_t>(words, words + 6));
+    // The database lists the fault words as read-only rows too: the computed word still answers,
+    // on UDP as well, and a write stays refused.
+    EXPECT_EQ(4, Get(*v, 4322, Link::Udp));
+    EXPECT_EQ(kRefused, Put(*v, 4322, 0));
     EXPECT_EQ(4, Get(*v, 4000));
     EXPECT_EQ(35, Get(*v, 26624));  // P08.00 last fault code
 

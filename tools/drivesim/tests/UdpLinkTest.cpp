@@ -131,6 +131,20 @@ struct UdpLinks : ::testing::Test {
     }
 };
 
+TEST_F(UdpLinks, APortPickedAsFreeIsNotShared) {
+    // Simulators of tests running side by side use the same drive addresses; a port picked as free
+    // must stay this drive's, or another simulator's datagrams would be answered here.
+    const int other = socket(AF_INET, SOCK_DGRAM, 0);
+    const int on = 1;
+    setsockopt(other, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_port = htons(port);
+    inet_pton(AF_INET, "127.0.0.2", &a.sin_addr);
+    EXPECT_NE(0, bind(other, reinterpret_cast<sockaddr*>(&a), sizeof a));
+    close(other);
+}
+
 TEST_F(UdpLinks, ReadAnswerCarriesCountAndValues) {
     uint32_t from = 0;
     client.Send(ReadReq(0x1234, 0, 10), "127.0.0.2", port);

@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Sets up, builds and runs every test: the normal build, then the threaded code again under ThreadSanitizer.
+# Sets up, builds and runs every test: the normal build, every test again under AddressSanitizer and
+# UndefinedBehaviorSanitizer, and the threaded code again under ThreadSanitizer.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 cd "$root"
@@ -10,6 +11,11 @@ echo "== build (RelWithDebInfo)"
 bash scripts/build.sh build -DCMAKE_BUILD_TYPE=RelWithDebInfo
 echo "== tests"
 ctest --test-dir build --output-on-failure -j "$jobs"
+
+echo "== build (AddressSanitizer + UndefinedBehaviorSanitizer)"
+bash scripts/build.sh build-asan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKIVORA_ASAN=ON -DKIVORA_BENCH=OFF
+echo "== tests under AddressSanitizer + UndefinedBehaviorSanitizer"
+ctest --test-dir build-asan --output-on-failure -j "$jobs"
 
 echo "== build (ThreadSanitizer)"
 bash scripts/build.sh build-tsan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKIVORA_TSAN=ON -DKIVORA_BENCH=OFF

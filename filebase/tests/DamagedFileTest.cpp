@@ -4,6 +4,7 @@
 #include "TestUtil.h"
 
 #include <filebase/ConfigFile.h>
+#include <filebase/ConverterFile.h>
 #include <filebase/DataFile.h>
 #include <filebase/FileBase.h>
 #include <filebase/ProjectFile.h>
@@ -141,6 +142,48 @@ TEST_F(DamagedFileTest, RecordDecodeOfRandomPayloads)
             EXPECT_EQ(list.size(), 1u);
         }
     }
+}
+
+// A drive folder whose record file is damaged opens with that file moved aside byte for byte and
+// an empty one in its place; an intact one opens with its records and stays as it was.
+TEST_F(DamagedFileTest, DriveFolderKeepsADamagedRecordFileAside)
+{
+    const std::string golden = GoldenRecords();
+    const auto all = mutate::Mutants(Bytes(golden.begin(), golden.end()), 2003, 40);
+    tagConverterInfo drive;
+    drive.strModel = "VQ7400";
+    drive.strName = "Drive1";
+    const KXTodayFunc today = [] { return tagKXDate{2026, 12, 17}; };
+    int aside = 0;
+    // Opening a drive folder makes and syncs a dozen files: a sample across the kinds of damage.
+    for (std::size_t c = 0; c < all.size(); c += 13) {
+        const auto& m = all[c];
+        SCOPED_TRACE(m.what);
+        const std::string project = Path("p" + std::to_string(c));
+        ASSERT_TRUE(std::filesystem::create_directories(project + "/Drive1"));
+        const Bytes stored = Stored(m.bytes);
+        WriteBytes(project + "/Drive1/mark.kxdb", stored);
+        CConverterFile folder(today);
+        ASSERT_EQ(folder.Open(project, &drive), ERR_OK);
+        CValueInfoList decoded;
+        const bool valid = CDataFile::DecodeTips(std::string_view(reinterpret_cast<const char*>(m.bytes.data()), m.bytes.size()), decoded);
+        if (valid) {
+            EXPECT_TRUE(folder.GetDamagedFiles().empty());
+            EXPECT_EQ(folder.GetMarkCount(), static_cast<int>(decoded.size()));
+            folder.Close();
+            EXPECT_EQ(ReadBytes(project + "/Drive1/mark.kxdb"), stored);
+        } else {
+            ++aside;
+            ASSERT_EQ(folder.GetDamagedFiles().size(), 1u);
+            EXPECT_EQ(ReadBytes(folder.GetDamagedFiles()[0]), stored) << "the damaged file was not kept whole";
+            EXPECT_EQ(folder.GetMarkCount(), 0);
+            tagValueInfo record;
+            record.nStrCount = 1;
+            record.strText[0] = "after";
+            EXPECT_TRUE(folder.AddMark(record));
+        }
+    }
+    EXPECT_GT(aside, 0);
 }
 
 // ---- Configuration file ----------------------------------------------------------------------

@@ -39,6 +39,41 @@ bool TakeTwoDigits(const QString& text, int& pos, int& value)
     return digits >= 1 && digits <= 2;
 }
 
+// The power of ten of the first significant digit of the decimal number in [b, e) (digits,
+// an optional fraction and exponent, as std::from_chars matched them); saturated.
+long long DecimalExponent(const char* b, const char* e)
+{
+    long long intDigits = 0, fracZeros = 0;
+    bool seenNonZero = false, inFraction = false;
+    const char* p = b;
+    for (; p < e && *p != 'e' && *p != 'E'; ++p) {
+        if (*p == '.') {
+            inFraction = true;
+        } else if (!seenNonZero && *p == '0') {
+            if (inFraction)
+                ++fracZeros;
+        } else if (*p >= '0' && *p <= '9') {
+            if (!seenNonZero && inFraction)
+                intDigits = -fracZeros;
+            seenNonZero = true;
+            if (!inFraction && intDigits < 100000)
+                ++intDigits;
+        }
+    }
+    long long exponent = 0;
+    if (p < e) {
+        ++p;
+        bool negative = false;
+        if (p < e && (*p == '+' || *p == '-'))
+            negative = *p++ == '-';
+        for (; p < e && *p >= '0' && *p <= '9'; ++p)
+            exponent = std::min<long long>(exponent * 10 + (*p - '0'), 100000000);
+        if (negative)
+            exponent = -exponent;
+    }
+    return intDigits - 1 + exponent;
+}
+
 // The number at the start of the text (C locale): optional sign, digits, fraction, exponent.
 double LeadingDouble(const QString& text)
 {
@@ -52,8 +87,13 @@ double LeadingDouble(const QString& text)
     }
     double v = 0;
     auto res = std::from_chars(b, e, v, std::chars_format::general);
-    if (res.ec != std::errc())
+    if (res.ec == std::errc::result_out_of_range) {
+        // Beyond the range of a double: an overflow must stay out of range for the limit checks
+        // (read as 0 it would pass them), an underflow is 0.
+        v = DecimalExponent(b, res.ptr) > 0 ? HUGE_VAL : 0.0;
+    } else if (res.ec != std::errc()) {
         return 0;
+    }
     return negative ? -v : v;
 }
 

@@ -482,7 +482,10 @@ TEST_F(ManageThread, SendAbandonedByAStateChangeIsSentAgainNotReported)
             ASSERT_TRUE(manager->UserModifyTask(a, TASK_STATE_SUSPENDED)) << c.name;
         }
         ASSERT_TRUE(manager->UserModifyTask(a, TASK_STATE_READY)) << c.name;
-        clock_.Advance(1000);
+        // A one-shot task is sent again at once; moving the clock then could pass its time-out
+        // before the answer is in. A cyclic task waits for its period.
+        if (c.list == TASK_TYPE_CYCLIC)
+            clock_.Advance(1000);
         ASSERT_TRUE(WaitUntil([&] { return log.Count() >= 1; })) << c.name;
         const auto e = log.Copy()[0];
         EXPECT_EQ(e.byResult, TASK_RESULT_OK) << c.name;

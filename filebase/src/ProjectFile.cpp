@@ -127,6 +127,11 @@ bool CProjectFile::InitOneConverter(std::string_view segment, tagConverterInfo& 
     d.nDataBits = ParseInt(fields[10]);
     d.nStopBits = ParseInt(fields[11]);
     d.cParity = fields[12].empty() ? '0' : fields[12][0];
+    // Only the first byte of the field is kept: one that the text cannot hold on its own ("&"
+    // read from "&n" would write "/^/&/^/" and split the record at the next save, losing the
+    // drive) is read as "not chosen".
+    if (!IsStorableText(std::string_view(&d.cParity, 1)))
+        d.cParity = '0';
     out = std::move(d);
     return true;
 }

@@ -18,6 +18,8 @@ function(kivora_add_test name)
   endif()
   add_executable(${name} ${KT_SOURCES})
   target_link_libraries(${name} PRIVATE ${KT_LIBS} GTest::gmock GTest::gtest_main Threads::Threads)
+  # Helpers every test may use (temporary folders, deterministic input damage).
+  target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR}/tests/support)
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
   # The environment is given through a launcher (env), because list-valued test properties lose
   # all but their first entry on their way through test discovery.

@@ -12,7 +12,7 @@
 class TempDir {
  public:
   TempDir() {
-    std::string tmpl = (std::filesystem::temp_directory_path() / "kivora-platform-XXXXXX").string();
+    std::string tmpl = (std::filesystem::temp_directory_path() / "kivora-test-XXXXXX").string();
     if (::mkdtemp(tmpl.data()) == nullptr) ADD_FAILURE() << "mkdtemp failed";
     path_ = tmpl;
   }

@@ -275,6 +275,11 @@ TEST(ResultDialogFromBatch, TheEndOfABatchInTheMainDialogShowsItsResults)
     main.OnBnClickedStart();
     ASSERT_NE(main.Engine(), nullptr);
     ASSERT_TRUE(world.WaitStarted(2));
+    // The failed open ends while the good book is held, so the rows' order is known.
+    const auto failed = std::chrono::steady_clock::now() + kWaitLimit;
+    while (main.Engine()->GetResults().empty() && std::chrono::steady_clock::now() < failed)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    ASSERT_EQ(main.Engine()->GetResults().size(), 1u);
     clock.now = 1750;
     world.ReleaseAll();
 

@@ -8,6 +8,22 @@ namespace trelis {
 
 namespace {
 constexpr auto kPollPeriod = std::chrono::milliseconds(10);
+
+// Runs one step of a file's conversion; an exception fails the file with failure (and the
+// exception's text) instead of ending the worker thread.
+template <class Step>
+void Guarded(tagLoadResult& result, const char* failure, Step step)
+{
+    try {
+        step();
+    } catch (const std::exception& e) {
+        result.bSuccess = false;
+        result.strMessage = std::string(failure) + e.what();
+    } catch (...) {
+        result.bSuccess = false;
+        result.strMessage = failure;
+    }
+}
 }  // namespace
 
 int LocalMsSinceMidnight()
@@ -178,26 +194,10 @@ void CConvertManage::WorkerLoop(int slot)
 
         // Reading runs unlocked, into this slot's buffers only. No failure of one file may end
         // the thread.
-        try {
-            result->bSuccess = ConvertOne(*result, slot);
-        } catch (const std::exception& e) {
-            result->bSuccess = false;
-            result->strMessage = std::string("文件读取失败！") + e.what();
-        } catch (...) {
-            result->bSuccess = false;
-            result->strMessage = "文件读取失败！";
-        }
+        Guarded(*result, "文件读取失败！", [&] { result->bSuccess = ConvertOne(*result, slot); });
 
         lock.lock();
-        try {
-            SaveResult(result.get(), slot);
-        } catch (const std::exception& e) {
-            result->bSuccess = false;
-            result->strMessage = std::string("保存数据文件失败！") + e.what();
-        } catch (...) {
-            result->bSuccess = false;
-            result->strMessage = "保存数据文件失败！";
-        }
+        Guarded(*result, "保存数据文件失败！", [&] { SaveResult(result.get(), slot); });
         strSlotFile[slot].clear();
         lstResult.push_back(std::move(result));
 

@@ -2,6 +2,8 @@
 // and writing a slot's database tables as a new workbook, both through the workbook interfaces.
 #include "ConvertManage.h"
 
+#include "Utf8Text.h"
+
 #include <algorithm>
 #include <exception>
 
@@ -55,23 +57,9 @@ bool IsWhiteSpace(char32_t c)
 // no valid sequence is taken alone (and is no white space).
 char32_t DecodeAt(const std::string& s, size_t i, size_t* length)
 {
-    const auto b = static_cast<unsigned char>(s[i]);
-    size_t n = b < 0x80 ? 1 : (b >> 5) == 6 ? 2 : (b >> 4) == 14 ? 3 : (b >> 3) == 30 ? 4 : 0;
-    if (n == 0 || i + n > s.size()) {
-        *length = 1;
-        return 0xFFFD;
-    }
-    char32_t c = n == 1 ? b : b & (0x7F >> n);
-    for (size_t k = 1; k < n; ++k) {
-        const auto cont = static_cast<unsigned char>(s[i + k]);
-        if ((cont & 0xC0) != 0x80) {
-            *length = 1;
-            return 0xFFFD;
-        }
-        c = (c << 6) | (cont & 0x3F);
-    }
-    *length = n;
-    return c;
+    const kivora::text::Decoded d = kivora::text::DecodeAt(s, i);
+    *length = d.length;
+    return d.cp;
 }
 
 std::string Trim(const std::string& s)

@@ -220,6 +220,34 @@ void CTrelisDlg::OnBnClickedStart()
         StartSqlToExcel();
 }
 
+// The files a Start converts: the one file named in the input field when it ends in ext, else
+// every file ending in ext in the folder named there. Tells the user and returns false when the
+// named file is missing, the folder holds none or (limit >= 0) more than limit of them.
+bool CTrelisDlg::InputFiles(const QString& ext, int limit, QStringList& files)
+{
+    const QString input = editExcelPath->text();
+    files.clear();
+    if (input.endsWith(ext, Qt::CaseSensitive)) {
+        if (!QFileInfo(input).isFile()) {
+            Message(QStringLiteral("没有找到") + input + QStringLiteral("文件！"));
+            return false;
+        }
+        files.append(input);
+        return true;
+    }
+    files = FindFiles(input, ext);
+    if (limit >= 0 && files.size() > limit) {
+        Message(QStringLiteral("读取的文件数目大于") + QString::number(limit) +
+                QStringLiteral("请减少读取文件数目！"));
+        return false;
+    }
+    if (files.isEmpty()) {
+        Message(QStringLiteral("没有找到可以转换的文件！"));
+        return false;
+    }
+    return true;
+}
+
 void CTrelisDlg::StartExcelToSql()
 {
     // One workbook run per program start. A second Start leaves the running conversion alone
@@ -233,26 +261,9 @@ void CTrelisDlg::StartExcelToSql()
         Message(QStringLiteral("数据保存路径不正确！"));
         return;
     }
-    const QString input = editExcelPath->text();
     QStringList files;
-    if (input.endsWith(QLatin1String(".xls"), Qt::CaseSensitive)) {
-        if (!QFileInfo(input).isFile()) {
-            Message(QStringLiteral("没有找到") + input + QStringLiteral("文件！"));
-            return;
-        }
-        files.append(input);
-    } else {
-        files = FindFiles(input, QStringLiteral(".xls"));
-        if (files.size() > CONVERT_FILE_LIMIT) {
-            Message(QStringLiteral("读取的文件数目大于") + QString::number(CONVERT_FILE_LIMIT) +
-                    QStringLiteral("请减少读取文件数目！"));
-            return;
-        }
-        if (files.isEmpty()) {
-            Message(QStringLiteral("没有找到可以转换的文件！"));
-            return;
-        }
-    }
+    if (!InputFiles(QStringLiteral(".xls"), CONVERT_FILE_LIMIT, files))
+        return;
     StartEngine(files, saveFolder);
 }
 
@@ -265,21 +276,9 @@ void CTrelisDlg::StartSqlToExcel()
         Message(QStringLiteral("数据保存路径不正确！"));
         return;
     }
-    const QString input = editExcelPath->text();
     QStringList files;
-    if (input.endsWith(QLatin1String(".kxdb"), Qt::CaseSensitive)) {
-        if (!QFileInfo(input).isFile()) {
-            Message(QStringLiteral("没有找到") + input + QStringLiteral("文件！"));
-            return;
-        }
-        files.append(input);
-    } else {
-        files = FindFiles(input, QStringLiteral(".kxdb"));
-        if (files.isEmpty()) {
-            Message(QStringLiteral("没有找到可以转换的文件！"));
-            return;
-        }
-    }
+    if (!InputFiles(QStringLiteral(".kxdb"), -1, files))
+        return;
     StartEngine(files, saveFolder);
 }
 

@@ -106,6 +106,7 @@ private:
     class Notifier;
     void Message(const QString& text);
     void StartEngine(const QStringList& files, const QString& saveFolder);
+    bool InputFiles(const QString& ext, int limit, QStringList& files);
     bool SaveFolderValid(const QString& folder) const;
     void StartExcelToSql();
     void StartSqlToExcel();

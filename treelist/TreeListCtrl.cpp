@@ -57,6 +57,24 @@ qint64 SteadyMs() {
   return timer.elapsed() + 1000000;  // well away from the search buffer's start value
 }
 
+
+// The insert request both InsertItem forms with a full item description pass on.
+TVINSERTSTRUCTW MakeInsert(std::uint32_t mask, const QString& text, int image, int selectedImage,
+                           std::uint32_t state, std::uint32_t stateMask, LPARAM lParam,
+                           HTREEITEM parent, HTREEITEM after) {
+  TVINSERTSTRUCTW ins;
+  ins.hParent = parent;
+  ins.hInsertAfter = after;
+  ins.item.mask = mask;
+  ins.item.pszText = text;
+  ins.item.iImage = image;
+  ins.item.iSelectedImage = selectedImage;
+  ins.item.state = state;
+  ins.item.stateMask = stateMask;
+  ins.item.lParam = lParam;
+  return ins;
+}
+
 }  // namespace
 
 QColor ColorRefToQColor(COLORREF c) { return QColor(GetRValue(c), GetGValue(c), GetBValue(c)); }
@@ -332,16 +350,8 @@ int CTreeListCtrl::InsertColumn(int column, const QString& text, int format, int
 HTREEITEM CTreeListCtrl::InsertItem(std::uint32_t mask, const QString& text, int image,
                                     int selectedImage, std::uint32_t state, std::uint32_t stateMask,
                                     LPARAM lParam, HTREEITEM parent, HTREEITEM after) {
-  TVINSERTSTRUCTW ins;
-  ins.hParent = parent;
-  ins.hInsertAfter = after;
-  ins.item.mask = mask;
-  ins.item.pszText = text;
-  ins.item.iImage = image;
-  ins.item.iSelectedImage = selectedImage;
-  ins.item.state = state;
-  ins.item.stateMask = stateMask;
-  ins.item.lParam = lParam;
+  TVINSERTSTRUCTW ins =
+      MakeInsert(mask, text, image, selectedImage, state, stateMask, lParam, parent, after);
   return data_.InsertItem(ins);
 }
 
@@ -380,17 +390,9 @@ HTREEITEM CTreeListCtrl::InsertItem(std::uint32_t mask, const QString& text, int
                                     int selectedImage, std::uint32_t state, std::uint32_t stateMask,
                                     LPARAM lParam, const TreeListInsertCompare& compare,
                                     HTREEITEM parent) {
-  TVINSERTSTRUCTW ins;
-  ins.hParent = parent;
-  ins.hInsertAfter = TLI_SORTCB;
+  TVINSERTSTRUCTW ins =
+      MakeInsert(mask, text, image, selectedImage, state, stateMask, lParam, parent, TLI_SORTCB);
   ins.compare = compare;
-  ins.item.mask = mask;
-  ins.item.pszText = text;
-  ins.item.iImage = image;
-  ins.item.iSelectedImage = selectedImage;
-  ins.item.state = state;
-  ins.item.stateMask = stateMask;
-  ins.item.lParam = lParam;
   return data_.InsertItem(ins);
 }
 

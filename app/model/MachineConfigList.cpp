@@ -129,12 +129,13 @@ std::vector<std::pair<QString, QString>> CMachineConfigList::GetConfigKeys() con
     return keys;
 }
 
-int CMachineConfigList::RemoveUnloaded()
+template <class Pred>
+int CMachineConfigList::RemoveWhere(Pred pred)
 {
     std::lock_guard<std::mutex> guard(m_lock);
     int removed = 0;
     for (auto it = configs.begin(); it != configs.end();) {
-        if (!(*it)->data || !(*it)->data->loaded) {
+        if (pred(**it)) {
             Release(**it);
             it = configs.erase(it);
             ++removed;
@@ -145,18 +146,14 @@ int CMachineConfigList::RemoveUnloaded()
     return removed;
 }
 
+int CMachineConfigList::RemoveUnloaded()
+{
+    return RemoveWhere([](const tagMachineConfig& cfg) { return !cfg.data || !cfg.data->loaded; });
+}
+
 int CMachineConfigList::Remove(const std::vector<const CFunCodeData*>& models)
 {
-    std::lock_guard<std::mutex> guard(m_lock);
-    int removed = 0;
-    for (auto it = configs.begin(); it != configs.end();) {
-        if (std::find(models.begin(), models.end(), (*it)->data.get()) != models.end()) {
-            Release(**it);
-            it = configs.erase(it);
-            ++removed;
-        } else {
-            ++it;
-        }
-    }
-    return removed;
+    return RemoveWhere([&models](const tagMachineConfig& cfg) {
+        return std::find(models.begin(), models.end(), cfg.data.get()) != models.end();
+    });
 }

@@ -74,6 +74,9 @@ public:
 
 private:
     static void Release(tagMachineConfig& cfg);
+    // Releases and drops every entry pred accepts; returns how many.
+    template <class Pred>
+    int RemoveWhere(Pred pred);
 
     mutable std::mutex m_lock;
     std::unique_ptr<tagMachineListItem> rows[kMaxRows];

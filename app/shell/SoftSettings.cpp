@@ -2,6 +2,7 @@
 
 #include "PasswordHash.h"
 #include "ProfileFile.h"
+#include "Utf8Text.h"
 
 #include <QFile>
 
@@ -12,6 +13,7 @@
 namespace {
 
 namespace profile = kivora::profile;
+namespace text = kivora::text;
 
 const char kSetting[] = "Setting";
 const char kWindow[] = "Window";
@@ -109,28 +111,9 @@ int ReadNumber(const char* key, const char* def) {
 std::u16string LenientUtf16(std::string_view s) {
   std::u16string out;
   for (std::size_t i = 0; i < s.size();) {
-    const unsigned char c = static_cast<unsigned char>(s[i]);
-    std::size_t n = c < 0x80 ? 1 : (c >= 0xF0 && c <= 0xF4) ? 4 : (c >= 0xE0) ? 3 : (c >= 0xC2 && c < 0xE0) ? 2 : 0;
-    char32_t cp = n == 1 ? c : n == 2 ? (c & 0x1F) : n == 3 ? (c & 0x0F) : (c & 0x07);
-    bool ok = n != 0 && i + n <= s.size();
-    for (std::size_t k = 1; ok && k < n; ++k) {
-      const unsigned char t = static_cast<unsigned char>(s[i + k]);
-      if ((t & 0xC0) != 0x80) ok = false;
-      cp = (cp << 6) | (t & 0x3F);
-    }
-    if (!ok) {
-      out.push_back(u'\uFFFD');
-      ++i;
-      continue;
-    }
-    if (cp >= 0x10000) {
-      cp -= 0x10000;
-      out.push_back(static_cast<char16_t>(0xD800 + (cp >> 10)));
-      out.push_back(static_cast<char16_t>(0xDC00 + (cp & 0x3FF)));
-    } else {
-      out.push_back(static_cast<char16_t>(cp));
-    }
-    i += n;
+    const text::Decoded d = text::DecodeAt(s, i, text::Form::Loose);
+    text::AppendUtf16(out, d.cp);
+    i += d.length;
   }
   return out;
 }

@@ -1,5 +1,7 @@
 #include <filebase/KXFileBaseDefs.h>
 
+#include "Utf8Text.h"
+
 #include <sys/resource.h>
 
 #include <atomic>
@@ -88,59 +90,9 @@ int64_t KXLocalMidnight(const tagKXDate& date)
     return static_cast<int64_t>(mktime(&local));
 }
 
-// Decodes one UTF-8 sequence at i; returns its length and the code point, or length 0 when invalid.
-static int DecodeUtf8(std::string_view s, size_t i, uint32_t& cp)
-{
-    const unsigned char c = static_cast<unsigned char>(s[i]);
-    int len = 0;
-    uint32_t min = 0;
-    if (c < 0x80) {
-        cp = c;
-        return 1;
-    } else if ((c & 0xE0) == 0xC0) {
-        len = 2;
-        cp = c & 0x1F;
-        min = 0x80;
-    } else if ((c & 0xF0) == 0xE0) {
-        len = 3;
-        cp = c & 0x0F;
-        min = 0x800;
-    } else if ((c & 0xF8) == 0xF0) {
-        len = 4;
-        cp = c & 0x07;
-        min = 0x10000;
-    } else {
-        return 0;
-    }
-    if (i + len > s.size())
-        return 0;
-    for (int k = 1; k < len; ++k) {
-        const unsigned char cc = static_cast<unsigned char>(s[i + k]);
-        if ((cc & 0xC0) != 0x80)
-            return 0;
-        cp = (cp << 6) | (cc & 0x3F);
-    }
-    if (cp < min || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF))
-        return 0;
-    return len;
-}
-
 int KXUtf16Length(std::string_view utf8)
 {
-    int units = 0;
-    size_t i = 0;
-    while (i < utf8.size()) {
-        uint32_t cp = 0;
-        const int len = DecodeUtf8(utf8, i, cp);
-        if (len == 0) {
-            ++units;
-            ++i;
-            continue;
-        }
-        units += cp >= 0x10000 ? 2 : 1;
-        i += len;
-    }
-    return units;
+    return static_cast<int>(kivora::text::Utf16Length(utf8));
 }
 
 bool KXIsValidName(std::string_view name)
@@ -149,13 +101,13 @@ bool KXIsValidName(std::string_view name)
         return false;
     size_t i = 0;
     while (i < name.size()) {
-        uint32_t cp = 0;
-        const int len = DecodeUtf8(name, i, cp);
-        if (len == 0)
+        const kivora::text::Decoded d = kivora::text::DecodeAt(name, i);
+        if (!d.valid)
             return false;
+        const char32_t cp = d.cp;
         if (cp < 0x20 || cp == 0x7F || (cp >= 0x80 && cp <= 0x9F) || cp == '/')
             return false;
-        i += len;
+        i += d.length;
     }
     return true;
 }

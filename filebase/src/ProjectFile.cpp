@@ -35,6 +35,21 @@ int32_t ParseInt(std::string_view s)
 
 void CopyFields(tagConverterInfo& to, const tagConverterInfo& from) { to = from; }
 
+// Reads the fields that follow one another in text from pos on, each ended by sep, and moves pos
+// past the last one. False when a separator is missing.
+template <size_t N>
+bool SplitFields(std::string_view text, std::string_view sep, size_t& pos, std::string_view (&fields)[N])
+{
+    for (std::string_view& field : fields) {
+        const size_t end = text.find(sep, pos);
+        if (end == std::string_view::npos)
+            return false;
+        field = text.substr(pos, end - pos);
+        pos = end + sep.size();
+    }
+    return true;
+}
+
 }  // namespace
 
 CProjectFile::CProjectFile(KXTodayFunc today) : m_today(std::move(today)) {}
@@ -106,13 +121,8 @@ bool CProjectFile::InitOneConverter(std::string_view segment, tagConverterInfo& 
         return false;
     size_t pos = 3;  // the leading "/^/"
     std::string_view fields[13];
-    for (std::string_view& field : fields) {
-        const size_t end = segment.find(SEP_FIELD, pos);
-        if (end == std::string_view::npos)
-            return false;
-        field = segment.substr(pos, end - pos);
-        pos = end + SEP_FIELD.size();
-    }
+    if (!SplitFields(segment, SEP_FIELD, pos, fields))
+        return false;
     tagConverterInfo d;
     d.strModel = fields[0];
     d.strVersion = fields[1];
@@ -165,13 +175,8 @@ bool CProjectFile::InitFileData(const std::string& payload)
         return false;
     size_t pos = 3;  // the leading "/*/", not compared
     std::string_view head[4];
-    for (std::string_view& segment : head) {
-        const size_t end = text.find(SEP_HEAD, pos);
-        if (end == std::string_view::npos)
-            return false;
-        segment = text.substr(pos, end - pos);
-        pos = end + SEP_HEAD.size();
-    }
+    if (!SplitFields(text, SEP_HEAD, pos, head))
+        return false;
     const size_t partEnd = text.find(SEP_HEAD, pos);
     if (partEnd == std::string_view::npos)
         return false;

@@ -1,6 +1,7 @@
 #include "KXLanHandle.h"
 
 #include "ProfileFile.h"
+#include "Utf8Text.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -16,10 +17,13 @@ const QString kDefaultTitle = QStringLiteral("Kivora");
 
 std::filesystem::path ToPath(const QString& s) { return std::filesystem::path(QFile::encodeName(s).toStdString()); }
 
+// A language file is refused whole when it is not well-formed UTF-8.
 bool DecodeUtf8(const QByteArray& bytes, QString& out) {
+  if (!kivora::text::IsValidUtf8(std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size()))))
+    return false;
   QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
   out = decoder.decode(bytes);
-  return !decoder.hasError();
+  return true;
 }
 
 bool ReadWhole(const QString& path, QString& text, QString& error) {

@@ -1,5 +1,7 @@
 #include "ProfileFile.h"
 
+#include "Utf8Text.h"
+
 #include <cerrno>
 #include <climits>
 #include <cstring>
@@ -35,23 +37,6 @@ bool EqualNoCase(std::string_view a, std::string_view b) {
     if (x != y) return false;
   }
   return true;
-}
-
-// Length in bytes of the UTF-8 sequence starting with lead, and the UTF-16 units it takes.
-// A byte that cannot start a sequence counts as one byte and one unit.
-void SequenceOf(std::string_view s, std::size_t i, std::size_t& bytes, std::size_t& units) {
-  const unsigned char c = static_cast<unsigned char>(s[i]);
-  std::size_t n = 1;
-  if (c >= 0xF0 && c <= 0xF4) n = 4;
-  else if (c >= 0xE0) n = 3;
-  else if (c >= 0xC2 && c <= 0xDF) n = 2;
-  if (n > 1) {
-    if (i + n > s.size()) n = 1;
-    for (std::size_t k = 1; k < n; ++k)
-      if ((static_cast<unsigned char>(s[i + k]) & 0xC0) != 0x80) { n = 1; break; }
-  }
-  bytes = n;
-  units = n == 4 ? 2 : 1;
 }
 
 // One line of the file, without its line ending, and how it reads.
@@ -219,27 +204,12 @@ std::mutex& WriteMutex() {
 
 }  // namespace
 
-std::size_t Utf16Length(std::string_view utf8) {
-  std::size_t units = 0;
-  for (std::size_t i = 0; i < utf8.size();) {
-    std::size_t bytes = 0, u = 0;
-    SequenceOf(utf8, i, bytes, u);
-    units += u;
-    i += bytes;
-  }
-  return units;
-}
+// Values are counted and cut by the shape of their sequences only: bytes are passed through as
+// stored, whatever they hold.
+std::size_t Utf16Length(std::string_view utf8) { return text::Utf16Length(utf8, text::Form::Loose); }
 
 std::string TruncateUtf16(std::string_view utf8, std::size_t maxUnits) {
-  std::size_t units = 0, i = 0;
-  while (i < utf8.size()) {
-    std::size_t bytes = 0, u = 0;
-    SequenceOf(utf8, i, bytes, u);
-    if (units + u > maxUnits) break;
-    units += u;
-    i += bytes;
-  }
-  return std::string(utf8.substr(0, i));
+  return std::string(utf8.substr(0, text::CutLength(utf8, maxUnits, text::Form::Loose)));
 }
 
 std::string GetPrivateProfileString(std::string_view section, std::string_view key, std::string_view def,

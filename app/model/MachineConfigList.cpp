@@ -74,8 +74,11 @@ int CMachineConfigList::GetRowCount() const
     return n;
 }
 
-CFunCodeData* CMachineConfigList::GetOrCreate(const QString& model, const QString& version)
+CFunCodeData* CMachineConfigList::GetOrCreate(const QString& model, const QString& text)
 {
+    // Versions are kept as their table suffix, so that "1.00" and "100" name one model.
+    QString version = text;
+    version.remove(QLatin1Char('.'));
     if (model.isEmpty() || version.isEmpty())
         return nullptr;
     std::lock_guard<std::mutex> guard(m_lock);

@@ -58,8 +58,8 @@ public:
     // Rows 0 up to the first empty row.
     int GetRowCount() const;
 
+    // In both, the version may be written with dots ("1.00" for the table suffix "100").
     CFunCodeData* GetOrCreate(const QString& model, const QString& version);
-    // The version may be written with dots ("1.00" for the table suffix "100").
     CFunCodeData* Find(const QString& model, const QString& version) const;
     bool IsKnown(const QString& model) const;
 

@@ -470,8 +470,7 @@ void CReadExcelConfigure::ParseLoadedFile(int index)
         if (!name.contains(QLatin1String("FUNCODE")) || version.isEmpty())
             continue;
         anyFunCode = true;
-        List().GetOrCreate(model, version);
-        CFunCodeData* data = List().Find(model, version);
+        CFunCodeData* data = List().GetOrCreate(model, version);
         // A version another file of this model has already filled is not read a second time,
         // which would append its rows to the first file's.
         if (!data || data->loaded)

@@ -91,8 +91,6 @@ protected:
     // Returns SQLite's result code and, on success, the stored grid.
     int _loadTableData(sqlite3* db, const std::string& query, int index, const std::string& name,
                        CStdStringArray** stored);
-    void _setErrorString(const char* key);
-    static void _setResultBuffer(tagLoadResult& result, bool ok, const std::string& key);
     void _callMessageFunc(int msg, int a, int b);
 
 private:

@@ -373,18 +373,6 @@ std::int64_t CKXLoadData::_getFileSize(const std::string& path)
     return static_cast<std::int64_t>(st.st_size);
 }
 
-void CKXLoadData::_setErrorString(const char* key)
-{
-    std::lock_guard<std::mutex> lk(m_lock);
-    m_lastError = key;
-}
-
-void CKXLoadData::_setResultBuffer(tagLoadResult& result, bool ok, const std::string& key)
-{
-    result.bSuccess = ok;
-    result.szMessage = kxloaddata::CutUtf16(key, kMaxTextUnits);
-}
-
 void CKXLoadData::_callMessageFunc(int msg, int a, int b)
 {
     LoadDataCallBackFunc fn;

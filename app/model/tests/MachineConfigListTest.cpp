@@ -54,6 +54,11 @@ TEST_F(MachineConfigListTest, FindIgnoresDotsOfTheVersion)
     EXPECT_EQ(list.Find(QStringLiteral("VQ7400"), QStringLiteral("100")), a);
     EXPECT_EQ(list.Find(QStringLiteral("VQ7400"), QStringLiteral("200")), nullptr);
     EXPECT_EQ(list.Find(QStringLiteral("uMPX"), QStringLiteral("100")), nullptr);
+    // A version created with its dots is the same model: it is found, and not created twice.
+    CFunCodeData* b = list.GetOrCreate(QStringLiteral("VQ7400"), QStringLiteral("2.00"));
+    ASSERT_NE(b, nullptr);
+    EXPECT_EQ(list.Find(QStringLiteral("VQ7400"), QStringLiteral("200")), b);
+    EXPECT_EQ(list.GetOrCreate(QStringLiteral("VQ7400"), QStringLiteral("200")), b);
 }
 
 TEST_F(MachineConfigListTest, KnownWhileNotYetLoaded)

@@ -18,6 +18,9 @@ struct tagManagerInfo {
     std::atomic<int> nRefCount{0};
 };
 
+// The getters, RemoveManager, ModifyTask and Shutdown change or walk the manager lists and are
+// called from one thread (the program's UI thread); GetMachine, GetManagerInfo and the queries may
+// be called from any thread, task callbacks included.
 class CCommuAction {
 public:
     CCommuAction();

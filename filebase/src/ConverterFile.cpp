@@ -381,21 +381,25 @@ void CConverterFile::Clear(int kind, int month, int day)
         file->ClearFile();
 }
 
-void CConverterFile::SaveAs(const std::string& targetFolder)
+bool CConverterFile::SaveAs(const std::string& targetFolder)
 {
     if (!m_bOpen || targetFolder.empty())
-        return;
+        return false;
     const std::string target = WithoutTrailingSlash(targetFolder) + "/" + m_info.strName;
     if (!kxfb::MakeDir(target))
-        return;
-    m_runtime.SaveAs(target + "/runtime.kxdb");
-    m_mark.SaveAs(target + "/mark.kxdb");
-    m_modify.SaveAs(target + "/modify.kxdb");
-    m_config.ConfigSaveAs(target + "/config.kxdb");
+        return false;
+    // A part that cannot be copied fails the whole copy, but the other parts are still copied:
+    // the more of the drive the copy holds, the better.
+    bool ok = m_runtime.SaveAs(target + "/runtime.kxdb") == ERR_OK;
+    ok = (m_mark.SaveAs(target + "/mark.kxdb") == ERR_OK) && ok;
+    ok = (m_modify.SaveAs(target + "/modify.kxdb") == ERR_OK) && ok;
+    ok = (m_config.ConfigSaveAs(target + "/config.kxdb") == ERR_OK) && ok;
     for (int month = 1; month <= 12; ++month) {
         const std::string monthFolder = target + "/" + std::to_string(month);
-        if (!kxfb::MakeDir(monthFolder))
+        if (!kxfb::MakeDir(monthFolder)) {
+            ok = false;
             continue;
+        }
         for (int day = 1; day <= 31; ++day) {
             for (int kind : {KIND_FAULT, KIND_LOG, KIND_STATE, KIND_ALARM_HANDLE}) {
                 if (kind == KIND_ALARM_HANDLE && !HasAlarmHandle())
@@ -403,7 +407,7 @@ void CConverterFile::SaveAs(const std::string& targetFolder)
                 const std::string copy =
                     monthFolder + "/" + KindName(kind) + "_" + std::to_string(day) + ".kxdb";
                 if (month == m_nMonth && day == m_nDay && Today(kind)->IsOpen()) {
-                    Today(kind)->SaveAs(copy);
+                    ok = (Today(kind)->SaveAs(copy) == ERR_OK) && ok;
                     continue;
                 }
                 CDataFile* cached = nullptr;
@@ -412,13 +416,14 @@ void CConverterFile::SaveAs(const std::string& targetFolder)
                         cached = &slot;
                 }
                 if (cached) {
-                    cached->SaveAs(copy);
+                    ok = (cached->SaveAs(copy) == ERR_OK) && ok;
                     continue;
                 }
                 const std::string own = DayPath(kind, month, day);
                 if (kxfb::Exists(own))
-                    kxfb::CopyFileAtomic(own, copy);
+                    ok = kxfb::CopyFileAtomic(own, copy) && ok;
             }
         }
     }
+    return ok;
 }

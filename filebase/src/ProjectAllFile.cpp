@@ -28,12 +28,11 @@ enErrorMessage CProjectAllFile::OpenProject(const std::string& path)
     const enErrorMessage opened = CProjectFile::OpenProject(path);
     if (opened != ERR_OK)
         return opened;
-    const size_t slash = path.find_last_of('/');
-    if (slash == std::string::npos) {
+    if (path.find('/') == std::string::npos) {
         CloseWithoutSaving();
         return ERR_FORMAT;
     }
-    m_strFolder = slash == 0 ? std::string("/") : path.substr(0, slash);
+    m_strFolder = kxfb::DirName(path);
     // Drive names become folder names: a record that names no proper child folder, or a name
     // twice, is a damaged project file.
     for (int i = 0; i < m_info.nCount; ++i) {
@@ -100,12 +99,11 @@ enErrorMessage CProjectAllFile::CreateProject(const std::string& folder, const s
         return created;
     }
     const std::string& path = GetProjectFilePath();
-    const size_t slash = path.find_last_of('/');
-    if (slash == std::string::npos) {
+    if (path.find('/') == std::string::npos) {
         CloseProject();
         return ERR_FORMAT;
     }
-    m_strFolder = path.substr(0, slash);
+    m_strFolder = kxfb::DirName(path);
     if (drive)
         DelAllConverterFile(drive->strName);
     return ERR_OK;
@@ -203,9 +201,12 @@ bool CProjectAllFile::SaveAs(const std::string& path, const std::string& name)
         return false;
     if (!CProjectFile::SaveAs(target + "/" + name + ".kpj"))
         return false;
+    // Every drive is tried even after one fails; what was copied stays, and the open project is
+    // left as it was.
+    bool ok = true;
     for (auto& file : m_files)
-        file->SaveAs(target);
-    return true;
+        ok = file->SaveAs(target) && ok;
+    return ok;
 }
 
 tagProjectSaveInfo CProjectAllFile::GetInfo() const { return m_info; }

@@ -349,6 +349,71 @@ TEST_F(ConverterFileTest, SaveAsCopiesTheWholeFolder)
               std::filesystem::last_write_time(Day("state", 6, 30)));
 }
 
+// Any part of the copy that cannot be written makes the whole copy a failure, while the other
+// parts are still copied. Each case puts something in the way of one part of the target.
+TEST_F(ConverterFileTest, SaveAsReportsAPartThatCouldNotBeCopied)
+{
+    PutDay("fault", 1, 5, {1, 2}, {2024, 1, 5});  // held in the cache
+    PutDay("state", 6, 30, {3}, {2023, 6, 30});   // never opened
+    struct Case {
+        const char* blocked;
+        bool asFolder;  // a folder where a file goes, else a plain file where a folder goes
+    };
+    const Case cases[] = {
+        {"Drive1", false},                 {"Drive1/5", false},
+        {"Drive1/config.kxdb", true},      {"Drive1/runtime.kxdb", true},
+        {"Drive1/mark.kxdb", true},        {"Drive1/modify.kxdb", true},
+        {"Drive1/3/fault_13.kxdb", true},  {"Drive1/1/fault_5.kxdb", true},
+        {"Drive1/6/state_30.kxdb", true},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        CConverterFile file(clock);
+        const tagConverterInfo d = Drive("VQ7400");
+        ASSERT_EQ(file.Open(m_dir, &d), ERR_OK);
+        ASSERT_NE(file.GetFaultByTime(1, 5), nullptr);
+        const std::string target = Path("copy" + std::to_string(n++));
+        const std::string blocker = target + "/" + c.blocked;
+        std::filesystem::create_directories(std::filesystem::path(blocker).parent_path());
+        if (c.asFolder)
+            std::filesystem::create_directories(blocker + "/inside");
+        else
+            WriteBytes(blocker, FromText("in the way"));
+        EXPECT_FALSE(file.SaveAs(target)) << c.blocked;
+        const std::string blocked = c.blocked;
+        if (blocked != "Drive1") {
+            // What could be copied still was.
+            EXPECT_TRUE(std::filesystem::is_directory(target + "/Drive1/12")) << blocked;
+            if (blocked != "Drive1/6/state_30.kxdb") {
+                EXPECT_EQ(ReadBytes(target + "/Drive1/6/state_30.kxdb"), StoredRecords({3})) << blocked;
+            }
+        }
+        // Nothing of the drive's own folder was touched.
+        EXPECT_EQ(ReadBytes(Day("state", 6, 30)), StoredRecords({3}));
+    }
+    CConverterFile file(clock);
+    const tagConverterInfo d = Drive("VQ7400");
+    ASSERT_EQ(file.Open(m_dir, &d), ERR_OK);
+    std::filesystem::create_directories(Path("clean"));
+    EXPECT_TRUE(file.SaveAs(Path("clean")));
+    EXPECT_FALSE(file.SaveAs(Path("missing")));  // the target folder itself is not made
+    EXPECT_FALSE(file.SaveAs(""));
+    CConverterFile closed(clock);
+    EXPECT_FALSE(closed.SaveAs(Path("closed")));
+}
+
+TEST_F(ConverterFileTest, ConfigSaveAsReportsItsResult)
+{
+    CConverterFile file(clock);
+    const tagConverterInfo d = Drive("VQ7400");
+    ASSERT_EQ(file.Open(m_dir, &d), ERR_OK);
+    EXPECT_TRUE(file.ConfigSaveAs(Path("config_copy.kxdb")));
+    EXPECT_EQ(ReadBytes(Path("config_copy.kxdb")), ReadBytes(DriveDir() + "/config.kxdb"));
+    std::filesystem::create_directories(Path("blocked.kxdb/inside"));
+    EXPECT_FALSE(file.ConfigSaveAs(Path("blocked.kxdb")));
+    EXPECT_FALSE(file.ConfigSaveAs(Path("no/such/folder/config.kxdb")));
+}
+
 TEST_F(ConverterFileTest, RefusesANameThatIsNoFolderName)
 {
     CConverterFile file(clock);

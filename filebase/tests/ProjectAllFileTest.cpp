@@ -338,6 +338,30 @@ TEST_F(ProjectAllFileTest, SaveAsCopiesProjectFileAndDriveFolders)
     EXPECT_FALSE(p.SaveAs(Path("work/X"), ".."));
 }
 
+// One drive whose folder cannot be made in the target: the save-as fails, the other drive is
+// still copied and the project stays open as it was.
+TEST_F(ProjectAllFileTest, SaveAsFailsWhenADriveFolderCannotBeCopied)
+{
+    MakeProject({2024, 3, 10});
+    CProjectAllFile p(clock);
+    ASSERT_EQ(p.OpenProject(Kpj()), ERR_OK);
+    ASSERT_TRUE(p.FindConverterFile("A")->AddFault(Rec(7)));
+    fs::create_directories(Path("work/New"));
+    WriteBytes(Path("work/New/B"), FromText("in the way"));
+    EXPECT_FALSE(p.SaveAs(Path("work/New"), "New"));
+    EXPECT_EQ(RecordsIn(Path("work/New/A/3/fault_10.kxdb")), 1);
+    EXPECT_EQ(ReadBytes(Path("work/New/B")), FromText("in the way"));
+    EXPECT_TRUE(p.IsOpen());
+    EXPECT_EQ(p.GetConverterFileCount(), 2);
+    EXPECT_EQ(p.GetInfo().nCount, 2);
+    ASSERT_TRUE(p.FindConverterFile("B")->AddFault(Rec(8)));
+    EXPECT_EQ(p.FindConverterFile("B")->GetFaultCount(), 1);
+    // Once the way is clear the same save-as succeeds.
+    fs::remove(Path("work/New/B"));
+    EXPECT_TRUE(p.SaveAs(Path("work/New"), "New"));
+    EXPECT_EQ(RecordsIn(Path("work/New/B/3/fault_10.kxdb")), 1);
+}
+
 // Names that would become paths outside the drive's own folder are refused everywhere, and a
 // drive folder that is a link is removed as a link, never followed.
 TEST_F(ProjectAllFileTest, NamesCannotReachOutsideTheProject)

@@ -80,8 +80,9 @@ public:
     // True when the day file of that kind for the month and day of date holds records and was
     // last written before that date: its records are left from an earlier year.
     bool HoldsOlderRecords(int kind, const tagKXDate& date) const;
-    // Copies the drive folder to "<targetFolder>/<strName>".
-    void SaveAs(const std::string& targetFolder);
+    // Copies the drive folder to "<targetFolder>/<strName>"; false when any part of it could not
+    // be copied (the parts that could are kept).
+    bool SaveAs(const std::string& targetFolder);
 
     // Configuration file.
     void SetConfigType(const std::string& text) { m_config.SetConfigType(text); }
@@ -90,7 +91,7 @@ public:
     void getConfig(int block, unsigned short values[100]) { m_config.getConfig(block, values); }
     unsigned short GetConfig(int block, int index) { return m_config.GetConfig(block, index); }
     int GetConfigSize() const { return m_config.GetConfigSize(); }
-    void ConfigSaveAs(const std::string& path) { m_config.ConfigSaveAs(path); }
+    bool ConfigSaveAs(const std::string& path) { return m_config.ConfigSaveAs(path) == ERR_OK; }
 
     int GetCurrentMonth() const { return m_nMonth; }
     int GetCurrentDay() const { return m_nDay; }

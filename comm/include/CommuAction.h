@@ -61,7 +61,8 @@ protected:
 private:
     using InfoList = std::vector<std::unique_ptr<tagManagerInfo>>;
     InfoList* ListOf(enCommuType type);
-    CCommuManage* Share(InfoList& list, CCommuManage* pManager, void* pUser);
+    // Takes one more reference to a listed manager for pUser (registry lock held).
+    CCommuManage* Share(tagManagerInfo& info, void* pUser);
     CCommuManage* Adopt(enCommuType type, std::unique_ptr<CCommuManage> manager, void* pUser);
     void RegisterLocked(void* pUser, CCommuManage* pManager);
 

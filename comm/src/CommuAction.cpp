@@ -26,10 +26,11 @@ void CCommuAction::RegisterLocked(void* pUser, CCommuManage* pManager)
         ++m_users[pUser][pManager];
 }
 
-CCommuManage* CCommuAction::Share(InfoList&, CCommuManage* pManager, void* pUser)
+CCommuManage* CCommuAction::Share(tagManagerInfo& info, void* pUser)
 {
-    RegisterLocked(pUser, pManager);
-    return pManager;
+    ++info.nRefCount;
+    RegisterLocked(pUser, info.pManager);
+    return info.pManager;
 }
 
 CCommuManage* CCommuAction::Adopt(enCommuType type, std::unique_ptr<CCommuManage> manager, void* pUser)
@@ -53,8 +54,7 @@ CCommuManage* CCommuAction::GetEthernetUDPManager(u16 wDataPort, u16 wOscilloPor
         std::lock_guard<std::mutex> guard(m_lock);
         for (auto& info : m_udp) {
             if (info->pManager->UserGetIsExist(wDataPort, wOscilloPort) == 1) {
-                ++info->nRefCount;
-                return Share(m_udp, info->pManager, pUser);
+                return Share(*info, pUser);
             }
         }
     }
@@ -67,8 +67,7 @@ CCommuManage* CCommuAction::GetModbusTCPManager(int nIP, u16 wPort, u16 wUnit, v
         std::lock_guard<std::mutex> guard(m_lock);
         for (auto& info : m_modbusTcp) {
             if (info->pManager->UserGetIsExist(nIP, wPort, wUnit, 0) == 1) {
-                ++info->nRefCount;
-                return Share(m_modbusTcp, info->pManager, pUser);
+                return Share(*info, pUser);
             }
         }
     }
@@ -82,8 +81,7 @@ CCommuManage* CCommuAction::GetSerialManager(tagSerialInfo info, void* pUser)
         for (auto& rec : m_serial) {
             const int match = rec->pManager->UserGetIsExist(info);
             if (match == 1) {
-                ++rec->nRefCount;
-                return Share(m_serial, rec->pManager, pUser);
+                return Share(*rec, pUser);
             }
             if (match == -1)
                 return nullptr; // the port is open with other settings

@@ -228,27 +228,13 @@ enErrorMessage CFileBase::SaveAs(const std::string& path)
         return ERR_NOT_OPEN;
     if (path.empty() || kxfb::SameFileFd(m_fd, path))
         return ERR_PARAMETER;
-    std::vector<char> bytes(static_cast<size_t>(m_nLength) + 2 * MAGIC_SIZE);
-    if (!kxfb::ReadAll(m_fd, bytes.data(), bytes.size(), 0))
+    switch (kxfb::CopyFdAtomic(m_fd, static_cast<size_t>(m_nLength) + 2 * MAGIC_SIZE, path)) {
+    case kxfb::CopyResult::Ok:
+        return ERR_OK;
+    case kxfb::CopyResult::ReadFailed:
         return ERR_IO;
-    std::string temp;
-    const int fd = kxfb::MakeTemp(path, temp);
-    if (fd < 0)
-        return ERR_CREATE;
-    struct stat st {};
-    bool ok = kxfb::WriteAll(fd, bytes.data(), bytes.size(), 0) && fsync(fd) == 0;
-    if (ok && fstat(m_fd, &st) == 0) {
-        fchmod(fd, st.st_mode & 07777);
-        const struct timespec times[2] = {st.st_atim, st.st_mtim};
-        futimens(fd, times);  // day files are judged by their age: a copy keeps it
+    case kxfb::CopyResult::WriteFailed:
+        break;
     }
-    close(fd);
-    if (ok && rename(temp.c_str(), path.c_str()) != 0)
-        ok = false;
-    if (!ok) {
-        unlink(temp.c_str());
-        return ERR_CREATE;
-    }
-    kxfb::SyncDir(kxfb::DirName(path));
-    return ERR_OK;
+    return ERR_CREATE;
 }

@@ -96,6 +96,35 @@ int MakeTemp(const std::string& path, std::string& tempPath)
     return -1;
 }
 
+CopyResult CopyFdAtomic(int in, std::size_t length, const std::string& target)
+{
+    struct stat st {};
+    if (fstat(in, &st) != 0 || !S_ISREG(st.st_mode))
+        return CopyResult::ReadFailed;
+    std::vector<char> bytes(length);
+    if (!bytes.empty() && !ReadAll(in, bytes.data(), bytes.size(), 0))
+        return CopyResult::ReadFailed;
+    std::string temp;
+    const int out = MakeTemp(target, temp);
+    if (out < 0)
+        return CopyResult::WriteFailed;
+    bool ok = (bytes.empty() || WriteAll(out, bytes.data(), bytes.size(), 0)) && fsync(out) == 0;
+    if (ok) {
+        fchmod(out, st.st_mode & 07777);
+        const struct timespec times[2] = {st.st_atim, st.st_mtim};
+        futimens(out, times);  // day files are judged by their age: a copy keeps it
+    }
+    close(out);
+    if (ok && rename(temp.c_str(), target.c_str()) != 0)
+        ok = false;
+    if (!ok) {
+        unlink(temp.c_str());
+        return CopyResult::WriteFailed;
+    }
+    SyncDir(DirName(target));
+    return CopyResult::Ok;
+}
+
 bool CopyFileAtomic(const std::string& source, const std::string& target)
 {
     if (SameFile(source, target))
@@ -104,32 +133,9 @@ bool CopyFileAtomic(const std::string& source, const std::string& target)
     if (in < 0)
         return false;
     struct stat st {};
-    if (fstat(in, &st) != 0 || !S_ISREG(st.st_mode)) {
-        close(in);
-        return false;
-    }
-    std::vector<char> bytes(static_cast<size_t>(st.st_size));
-    const bool readOk = bytes.empty() || ReadAll(in, bytes.data(), bytes.size(), 0);
+    const bool ok = fstat(in, &st) == 0 && S_ISREG(st.st_mode) &&
+                    CopyFdAtomic(in, static_cast<std::size_t>(st.st_size), target) == CopyResult::Ok;
     close(in);
-    if (!readOk)
-        return false;
-    std::string temp;
-    const int out = MakeTemp(target, temp);
-    if (out < 0)
-        return false;
-    bool ok = (bytes.empty() || WriteAll(out, bytes.data(), bytes.size(), 0)) && fsync(out) == 0;
-    if (ok) {
-        fchmod(out, st.st_mode & 07777);
-        const struct timespec times[2] = {st.st_atim, st.st_mtim};
-        futimens(out, times);
-    }
-    close(out);
-    if (ok && rename(temp.c_str(), target.c_str()) != 0)
-        ok = false;
-    if (!ok)
-        unlink(temp.c_str());
-    else
-        SyncDir(DirName(target));
     return ok;
 }
 

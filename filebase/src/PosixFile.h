@@ -19,6 +19,9 @@ int MakeTemp(const std::string& path, std::string& tempPath);
 // Copies a closed file byte for byte through a temporary file renamed over target, keeping the
 // modification time (day files are judged by it). False on failure; target is then unchanged.
 bool CopyFileAtomic(const std::string& source, const std::string& target);
+enum class CopyResult { Ok, ReadFailed, WriteFailed };
+// The same from an open regular file descriptor (left open), whose first length bytes are copied.
+CopyResult CopyFdAtomic(int in, std::size_t length, const std::string& target);
 // True when both paths name the same existing file.
 bool SameFile(const std::string& a, const std::string& b);
 bool SameFileFd(int fd, const std::string& path);

@@ -4,12 +4,22 @@
 #   TSAN  the test exercises threaded code: it is also run in the ThreadSanitizer build, where only
 #         tests marked TSAN are built and registered.
 #   QT    the test creates Qt objects with a display (every test runs on the offscreen platform).
+#
+# Every test program joins the target `kivora_tests`, which builds the test programs and exactly
+# what they need (libraries, helper programs, the program folder's data) and nothing else: the
+# test command builds that target, so programs and benchmarks that no test uses cost it nothing.
+# Each test program is a unity build (its sources compiled as one translation unit, so GoogleTest,
+# GoogleMock and Qt are parsed once per program, not once per file).
 include(GoogleTest)
 
 # Qt wants a private runtime folder; tests get one of their own inside the build tree.
 set(KIVORA_TEST_RUNTIME_DIR ${CMAKE_BINARY_DIR}/test-runtime)
 file(MAKE_DIRECTORY ${KIVORA_TEST_RUNTIME_DIR})
 file(CHMOD ${KIVORA_TEST_RUNTIME_DIR} DIRECTORY_PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE)
+
+if(NOT TARGET kivora_tests)
+  add_custom_target(kivora_tests)
+endif()
 
 function(kivora_add_test name)
   cmake_parse_arguments(KT "TSAN;QT" "" "SOURCES;LIBS" ${ARGN})
@@ -20,7 +30,14 @@ function(kivora_add_test name)
   target_link_libraries(${name} PRIVATE ${KT_LIBS} GTest::gmock GTest::gtest_main Threads::Threads)
   # Helpers every test may use (temporary folders, deterministic input damage).
   target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR}/tests/support)
-  set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
+  set_target_properties(${name} PROPERTIES
+    RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests
+    UNITY_BUILD ON
+    UNITY_BUILD_BATCH_SIZE 0)
+  # GoogleTest fixtures in anonymous namespaces are fine in one program, also when its sources are
+  # joined into one unit.
+  target_compile_options(${name} PRIVATE -Wno-subobject-linkage)
+  add_dependencies(kivora_tests ${name})
   # The environment is given through a launcher (env), because list-valued test properties lose
   # all but their first entry on their way through test discovery.
   set(launcher /usr/bin/env QT_QPA_PLATFORM=offscreen LC_ALL=C.UTF-8
@@ -34,4 +51,18 @@ function(kivora_add_test name)
     DISCOVERY_TIMEOUT 60
     NO_PRETTY_VALUES
     PROPERTIES TIMEOUT 300)
+endfunction()
+
+# kivora_test_support(<name> SOURCES <files...> [LIBS <targets...>])
+#
+# A helper shared by several test programs (a fake transport, a set of test databases): built once
+# as a static library instead of once per test program that uses it.
+function(kivora_test_support name)
+  cmake_parse_arguments(KS "" "" "SOURCES;LIBS" ${ARGN})
+  if(TARGET ${name})
+    return()
+  endif()
+  add_library(${name} STATIC ${KS_SOURCES})
+  target_link_libraries(${name} PUBLIC ${KS_LIBS} GTest::gmock GTest::gtest Threads::Threads)
+  target_include_directories(${name} PUBLIC ${CMAKE_CURRENT_SOURCE_DIR} ${CMAKE_SOURCE_DIR}/tests/support)
 endfunction()

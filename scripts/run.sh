@@ -4,7 +4,7 @@ set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 cd "$root"
 bash scripts/setup.sh
-bash scripts/build.sh build -DCMAKE_BUILD_TYPE=RelWithDebInfo
+bash scripts/build.sh build --target kivora_programs -DCMAKE_BUILD_TYPE=RelWithDebInfo
 
 demo_dir=${KIVORA_DEMO_DIR:-$root/build/demo}
 mkdir -p "$demo_dir"

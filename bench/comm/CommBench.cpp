@@ -1,5 +1,5 @@
 // How fast the communication library is against real peers on this machine, beside libmodbus's
-// own client, and what idle managers cost. Run: build/bin/comm_bench
+// own client, and what idle managers cost. Run: build/bench/comm_bench
 #include "CommuEthernetUDP.h"
 #include "CommuManage.h"
 #include "CommuSerial.h"

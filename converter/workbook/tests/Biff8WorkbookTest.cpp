@@ -1,5 +1,7 @@
 #include "Biff8Workbook.h"
 
+#include "LittleEndianBytes.h"
+
 #include <gtest/gtest.h>
 
 #include <array>
@@ -13,11 +15,8 @@ struct Record {
     std::vector<std::uint8_t> data;
 };
 
-std::uint32_t U32(const std::vector<std::uint8_t>& b, std::size_t at)
-{
-    return b[at] | (b[at + 1] << 8) | (b[at + 2] << 16) | (std::uint32_t(b[at + 3]) << 24);
-}
-std::uint16_t U16(const std::vector<std::uint8_t>& b, std::size_t at) { return static_cast<std::uint16_t>(b[at] | (b[at + 1] << 8)); }
+using le::U16;
+using le::U32;
 
 // Splits the stream into records up to the last EOF; the padding after it is all zeros.
 std::vector<Record> Records(const std::vector<std::uint8_t>& s, std::size_t& end)

@@ -1,5 +1,7 @@
 #include "CompoundFile.h"
 
+#include "LittleEndianBytes.h"
+
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -8,11 +10,8 @@
 namespace trelis::xls {
 namespace {
 
-std::uint32_t U32(const std::vector<std::uint8_t>& b, std::size_t at)
-{
-    return b[at] | (b[at + 1] << 8) | (b[at + 2] << 16) | (std::uint32_t(b[at + 3]) << 24);
-}
-std::uint16_t U16(const std::vector<std::uint8_t>& b, std::size_t at) { return static_cast<std::uint16_t>(b[at] | (b[at + 1] << 8)); }
+using le::U16;
+using le::U32;
 
 std::vector<std::uint8_t> Write(const std::vector<std::uint8_t>& stream)
 {

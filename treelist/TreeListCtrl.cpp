@@ -1251,6 +1251,8 @@ void CTreeListCtrl::PaintRow(QPainter& p, int row, HTREEITEM h, int y) {
   const bool focused = data_.HasFocus();
   const HTREEITEM caret = data_.Caret();
   const int caretColumn = data_.CaretColumn();
+  // The cell under an open editor shows no text of its own: the editor shows it.
+  const int editedColumn = data_.EditItem() == h ? data_.EditColumn() : -1;
 
   auto rowColour = [&](int column) -> COLORREF {
     const bool marked = column < count && data_.Column(column)->marked;
@@ -1421,7 +1423,7 @@ void CTreeListCtrl::PaintRow(QPainter& p, int row, HTREEITEM h, int y) {
     p.restore();
     return;
   }
-  drawText(text, x, tx1, 0, it->state, it->flags, it->textColor, 0);
+  if (editedColumn != 0) drawText(text, x, tx1, 0, it->state, it->flags, it->textColor, 0);
   if (count == 0) {
     const int wide = x + hPos + data_.TextWidth(h, 0) + 5;
     if (wide > data_.TreeWidth()) data_.NoteTreeWidth(wide);
@@ -1470,7 +1472,7 @@ void CTreeListCtrl::PaintRow(QPainter& p, int row, HTREEITEM h, int y) {
       }
       left += data_.ImageWidth(4);
     }
-    if (cell) {
+    if (cell && editedColumn != i) {
       const QString ct = data_.DisplayText(h, i);
       if (!data_.IsItem(h)) {
         p.restore();

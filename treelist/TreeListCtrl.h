@@ -354,8 +354,16 @@ class CTreeListCtrl : public QAbstractScrollArea {
   bool eventFilter(QObject* watched, QEvent* event) override;
   int ColumnEdit(HTREEITEM item, int column, std::uint32_t cause, QPoint pt, QChar ch = QChar());
   int StartEditByOwner(HTREEITEM item, int column, std::uint32_t cause, QPoint pt, QChar ch = QChar());
+  // Which entry a combo editor shows when it opens.
+  enum class ComboPick {
+    None,             // no entry (the text is the caller's or the user's to choose)
+    CellText,         // the entry equal to the cell's text, else none
+    CellTextOrFirst,  // the entry equal to the cell's text, else the first
+  };
   QWidget* OpenEditor(HTREEITEM item, int column, std::uint32_t request, const QStringList& entries,
-                      int dropWidth, bool dropNow, bool selectCellText, bool clearChanged);
+                      int dropWidth, bool dropNow, ComboPick pick, bool clearChanged);
+  // A character that opened an editor goes on to it as typed.
+  void PassCharToEditor(QChar ch);
   // 0 cancel, 1 accept, 2 Enter; an edit ended because the focus went elsewhere leaves it there
   int EndEdit(int how, bool focusLost = false);
   void AbortEdit();
@@ -397,6 +405,8 @@ class CTreeListCtrl : public QAbstractScrollArea {
   QPointer<QComboBox> combo_;
   int editKind_ = 0;  // 0 edit box, 1 drop-down list, 2 editable drop-down
   bool editChanged_ = false;
+  int comboBaseline_ = -1;  // the combo's entry before the user's latest action on it
+  QString editOriginal_;    // the cell's text when the editor opened
   bool editNotifyOnly_ = false;
   bool ending_ = false;
 };

@@ -114,10 +114,9 @@ QWidget* CTreeListCtrl::EditLabelRequest(HTREEITEM item, std::uint32_t request) 
                : nullptr;
   }
   editChanged_ = false;
-  const int column = static_cast<int>(request & 0xFF);
-  const TreeListColumn* col = data_.Column(column);
-  QStringList entries = col ? col->editList : QStringList();
-  return OpenEditor(item, column, request, entries, 0, false, true, false);
+  // A combo opens with an empty list: the caller fills it through the editor it gets back.
+  return OpenEditor(item, static_cast<int>(request & 0xFF), request, QStringList(), 0, false,
+                    ComboPick::None, false);
 }
 
 int CTreeListCtrl::StartEdit(HTREEITEM item, int column) {
@@ -224,17 +223,11 @@ int CTreeListCtrl::ColumnEdit(HTREEITEM item, int column, std::uint32_t cause, Q
     request |= (0x40000u + static_cast<std::uint32_t>(std::max(0, pt.x() - r.left - 2))) << 8;
   }
   const bool dropNow = (col->editFlags & TLAE_AUTODROP) != 0;
-  QWidget* editor = OpenEditor(item, column, request, col->editList, 0, dropNow,
-                               /*selectCellText*/ true, /*clearChanged*/ false);
+  const ComboPick pick = mode == TLAE_DROPDOWN ? ComboPick::CellTextOrFirst : ComboPick::CellText;
+  QWidget* editor = OpenEditor(item, column, request, col->editList, 0, dropNow, pick,
+                               /*clearChanged*/ false);
   if (!editor) return 0;
-  if (isChar) {
-    if (edit_ && editor == edit_) edit_->insert(QString(ch));
-    else if (combo_ && combo_->isEditable()) combo_->lineEdit()->insert(QString(ch));
-    else if (combo_) {
-      const int at = static_cast<int>(combo_->findText(QString(ch), Qt::MatchStartsWith));
-      if (at >= 0) combo_->setCurrentIndex(at);
-    }
-  }
+  if (isChar) PassCharToEditor(ch);
   return 1;
 }
 
@@ -251,6 +244,7 @@ int CTreeListCtrl::StartEditByOwner(HTREEITEM item, int column, std::uint32_t ca
   NMTREEVIEWW nm;
   nm.code = TLN_STARTEDIT;
   data_.FillNotifyItem(nm.itemNew, item, column, TLIF_SUBITEM | TVIF_HANDLE | TVIF_STATE | TVIF_PARAM | TVIF_TEXT);
+  nm.itemNew.mask &= ~TVIF_TEXT;  // the record carries the text, but its mask never named it
   nm.uAction = cause;
   nm.uHeight = 0;
   nm.uMaxEntries = 255;
@@ -277,16 +271,16 @@ int CTreeListCtrl::StartEditByOwner(HTREEITEM item, int column, std::uint32_t ca
   }
   const int maxEntries = std::max(0, nm.uMaxEntries);
   if (entries.size() > maxEntries) entries = entries.mid(0, maxEntries);
-  const bool selectCell = cause == kCauseDblClick || cause == kCauseRelease || cause == kCauseIcon;
+  // Only a click or Enter shows the cell's entry; a typed character picks its own.
+  const bool byClickOrEnter = cause == kCauseDblClick || cause == kCauseRelease || cause == kCauseIcon;
   QWidget* editor = OpenEditor(item, column, request, entries, nm.uHeight, (a & 0x10000000u) != 0,
-                               selectCell, false);
+                               byClickOrEnter ? ComboPick::CellText : ComboPick::None,
+                               /*clearChanged*/ true);
   if (!editor) return 0;
+  // A typed character changes the text only as it changes the editor: a drop-down list
+  // without an entry for it stays as it was.
   if (cause & 0x1000000u) {
-    if (!ch.isNull()) {
-      if (edit_ && editor == edit_) edit_->insert(QString(ch));
-      else if (combo_ && combo_->isEditable()) combo_->lineEdit()->insert(QString(ch));
-    }
-    editChanged_ = true;
+    if (!ch.isNull()) PassCharToEditor(ch);
   } else if (cause > 0xFFFF) {
     editChanged_ = false;
   }
@@ -322,7 +316,7 @@ void CTreeListCtrl::PlaceCaret(std::uint32_t code, const QString& text) {
 
 QWidget* CTreeListCtrl::OpenEditor(HTREEITEM item, int column, std::uint32_t request,
                                    const QStringList& entries, int dropWidth, bool dropNow,
-                                   bool selectCellText, bool clearChanged) {
+                                   ComboPick pick, bool clearChanged) {
   if (!(data_.GetStyle() & TVS_EDITLABELS)) return nullptr;
   if (clearChanged) editChanged_ = false;
   const int count = data_.GetColumnCount();
@@ -341,6 +335,9 @@ QWidget* CTreeListCtrl::OpenEditor(HTREEITEM item, int column, std::uint32_t req
   editKind_ = kindBits == 1 ? 1 : (kindBits == 2 ? 2 : 0);
   const bool full = (request & 0x80000000u) != 0;
   const TreeListColumn* col = data_.Column(column);
+  // The editor lies where the cell's text is painted (the tree column's text always starts at
+  // the left); its own text takes the column's alignment only when it covers the whole cell.
+  const int cellAlign = (column > 0 && col) ? col->align : 0;
   const int align = (full && col) ? col->align : 0;
 
   const TreeListItem* it = data_.Item(item);
@@ -368,6 +365,9 @@ QWidget* CTreeListCtrl::OpenEditor(HTREEITEM item, int column, std::uint32_t req
     combo_->setEditable(editKind_ == 2);
     combo_->setFont(f);
     combo_->setInsertPolicy(QComboBox::NoInsert);
+    // A combo that had no entries would take the first one a caller adds as chosen; with a
+    // placeholder it stays without a choice, as the cell's text says until the user picks one.
+    combo_->setPlaceholderText(text.isEmpty() ? QStringLiteral(" ") : text);
     combo_->installEventFilter(this);
     if (combo_->lineEdit()) {
       combo_->lineEdit()->setMaxLength(2048);
@@ -375,7 +375,11 @@ QWidget* CTreeListCtrl::OpenEditor(HTREEITEM item, int column, std::uint32_t req
       connect(combo_->lineEdit(), &QLineEdit::textEdited, this, [this] { editChanged_ = true; });
     }
     combo_->view()->installEventFilter(this);
-    connect(combo_, qOverload<int>(&QComboBox::activated), this, [this](int) { editChanged_ = true; });
+    // Choosing the entry that was already chosen changes nothing.
+    connect(combo_, qOverload<int>(&QComboBox::activated), this, [this](int index) {
+      if (index != comboBaseline_) editChanged_ = true;
+      comboBaseline_ = index;
+    });
     editor = combo_;
   }
   editor->setObjectName(QStringLiteral("TreeListEditor"));
@@ -392,10 +396,10 @@ QWidget* CTreeListCtrl::OpenEditor(HTREEITEM item, int column, std::uint32_t req
   int x = r.left + 1;
   if (full) {
     width = std::max(width, cellRect.right - r.left - 1);
-  } else if (align == 1) {
-    x = std::max(r.left, (r.left + r.right - width) / 2);
-  } else if (align == 2) {
-    x = std::max(r.left, r.right - width);
+  } else if (cellAlign == 1) {
+    x = std::max(r.left + 1, (r.left + r.right - width) / 2);
+  } else if (cellAlign == 2) {
+    x = std::max(r.left + 1, r.right - 1 - width);
   }
   const int rowMid = (r.top + r.bottom) / 2;
   const int height = editKind_ == 0 ? fm.height() + 4 : std::max(20, combo_->sizeHint().height());
@@ -405,14 +409,19 @@ QWidget* CTreeListCtrl::OpenEditor(HTREEITEM item, int column, std::uint32_t req
     combo_->clear();
     combo_->addItems(entries);
     int match = -1;
-    for (int i = 0; i < entries.size(); ++i)
-      if (entries[i] == text) match = i;  // the last equal entry
-    if (match >= 0 && selectCellText) combo_->setCurrentIndex(match);
-    else if (match >= 0) combo_->setCurrentIndex(match);
-    else combo_->setCurrentIndex(editKind_ == 2 && !entries.isEmpty() ? 0 : -1);
-    if (editKind_ == 2 && match < 0 && entries.isEmpty()) combo_->setEditText(text);
+    if (pick != ComboPick::None) {
+      for (int i = 0; i < entries.size(); ++i)
+        if (entries[i] == text) match = i;  // the last equal entry
+      if (match < 0 && pick == ComboPick::CellTextOrFirst && !entries.isEmpty()) match = 0;
+    }
+    combo_->setCurrentIndex(match);
+    // an editable combo without a chosen entry keeps the cell's text in its field
+    if (editKind_ == 2 && match < 0) combo_->setEditText(text);
+    if (combo_->lineEdit()) combo_->lineEdit()->selectAll();
+    comboBaseline_ = match;
     if (dropWidth > 0) combo_->view()->setMinimumWidth(dropWidth);
   }
+  editOriginal_ = text;
 
   // the owner may refuse
   {
@@ -436,6 +445,7 @@ QWidget* CTreeListCtrl::OpenEditor(HTREEITEM item, int column, std::uint32_t req
     PlaceCaret((request >> 8) & 0xFFFFF, text);
   }
   data_.SetEdit(item, column);
+  viewport()->update();  // the cell's own text is not painted under the editor
   editor->show();
   editor->setFocus(Qt::OtherFocusReason);
   if (combo_ && dropNow) {
@@ -444,9 +454,24 @@ QWidget* CTreeListCtrl::OpenEditor(HTREEITEM item, int column, std::uint32_t req
       for (const QString& e : entries) widest = std::max(widest, fm.horizontalAdvance(e));
       combo_->view()->setMinimumWidth(widest + style()->pixelMetric(QStyle::PM_ScrollBarExtent) + 8);
     }
+    comboBaseline_ = combo_->currentIndex();
     combo_->showPopup();
   }
   return editor;
+}
+
+void CTreeListCtrl::PassCharToEditor(QChar ch) {
+  if (edit_) {
+    edit_->insert(QString(ch));
+    editChanged_ = true;
+  } else if (combo_ && combo_->lineEdit()) {
+    combo_->lineEdit()->insert(QString(ch));
+    editChanged_ = true;
+  } else if (combo_) {
+    // A drop-down list moves to the next entry starting with the character, as a key does.
+    QKeyEvent press(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, QString(ch));
+    QApplication::sendEvent(combo_, &press);
+  }
 }
 
 // ---- ending ------------------------------------------------------------------------------------
@@ -457,6 +482,7 @@ void CTreeListCtrl::AbortEdit() {
   if (combo_) combo_->hidePopup();
   if (edit_) edit_->hide();
   if (combo_) combo_->hide();
+  viewport()->update();
   ending_ = false;
 }
 
@@ -485,14 +511,17 @@ int CTreeListCtrl::EndEdit(int how, bool focusLost) {
   if (how != 0) {
     if (edit_) text = edit_->text();
     if (combo_) {
-      text = combo_->currentText();
       chosen = combo_->currentIndex();
+      // A drop-down list on which no entry is chosen leaves the cell's text as it was: its
+      // empty field is no choice of the user's.
+      text = (chosen < 0 && !combo_->isEditable()) ? editOriginal_ : combo_->currentText();
     }
     text = text.left(kMaxEditText);
   }
   if (combo_) combo_->hidePopup();
   if (edit_) edit_->hide();
   if (combo_) combo_->hide();
+  viewport()->update();
 
   NMTREEVIEWW nm;
   nm.code = TVN_ENDLABELEDITW;
@@ -555,13 +584,21 @@ bool CTreeListCtrl::eventFilter(QObject* watched, QEvent* event) {
   const bool ours = editor && (watched == editor || (combo_ && (watched == combo_->lineEdit() ||
                                                                  watched == combo_->view())));
   if (!ours || !data_.EditItem()) return QAbstractScrollArea::eventFilter(watched, event);
+  if (combo_ && watched != combo_->view() &&
+      (event->type() == QEvent::KeyPress || event->type() == QEvent::MouseButtonPress ||
+       event->type() == QEvent::Wheel))
+    comboBaseline_ = combo_->currentIndex();  // what the user's action may change
   if (event->type() == QEvent::KeyPress) {
     auto* key = static_cast<QKeyEvent*>(event);
     const bool popupOpen = combo_ && combo_->view()->isVisible();
     if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) {
       if (popupOpen && watched == combo_->view()) {
-        combo_->setCurrentIndex(combo_->view()->currentIndex().row());
-        editChanged_ = true;
+        // Enter takes the highlighted entry; only a different entry is a change.
+        const int row = combo_->view()->currentIndex().row();
+        if (row >= 0 && row != combo_->currentIndex()) {
+          combo_->setCurrentIndex(row);
+          editChanged_ = true;
+        }
       }
       EndEdit(2);
       return true;

@@ -552,8 +552,15 @@ HTREEITEM TreeListData::FindItem(HTREEITEM start, const TVFIND& find) {
     if ((find.uFlags & TLF_STATE) && ((it->state ^ find.uState) & find.uStateMask)) continue;
     if (!(find.uFlags & TLF_TEXT)) return h;
     if (find.uColumn < 0 || (find.uColumn > 0 && find.uColumn >= GetColumnCount())) continue;
-    QString text = DisplayText(h, find.uColumn);
-    if (!IsItem(h)) return 0;
+    // Only the tree column asks the owner for a callback text; a further column compares what
+    // the cell holds, and a callback cell there holds nothing.
+    QString text;
+    if (find.uColumn == 0) {
+      text = DisplayText(h, 0);
+      if (!IsItem(h)) return 0;
+    } else if (const TreeListSubItem* cell = Cell(h, find.uColumn); cell && !(cell->callback & TLCB_TEXT)) {
+      text = cell->text;
+    }
     if (text.size() != find.pText.size()) continue;
     bool same = (find.uFlags & TLF_NOCASE)
                     ? QString::compare(text, find.pText, Qt::CaseInsensitive) == 0

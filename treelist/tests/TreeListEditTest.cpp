@@ -3,6 +3,7 @@
 
 #include <QAbstractItemView>
 #include <QComboBox>
+#include <QImage>
 #include <QLineEdit>
 #include <QScrollBar>
 
@@ -212,6 +213,7 @@ TEST_F(Edit, StartRequestAsksTheOwner) {
   std::vector<HTREEITEM> more;
   for (int i = 0; i < 3; ++i) ctrl->InsertItem("x");
   ASSERT_TRUE(ctrl->Data().IsItem(7));
+  ctrl->SetItemText(7, "cell", 2);
   log.clear();
   EXPECT_EQ(ctrl->StartEdit(7, 2), 0) << "the owner answered 0";
   auto asks = Of(TLN_STARTEDIT);
@@ -219,7 +221,8 @@ TEST_F(Edit, StartRequestAsksTheOwner) {
   EXPECT_EQ(asks[0].itemNew.hItem, 7u);
   EXPECT_EQ(asks[0].itemNew.cChildren, 2);
   EXPECT_EQ(asks[0].uAction, 13u);
-  EXPECT_EQ(asks[0].itemNew.mask, 0x801Du);
+  EXPECT_EQ(asks[0].itemNew.mask, 0x801Cu) << "the text travels, but the mask does not name it";
+  EXPECT_EQ(asks[0].itemNew.pszText, "cell");
 
   answer = [](NMTREEVIEWW& nm) -> LRESULT {
     if (nm.code != TLN_STARTEDIT) return 0;
@@ -413,6 +416,242 @@ TEST(EditFocus, ComboLosingTheFocusToAnotherFieldLetsItGo) {
   QApplication::processEvents();
   EXPECT_EQ(c->GetEditControl(), nullptr) << "the edit ended";
   EXPECT_TRUE(other->hasFocus()) << "the field the user went to keeps the focus";
+}
+
+// ---- which entry a combo editor shows, and what counts as a change ---------------------------
+
+TEST_F(Edit, EnterOnTheOpenDropListChangesOnlyWhenTheEntryMoved) {
+  const QStringList options{"off", "v2", "on"};
+  // drop-down list opened at once, a double click opens it, Enter after a change goes a row down
+  ctrl->SetColumnAutoEdit(1, 0x200 | TLAE_AUTODROP | TLAE_DBLCLICK | TLAE_NEXTROW, options, 3);
+  struct Case {
+    const char* name;
+    int downs;  // Down keys in the open list before Enter
+    const char* stored;
+    bool changed;
+    int caretRow;
+  };
+  for (const Case& c : {Case{"unchanged", 0, "v2", false, 2}, Case{"moved", 1, "on", true, 3}}) {
+    SCOPED_TRACE(c.name);
+    ctrl->SetItemText(rows[2], "v2", 1);
+    DoubleClick(rows[2], 1);
+    auto* combo = qobject_cast<QComboBox*>(ctrl->GetEditControl());
+    ASSERT_NE(combo, nullptr);
+    ASSERT_TRUE(combo->view()->isVisible()) << "the list dropped down at once";
+    EXPECT_EQ(combo->currentText(), "v2");
+    for (int i = 0; i < c.downs; ++i) QTest::keyClick(combo->view(), Qt::Key_Down);
+    log.clear();
+    Key(combo->view(), Qt::Key_Return);
+    EXPECT_EQ(ctrl->GetEditControl(), nullptr);
+    auto ends = Of(TVN_ENDLABELEDITW);
+    ASSERT_EQ(ends.size(), 1u);
+    EXPECT_TRUE(ends[0].itemNew.mask & TLIF_ENTERKEY);
+    EXPECT_EQ((ends[0].itemNew.mask & TLIF_TEXTCHANGED) != 0, c.changed);
+    EXPECT_EQ(ctrl->GetItemText(rows[2], 1), c.stored);
+    EXPECT_EQ(ctrl->GetSelectedItem(), rows[c.caretRow]);
+  }
+}
+
+// The owner answers TLN_STARTEDIT with a combo over a separated list.
+class OwnerCombo : public Edit {
+ protected:
+  void Answer(std::uint32_t kind, const QString& list) {
+    answer = [kind, list](NMTREEVIEWW& nm) -> LRESULT {
+      if (nm.code != TLN_STARTEDIT) return 0;
+      nm.pTextEntries = list;
+      nm.hasTextEntries = true;
+      return static_cast<LRESULT>(kind | ('|' << 8));
+    };
+  }
+  static constexpr std::uint32_t kDropList = 0x20000000;
+  static constexpr std::uint32_t kEditable = 0x60000000;
+};
+
+TEST_F(OwnerCombo, OpenedByEnterShowsTheCellsEntryOrNoneAndEnterKeepsTheText) {
+  struct Case {
+    const char* name;
+    std::uint32_t kind;
+    const char* cell;
+    int index;  // the entry shown
+  };
+  const Case cases[] = {
+      {"editable, text in no entry", kEditable, "zz", -1},
+      {"editable, text is an entry", kEditable, "b", 1},
+      {"drop list, text in no entry", kDropList, "zz", -1},
+      {"drop list, text is an entry", kDropList, "c", 2},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Answer(c.kind, "a|b|c");
+    ctrl->SetItemText(rows[4], c.cell, 2);
+    ASSERT_EQ(ctrl->StartEdit(rows[4], 2), 1);
+    auto* combo = qobject_cast<QComboBox*>(ctrl->GetEditControl());
+    ASSERT_NE(combo, nullptr);
+    EXPECT_EQ(combo->count(), 3);
+    EXPECT_EQ(combo->currentIndex(), c.index);
+    if (combo->isEditable()) {
+      EXPECT_EQ(combo->currentText(), c.cell) << "the field holds the cell's text";
+    }
+    log.clear();
+    Key(combo->isEditable() ? static_cast<QWidget*>(combo->lineEdit()) : combo, Qt::Key_Return);
+    EXPECT_EQ(ctrl->GetEditControl(), nullptr);
+    auto ends = Of(TVN_ENDLABELEDITW);
+    ASSERT_EQ(ends.size(), 1u);
+    EXPECT_EQ(ends[0].itemNew.pszText, c.cell);
+    EXPECT_EQ(ends[0].itemNew.mask & TLIF_TEXTCHANGED, 0u);
+    EXPECT_EQ(ctrl->GetItemText(rows[4], 2), c.cell);
+  }
+}
+
+TEST_F(OwnerCombo, ATypedCharacterReachesTheEditorItOpened) {
+  struct Case {
+    const char* name;
+    std::uint32_t kind;
+    const char* typed;
+    int index;           // the entry shown after the character
+    const char* stored;  // after Enter
+    bool changed;
+  };
+  const Case cases[] = {
+      {"drop list picks the entry of the character", kDropList, "h", 2, "high", true},
+      {"drop list without such an entry picks none", kDropList, "x", -1, "mid", false},
+      {"editable combo takes the character as its text", kEditable, "q", -1, "q", true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Answer(c.kind, "low|mid|high");
+    ctrl->SetItemText(rows[5], "mid", 2);
+    ctrl->SelectItem(rows[5], 2);
+    ctrl->setFocus();
+    log.clear();
+    QTest::keyClicks(ctrl.get(), c.typed);
+    auto asks = Of(TLN_STARTEDIT);
+    ASSERT_EQ(asks.size(), 1u);
+    EXPECT_EQ(asks[0].uAction, 0x1000000u + QChar(c.typed[0]).unicode());
+    auto* combo = qobject_cast<QComboBox*>(ctrl->GetEditControl());
+    ASSERT_NE(combo, nullptr);
+    EXPECT_EQ(combo->currentIndex(), c.index);
+    log.clear();
+    Key(combo->isEditable() ? static_cast<QWidget*>(combo->lineEdit()) : combo, Qt::Key_Return);
+    auto ends = Of(TVN_ENDLABELEDITW);
+    ASSERT_EQ(ends.size(), 1u);
+    EXPECT_EQ((ends[0].itemNew.mask & TLIF_TEXTCHANGED) != 0, c.changed);
+    EXPECT_EQ(ctrl->GetItemText(rows[5], 2), c.stored);
+  }
+}
+
+TEST_F(Edit, ComboEditorRequestsOpenWithAnEmptyListForTheCallerToFill) {
+  const QStringList options{"off", "v3", "on"};
+  ctrl->SetColumnAutoEdit(1, 0x286, options, 3);  // the column's own list is not the editor's
+  struct Case {
+    const char* name;
+    bool editable;
+    bool byRow;
+  };
+  for (const Case& c : {Case{"drop list", false, false}, Case{"editable", true, false},
+                        Case{"drop list by row", false, true}, Case{"editable by row", true, true}}) {
+    SCOPED_TRACE(c.name);
+    QComboBox* combo = c.byRow ? ctrl->ListEditLabelCb(3, 1, false, c.editable)
+                               : ctrl->EditLabelCb(rows[3], 1, false, c.editable);
+    ASSERT_NE(combo, nullptr);
+    EXPECT_EQ(combo->count(), 0);
+    EXPECT_EQ(combo->isEditable(), c.editable);
+    if (c.editable) {
+      EXPECT_EQ(combo->currentText(), "v3");
+    }
+    combo->addItems({"x", "y"});  // the caller fills the list and chooses nothing
+    EXPECT_EQ(combo->currentIndex(), -1) << "filling the list chooses no entry";
+    log.clear();
+    Key(c.editable ? static_cast<QWidget*>(combo->lineEdit()) : combo, Qt::Key_Return);
+    auto ends = Of(TVN_ENDLABELEDITW);
+    ASSERT_EQ(ends.size(), 1u);
+    EXPECT_EQ(ends[0].itemNew.mask & TLIF_TEXTCHANGED, 0u);
+    EXPECT_EQ(ctrl->GetItemText(rows[3], 1), "v3");
+  }
+}
+
+// ---- where the editor lies -----------------------------------------------------------------------
+
+class EditPlace : public Widget {
+ protected:
+  void SetUp() override {
+    Make(kEditStyle, 0x000F0000, QSize(600, 200));
+    ctrl->InsertColumn(0, "name", LVCFMT_LEFT, 120);
+    ctrl->InsertColumn(1, "left", LVCFMT_LEFT, 140);
+    ctrl->InsertColumn(2, "centre", LVCFMT_CENTER, 140);
+    ctrl->InsertColumn(3, "right", LVCFMT_RIGHT, 140);
+    for (int i = 0; i < 3; ++i) {
+      rows.push_back(ctrl->InsertItem(QString("row %1").arg(i)));
+      for (int c = 1; c <= 3; ++c) ctrl->SetItemText(rows.back(), "42.50 Hz", c);
+    }
+  }
+
+  QRect Cell(HTREEITEM item, int column) {
+    RECT r;
+    EXPECT_EQ(ctrl->GetItemRect(item, column, &r, 0x80), 1);
+    return QRect(QPoint(r.left, r.top), QPoint(r.right - 1, r.bottom - 1));
+  }
+
+  // The cell's pixels (its grid lines left out) that differ from its background; pixels inside
+  // `skip` are not looked at.
+  static QRect Ink(const QImage& img, const QRect& cell, const QRect& skip = QRect()) {
+    const QRgb bk = img.pixel(cell.left(), cell.center().y());
+    QRect ink;
+    for (int y = cell.top(); y < cell.bottom(); ++y)
+      for (int x = cell.left(); x < cell.right(); ++x)
+        if (!skip.contains(x, y) && img.pixel(x, y) != bk) ink |= QRect(x, y, 1, 1);
+    return ink;
+  }
+
+  QImage Shot() { return vp()->grab().toImage(); }
+  // The viewport as it paints itself, without the editor over it.
+  QImage Bare() {
+    QImage img(vp()->size(), QImage::Format_ARGB32);
+    img.fill(Qt::transparent);
+    vp()->render(&img, QPoint(), QRegion(), QWidget::DrawWindowBackground);
+    return img;
+  }
+
+  std::vector<HTREEITEM> rows;
+};
+
+TEST_F(EditPlace, TheEditorCoversTheTextWhereTheColumnAlignsItAndTheCellShowsNoTextBeside) {
+  struct Case {
+    const char* name;
+    int column;
+    bool fullCell;
+    bool combo;
+  };
+  const Case cases[] = {
+      {"left", 1, false, false},          {"centre", 2, false, false},
+      {"right", 3, false, false},         {"right, whole cell", 3, true, false},
+      {"right, editable combo", 3, false, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const HTREEITEM item = rows[1];
+    ctrl->SelectItem(item, c.column);
+    const QRect cell = Cell(item, c.column);
+    const QRect text = Ink(Shot(), cell);
+    ASSERT_TRUE(text.isValid()) << "the cell shows its text";
+    if (c.column == 3) {
+      EXPECT_GT(text.left(), cell.center().x()) << "on the right";
+    }
+    QWidget* editor = c.combo ? static_cast<QWidget*>(ctrl->EditLabelCb(item, c.column, c.fullCell, true))
+                              : static_cast<QWidget*>(ctrl->EditLabel(item, c.column, c.fullCell));
+    ASSERT_NE(editor, nullptr);
+    const QRect placed = editor->geometry();
+    EXPECT_TRUE(placed.contains(text)) << "editor " << placed.x() << "," << placed.y() << " "
+                                       << placed.width() << "x" << placed.height() << " text "
+                                       << text.x() << "," << text.y() << " " << text.width() << "x"
+                                       << text.height();
+    EXPECT_GE(placed.left(), cell.left()) << "inside the cell";
+    EXPECT_LE(placed.right(), cell.right());
+    EXPECT_FALSE(Ink(Shot(), cell, placed).isValid()) << "no text of the cell beside the editor";
+    EXPECT_FALSE(Ink(Bare(), cell).isValid()) << "the cell paints no text under the editor";
+    ctrl->EndEditLabelNow(true);
+    EXPECT_TRUE(Ink(Shot(), cell).isValid()) << "the text is back once the edit ended";
+  }
 }
 
 // ---- the packed auto-edit request ------------------------------------------------------------

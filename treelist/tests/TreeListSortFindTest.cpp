@@ -189,3 +189,25 @@ TEST_F(Find, TableOfSearches) {
   f.uFlags = TLF_TEXT;
   EXPECT_EQ(d.FindItem(999, f), 0u) << "a start that is not an item";
 }
+
+TEST_F(Find, ACallbackCellOfAFurtherColumnCountsAsEmpty) {
+  TVITEMW set;
+  set.mask = TVIF_TEXT | TLIF_SUBITEM;
+  set.hItem = ghi;
+  set.cChildren = 1;
+  set.textCallback = true;
+  ASSERT_EQ(d.SetItem(set), 1);
+  answer = [](NMTREEVIEWW& nm) -> LRESULT {
+    if (nm.code == TVN_GETDISPINFOW) nm.itemNew.pszText = "Unit";
+    return 0;
+  };
+  log.clear();
+  TVFIND f;
+  f.uFlags = TLF_NEXT | TLF_TEXT;
+  f.uColumn = 1;
+  f.pText = "";
+  EXPECT_EQ(d.FindItem(def, f), ghi) << "the callback cell is empty to the search";
+  f.pText = "Unit";
+  EXPECT_EQ(d.FindItem(def, f), 0u) << "its display text is not searched";
+  for (const auto& nm : log) EXPECT_NE(nm.code, TVN_GETDISPINFOW) << "the owner is not asked";
+}

@@ -197,8 +197,9 @@ TEST_F(TrelisDialog, EveryControlSitsInsideItsBoxWithEvenMargins)
             EXPECT_EQ(dlg->Progress(i)->parentWidget(), bars);
             EXPECT_EQ(r.height(), 20);
             EXPECT_GE(r.width(), 505);
-            if (i > 0)
+            if (i > 0) {
                 EXPECT_EQ(r.top() - dlg->Progress(i - 1)->geometry().top(), 35);
+            }
         }
         // The direction's label on the line of its radio buttons.
         QWidget* mode = nullptr;

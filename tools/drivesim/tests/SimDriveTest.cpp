@@ -230,8 +230,11 @@ TEST_F(DriveFixture, ReversingWhileTurningRampsThroughZero) {
         ASSERT_EQ(kOk, e->Command(c.command));
         Seconds(8);
         EXPECT_NEAR(e->Frequency(), 5.0, 1e-9) << c.command;
-        if (c.command == kCmdRunReverse) EXPECT_EQ(2, Get(*e, 12288));  // running reverse
-        else EXPECT_EQ(e->Describe().rfind("jogging reverse", 0), 0u) << e->Describe();
+        if (c.command == kCmdRunReverse) {
+            EXPECT_EQ(2, Get(*e, 12288));  // running reverse
+        } else {
+            EXPECT_EQ(e->Describe().rfind("jogging reverse", 0), 0u) << e->Describe();
+        }
     }
 }
 

@@ -1,10 +1,12 @@
 // The database side of the engine: the fixed schema of the drive-type databases, the writer that
 // turns a slot's worksheets into a new database, and the reader that loads every table of one.
 #include "ConvertManage.h"
+#include "NumberText.h"
 
 #include <sqlite3.h>
 
 #include <cerrno>
+#include <charconv>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -54,6 +56,15 @@ const DbKind kDbKinds[] = {
      "machineCode varchar, pswInput varchar,unsupportLan varchar)",
      " VALUES(?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?)", 16},
 };
+
+// SQLite writes a real with 15 significant digits, which loses the last digits of some values
+// (0.30000000000000004 reads "0.3"). Such a value is written with all its digits instead.
+bool ReadsBackAs(const std::string& text, double value)
+{
+    double back = 0.0;
+    const auto res = std::from_chars(text.data(), text.data() + text.size(), back);
+    return res.ec == std::errc() && res.ptr == text.data() + text.size() && back == value;
+}
 
 struct StmtGuard {
     sqlite3_stmt* stmt = nullptr;
@@ -344,9 +355,13 @@ bool CConvertManage::LoadTableData(sqlite3* db, const std::string& query, int sl
     int rc;
     while ((rc = sqlite3_step(g.stmt)) == SQLITE_ROW) {
         for (int j = 0; j < cols; ++j) {
+            const bool real = sqlite3_column_type(g.stmt, j) == SQLITE_FLOAT;
+            const double value = real ? sqlite3_column_double(g.stmt, j) : 0.0;
             const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(g.stmt, j));
             const int bytes = sqlite3_column_bytes(g.stmt, j);
             cells.emplace_back(text ? std::string(text, static_cast<size_t>(bytes)) : std::string());
+            if (real && !ReadsBackAs(cells.back(), value))
+                cells.back() = xls::FormatNumber(value);
         }
         ++rows;
     }

@@ -4,6 +4,8 @@
 #include <QResizeEvent>
 #include <QShowEvent>
 
+#include <algorithm>
+
 namespace trelis {
 
 namespace {
@@ -49,7 +51,9 @@ void CResultDlg::PlaceControls()
 {
     const QRect list = ListRect();
     treeList.setGeometry(list);
-    summary->setGeometry(1, list.bottom() + 2, list.width(), 16);
+    // The summary line keeps the dialog's margin from the left edge and the same from the right.
+    const int margin = Du8(7, 0, 0, 0).x();
+    summary->setGeometry(margin, list.bottom() + 2, std::max(0, list.right() + 2 - 2 * margin), 16);
 }
 
 bool CResultDlg::OnInitDialog()
@@ -117,6 +121,7 @@ bool CResultDlg::OnInitDialog()
             ++successes;
         } else {
             treeList.SetItemBkColor(item, 2, kFailColour);
+            treeList.SetItemTextColor(item, 2, kFailTextColour);
             ++failures;
         }
         ++n;

@@ -35,10 +35,11 @@ public:
 
     static constexpr int kTreeListId = 125;
     static constexpr int kSummaryId = 1010;
-    static constexpr std::uint32_t kTreeListStyle = 0x50801007;  // child, visible, border, full-row
-                                                                  // select, lines at root, buttons
+    // Child, visible, border, full-row select. The rows are a flat list: no tree lines or buttons.
+    static constexpr std::uint32_t kTreeListStyle = 0x50801000;
     static constexpr std::uint32_t kTreeListExStyle = 0x000F0000;
-    static constexpr COLORREF kFailColour = 0x000000FF;  // red
+    static constexpr COLORREF kFailColour = 0x000000FF;      // red: a failed result stands out
+    static constexpr COLORREF kFailTextColour = 0x00FFFFFF;  // white, legible on the red
 
 protected:
     void showEvent(QShowEvent* e) override;

@@ -6,7 +6,9 @@
 #include <QEvent>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QGridLayout>
 #include <QGroupBox>
+#include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -16,6 +18,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QVBoxLayout>
 
 namespace trelis {
 
@@ -37,6 +40,22 @@ W* Place(W* w, int ctrlId, const QRect& r)
         w->setProperty("ctrlId", ctrlId);
     w->setGeometry(r);
     return w;
+}
+
+// A control of the main dialog, laid out by its box: at least the designed size, more where the
+// style needs it for the text.
+template <typename W>
+W* Sized(W* w, int ctrlId, const QSize& designed)
+{
+    if (ctrlId)
+        w->setProperty("ctrlId", ctrlId);
+    w->setMinimumSize(designed);
+    return w;
+}
+
+QSize DuSize(int w, int h)
+{
+    return Du(0, 0, w, h).size();
 }
 
 const QEvent::Type kConvertEventType = static_cast<QEvent::Type>(QEvent::registerEventType());
@@ -111,48 +130,87 @@ CTrelisDlg::CTrelisDlg(TrelisDlgServices svc, QWidget* parent) : QDialog(parent)
     setProperty("ctrlId", 102);
     setWindowTitle(QStringLiteral("ORVA-Excel转换工具"));
     setWindowIcon(TrelisIcon());
-    setSizeGripEnabled(true);
+    // The dialog grows in width only: the fields and bars take the room, and every control stays
+    // inside its box with the same margin all round. Its height is what the two boxes need.
+    setSizeGripEnabled(false);
+    const int margin = Du(0, 0, 7, 0).width();  // around and inside the boxes
+    const int gap = Du(0, 0, 4, 0).width();     // between neighbouring controls
 
-    auto* groupOps = Place(new QGroupBox(QStringLiteral("操作"), this), 0, Du(7, 7, 304, 73));
-    groupOps->lower();
-    Place(new QLabel(QStringLiteral("转换方式："), this), 0, Du(21, 18, 35, 8));
-    radioExcelToSql = Place(new QRadioButton(QStringLiteral("EXCEL_To_SQL"), this), 1015, Du(93, 18, 65, 10));
-    radioSqlToExcel = Place(new QRadioButton(QStringLiteral("SQL_To_EXCEL"), this), 1016, Du(195, 18, 65, 10));
-    auto* start = Place(new QPushButton(QStringLiteral("开始"), this), 1001, Du(14, 44, 35, 27));
-    Place(new QLabel(QStringLiteral("Excel 路径："), this), 1006, Du(54, 44, 41, 8));
-    editExcelPath = Place(new QLineEdit(this), 1003, Du(95, 43, 132, 14));
-    auto* file = Place(new QPushButton(QStringLiteral("文件"), this), 1005, Du(231, 42, 33, 14));
-    auto* excelFolder = Place(new QPushButton(QStringLiteral("文件夹"), this), 1008, Du(267, 42, 34, 14));
-    Place(new QLabel(QStringLiteral("存储路径："), this), 1007, Du(55, 62, 37, 8));
-    editDataPath = Place(new QLineEdit(this), 1004, Du(95, 61, 132, 14));
-    auto* saveFolder = Place(new QPushButton(QStringLiteral("文件夹"), this), 1009, Du(231, 62, 69, 14));
-    groupProgress = Place(new QGroupBox(QStringLiteral("读取进度"), this), 1011, Du(7, 85, 304, 134));
-    groupProgress->lower();
-    groupOps->lower();
+    auto* groupOps = new QGroupBox(QStringLiteral("操作"), this);
+    groupOps->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    auto* ops = new QGridLayout(groupOps);
+    ops->setContentsMargins(margin, margin, margin, margin);
+    ops->setHorizontalSpacing(gap);
+    ops->setVerticalSpacing(gap);
+    auto* modeLabel = Sized(new QLabel(QStringLiteral("转换方式："), groupOps), 0, DuSize(35, 8));
+    radioExcelToSql = Sized(new QRadioButton(QStringLiteral("EXCEL_To_SQL"), groupOps), 1015, DuSize(65, 10));
+    radioSqlToExcel = Sized(new QRadioButton(QStringLiteral("SQL_To_EXCEL"), groupOps), 1016, DuSize(65, 10));
+    auto* start = Sized(new QPushButton(QStringLiteral("开始"), groupOps), 1001, DuSize(35, 27));
+    auto* excelLabel = Sized(new QLabel(QStringLiteral("Excel 路径："), groupOps), 1006, DuSize(41, 8));
+    editExcelPath = Sized(new QLineEdit(groupOps), 1003, DuSize(132, 14));
+    auto* file = Sized(new QPushButton(QStringLiteral("文件"), groupOps), 1005, DuSize(33, 14));
+    auto* excelFolder = Sized(new QPushButton(QStringLiteral("文件夹"), groupOps), 1008, DuSize(34, 14));
+    auto* dataLabel = Sized(new QLabel(QStringLiteral("存储路径："), groupOps), 1007, DuSize(37, 8));
+    editDataPath = Sized(new QLineEdit(groupOps), 1004, DuSize(132, 14));
+    auto* saveFolder = Sized(new QPushButton(QStringLiteral("文件夹"), groupOps), 1009, DuSize(69, 14));
+
+    // The direction on the first line, its buttons over the path fields and their buttons; then,
+    // a little apart, the start button beside the two path lines.
+    ops->addWidget(modeLabel, 0, 0, 1, 2, Qt::AlignVCenter);
+    auto* modes = new QHBoxLayout;
+    modes->setSpacing(gap);
+    modes->addWidget(radioExcelToSql, 1);
+    modes->addWidget(radioSqlToExcel, 1);
+    ops->addLayout(modes, 0, 2, 1, 3);
+    ops->addItem(new QSpacerItem(0, margin - gap, QSizePolicy::Minimum, QSizePolicy::Fixed), 1, 0);
+    ops->addWidget(start, 2, 0, 2, 1, Qt::AlignVCenter);
+    ops->addWidget(excelLabel, 2, 1, Qt::AlignVCenter);
+    ops->addWidget(editExcelPath, 2, 2);
+    ops->addWidget(file, 2, 3);
+    ops->addWidget(excelFolder, 2, 4);
+    ops->addWidget(dataLabel, 3, 1, Qt::AlignVCenter);
+    ops->addWidget(editDataPath, 3, 2);
+    ops->addWidget(saveFolder, 3, 3, 1, 2);
+    ops->setColumnStretch(2, 1);
+
+    // One bar per engine slot, 505 by 20 pixels, 35 pixels apart.
+    groupProgress = new QGroupBox(QStringLiteral("读取进度"), this);
+    groupProgress->setProperty("ctrlId", 1011);
+    groupProgress->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    auto* bars = new QVBoxLayout(groupProgress);
+    bars->setContentsMargins(margin, margin, margin, margin);
+    bars->setSpacing(35 - 20);
+    for (int i = 0; i < CONVERT_SLOT_COUNT; ++i) {
+        progress[i] = new QProgressBar(groupProgress);
+        progress[i]->setProperty("ctrlId", 2001 + i);
+        progress[i]->setMinimumWidth(505);
+        progress[i]->setFixedHeight(20);
+        progress[i]->setTextVisible(false);
+        progress[i]->setRange(0, 100);
+        progress[i]->setValue(0);
+        bars->addWidget(progress[i]);
+    }
+
+    auto* outer = new QVBoxLayout(this);
+    outer->setContentsMargins(margin, margin, margin, margin);
+    outer->setSpacing(margin);
+    outer->addWidget(groupOps);
+    outer->addWidget(groupProgress);
+    // The boxes keep their height; the window takes only widths from the user.
+    outer->setSizeConstraint(QLayout::SetMinAndMaxSize);
 
     // Enter in a field must not close the dialog by pressing a default button.
     for (auto* b : {start, file, excelFolder, saveFolder}) {
         b->setAutoDefault(false);
         b->setDefault(false);
     }
-
-    for (int i = 0; i < CONVERT_SLOT_COUNT; ++i) {
-        progress[i] = Place(new QProgressBar(this), 2001 + i, QRect(20, 165 + 35 * i, 505, 20));
-        progress[i]->setTextVisible(false);
-        progress[i]->setRange(0, 100);
-        progress[i]->setValue(0);
-    }
-    const QRect g = groupProgress->geometry();
-    groupProgress->setGeometry(g.x(), g.y(), g.width(), 420);
-    resize(Du(0, 0, 325, 0).width(), 570);
+    resize(minimumSizeHint());
 
     if (services.settings) {
         editExcelPath->setText(services.settings->ReadSetting(QStringLiteral("Excel_Path")));
         editDataPath->setText(services.settings->ReadSetting(QStringLiteral("Data_Path")));
     }
     radioExcelToSql->setChecked(true);
-    bExcelToSql = true;
-    bSqlToExcel = false;
 
     connect(start, &QPushButton::clicked, this, &CTrelisDlg::OnBnClickedStart);
     connect(file, &QPushButton::clicked, this, &CTrelisDlg::OnBnClickedFile);
@@ -212,9 +270,19 @@ void CTrelisDlg::StartEngine(const QStringList& files, const QString& saveFolder
     pConvert->AddFiles(paths);
 }
 
+bool CTrelisDlg::ExcelToSql() const
+{
+    return radioExcelToSql->isChecked();
+}
+
+bool CTrelisDlg::SqlToExcel() const
+{
+    return radioSqlToExcel->isChecked();
+}
+
 void CTrelisDlg::OnBnClickedStart()
 {
-    if (bExcelToSql)
+    if (ExcelToSql())
         StartExcelToSql();
     else
         StartSqlToExcel();
@@ -287,7 +355,7 @@ void CTrelisDlg::OnBnClickedFile()
     if (!services.picker)
         return;
     const QString filter =
-        bExcelToSql ? QStringLiteral("Excel File (*.xls)") : QStringLiteral("Sql File (*.kxdb)");
+        ExcelToSql() ? QStringLiteral("Excel File (*.xls)") : QStringLiteral("Sql File (*.kxdb)");
     const QString path = services.picker->PickFile(this, filter);
     if (!path.isEmpty())
         editExcelPath->setText(path);
@@ -311,17 +379,15 @@ void CTrelisDlg::OnBnClickedSaveFolder()
         editDataPath->setText(path);
 }
 
+// The direction is the checked radio button; the two are exclusive, so checking one clears the
+// other.
 void CTrelisDlg::OnBnClickedExcelToSql()
 {
-    bExcelToSql = true;
-    bSqlToExcel = false;
     radioExcelToSql->setChecked(true);
 }
 
 void CTrelisDlg::OnBnClickedSqlToExcel()
 {
-    bSqlToExcel = true;
-    bExcelToSql = false;
     radioSqlToExcel->setChecked(true);
 }
 

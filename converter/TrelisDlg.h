@@ -88,8 +88,9 @@ public:
     void StopEngine();
 
     CConvertManage* Engine() const { return pConvert.get(); }
-    bool ExcelToSql() const { return bExcelToSql; }
-    bool SqlToExcel() const { return bSqlToExcel; }
+    // The direction, as its radio buttons show it.
+    bool ExcelToSql() const;
+    bool SqlToExcel() const;
     QProgressBar* Progress(int i) const { return progress[i]; }
     QLineEdit* ExcelPathEdit() const { return editExcelPath; }
     QLineEdit* DataPathEdit() const { return editDataPath; }
@@ -122,8 +123,6 @@ private:
     QRadioButton* radioExcelToSql = nullptr;
     QRadioButton* radioSqlToExcel = nullptr;
     QGroupBox* groupProgress = nullptr;
-    bool bExcelToSql = true;
-    bool bSqlToExcel = false;
 };
 
 // The about box.

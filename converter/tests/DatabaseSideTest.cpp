@@ -181,6 +181,47 @@ TEST_F(DatabaseSide, ReaderListsTablesAlphabeticallyWithNullAsEmpty)
     EXPECT_EQ(engine.TableNames(2), std::vector<std::string>{"MACHINE_LIST"});
 }
 
+// A real is read as SQLite writes it where that text gives the value back, and with every digit
+// where SQLite's fifteen would lose some, so that a workbook round trip keeps the value.
+TEST_F(DatabaseSide, RealsAreReadWithoutLosingDigits)
+{
+    const struct {
+        double value;
+        const char* text;
+    } cases[] = {
+        {1.0, "1.0"},
+        {50.5, "50.5"},
+        {0.1, "0.1"},
+        {1e16, "1.0e+16"},
+        {1.5e-7, "1.5e-07"},
+        {0.1 + 0.2, "0.30000000000000004"},
+        {216.7673815861544, "216.7673815861544"},
+        {1.0 / 3.0, "0.3333333333333333"},
+        {-2.0 / 3.0 * 1e20, "-6.666666666666666E+19"},
+    };
+    const std::string path = dir / "reals.kxdb";
+    {
+        Db db(path);
+        db.Exec("CREATE TABLE FUNCODE(v REAL)");
+        sqlite3_stmt* st = nullptr;
+        ASSERT_EQ(sqlite3_prepare_v2(db.db, "INSERT INTO FUNCODE VALUES(?)", -1, &st, nullptr), SQLITE_OK);
+        for (const auto& c : cases) {
+            sqlite3_bind_double(st, 1, c.value);
+            ASSERT_EQ(sqlite3_step(st), SQLITE_DONE);
+            sqlite3_reset(st);
+        }
+        sqlite3_finalize(st);
+    }
+    std::string message;
+    ASSERT_TRUE(engine.ReadDatabase(path, 1, &message)) << message;
+    const std::vector<std::string> cells = engine.TableCells(1, 0);
+    ASSERT_EQ(cells.size(), std::size(cases));
+    for (size_t i = 0; i < cells.size(); ++i) {
+        EXPECT_EQ(cells[i], cases[i].text) << i;
+        EXPECT_EQ(std::strtod(cells[i].c_str(), nullptr), cases[i].value) << cells[i];
+    }
+}
+
 TEST_F(DatabaseSide, ReaderRefusesMissingFilesAndFilesThatAreNoDatabase)
 {
     std::string message;

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <map>
 
 namespace trelis::test {
@@ -45,8 +46,15 @@ Tables ReadTables(const std::string& path)
             std::vector<Cell> row;
             for (int j = 0; j < sqlite3_column_count(st); ++j) {
                 static const char* kTypes[] = {"", "integer", "real", "text", "blob", "null"};
+                const int type = sqlite3_column_type(st, j);
+                if (type == SQLITE_FLOAT) {  // every digit, so a changed last digit shows
+                    char exact[40];
+                    std::snprintf(exact, sizeof exact, "%.17g", sqlite3_column_double(st, j));
+                    row.push_back({kTypes[type], exact});
+                    continue;
+                }
                 const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(st, j));
-                row.push_back({kTypes[sqlite3_column_type(st, j)], text ? text : ""});
+                row.push_back({kTypes[type], text ? text : ""});
             }
             t.rows.push_back(row);
         }
@@ -177,10 +185,15 @@ TEST_F(EndToEnd, ParameterWorkbookOfAnotherWriterBecomesTheFixedTablesAndComesBa
                     {"3", "3", "P00.03", "最大输出频率", "50.5", "100", "1", "1", "P00.04", "400", "Hz",
                      "P00.04~400.00Hz"},
                     {"", "", "", "", "", "", "", "", "", "", "", ""},
-                    {"4", "4", "P00.04", "O'Brien", "0.1", "-1", "0", "1", "-32768", "65535", "%", "tab\tinside"}}))
+                    {"4", "4", "P00.04", "O'Brien", "0.1", "-1", "0", "1", "-32768", "65535", "%", "tab\tinside"},
+                    {"5", "5", "P00.05", "sum", "0.3", "1", "0", "1", "0.0001", "10000000000000000", "0.0001", "1E+16"}}))
         << "blank rows dropped, a row of blanks kept, texts trimmed (the ideographic space too)";
     EXPECT_EQ(db.Query("SELECT typeof(ethAddr), typeof(defaultVal), typeof(funCode) FROM FUNCODE_100 WHERE rowid = 2"),
               (Rows{{"integer", "real", "text"}}));
+    // Numbers arrive in the notation a spreadsheet shows (in the text columns) and with every digit.
+    EXPECT_EQ(db.Query("SELECT defaultVal = 0.1 + 0.2, typeof(minVal), minVal = 0.0001, typeof(maxVal), typeof(unit), "
+                       "typeof(details) FROM FUNCODE_100 WHERE rowid = 6"),
+              (Rows{{"1", "real", "1", "integer", "text", "text"}}));
     EXPECT_EQ(db.Query("SELECT * FROM ALARM"),
               (Rows{{"1", "E001", "加速过电流", "加速太快", "延长加速时间"},
                     {"/", "", "", "或电网电压偏低", "检查输入电源"}}));
@@ -214,7 +227,7 @@ TEST_F(EndToEnd, ParameterWorkbookOfAnotherWriterBecomesTheFixedTablesAndComesBa
     // FUNCODE row of blanks, empty texts in the database, is an empty row of the workbook.
     for (const auto& [name, table] : tables)
         ExpectCameBack(name, table, second.at(name));
-    EXPECT_EQ(second.at("FUNCODE_100").rows.size(), 4u);
+    EXPECT_EQ(second.at("FUNCODE_100").rows.size(), 5u);
 }
 
 TEST_F(EndToEnd, ShippedDatabasesGoToWorkbooksAndBackWithoutLoss)

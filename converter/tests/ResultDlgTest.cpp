@@ -6,6 +6,7 @@
 
 #include <QApplication>
 #include <QHeaderView>
+#include <QImage>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -168,14 +169,15 @@ TEST_F(ResultDialog, LayoutColumnsAndStylesOfTheList)
     EXPECT_EQ(list.parentWidget(), dlg.get());
     EXPECT_TRUE(list.isVisible());
     EXPECT_EQ(list.GetDlgCtrlID(), 125);
-    EXPECT_EQ(list.GetStyle(), 0x50801007u);
+    EXPECT_EQ(list.GetStyle(), 0x50801000u) << "a flat list: no tree lines or buttons";
     EXPECT_EQ(list.GetExtendedStyle(), 0x000F0000u);
     EXPECT_EQ(list.GetUserDataSize(), 256);
 
     const QRect client = dlg->rect();
     EXPECT_EQ(list.geometry(), QRect(1, 1, client.width() - 2, client.height() - 19));
     EXPECT_EQ(dlg->Summary()->property("ctrlId").toInt(), 1010);
-    EXPECT_EQ(dlg->Summary()->geometry(), QRect(1, client.height() - 17, client.width() - 2, 16));
+    // The summary line keeps a margin of 7 dialog units on both sides.
+    EXPECT_EQ(dlg->Summary()->geometry(), QRect(10, client.height() - 17, client.width() - 20, 16));
 
     const struct {
         const char* header;
@@ -197,7 +199,76 @@ TEST_F(ResultDialog, LayoutColumnsAndStylesOfTheList)
     // A larger window gives the list and the summary line the room.
     dlg->resize(client.width() + 200, client.height() + 100);
     EXPECT_EQ(list.geometry(), QRect(1, 1, client.width() + 198, client.height() + 81));
-    EXPECT_EQ(dlg->Summary()->geometry().top(), client.height() + 83);
+    EXPECT_EQ(dlg->Summary()->geometry(), QRect(10, client.height() + 83, client.width() + 180, 16));
+}
+
+// What the screen shows: failed results on red with light text, no tree lines in the flat list,
+// and the summary's text clear of the dialog's left edge.
+TEST_F(ResultDialog, FailuresAreLegibleOnRedAndTheListIsFlat)
+{
+    auto dlg = Show({Result("/in/a.xls", "保存文件成功！", true),
+                     Result("/in/b.xls", "保存数据文件失败！", false),
+                     Result("/in/c.xls", "保存文件成功！", true)},
+                    5);
+    QCoreApplication::processEvents();
+    CTreeListCtrl& list = dlg->TreeList();
+    EXPECT_EQ(list.ListGetItemTextColor(1, 2), 0xFFFFFFu);
+    const QImage shot = list.viewport()->grab().toImage();
+    auto cellRect = [&](int row, int column) {
+        RECT r;
+        list.ListGetItemRect(row, 0, &r, 0);
+        return QRect(QPoint(list.Data().ColumnEdge(column), r.top), QPoint(list.Data().ColumnEdge(column + 1) - 1, r.bottom - 1));
+    };
+
+    // The failed result cell: red all over but for its text, which is light (no dark pixel).
+    const QRect failed = cellRect(1, 2).adjusted(0, 0, -1, -1);  // without the grid lines
+    int light = 0, dark = 0;
+    for (int y = failed.top(); y <= failed.bottom(); ++y) {
+        for (int x = failed.left(); x <= failed.right(); ++x) {
+            const QColor c = shot.pixelColor(x, y);
+            dark += c.red() < 250;
+            light += c.green() > 200 && c.blue() > 200;
+        }
+    }
+    EXPECT_EQ(dark, 0) << "dark paint in the red cell";
+    EXPECT_GT(light, 10) << "the failure's text shows";
+
+    // The number column: no dotted line through the rows' top edges, and the number begins at the
+    // cell's left, with no room kept for tree lines.
+    for (int row = 0; row < 3; ++row) {
+        const QRect cell = cellRect(row, 0);
+        const QColor background = shot.pixelColor(cell.right() - 2, cell.top() + 1);
+        int lines = 0;
+        for (int x = cell.left(); x < cell.right() - 1; ++x)
+            lines += shot.pixelColor(x, cell.top()) != background;
+        EXPECT_EQ(lines, 0) << "paint on the top edge of row " << row;
+        int first = cell.left();
+        auto inkInColumn = [&](int x) {
+            for (int y = cell.top(); y < cell.bottom(); ++y)
+                if (shot.pixelColor(x, y) != background)
+                    return true;
+            return false;
+        };
+        while (first < cell.right() && !inkInColumn(first))
+            ++first;
+        EXPECT_LT(first - cell.left(), 8) << "row " << row;
+    }
+
+    // The summary's first letter stands clear of the edge.
+    const QImage dialogShot = dlg->grab().toImage();
+    const QRect line = dlg->Summary()->geometry();
+    const QColor face = dialogShot.pixelColor(1, line.center().y());
+    int ink = 0;
+    while (ink < line.right()) {
+        bool found = false;
+        for (int y = line.top(); y <= line.bottom() && !found; ++y)
+            found = dialogShot.pixelColor(ink, y) != face;
+        if (found)
+            break;
+        ++ink;
+    }
+    EXPECT_GE(ink, 10) << "the summary starts at the edge";
+    EXPECT_LT(ink, line.right()) << "the summary shows";
 }
 
 TEST_F(ResultDialog, EscAndTheCloseBoxCloseIt)

@@ -6,6 +6,7 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QImage>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -122,16 +123,173 @@ TEST_F(TrelisDialog, OpensWithTheStoredPathsTenBarsAndWorkbookDirection)
     for (int i = 0; i < CONVERT_SLOT_COUNT; ++i) {
         QProgressBar* bar = dlg->Progress(i);
         EXPECT_EQ(bar->property("ctrlId").toInt(), 2001 + i);
-        EXPECT_EQ(bar->geometry(), QRect(20, 165 + 35 * i, 505, 20));
         EXPECT_EQ(bar->value(), 0);
     }
-    EXPECT_EQ(dlg->height(), 570);
-    for (auto* g : dlg->findChildren<QGroupBox*>()) {
-        if (g->property("ctrlId").toInt() == 1011) {
-            EXPECT_EQ(g->height(), 420);
-        }
-    }
     EXPECT_EQ(dlg->Engine(), nullptr);
+}
+
+// ---- layout -----------------------------------------------------------------------------------
+
+QGroupBox* Box(QWidget* dlg, const QString& title)
+{
+    for (auto* g : dlg->findChildren<QGroupBox*>())
+        if (g->title() == title)
+            return g;
+    return nullptr;
+}
+
+QWidget* Control(QWidget* dlg, int ctrlId)
+{
+    for (auto* w : dlg->findChildren<QWidget*>())
+        if (w->property("ctrlId").toInt() == ctrlId)
+            return w;
+    return nullptr;
+}
+
+// Every control of a box lies inside the box's contents area (inside the frame, below the title,
+// as the style draws them), and the controls as a whole keep the same margin on all four sides.
+void ExpectEvenlyInside(QGroupBox* box, int margin)
+{
+    QRect used;
+    for (auto* w : box->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+        if (w->isVisible())
+            used |= w->geometry();
+    }
+    const QRect area = box->contentsRect();
+    ASSERT_TRUE(area.contains(used)) << box->title().toStdString();
+    const int left = used.left() - area.left();
+    const int right = area.right() - used.right();
+    const int top = used.top() - area.top();
+    const int bottom = area.bottom() - used.bottom();
+    EXPECT_EQ(left, margin) << box->title().toStdString();
+    EXPECT_EQ(right, margin) << box->title().toStdString();
+    EXPECT_EQ(top, margin) << box->title().toStdString();
+    EXPECT_EQ(bottom, margin) << box->title().toStdString();
+}
+
+TEST_F(TrelisDialog, EveryControlSitsInsideItsBoxWithEvenMargins)
+{
+    auto dlg = MakeDialog();
+    dlg->show();
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(dlg->isSizeGripEnabled());
+    QGroupBox* ops = Box(dlg.get(), QStringLiteral("操作"));
+    QGroupBox* bars = Box(dlg.get(), QStringLiteral("读取进度"));
+    ASSERT_NE(ops, nullptr);
+    ASSERT_NE(bars, nullptr);
+    EXPECT_EQ(bars->property("ctrlId").toInt(), 1011);
+    const int margin = 12;  // 7 dialog units
+
+    auto check = [&](const char* when) {
+        SCOPED_TRACE(when);
+        ExpectEvenlyInside(ops, margin);
+        ExpectEvenlyInside(bars, margin);
+        // The boxes keep the same margin to the dialog's edges and between them.
+        EXPECT_EQ(ops->geometry().topLeft(), QPoint(margin, margin));
+        EXPECT_EQ(bars->geometry().left(), margin);
+        EXPECT_EQ(bars->geometry().top() - ops->geometry().bottom() - 1, margin);
+        EXPECT_EQ(dlg->width() - ops->geometry().right() - 1, margin);
+        EXPECT_EQ(dlg->width() - bars->geometry().right() - 1, margin);
+        EXPECT_EQ(dlg->height() - bars->geometry().bottom() - 1, margin);
+        // The bars: 20 pixels high, 35 apart, at least 505 wide.
+        for (int i = 0; i < CONVERT_SLOT_COUNT; ++i) {
+            const QRect r = dlg->Progress(i)->geometry();
+            EXPECT_EQ(dlg->Progress(i)->parentWidget(), bars);
+            EXPECT_EQ(r.height(), 20);
+            EXPECT_GE(r.width(), 505);
+            if (i > 0) {
+                EXPECT_EQ(r.top() - dlg->Progress(i - 1)->geometry().top(), 35);
+            }
+        }
+        // The direction's label on the line of its radio buttons.
+        QWidget* mode = nullptr;
+        for (auto* l : ops->findChildren<QLabel*>())
+            if (l->text() == QStringLiteral("转换方式："))
+                mode = l;
+        ASSERT_NE(mode, nullptr);
+        for (int id : {1015, 1016})
+            EXPECT_LE(std::abs(mode->geometry().center().y() - Control(dlg.get(), id)->geometry().center().y()), 1);
+        EXPECT_LT(Control(dlg.get(), 1015)->geometry().right(), Control(dlg.get(), 1016)->geometry().left());
+        // Each path line: label, field and buttons side by side, centred on one line.
+        for (auto line : {std::vector<int>{1006, 1003, 1005, 1008}, std::vector<int>{1007, 1004, 1009}}) {
+            for (size_t k = 1; k < line.size(); ++k) {
+                const QRect a = Control(dlg.get(), line[k - 1])->geometry();
+                const QRect b = Control(dlg.get(), line[k])->geometry();
+                EXPECT_LT(a.right(), b.left()) << line[k];
+                EXPECT_LE(std::abs(a.center().y() - b.center().y()), 1) << line[k];
+            }
+        }
+    };
+
+    // The designed sizes, where the style's text leaves room for them.
+    const struct {
+        int id, w, h;  // pixels of the designed dialog units
+    } designed[] = {{1001, 61, 47}, {1003, 231, 24}, {1004, 231, 24}, {1005, 57, 24}, {1008, 59, 24}, {1009, 120, 24}};
+    for (const auto& d : designed) {
+        EXPECT_GE(Control(dlg.get(), d.id)->width(), d.w) << d.id;
+        EXPECT_GE(Control(dlg.get(), d.id)->height(), d.h) << d.id;
+    }
+    EXPECT_EQ(dlg->size(), dlg->minimumSizeHint());
+    check("at the first size");
+
+    // Wider: fields and bars take the room, the height stays what the boxes need.
+    const QSize first = dlg->size();
+    const int barWidth = dlg->Progress(0)->width();
+    dlg->resize(first.width() + 200, first.height() + 150);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(dlg->size(), QSize(first.width() + 200, first.height()));
+    EXPECT_EQ(dlg->Progress(0)->width(), barWidth + 200);
+    check("wider");
+    // It does not shrink below what the controls need.
+    dlg->resize(100, 100);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(dlg->size(), first);
+    check("after trying to shrink it");
+}
+
+// What the screen shows: from each side of the bars, the same plain room (to a pixel) out to the box's frame,
+// and room between the frame's top and the first bar.
+TEST_F(TrelisDialog, TheProgressBarsArePaintedClearOfTheirBoxsFrame)
+{
+    auto dlg = MakeDialog();
+    dlg->show();
+    QCoreApplication::processEvents();
+    QGroupBox* box = Box(dlg.get(), QStringLiteral("读取进度"));
+    ASSERT_NE(box, nullptr);
+    const QImage shot = box->grab().toImage();
+    const QRect area = box->contentsRect();
+    const QColor inside = shot.pixelColor(area.left() + 2, area.top() + 2);
+
+    // Steps from a point outwards while the box's plain inside shows; returns the plain pixels
+    // passed before the frame (or the image's edge).
+    auto room = [&](QPoint from, QPoint step) {
+        int n = 0;
+        for (QPoint p = from; shot.rect().contains(p) && shot.pixelColor(p) == inside; p += step)
+            ++n;
+        return n;
+    };
+    const QRect first = dlg->Progress(0)->geometry();
+    const QRect last = dlg->Progress(CONVERT_SLOT_COUNT - 1)->geometry();
+    for (int i = 0; i < CONVERT_SLOT_COUNT; ++i) {
+        const QRect bar = dlg->Progress(i)->geometry();
+        const int left = room(QPoint(bar.left() - 1, bar.center().y()), QPoint(-1, 0));
+        const int right = room(QPoint(bar.right() + 1, bar.center().y()), QPoint(1, 0));
+        EXPECT_GE(left, 12) << "bar " << i;
+        EXPECT_LE(std::abs(left - right), 1) << "bar " << i;  // the style may draw a line a pixel in
+        ASSERT_LT(right, shot.width() - bar.right() - 1) << "no frame right of bar " << i;
+    }
+    const int side = room(QPoint(first.left() - 1, first.center().y()), QPoint(-1, 0));
+    const int below = room(QPoint(last.center().x(), last.bottom() + 1), QPoint(0, 1));
+    const int above = room(QPoint(first.center().x(), first.top() - 1), QPoint(0, -1));
+    EXPECT_LE(std::abs(below - side), 1) << "room under the last bar";
+    ASSERT_LT(below, shot.height() - last.bottom() - 1) << "no frame under the last bar";
+    EXPECT_GE(above, side) << "the first bar sits on the box's top";
+    ASSERT_LT(above, first.top()) << "no frame above the first bar";
+    // Between two bars nothing but the box's inside.
+    for (int i = 1; i < CONVERT_SLOT_COUNT; ++i) {
+        const QRect a = dlg->Progress(i - 1)->geometry();
+        EXPECT_EQ(room(QPoint(a.center().x(), a.bottom() + 1), QPoint(0, 1)), 15) << "after bar " << i - 1;
+    }
 }
 
 TEST_F(TrelisDialog, DirectionAndChoosersFillTheirControls)
@@ -144,6 +302,14 @@ TEST_F(TrelisDialog, DirectionAndChoosersFillTheirControls)
             toExcel = r;
     ASSERT_NE(toExcel, nullptr);
     QTest::mouseClick(toExcel, Qt::LeftButton);
+    EXPECT_TRUE(dlg->SqlToExcel());
+    EXPECT_FALSE(dlg->ExcelToSql());
+
+    // The direction is read from the buttons, however they were set.
+    dlg->OnBnClickedExcelToSql();
+    EXPECT_TRUE(dlg->ExcelToSql());
+    EXPECT_FALSE(toExcel->isChecked());
+    toExcel->setChecked(true);
     EXPECT_TRUE(dlg->SqlToExcel());
     EXPECT_FALSE(dlg->ExcelToSql());
 

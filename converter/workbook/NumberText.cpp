@@ -61,11 +61,25 @@ bool ParseTime(std::string_view text, double& fraction)
 std::string FormatNumber(double value)
 {
     if (value == 0.0) return "0";  // also -0
-    if (std::isfinite(value) && value == std::trunc(value) && std::fabs(value) < 9007199254740992.0)
+    // The notation of a spreadsheet's General format: integers below 2^53 and other magnitudes
+    // from 1E-09 up to 1E+15 in plain decimals, the rest with an exponent. The digits are always
+    // the shortest that read back to the same double, never the fifteen a spreadsheet rounds to.
+    constexpr double kExactIntegers = 9007199254740992.0;  // 2^53
+    constexpr double kPlainLow = 1e-9;
+    constexpr double kPlainHigh = 1e15;
+    const double magnitude = std::fabs(value);
+    if (std::isfinite(value) && value == std::trunc(value) && magnitude < kExactIntegers)
         return std::to_string(static_cast<long long>(value));
-    char buf[64];
-    const auto res = std::to_chars(buf, buf + sizeof buf, value);
-    return std::string(buf, res.ptr);
+    char buf[64];  // the longest plain form, about 1e-9 with 17 digits, needs 28
+    if (magnitude >= kPlainLow && magnitude < kPlainHigh) {
+        const auto res = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::fixed);
+        return std::string(buf, res.ptr);
+    }
+    const auto res = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::scientific);
+    std::string text(buf, res.ptr);
+    for (char& c : text)
+        if (c == 'e') c = 'E';  // "1E+16", "9.99E-10": the exponent as a spreadsheet writes it
+    return text;
 }
 
 bool DateTextToNumber(DateKind kind, std::string_view text, bool mode1904, std::string& out)

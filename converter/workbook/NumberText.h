@@ -7,8 +7,10 @@
 
 namespace trelis::xls {
 
-// Integral values of magnitude below 2^53 without a fraction ("12", "-3", "0"); every other value
-// in the shortest form that reads back to the same double ("0.1", "1.5e-07", "1e+300").
+// The notation a spreadsheet's General format uses: plain decimals for integers below 2^53 and for
+// other magnitudes from 1E-09 up to 1E+15 ("12", "-3", "0.1", "0.0001", "0.00000015",
+// "1000000000000000"), an exponent for the rest ("9.99E-10", "1E+16", "1E+300"). The digits are
+// the shortest that read back to the same double, so every value travels exactly.
 std::string FormatNumber(double value);
 
 enum class DateKind { Date, DateTime, Time };

@@ -8,6 +8,9 @@
 namespace trelis::xls {
 namespace {
 
+// Where LibreOffice Calc's General format shows a value in plain decimals, so do we; where it shows
+// an exponent, so do we. (Checked by hand against Calc 7.4; Calc rounds to 15 digits for showing,
+// the texts here keep every digit.)
 TEST(FormatNumberTest, FixedTextForm)
 {
     const struct {
@@ -19,22 +22,49 @@ TEST(FormatNumberTest, FixedTextForm)
         {3.0, "3"},
         {-12.0, "-12"},
         {4096.0, "4096"},
+        {123456789012.0, "123456789012"},
         {1099511627776.0, "1099511627776"},
+        {1e15, "1000000000000000"},
+        {5e15, "5000000000000000"},
         {9007199254740991.0, "9007199254740991"},
+        {-9007199254740991.0, "-9007199254740991"},
         {0.1, "0.1"},
         {-0.25, "-0.25"},
         {123456.789, "123456.789"},
-        {1.5e-7, "1.5e-07"},
-        {1e300, "1e+300"},
         {0.1 + 0.2, "0.30000000000000004"},
+        {0.0001, "0.0001"},
+        {-0.0001, "-0.0001"},
+        {0.00001, "0.00001"},
+        {0.0000125, "0.0000125"},
+        {1.5e-7, "0.00000015"},
+        {1e-9, "0.000000001"},
+        {-1.5e-9, "-0.0000000015"},
+        {999999999999999.5, "999999999999999.5"},
+        {12345678901234.56, "12345678901234.56"},
+        // An exponent from 2^53 on for integers, from 1E+15 on for the rest, below 1E-09.
+        {9007199254740992.0, "9.007199254740992E+15"},
+        {-9007199254740992.0, "-9.007199254740992E+15"},
+        {1500000000000000.5, "1.5000000000000005E+15"},
+        {1e16, "1E+16"},
+        {-1e16, "-1E+16"},
+        {1e17, "1E+17"},
+        {12345678901234567890.0, "1.2345678901234567E+19"},
+        {1.5e300, "1.5E+300"},
+        {9.99e-10, "9.99E-10"},
+        {1e-10, "1E-10"},
+        {1.5e-16, "1.5E-16"},
+        {5e-324, "5E-324"},
     };
     for (const auto& c : cases) EXPECT_EQ(FormatNumber(c.value), c.text) << c.value;
 }
 
 TEST(FormatNumberTest, ShortestFormReadsBackExactly)
 {
-    for (double v : {0.1, 1.0 / 3.0, 2.5e-300, 6.02214076e23, -7.0e-5, 41813.123456789})
-        EXPECT_EQ(std::strtod(FormatNumber(v).c_str(), nullptr), v);
+    for (double v : {0.1, 1.0 / 3.0, 2.5e-300, 6.02214076e23, -7.0e-5, 41813.123456789, 0.0001, 1e16,
+                     1.7976931348623157e308, -4.9406564584124654e-324, 123456789.12345678, 1.2345678901234567e-9,
+                     std::nextafter(1e-9, 0.0), std::nextafter(1e15, 0.0), std::nextafter(1e15, 2e15),
+                     std::nextafter(9007199254740992.0, 0.0), -std::nextafter(1e-9, 1.0)})
+        EXPECT_EQ(std::strtod(FormatNumber(v).c_str(), nullptr), v) << FormatNumber(v);
 }
 
 TEST(FormatNumberTest, IgnoresTheUsersLocale)

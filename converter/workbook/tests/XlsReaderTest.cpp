@@ -49,7 +49,7 @@ TEST_F(XlsReaderTest, ReadsAWorkbookOfAnotherWriter)
     ASSERT_TRUE(reader->ReadDataRows(0, rows, error)) << error;
     const Rows funcode = {
         {"1", "4096", "Run frequency", "0.1", "first\nsecond line"},
-        {"2", "-3", "O'Brien", "1.5e-07", "  padded  "},
+        {"2", "-3", "O'Brien", "0.00000015", "  padded  "},
         {"", "", "", "", ""},  // the blank row is the caller's to drop
         {"3", "3", "频率设定", "123456.789", ""},
         {"4", "1099511627776", "big", "-0.25", "   "},

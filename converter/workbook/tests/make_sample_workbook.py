@@ -76,7 +76,9 @@ def drive(path):
            None,  # a blank row: dropped
            [3, 3, "P00.03", " 最大输出频率 ", 50.5, 100, 1, 1, "P00.04", 400, "Hz", "P00.04~400.00Hz"],
            ["  ", None, None, None],  # only blanks: kept as empty texts
-           [4, 4, "P00.04", "O'Brien", 0.1, -1, 0, 1, -32768, 65535, "\u3000%\u3000", "tab\tinside"]])
+           [4, 4, "P00.04", "O'Brien", 0.1, -1, 0, 1, -32768, 65535, "\u3000%\u3000", "tab\tinside"],
+           # numbers that need all their digits, or an exponent, to come through exactly
+           [5, 5, "P00.05", "sum", 0.1 + 0.2, 1, 0, 1, 0.0001, 1e16, 0.0001, 1e16]])
     sheet("ALARM", ["faultNum", "faultCode", "faultrName", "faultReason", "solution"],
           [[1, "E001", "加速过电流", "加速太快", "延长加速时间"],
            ["/", None, None, "或电网电压偏低", "检查输入电源"]])

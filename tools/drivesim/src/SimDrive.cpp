@@ -202,7 +202,8 @@ double SimDrive::Quantity(Role role) {
     case Role::Speed: return nr * ratio;
     case Role::OutPower: return power;
     case Role::InTerminals:
-        if (state_ == RunState::Running || state_ == RunState::Stopping) return reverse_ ? 2 : 1;
+        if (state_ == RunState::Running) return commandReverse_ ? 2 : 1;
+        if (state_ == RunState::Stopping) return reverse_ ? 2 : 1;
         return state_ == RunState::Jogging ? 8 : 0;
     case Role::OutTerminals: return (running ? 1 : 0) | (state_ == RunState::Fault ? 2 : 0);
     case Role::AI1: return fmax > 0 ? 10 * Reference() / fmax : 0;
@@ -237,10 +238,24 @@ void SimDrive::Advance() {
     if (state_ == RunState::Running) target = Reference();
     else if (state_ == RunState::Jogging) target = std::min(kJogHz, fmax);
     const double acc = ParamValue(pr.accTime, 10), dec = ParamValue(pr.decTime, 10);
+    // A run or jog the other way first ramps down to zero in the old direction; only the time
+    // left after reaching zero ramps up in the new one.
+    double rampTime = dt;
+    if (reverse_ != commandReverse_ && (state_ == RunState::Running || state_ == RunState::Jogging)) {
+        const double toZero = dec <= 0 ? 0 : freq_ / (fmax / dec);
+        if (toZero <= rampTime) {
+            rampTime -= toZero;
+            freq_ = 0;
+            reverse_ = commandReverse_;
+        } else {
+            freq_ -= fmax / dec * rampTime;
+            rampTime = 0;
+        }
+    }
     if (freq_ < target)
-        freq_ = acc <= 0 ? target : std::min(target, freq_ + fmax / acc * dt);
+        freq_ = acc <= 0 ? target : std::min(target, freq_ + fmax / acc * rampTime);
     else if (freq_ > target)
-        freq_ = dec <= 0 ? target : std::max(target, freq_ - fmax / dec * dt);
+        freq_ = dec <= 0 ? target : std::max(target, freq_ - fmax / dec * rampTime);
     if (state_ == RunState::Stopping && freq_ <= 0) state_ = RunState::Stopped;
     if (state_ == RunState::Running || state_ == RunState::Jogging || state_ == RunState::Stopping) runMs_ += dt * 1000;
     const double ir = std::max(ParamValue(pr.ratedCurrent, 10), 0.1);
@@ -348,12 +363,11 @@ void SimDrive::ApplyCommand(uint16_t word) {
     controlWord_ = word;
     switch (word) {
     case kCmdRunForward: case kCmdRunReverse:
-        state_ = RunState::Running;
-        reverse_ = word == kCmdRunReverse;
-        break;
     case kCmdJogForward: case kCmdJogReverse:
-        state_ = RunState::Jogging;
-        reverse_ = word == kCmdJogReverse;
+        state_ = word <= kCmdRunReverse ? RunState::Running : RunState::Jogging;
+        commandReverse_ = word == kCmdRunReverse || word == kCmdJogReverse;
+        // A drive at standstill starts the new way at once; a turning one ramps through zero.
+        if (freq_ <= 0) reverse_ = commandReverse_;
         break;
     case kCmdStop:
         if (state_ == RunState::Running || state_ == RunState::Jogging) state_ = RunState::Stopping;
@@ -687,8 +701,11 @@ std::string SimDrive::Describe() {
     Advance();
     char buf[256];
     const bool turning = state_ == RunState::Running || state_ == RunState::Jogging || state_ == RunState::Stopping;
-    std::snprintf(buf, sizeof buf, "%s%s, %.2f Hz, fault %d, keep-alives %d, stream %s%s", RunStateName(state_),
-                  turning ? (reverse_ ? " reverse" : " forward") : "", freq_, faultCode_, keepAlives_.load(),
+    const bool reversing = reverse_ != commandReverse_ && (state_ == RunState::Running || state_ == RunState::Jogging);
+    std::snprintf(buf, sizeof buf, "%s%s%s, %.2f Hz, fault %d, keep-alives %d, stream %s%s", RunStateName(state_),
+                  turning ? (reverse_ ? " reverse" : " forward") : "",
+                  reversing ? " (reversing)" : "", freq_, faultCode_,
+                  keepAlives_.load(),
                   streaming_ ? "mapped" : "off", locked_ ? ", parameters locked" : "");
     return buf;
 }

@@ -173,7 +173,8 @@ private:
     std::map<int, uint16_t> aux_;   // model registers outside the tables (fault words, unit data, ...)
     uint64_t last_ = 0;
     RunState state_ = RunState::Stopped;
-    bool reverse_ = false;
+    bool reverse_ = false;          // the direction the motor turns in now
+    bool commandReverse_ = false;   // the direction of the last run or jog command
     bool stopToCoast_ = false;
     double freq_ = 0;
     double temperature_ = 25;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <arpa/inet.h>
+#include <cctype>
 #include <charconv>
 #include <cstdio>
 #include <filesystem>
@@ -227,7 +228,7 @@ bool ParseCommandLine(int argc, char** argv, SimOptions* o, bool* help, std::str
                 *error = "--fault takes DRIVE:CODE";
                 return false;
             }
-            o->startCommands.push_back("fault " + value.substr(0, c) + " " + value.substr(c + 1));
+            o->startCommands.push_back("fault " + QuoteConsoleWord(value.substr(0, c)) + " " + value.substr(c + 1));
         } else if (a == "--ready-file") {
             o->readyFile = value;
         } else if (!ApplySetting(a.substr(2), value, "", o, error)) {
@@ -354,28 +355,116 @@ int Simulator::Find(const std::string& which) const {
     return -1;
 }
 
+namespace {
+
+// The console's commands: name, what follows it, and how many words may follow.
+struct ConsoleCommand {
+    const char* name;
+    const char* args;
+    int minArgs, maxArgs;
+};
+constexpr ConsoleCommand kConsoleCommands[] = {
+    {"list", "", 0, 0},
+    {"status", "[D]", 0, 1},
+    {"fault", "D CODE", 2, 2},
+    {"alarm", "D CODE|clear", 2, 2},
+    {"reset", "D", 1, 1},
+    {"run", "D [reverse]", 1, 2},
+    {"jog", "D [reverse]", 1, 2},
+    {"stop", "D", 1, 1},
+    {"coast", "D", 1, 1},
+    {"help", "", 0, 0},
+    {"quit", "", 0, 0},
+    {"exit", "", 0, 0},
+};
+
+std::string UsageOf(const ConsoleCommand& c) {
+    return std::string(c.name) + (*c.args ? " " : "") + c.args;
+}
+
+const char* const kDriveHint = "D is a drive number (1, 2, ...) or name; quote a name that holds blanks: \"KV300 pump\"\n";
+
+}  // namespace
+
+bool SplitConsoleLine(const std::string& line, std::vector<std::string>* words, std::string* error) {
+    words->clear();
+    size_t i = 0;
+    while (i < line.size()) {
+        if (std::isspace(static_cast<unsigned char>(line[i]))) {
+            ++i;
+            continue;
+        }
+        std::string word;
+        if (line[i] == '"' || line[i] == '\'') {
+            const char quote = line[i];
+            const size_t close = line.find(quote, i + 1);
+            if (close == std::string::npos) {
+                *error = std::string("missing closing ") + quote;
+                return false;
+            }
+            word = line.substr(i + 1, close - i - 1);
+            i = close + 1;
+            if (i < line.size() && !std::isspace(static_cast<unsigned char>(line[i]))) {
+                *error = std::string("a blank must follow the closing ") + quote;
+                return false;
+            }
+        } else {
+            const size_t endOfWord = std::find_if(line.begin() + static_cast<std::ptrdiff_t>(i), line.end(),
+                                                  [](char c) { return std::isspace(static_cast<unsigned char>(c)); }) -
+                                     line.begin();
+            word = line.substr(i, endOfWord - i);
+            i = endOfWord;
+        }
+        words->push_back(word);
+    }
+    return true;
+}
+
+std::string QuoteConsoleWord(const std::string& word) {
+    const bool plain = !word.empty() && std::none_of(word.begin(), word.end(), [](char c) {
+        return std::isspace(static_cast<unsigned char>(c)) || c == '"' || c == '\'';
+    });
+    if (plain) return word;
+    return word.find('"') == std::string::npos ? "\"" + word + "\"" : "'" + word + "'";
+}
+
 std::string Simulator::Execute(const std::string& line, bool* quit) {
     *quit = false;
-    std::istringstream in(line);
-    std::string cmd, which, arg;
-    in >> cmd >> which >> arg;
-    if (cmd.empty()) return "";
-    if (cmd == "help")
-        return "commands: list | status [D] | fault D CODE | alarm D CODE|clear | reset D | run D [reverse] | jog D | stop D | coast D | quit\n"
-               "D is a drive number (1, 2, ...) or name\n";
+    std::vector<std::string> words;
+    std::string error;
+    if (!SplitConsoleLine(line, &words, &error)) return error + "\n";
+    if (words.empty()) return "";
+    const std::string& cmd = words[0];
+    const auto known = std::find_if(std::begin(kConsoleCommands), std::end(kConsoleCommands),
+                                    [&](const ConsoleCommand& c) { return cmd == c.name; });
+    if (known == std::end(kConsoleCommands)) return "unknown command \"" + cmd + "\" (help lists them)\n";
+    const int argCount = static_cast<int>(words.size()) - 1;
+    if (argCount < known->minArgs || argCount > known->maxArgs)
+        return "usage: " + UsageOf(*known) + "\n" + (known->maxArgs > 0 ? kDriveHint : "");
+    const std::string which = argCount > 0 ? words[1] : "";
+    const std::string arg = argCount > 1 ? words[2] : "";
+    if (cmd == "help") {
+        std::string text = "commands:";
+        for (const ConsoleCommand& c : kConsoleCommands)
+            if (std::string(c.name) != "help" && std::string(c.name) != "exit")
+                text += std::string(&c == kConsoleCommands ? " " : " | ") + UsageOf(c);
+        return text + "\n" + kDriveHint;
+    }
     if (cmd == "quit" || cmd == "exit") {
         *quit = true;
         return "";
     }
     if (cmd == "list") return Endpoints();
-    if (cmd == "status" && which.empty()) {
+    if (cmd == "status" && argCount == 0) {
         std::string s;
         for (size_t i = 0; i < drives_.size(); ++i)
             s += "drive " + std::to_string(i + 1) + ": " + drives_[i]->drive->Describe() + "\n";
         return s;
     }
+    if ((cmd == "run" || cmd == "jog") && argCount == 2 && arg != "reverse")
+        return "usage: " + UsageOf(*known) + "\n";
     const int i = Find(which);
-    if (i < 0) return "no drive \"" + which + "\"\n";
+    if (i < 0) return "no drive \"" + which + "\"\n" + kDriveHint;
     SimDrive& d = *drives_[i]->drive;
     const std::string who = "drive " + std::to_string(i + 1) + ": ";
     if (cmd == "status") return who + d.Describe() + "\n";
@@ -400,8 +489,7 @@ std::string Simulator::Execute(const std::string& line, bool* quit) {
     else if (cmd == "run") word = arg == "reverse" ? kCmdRunReverse : kCmdRunForward;
     else if (cmd == "jog") word = arg == "reverse" ? kCmdJogReverse : kCmdJogForward;
     else if (cmd == "stop") word = kCmdStop;
-    else if (cmd == "coast") word = kCmdCoastStop;
-    else return "unknown command \"" + cmd + "\" (help lists them)\n";
+    else word = kCmdCoastStop;
     const uint8_t rc = d.Command(word);
     return who + (rc == kOk ? d.Describe() : "refused with code " + std::to_string(rc)) + "\n";
 }

@@ -32,6 +32,12 @@ bool ParseSetupFile(const std::string& path, SimOptions* options, std::string* e
 bool ParseCommandLine(int argc, char** argv, SimOptions* options, bool* help, std::string* error);
 std::string Usage();
 
+// A console line in words: blanks separate them, and a word in double or single quotes may hold
+// blanks ("status \"KV300 pump\""). False with a reason for an unclosed quote.
+bool SplitConsoleLine(const std::string& line, std::vector<std::string>* words, std::string* error);
+// A word as the console takes it back: quoted when it holds blanks or quotes.
+std::string QuoteConsoleWord(const std::string& word);
+
 class Simulator {
 public:
     ~Simulator() { Stop(); }

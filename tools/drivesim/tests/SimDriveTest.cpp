@@ -190,6 +190,54 @@ TEST_F(DriveFixture, ControlWordRunsTheRampAndStops) {
     EXPECT_EQ(kCmdJogForward, Get(*d, 8192));  // the control word reads back
 }
 
+// A run or jog the other way while turning ramps down through zero and up in the new direction,
+// at the deceleration and acceleration rates, in small steps and in one long step alike.
+TEST_F(DriveFixture, ReversingWhileTurningRampsThroughZero) {
+    const struct {
+        uint16_t command;
+        double endHz;  // signed: negative is reverse
+    } cases[] = {{kCmdJogReverse, -5.0}, {kCmdRunReverse, -35.0}};
+    for (const auto& c : cases) {
+        DriveSetup s;
+        s.values = {{"P00.07", "35.00"}};
+        auto d = Make("KV300", "1.00", s);  // 50 Hz in 10 s both ways
+        auto signedHz = [&] {
+            const std::string text = d->Describe();
+            const bool reverse = text.rfind("running reverse", 0) == 0 || text.rfind("jogging reverse", 0) == 0;
+            return reverse ? -d->Frequency() : d->Frequency();
+        };
+        ASSERT_EQ(kOk, d->Command(kCmdRunForward));
+        Seconds(10);
+        ASSERT_DOUBLE_EQ(signedHz(), 35.0);
+        ASSERT_EQ(kOk, d->Command(c.command));
+        EXPECT_DOUBLE_EQ(signedHz(), 35.0) << "no jump at the command";
+        EXPECT_NE(d->Describe().find("(reversing)"), std::string::npos) << d->Describe();
+        double last = signedHz();
+        for (int step = 0; step < 40; ++step) {  // 20 s in half seconds: 2.5 Hz per step at most
+            Seconds(0.5);
+            const double now = signedHz();
+            EXPECT_LE(now, last + 1e-9) << c.command << " step " << step;
+            EXPECT_GE(now, last - 2.5 - 1e-9) << c.command << " step " << step;
+            last = now;
+        }
+        EXPECT_NEAR(last, c.endHz, 1e-9) << c.command;
+        EXPECT_EQ(d->Describe().find("(reversing)"), std::string::npos) << d->Describe();
+
+        // One long step: 7 s down to zero, the remaining 1 s up the other way.
+        auto e = Make("KV300", "1.00", s);
+        ASSERT_EQ(kOk, e->Command(kCmdRunForward));
+        Seconds(10);
+        ASSERT_EQ(kOk, e->Command(c.command));
+        Seconds(8);
+        EXPECT_NEAR(e->Frequency(), 5.0, 1e-9) << c.command;
+        if (c.command == kCmdRunReverse) {
+            EXPECT_EQ(2, Get(*e, 12288));  // running reverse
+        } else {
+            EXPECT_EQ(e->Describe().rfind("jogging reverse", 0), 0u) << e->Describe();
+        }
+    }
+}
+
 TEST_F(DriveFixture, InjectedFaultSetsFaultWordAndRecordsUntilReset) {
     DriveSetup s;
     s.values = {{"P00.07", "35.00"}};

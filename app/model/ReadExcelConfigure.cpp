@@ -285,9 +285,22 @@ int CReadExcelConfigure::LoadMachineFiles(const QString& model)
     m_loadDone = false;
     m_pendingFiles = 0;
     m_loader.setCallBack(LoadDataCallBack, this);
-    bool listed = true;
-    for (const QString& path : files)
-        listed = m_loader.addLoadFilePath(ToStd(path)) && listed;
+    // A file the loader refuses (a path too long for it, more files than it takes at once) is
+    // reported with the loader's reason, as a file that cannot be opened; the others still load.
+    // Results in the order of the model's files: a refused file's own, or the loader's index.
+    struct FileResult {
+        int index = -1;
+        tagLoadResult refused;
+    };
+    std::vector<FileResult> order;
+    for (const QString& path : files) {
+        FileResult r;
+        if (m_loader.addLoadFilePath(ToStd(path)))
+            r.index = m_loader.getFileCount() - 1;
+        else
+            r.refused = tagLoadResult{ToStd(path), ToStd(Text(FromStd(m_loader.getLastError()))), false};
+        order.push_back(std::move(r));
+    }
 
     // The parameter models that exist already; whatever else exists afterwards this load made.
     std::vector<std::pair<QString, QString>> before = List().GetConfigKeys();
@@ -298,7 +311,10 @@ int CReadExcelConfigure::LoadMachineFiles(const QString& model)
         m_progress = progress.get();
         m_progressPos = 0;
     }
-    const bool started = listed && m_loader.getFileCount() > 0 && m_loader.startWork();
+    const bool listed = m_loader.getFileCount() > 0;
+    const bool started = listed && m_loader.startWork();
+    // A load that could not start leaves its files with the loader's reason.
+    const QString notStarted = listed && !started ? Text(FromStd(m_loader.getLastError())) : QString();
     if (started) {
         if (progress)
             progress->DoModal();
@@ -313,8 +329,10 @@ int CReadExcelConfigure::LoadMachineFiles(const QString& model)
     // Gathered before the clear, which resets the file count.
     std::unique_ptr<IDlgLoadResult> dlg = m_ui ? m_ui->CreateLoadResult() : nullptr;
     int failed = 0;
-    for (int i = 0; i < m_loader.getFileCount(); ++i) {
-        const tagLoadResult r = m_loader.getResult(i);
+    for (const FileResult& f : order) {
+        tagLoadResult r = f.index >= 0 ? m_loader.getResult(f.index) : f.refused;
+        if (f.index >= 0 && !started)
+            r.szMessage = ToStd(notStarted);
         if (!r.bSuccess) {
             ++failed;
             if (dlg)
@@ -323,7 +341,8 @@ int CReadExcelConfigure::LoadMachineFiles(const QString& model)
     }
     m_loader.clearAllDataBuffer();
 
-    const bool accepted = started && (failed == 0 || !dlg || dlg->DoModal());
+    // A load that could not start loaded nothing: its faults are shown, and it fails.
+    const bool accepted = (failed == 0 || !dlg || dlg->DoModal()) && (started || !listed);
     if (accepted) {
         List().RemoveUnloaded();
         WaitFor([this] { return m_loader.getFileCount() == 0; });

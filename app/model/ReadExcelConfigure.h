@@ -41,6 +41,8 @@ public:
     void ScanDatabases(const QString& programDir, const QString& languageCode);
     // 0 when the model's files were loaded (or their faults accepted); -1 when the model has no
     // file, or the user declined the reported faults (the models this load created are removed).
+    // A file the loader refuses (path too long, too many files) is reported with its reason
+    // among the faults, and the other files are loaded.
     int LoadMachineFiles(const QString& model);
     // The function-code versions offered for a model; "FUNCODE" without a suffix is not offered.
     QStringList GetTableSuffixes(const QString& model) const;

@@ -50,6 +50,27 @@ void BM_AddTipUniqueDay(benchmark::State& state)
 }
 BENCHMARK(BM_AddTipUniqueDay)->Arg(10000)->Arg(50000)->Arg(86400)->Unit(benchmark::kMillisecond)->Iterations(1);
 
+// The same unique add once the day's list has been handed out for change (a history view showing
+// today's states through GetStateByTime): the search walks the day's records. The figure is the
+// cost of one add to a day that already holds n records.
+void BM_AddTipUniqueAfterHandOut(benchmark::State& state)
+{
+    const int n = static_cast<int>(state.range(0));
+    const std::string dir = TempFolder();
+    CDataFile file;
+    file.Open(dir + "/state.kxdb", true);
+    for (int s = 0; s < n; ++s)
+        file.AddTip(StateRecord(s), true, false);
+    file.GetAllTip();
+    int s = n;
+    for (auto _ : state)
+        benchmark::DoNotOptimize(file.AddTip(StateRecord(s++), true, false));
+    state.counters["records"] = n;
+    file.Close();
+    std::filesystem::remove_all(dir);
+}
+BENCHMARK(BM_AddTipUniqueAfterHandOut)->Arg(10000)->Arg(86400)->Unit(benchmark::kMicrosecond);
+
 // Opening (reading and parsing) a record file of about 20 MB.
 void BM_Open20MB(benchmark::State& state)
 {

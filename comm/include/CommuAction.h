@@ -42,7 +42,9 @@ public:
     // Gives back one reference of pUser. A manager whose count reaches 0 is deleted (its link
     // closed, its tasks freed without callbacks). On a manager that stays, the tasks pUser queued
     // are dropped once pUser holds no reference to it any more, so that no late answer reaches a
-    // later object at the same address. A manager that is not registered changes nothing.
+    // later object at the same address. With a null manager, or one that is not registered, no
+    // count changes and pUser is unregistered altogether (every registration of it removed, its
+    // tasks dropped from the managers it still holds).
     void RemoveManager(CCommuManage* pManager, void* pUser);
     // Applies UserModifyTask to every serial and Modbus-TCP manager (nSerial not 0), or to every
     // UDP manager (nSerial 0).

@@ -111,9 +111,16 @@ tagManagerInfo* CCommuAction::GetManagerInfo(CCommuManage* pManager)
 void CCommuAction::RemoveManager(CCommuManage* pManager, void* pUser)
 {
     CCommuManage* toDelete = nullptr;
-    CCommuManage* toPurge = nullptr;
+    std::vector<CCommuManage*> toPurge;
     {
         std::lock_guard<std::mutex> guard(m_lock);
+        auto listed = [this](CCommuManage* m) {
+            for (InfoList* list : {&m_udp, &m_modbusTcp, &m_serial})
+                for (auto& info : *list)
+                    if (info->pManager == m)
+                        return true;
+            return false;
+        };
         InfoList* found = nullptr;
         InfoList::iterator it;
         for (InfoList* list : {&m_udp, &m_modbusTcp, &m_serial}) {
@@ -125,34 +132,46 @@ void CCommuAction::RemoveManager(CCommuManage* pManager, void* pUser)
                 break;
             }
         }
-        if (!found || !pManager)
-            return;
-        if ((*it)->nRefCount > 0)
-            --(*it)->nRefCount;
-        const bool last = (*it)->nRefCount <= 0;
-        if (last) {
-            toDelete = pManager;
-            found->erase(it);
-        }
-        if (pUser) {
-            auto u = m_users.find(pUser);
-            if (u != m_users.end()) {
-                auto r = u->second.find(pManager);
-                if (r != u->second.end() && --r->second <= 0) {
-                    u->second.erase(r);
-                    if (!last)
-                        toPurge = pManager;
+        if (!found || !pManager) {
+            // No manager of this registry given back: the user is unregistered as a whole, so that
+            // a drive that got no manager, or gives back one it never got, is unknown to GetMachine
+            // once it is gone. Its tasks go from the managers it still holds references to (those
+            // stay counted until given back), as when a user gives back its last reference.
+            auto u = pUser ? m_users.find(pUser) : m_users.end();
+            if (u == m_users.end())
+                return;
+            for (const auto& held : u->second)
+                if (listed(held.first))
+                    toPurge.push_back(held.first);
+            m_users.erase(u);
+        } else {
+            if ((*it)->nRefCount > 0)
+                --(*it)->nRefCount;
+            const bool last = (*it)->nRefCount <= 0;
+            if (last) {
+                toDelete = pManager;
+                found->erase(it);
+            }
+            if (pUser) {
+                auto u = m_users.find(pUser);
+                if (u != m_users.end()) {
+                    auto r = u->second.find(pManager);
+                    if (r != u->second.end() && --r->second <= 0) {
+                        u->second.erase(r);
+                        if (!last)
+                            toPurge.push_back(pManager);
+                    }
+                    if (u->second.empty())
+                        m_users.erase(u);
                 }
-                if (u->second.empty())
-                    m_users.erase(u);
             }
         }
     }
     // Deleting joins the manager's threads; never under the registry's lock.
     if (toDelete)
         delete toDelete;
-    else if (toPurge)
-        toPurge->UserRemoveUserTasks(pUser);
+    for (CCommuManage* m : toPurge)
+        m->UserRemoveUserTasks(pUser);
 }
 
 void CCommuAction::ModifyTask(tagUserAction action, u16 wValue, int nSerial)

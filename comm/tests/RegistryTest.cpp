@@ -171,6 +171,55 @@ TEST_F(Registry, LateAnswersOfAGoneUserNeverReachANewUserAtItsAddress)
     EXPECT_EQ(a, 0) << "no callback of the old drive's tasks ran";
 }
 
+// RemoveManager without a manager of the registry (none, or one it does not hold) unregisters the
+// user altogether, however many references it holds: a drive that gives back a manager it never
+// got, or none, is unknown once it is gone, and a new drive at its address inherits nothing.
+TEST_F(Registry, RemovingWithoutARegisteredManagerUnregistersTheUserEverywhere)
+{
+    tagSerialInfo info;
+    int notAManager = 0;
+    CCommuManage* const forms[] = {nullptr, reinterpret_cast<CCommuManage*>(&notAManager)};
+    for (CCommuManage* form : forms) {
+        SCOPED_TRACE(form ? "unknown manager" : "null manager");
+        CCommuManage* m = registry.GetSerialManager(info, &a);
+        ASSERT_NE(m, nullptr);
+        ASSERT_EQ(registry.GetSerialManager(info, &a), m); // a holds two references
+        ASSERT_EQ(registry.GetSerialManager(info, &b), m);
+        m->UserDisconnect(); // the tasks stay queued
+        ASSERT_TRUE(m->UserAddTask(UserTask(TASK_TYPE_CYCLIC, 1, &a, 60000)));
+        ASSERT_TRUE(m->UserAddTask(UserTask(TASK_TYPE_CYCLIC, 2, &b, 60000)));
+
+        registry.RemoveManager(form, &a);
+        EXPECT_EQ(registry.GetMachine(&a), nullptr);
+        EXPECT_EQ(registry.GetMachine(&b), &b);
+        ASSERT_NE(registry.GetManagerInfo(m), nullptr);
+        EXPECT_EQ(registry.GetManagerInfo(m)->nRefCount, 3) << "no reference is given back";
+        size_t ofA = 0, ofB = 0;
+        for (auto& q : CCommuManageTestAccess::List(*m, 3)) {
+            ofA += q.pUser == &a && q.nState != TASK_STATE_DELETE;
+            ofB += q.pUser == &b && q.nState != TASK_STATE_DELETE;
+        }
+        EXPECT_EQ(ofA, 0u) << "the gone user's tasks are dropped";
+        EXPECT_EQ(ofB, 1u);
+
+        // A new drive at the same address holds one reference and is gone after one give-back.
+        ASSERT_EQ(registry.GetSerialManager(info, &a), m);
+        EXPECT_EQ(registry.GetMachine(&a), &a);
+        registry.RemoveManager(m, &a);
+        EXPECT_EQ(registry.GetMachine(&a), nullptr);
+        // The old references are still given back one by one; the last deletes the manager.
+        registry.RemoveManager(m, &a);
+        registry.RemoveManager(m, &a);
+        EXPECT_EQ(registry.GetManagerInfo(m)->nRefCount, 1);
+        EXPECT_EQ(registry.GetMachine(&b), &b);
+        registry.RemoveManager(m, &b);
+        EXPECT_EQ(registry.GetManagerCount(COMMU_SERIAL), 0);
+        // Nobody registered: nothing to do.
+        registry.RemoveManager(form, &c);
+        registry.RemoveManager(form, nullptr);
+    }
+}
+
 TEST_F(Registry, ModifyTaskReachesTheManagersOfItsKind)
 {
     ModbusTcpPeer tcpPeer;

@@ -230,6 +230,30 @@ TEST_F(EndToEnd, ParameterWorkbookOfAnotherWriterBecomesTheFixedTablesAndComesBa
     EXPECT_EQ(second.at("FUNCODE_100").rows.size(), 5u);
 }
 
+// A worksheet whose row 1 is blank: row 1 is its header row all the same, so every data row
+// below it reaches the database.
+TEST_F(EndToEnd, WorkbookWhoseFirstRowIsBlankConvertsWithNoRowLost)
+{
+    const std::string book = dir / "blank.xls";
+    {
+        auto writer = CreateXlsWriter();
+        std::string error;
+        ASSERT_TRUE(writer->Create(book, error)) << error;
+        ASSERT_TRUE(writer->AddSheet("STATUS", {"", "", ""}, error)) << error;
+        ASSERT_TRUE(writer->AddRow({"1", "12290", "12290"}, error)) << error;
+        ASSERT_TRUE(writer->AddRow({"2", "12291", "12291"}, error)) << error;
+        ASSERT_TRUE(writer->AddSheet("ALARM", {"", "", "", "", ""}, error)) << error;
+        ASSERT_TRUE(writer->AddRow({"", "", "", "", ""}, error)) << error;
+        ASSERT_TRUE(writer->AddRow({"1", "E001", "过电流", "加速太快", "延长加速时间"}, error)) << error;
+        ASSERT_TRUE(writer->Close(error)) << error;
+    }
+    Convert({book}, dir.path() / "db");
+    Db db((dir.path() / "db" / "blank.kxdb").string());
+    EXPECT_EQ(db.Query("SELECT staNum, ethAddr, comAddr FROM STATUS"),
+              (Rows{{"1", "12290", "12290"}, {"2", "12291", "12291"}}));
+    EXPECT_EQ(db.Query("SELECT * FROM ALARM"), (Rows{{"1", "E001", "过电流", "加速太快", "延长加速时间"}}));
+}
+
 TEST_F(EndToEnd, ShippedDatabasesGoToWorkbooksAndBackWithoutLoss)
 {
     std::vector<std::string> shipped;

@@ -24,10 +24,11 @@ public:
     virtual std::string GetSheetName(int index) const = 0;
     // Width of the sheet's used range (columns from the first to the last used one).
     virtual int GetUsedColumnCount(int index) const = 0;
-    // Number of rows of the sheet's used range, the header row included.
+    // Number of rows of the sheet's used range (from the first to the last row holding a value).
     virtual int GetUsedRowCount(int index) const = 0;
 
-    // The rows below the first (header) row, each exactly GetUsedColumnCount(index) texts wide,
+    // The rows below the worksheet's first row, which holds the column names whether it is blank
+    // or not, down to the last used row, each exactly GetUsedColumnCount(index) texts wide,
     // every cell as text exactly as stored (not trimmed; empty for an empty cell). Rows are not
     // filtered: the caller decides which count as filled. Returns false with error when the
     // sheet cannot be read.

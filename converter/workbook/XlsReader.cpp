@@ -113,11 +113,15 @@ public:
             return false;
         }
         const Sheet& sheet = sheets_[index];
-        if (sheet.rows <= 1) return true;
-        rows.assign(sheet.rows - 1, std::vector<std::string>(sheet.columns));
+        if (sheet.rows == 0) return true;
+        // The worksheet's first row holds the column names, blank or not; the data rows are the
+        // rows below it, down to the last used one.
+        const std::uint32_t lastRow = sheet.firstRow + sheet.rows - 1;
+        if (lastRow == 0) return true;
+        rows.assign(lastRow, std::vector<std::string>(sheet.columns));
         for (const auto& cell : sheet.cells) {
-            if (cell.row <= sheet.firstRow) continue;  // the header row
-            rows[cell.row - sheet.firstRow - 1][cell.column - sheet.firstColumn] = cell.text;
+            if (cell.row == 0) continue;  // the header row
+            rows[cell.row - 1][cell.column - sheet.firstColumn] = cell.text;
         }
         return true;
     }

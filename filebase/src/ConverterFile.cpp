@@ -106,9 +106,9 @@ bool CConverterFile::HoldsOlderRecords(int kind, const tagKXDate& date) const
     return static_cast<int64_t>(st.st_mtime) < KXLocalMidnight(date);
 }
 
-enErrorMessage CConverterFile::OpenRecord(CDataFile& file, const std::string& path, bool clear)
+enErrorMessage CConverterFile::OpenRecord(CDataFile& file, const std::string& path, bool clear, bool load)
 {
-    enErrorMessage result = file.Open(path, clear);
+    enErrorMessage result = load ? file.Open(path, clear) : file.OpenUnread(path);
     if (result == ERR_FORMAT) {
         // Keep what the damaged file holds under a name that says so, and go on with an empty one.
         const std::string moved = kxfb::MoveAside(path);
@@ -340,7 +340,9 @@ CDataFile* CConverterFile::OpenInCache(int kind, int month, int day)
     if (!kxfb::MakeDir(MonthFolder(month)))
         return nullptr;
     const std::string path = DayPath(kind, month, day);
-    if (OpenRecord(slot, path, IsStale(path, month, day)) != ERR_OK)
+    // Looking at a day must not change its file: records of an earlier year are not shown, and
+    // stay where they are until that day comes round again or the file is cleared on purpose.
+    if (OpenRecord(slot, path, false, !IsStale(path, month, day)) != ERR_OK)
         return nullptr;
     slot.SetIndex(CacheKey(kind, month, day));
     m_nNextSlot = (m_nNextSlot + 1) % CACHE_SLOTS;

@@ -97,6 +97,7 @@ void CDataFile::Close()
     m_list.clear();
     m_index.clear();
     m_bIndexStale = false;
+    m_bHandedOut = false;
 }
 
 uint64_t CDataFile::HashTip(const tagValueInfo& r)
@@ -150,6 +151,12 @@ enErrorMessage CDataFile::Open(const std::string& path, bool clear)
     return ERR_OK;
 }
 
+enErrorMessage CDataFile::OpenUnread(const std::string& path)
+{
+    Close();
+    return m_file.OpenBaseFile(path);
+}
+
 bool CDataFile::Save()
 {
     if (!m_file.IsOpen())
@@ -176,7 +183,9 @@ bool CDataFile::AddTip(const tagValueInfo& record, bool unique, bool write)
     for (int i = 0; i < record.nStrCount; ++i)
         copy->strText[i] = record.strText[i];
     memcpy(copy->nValue, record.nValue, sizeof(int32_t) * static_cast<size_t>(record.nValCount));
-    if (!m_bIndexStale)
+    if (m_bHandedOut)
+        m_bIndexStale = true;  // not kept up while Find walks
+    else if (!m_bIndexStale)
         m_index.emplace(HashTip(*copy), static_cast<uint32_t>(m_list.size()));
     m_list.push_back(std::move(copy));
     if (!write)
@@ -193,13 +202,22 @@ int CDataFile::Find(const tagValueInfo& record) const
     if (record.nValCount < 0 || record.nValCount > tagValueInfo::MAX_COUNT || record.nStrCount < 0 ||
         record.nStrCount > tagValueInfo::MAX_COUNT)
         return -1;
+    if (m_bHandedOut) {
+        // Records may have been changed, added or removed through what was handed out, unseen by
+        // the index: only the walk itself gives its answer.
+        for (size_t i = 0; i < m_list.size(); ++i) {
+            if (m_list[i] && m_list[i]->SameAs(record))
+                return static_cast<int>(i);
+        }
+        return -1;
+    }
     if (m_bIndexStale)
         RebuildIndex();
     int first = -1;
     const auto range = m_index.equal_range(HashTip(record));
     for (auto it = range.first; it != range.second; ++it) {
         const int i = static_cast<int>(it->second);
-        if ((first < 0 || i < first) && m_list[it->second]->SameAs(record))
+        if (it->second < m_list.size() && (first < 0 || i < first) && m_list[it->second]->SameAs(record))
             first = i;
     }
     return first;
@@ -209,7 +227,7 @@ tagValueInfo* CDataFile::GetTip(int i)
 {
     if (i < 0 || i >= static_cast<int>(m_list.size()))
         return nullptr;
-    m_bIndexStale = true;
+    m_bHandedOut = true;
     return m_list[static_cast<size_t>(i)].get();
 }
 
@@ -237,5 +255,6 @@ bool CDataFile::ClearFile()
     m_list.clear();
     m_index.clear();
     m_bIndexStale = false;
+    m_bHandedOut = false;  // what was handed out is gone
     return true;
 }

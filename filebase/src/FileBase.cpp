@@ -16,16 +16,8 @@ const char CFileBase::MAGIC[CFileBase::MAGIC_SIZE + 1] = "KIVORA_PROJ_FILE";
 
 namespace {
 
-// One opener per file: an exclusive advisory lock, taken without waiting. flock locks belong to
-// the open file description, so a second open in this process is refused just like another process.
-bool LockExclusive(int fd)
-{
-    while (flock(fd, LOCK_EX | LOCK_NB) != 0) {
-        if (errno != EINTR)
-            return false;
-    }
-    return true;
-}
+// One opener per file: an exclusive advisory lock, taken without waiting.
+bool LockExclusive(int fd) { return kxfb::LockNoWait(fd) == 0; }
 
 std::vector<char> Framed(const char* payload, size_t length, bool complement)
 {
@@ -94,13 +86,23 @@ enErrorMessage CFileBase::OpenBaseFile(const std::string& path)
         if (created != ERR_OK)
             return created;
     }
-    const int fd = open(path.c_str(), O_RDWR | O_CLOEXEC);
-    if (fd < 0)
-        return ERR_OPEN;
+    int fd = -1;
     struct stat st {};
-    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || !LockExclusive(fd)) {
+    for (int attempt = 0;; ++attempt) {
+        fd = open(path.c_str(), O_RDWR | O_CLOEXEC);
+        if (fd < 0)
+            return ERR_OPEN;
+        if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || !LockExclusive(fd)) {
+            close(fd);
+            return ERR_OPEN;
+        }
+        // A rewrite or a save-as renames a new file over the path while its holder still has the
+        // old one locked: a lock taken on the old file after that would guard nothing at the path.
+        if (kxfb::SameFileFd(fd, path))
+            break;
         close(fd);
-        return ERR_OPEN;
+        if (attempt == 2)
+            return ERR_OPEN;
     }
     if (st.st_size < 2 * MAGIC_SIZE || st.st_size - 2 * MAGIC_SIZE > INT_MAX) {
         close(fd);

@@ -4,6 +4,7 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -78,6 +79,35 @@ void SyncDir(const std::string& dir)
     }
 }
 
+int LockNoWait(int fd)
+{
+    while (flock(fd, LOCK_EX | LOCK_NB) != 0) {
+        if (errno != EINTR)
+            return errno;
+    }
+    return 0;
+}
+
+// Locks the file at target, when there is one, for as long as it is being replaced. Gives its
+// descriptor, -1 when there is nothing to lock (no file, a link, something this user cannot
+// open, a file system without locks), or -2 when another opener holds the file.
+static int LockForReplace(const std::string& target)
+{
+    const int fd = open(target.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0)
+        return -1;
+    struct stat st {};
+    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        close(fd);
+        return -1;
+    }
+    const int locked = LockNoWait(fd);
+    if (locked == 0)
+        return fd;
+    close(fd);
+    return locked == EWOULDBLOCK ? -2 : -1;
+}
+
 int MakeTemp(const std::string& path, std::string& tempPath)
 {
     // O_EXCL with a name unique to this process and call; mode 0666 under the user's umask, as
@@ -104,6 +134,20 @@ CopyResult CopyFdAtomic(int in, std::size_t length, const std::string& target)
     std::vector<char> bytes(length);
     if (!bytes.empty() && !ReadAll(in, bytes.data(), bytes.size(), 0))
         return CopyResult::ReadFailed;
+    // A target another opener holds is left alone: renamed over, it would live on unlinked under
+    // its holder, whose later writes would be lost, while a new opener took the copy. Its lock is
+    // kept until the copy has taken its place, so that nobody takes the old file meanwhile.
+    const int held = LockForReplace(target);
+    if (held == -2)
+        return CopyResult::WriteFailed;
+    struct Unlock {
+        int fd;
+        ~Unlock()
+        {
+            if (fd >= 0)
+                close(fd);
+        }
+    } unlock{held};
     std::string temp;
     const int out = MakeTemp(target, temp);
     if (out < 0)

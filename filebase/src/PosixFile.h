@@ -14,6 +14,10 @@ bool ReadAll(int fd, void* data, size_t size, int64_t offset);
 bool SyncData(int fd);
 std::string DirName(const std::string& path);
 void SyncDir(const std::string& dir);
+// Takes the exclusive advisory lock of an open file without waiting: 0, or the errno value
+// (EWOULDBLOCK when another opener holds it). flock locks belong to the open file description, so
+// a second open in this process is refused just like another process.
+int LockNoWait(int fd);
 // Creates "<path>.tmp-XXXXXX" beside path, opened for writing, close-on-exec; -1 on failure.
 int MakeTemp(const std::string& path, std::string& tempPath);
 // Copies a closed file byte for byte through a temporary file renamed over target, keeping the
@@ -21,6 +25,7 @@ int MakeTemp(const std::string& path, std::string& tempPath);
 bool CopyFileAtomic(const std::string& source, const std::string& target);
 enum class CopyResult { Ok, ReadFailed, WriteFailed };
 // The same from an open regular file descriptor (left open), whose first length bytes are copied.
+// A target that another opener holds locked is not replaced (WriteFailed).
 CopyResult CopyFdAtomic(int in, std::size_t length, const std::string& target);
 // True when both paths name the same existing file.
 bool SameFile(const std::string& a, const std::string& b);

@@ -321,6 +321,65 @@ TEST_F(ConverterFileTest, DayFilesFromAnEarlierYearAreEmptiedBeforeUse)
     EXPECT_EQ(file.GetStateByTime(2, 29)->size(), 0u);
 }
 
+// Looking at a past day changes nothing on disk, for every kind of day file (alarm handling,
+// which no clean-up empties, included): the earlier year's records are not shown, and the file
+// keeps its bytes and its age until that day comes round again.
+TEST_F(ConverterFileTest, ViewingAPastDayLeftFromAnEarlierYearLeavesItsFileAsItIs)
+{
+    struct Case {
+        const char* kind;
+        int number;
+        CValueInfoList* (CConverterFile::*byTime)(int, int);
+        bool (CConverterFile::*add)(const tagValueInfo&);
+    };
+    const Case cases[] = {
+        {"state", CConverterFile::KIND_STATE, &CConverterFile::GetStateByTime, &CConverterFile::AddState},
+        {"fault", CConverterFile::KIND_FAULT, &CConverterFile::GetFaultByTime, &CConverterFile::AddFault},
+        {"log", CConverterFile::KIND_LOG, &CConverterFile::GetLogByTime, &CConverterFile::AddLog},
+        {"alarmhandle", CConverterFile::KIND_ALARM_HANDLE, &CConverterFile::GetAlarmHandleByTime,
+         &CConverterFile::AddAlarmHandle}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.kind);
+        std::filesystem::remove_all(DriveDir());
+        today = {2024, 3, 13};
+        PutDay(c.kind, 3, 14, {1, 2}, {2022, 3, 14});  // tomorrow's date, two years ago
+        PutDay(c.kind, 2, 1, {3}, {2023, 2, 1});       // a past day, a year before its last occurrence
+        const Bytes tomorrow = ReadBytes(Day(c.kind, 3, 14));
+        const Bytes past = ReadBytes(Day(c.kind, 2, 1));
+        const auto tomorrowAge = std::filesystem::last_write_time(Day(c.kind, 3, 14));
+        const auto pastAge = std::filesystem::last_write_time(Day(c.kind, 2, 1));
+        CConverterFile file(clock);
+        const tagConverterInfo d = Drive("VQ7400");
+        ASSERT_EQ(file.Open(m_dir, &d), ERR_OK);
+        for (int pass = 0; pass < 2; ++pass) {  // opened into the cache, then a cache hit
+            CValueInfoList* list = (file.*c.byTime)(3, 14);
+            ASSERT_NE(list, nullptr);
+            EXPECT_TRUE(list->empty());
+            list = (file.*c.byTime)(2, 1);
+            ASSERT_NE(list, nullptr);
+            EXPECT_TRUE(list->empty());
+        }
+        EXPECT_EQ(ReadBytes(Day(c.kind, 3, 14)), tomorrow);
+        EXPECT_EQ(ReadBytes(Day(c.kind, 2, 1)), past);
+        EXPECT_EQ(std::filesystem::last_write_time(Day(c.kind, 3, 14)), tomorrowAge);
+        EXPECT_EQ(std::filesystem::last_write_time(Day(c.kind, 2, 1)), pastAge);
+        // A copy of the project keeps such a file as it is, age included.
+        std::filesystem::create_directories(Path("copy"));
+        ASSERT_TRUE(file.SaveAs(Path("copy")));
+        EXPECT_EQ(ReadBytes(Path("copy/Drive1/2/" + std::string(c.kind) + "_1.kxdb")), past);
+        std::filesystem::remove_all(Path("copy"));
+        // Clearing the day on purpose still empties it.
+        file.Clear(c.number, 2, 1);
+        EXPECT_EQ(ReadBytes(Day(c.kind, 2, 1)), Stored({}));
+        // When the day comes round, the roll-over empties it as before (the viewed slot is let go).
+        today = {2024, 3, 14};
+        ASSERT_TRUE((file.*c.add)(Rec(7)));
+        EXPECT_EQ((file.*c.byTime)(3, 14)->size(), 1u);
+        file.Close();
+        EXPECT_EQ(ReadBytes(Day(c.kind, 3, 14)), StoredRecords({7}));
+    }
+}
+
 TEST_F(ConverterFileTest, SaveAsCopiesTheWholeFolder)
 {
     PutDay("fault", 1, 5, {1, 2}, {2024, 1, 5});   // held in the cache
@@ -400,6 +459,36 @@ TEST_F(ConverterFileTest, SaveAsReportsAPartThatCouldNotBeCopied)
     EXPECT_FALSE(file.SaveAs(""));
     CConverterFile closed(clock);
     EXPECT_FALSE(closed.SaveAs(Path("closed")));
+}
+
+// Saving a drive over the folder of a drive that is open elsewhere (another project, the same
+// drive name) replaces none of the files that drive holds; it keeps writing into them.
+TEST_F(ConverterFileTest, SaveAsLeavesTheFilesAnOpenDriveHoldsAsTheyAre)
+{
+    PutDay("fault", 1, 5, {1, 2}, {2024, 1, 5});  // copied from the closed file
+    CConverterFile source(clock);
+    const tagConverterInfo d = Drive("VQ7400");
+    ASSERT_EQ(source.Open(m_dir, &d), ERR_OK);
+    ASSERT_TRUE(source.AddFault(Rec(3)));
+    ASSERT_TRUE(source.AddMark(Rec(4)));
+    std::filesystem::create_directories(Path("other"));
+    CConverterFile holder(clock);
+    ASSERT_EQ(holder.Open(Path("other"), &d), ERR_OK);
+    ASSERT_NE(holder.GetFaultByTime(1, 5), nullptr);  // held in its cache
+    ASSERT_TRUE(holder.AddFault(Rec(9)));
+    ASSERT_TRUE(holder.AddMark(Rec(8)));
+    EXPECT_FALSE(source.SaveAs(Path("other")));
+    ASSERT_TRUE(holder.AddFault(Rec(10)));
+    ASSERT_TRUE(holder.AddMark(Rec(11)));
+    holder.Close();
+    const std::string held = Path("other/Drive1");
+    EXPECT_EQ(ReadBytes(held + "/3/fault_13.kxdb"), StoredRecords({9, 10}));
+    EXPECT_EQ(ReadBytes(held + "/mark.kxdb"), StoredRecords({8, 11}));
+    EXPECT_EQ(ReadBytes(held + "/1/fault_5.kxdb"), StoredRecords({}));
+    // With the other drive closed the copy goes through.
+    EXPECT_TRUE(source.SaveAs(Path("other")));
+    EXPECT_EQ(ReadBytes(held + "/3/fault_13.kxdb"), StoredRecords({3}));
+    EXPECT_EQ(ReadBytes(held + "/1/fault_5.kxdb"), StoredRecords({1, 2}));
 }
 
 TEST_F(ConverterFileTest, ConfigSaveAsReportsItsResult)

@@ -194,6 +194,77 @@ TEST_F(RecordFileTest, SearchSeesRecordsChangedInPlace)
     EXPECT_EQ(file.Find(Numbered(9)), 4);
 }
 
+// Records and the list itself can be changed through what was handed out, long after it was
+// handed out and after later searches. Each case changes them so; Find and unique adds must then
+// give the answer of a walk from the start of the list, and never read past its end.
+TEST_F(RecordFileTest, SearchGivesTheWalksAnswerAfterChangesThroughKeptPointers)
+{
+    struct Case {
+        const char* what;
+        void (*change)(tagValueInfo* kept, CValueInfoList* list);
+    };
+    const Case cases[] = {
+        {"record edited into a new value", [](tagValueInfo* kept, CValueInfoList*) { *kept = Numbered(8); }},
+        {"record edited into an earlier one's value", [](tagValueInfo* kept, CValueInfoList*) { *kept = Numbered(0); }},
+        {"records removed from the end", [](tagValueInfo*, CValueInfoList* list) { list->resize(2); }},
+        {"records removed from the front", [](tagValueInfo*, CValueInfoList* list) { list->erase(list->begin()); }},
+        {"record put in front",
+         [](tagValueInfo*, CValueInfoList* list) { list->insert(list->begin(), std::make_unique<tagValueInfo>(Numbered(4))); }},
+        {"records swapped", [](tagValueInfo*, CValueInfoList* list) { std::swap((*list)[0], (*list)[4]); }},
+        {"all removed", [](tagValueInfo*, CValueInfoList* list) { list->clear(); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        CDataFile file;
+        ASSERT_EQ(file.Open(Path("r.kxdb"), true), ERR_OK);
+        for (int i = 0; i < 5; ++i)
+            ASSERT_TRUE(file.AddTip(Numbered(i), true, true));
+        tagValueInfo* kept = file.GetTip(1);
+        CValueInfoList* list = file.GetAllTip();
+        for (int i = 0; i < 10; ++i)
+            file.Find(Numbered(i));  // later searches, before the change
+        c.change(kept, list);
+        // The answer of the walk, read through the const list (which hands out nothing).
+        const CDataFile& reading = file;
+        auto walk = [&reading](const tagValueInfo& r) {
+            const CValueInfoList& records = *reading.GetAllTip();
+            for (size_t i = 0; i < records.size(); ++i)
+                if (records[i]->SameAs(r))
+                    return static_cast<int>(i);
+            return -1;
+        };
+        for (int i = 0; i < 10; ++i)
+            EXPECT_EQ(file.Find(Numbered(i)), walk(Numbered(i))) << "record " << i;
+        for (int i = 0; i < 10; ++i) {
+            const int count = file.GetTipCount();
+            const bool present = walk(Numbered(i)) >= 0;
+            file.AddTip(Numbered(i), true, false);
+            EXPECT_EQ(file.GetTipCount(), present ? count : count + 1) << "unique add of record " << i;
+        }
+    }
+}
+
+// Once what was handed out is gone (the file cleared or reopened), the search works as before.
+TEST_F(RecordFileTest, SearchAfterTheHandedOutRecordsAreGone)
+{
+    CDataFile file;
+    ASSERT_EQ(file.Open(Path("r.kxdb"), true), ERR_OK);
+    for (int i = 0; i < 3; ++i)
+        ASSERT_TRUE(file.AddTip(Numbered(i), true, true));
+    file.GetAllTip();
+    ASSERT_TRUE(file.ClearFile());
+    for (int i = 0; i < 3; ++i)
+        ASSERT_TRUE(file.AddTip(Numbered(i + 10), true, true));
+    EXPECT_EQ(file.Find(Numbered(12)), 2);
+    EXPECT_EQ(file.Find(Numbered(2)), -1);
+    *file.GetTip(0) = Numbered(20);
+    ASSERT_EQ(file.Open(Path("r.kxdb"), false), ERR_OK);
+    EXPECT_EQ(file.Find(Numbered(10)), 0);
+    EXPECT_EQ(file.Find(Numbered(20)), -1);
+    ASSERT_TRUE(file.AddTip(Numbered(10), true, true));
+    EXPECT_EQ(file.GetTipCount(), 3);
+}
+
 TEST_F(RecordFileTest, AddWithoutWriteReachesTheFileAtTheNextSave)
 {
     CDataFile file;

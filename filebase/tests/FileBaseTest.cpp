@@ -210,6 +210,33 @@ TEST_F(ContainerWriteTest, SaveAsRefusesTheSourceItselfAndKeepsItWhenTheTargetCa
     EXPECT_EQ(Payload(), "0123456789");
 }
 
+// A target held open by another opener is not replaced under it: the holder's later writes must
+// land in the file at that path, and nobody else may open it meanwhile.
+TEST_F(ContainerWriteTest, SaveAsRefusesATargetAnotherOpenerHolds)
+{
+    CFileBase holder;
+    ASSERT_EQ(holder.OpenBaseFile(Path("held.kxdb")), ERR_OK);
+    ASSERT_EQ(holder.WriteBaseFile("abc", 0, 3), ERR_OK);
+    const Bytes held = ReadBytes(Path("held.kxdb"));
+    EXPECT_EQ(file.SaveAs(Path("held.kxdb")), ERR_CREATE);
+    EXPECT_EQ(ReadBytes(Path("held.kxdb")), held);
+    ASSERT_EQ(holder.WriteBaseFile("d", 3, 1), ERR_OK);
+    CFileBase third;
+    EXPECT_EQ(third.OpenBaseFile(Path("held.kxdb")), ERR_OPEN);
+    holder.CloseBaseFile();
+    ASSERT_EQ(third.OpenBaseFile(Path("held.kxdb")), ERR_OK);
+    std::string payload(4, '\0');
+    ASSERT_EQ(third.GetFileLength(), 4);
+    ASSERT_EQ(third.ReadBaseFile(payload.data(), 0, 4), ERR_OK);
+    EXPECT_EQ(payload, "abcd");
+    // Once let go, the target is replaced as any other.
+    third.CloseBaseFile();
+    EXPECT_EQ(file.SaveAs(Path("held.kxdb")), ERR_OK);
+    EXPECT_EQ(ReadBytes(Path("held.kxdb")), ReadBytes(Path("w.kxdb")));
+    // The source's own data stays as it was throughout.
+    EXPECT_EQ(Payload(), "0123456789");
+}
+
 // Failed writes: an injected write that stops part-way (as a full disk or a crash would) must
 // leave a file that opens with its old content.
 // Lets g_allowed bytes through, then fails one write part-way; later writes (the undo) succeed.

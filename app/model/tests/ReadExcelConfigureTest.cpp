@@ -11,6 +11,7 @@
 #include <QTemporaryDir>
 
 #include <condition_variable>
+#include <cstdio>
 #include <map>
 #include <mutex>
 #include <vector>
@@ -28,6 +29,7 @@ public:
         {QStringLiteral("IDS_CDlgloadResult_str9"), QStringLiteral("Not a drive-type database")},
         {QStringLiteral("IDS_CDlgloadResult_str10"), QStringLiteral("The file cannot be opened")},
         {QStringLiteral("IDS_CDlgloadResult_str12"), QStringLiteral("Loaded")},
+        {QStringLiteral("IDS_LoadDataFile_str2"), QStringLiteral("At most 256 files")},
     };
     QString LoadIniString(const QString& key) const override
     {
@@ -330,6 +332,40 @@ TEST_F(LoadingTest, ExtensionCardFunCodeTablesAreSkippedAndCountAsRead)
     ASSERT_NE(data->alarmTable, nullptr);
 }
 
+// The loader takes at most 256 files at once: a model with more lists the files beyond them with
+// the loader's reason and loads the rest.
+TEST_F(LoadingTest, FilesBeyondWhatTheLoaderTakesAreListedAndTheRestLoad)
+{
+    const int files = CKXLoadData::kMaxFiles + 2;
+    for (int i = 0; i < files; ++i) {
+        char name[32];
+        std::snprintf(name, sizeof name, "en%03d_uMPX.kxdb", i);
+        MakeDb(QString::fromLatin1(name),
+               "PRAGMA synchronous=OFF;BEGIN;" + FunCodeTable("FUNCODE_" + std::to_string(100 + i), 1) +
+                   kOtherTables + "COMMIT;");
+    }
+    StartUp();
+    ASSERT_EQ(reader->GetModelFiles(QStringLiteral("uMPX")).size(), files);
+    EXPECT_EQ(reader->LoadMachineFiles(QStringLiteral("uMPX")), 0);
+    EXPECT_EQ(ui.progressShown.load(), 1);
+    ASSERT_EQ(ui.shownResults.size(), 1u);
+    ASSERT_EQ(ui.shownResults[0].size(), 2u);
+    for (int k = 0; k < 2; ++k) {
+        const tagLoadResult& r = ui.shownResults[0][k];
+        EXPECT_TRUE(QString::fromStdString(r.szPath).endsWith(QStringLiteral("en%1_uMPX.kxdb").arg(256 + k)))
+            << r.szPath;
+        EXPECT_EQ(r.szMessage, "At most 256 files");
+        EXPECT_FALSE(r.bSuccess);
+    }
+    for (int i = 0; i < files; ++i) {
+        CFunCodeData* data = list.Find(QStringLiteral("uMPX"), QString::number(100 + i));
+        EXPECT_EQ(data != nullptr, i < CKXLoadData::kMaxFiles) << i;
+        if (data) {
+            EXPECT_TRUE(data->loaded) << i;
+        }
+    }
+}
+
 TEST_F(LoadingTest, ReadersRefuseANullTargetOrAFileIndexOutsideTheLoader)
 {
     tagStatusTable status;
@@ -410,5 +446,60 @@ TEST_P(ShippedDatabaseLoading, EveryModelLoadsWithoutFault)
 }
 
 INSTANTIATE_TEST_SUITE_P(Languages, ShippedDatabaseLoading, ::testing::Values("EN", "CN"));
+
+// A database path longer than the loader takes (511 UTF-16 units) is listed in the load-result
+// dialog with the reason, in the language's text, and every other file of the shipped databases
+// loads.
+TEST(ModelLoadRefusals, OverLongPathIsListedWithItsReasonAndEveryOtherFileLoads)
+{
+    QTemporaryDir tmp;
+    ASSERT_TRUE(tmp.isValid());
+    // A program folder deep enough that the shipped names fit and one longer name does not.
+    const QString programDir = tmp.path() + QLatin1Char('/') + QString(200, QLatin1Char('p')) + QLatin1Char('/') +
+                               QString(240 - tmp.path().size(), QLatin1Char('q'));
+    ASSERT_TRUE(QDir(programDir).mkpath(QStringLiteral("Database")));
+    const QDir shipped(QStringLiteral(KIVORA_TEST_PROGRAM_DIR "/Database"));
+    const QString db = programDir + QStringLiteral("/Database/");
+    for (const QString& f : shipped.entryList({QStringLiteral("*.kxdb")}, QDir::Files)) {
+        ASSERT_LE((db + f).size(), static_cast<int>(CKXLoadData::kMaxTextUnits)) << f.toStdString();
+        ASSERT_TRUE(QFile::copy(shipped.filePath(f), db + f));
+    }
+    const QString longPath = db + QStringLiteral("EN") + QString(150, QLatin1Char('L')) + QStringLiteral("_VQ7400.kxdb");
+    ASSERT_GT(longPath.size(), static_cast<int>(CKXLoadData::kMaxTextUnits));
+    ASSERT_TRUE(QFile::copy(shipped.filePath(QStringLiteral("EN_VQ7400.kxdb")), longPath));
+
+    LanguageFileTexts texts(QStringLiteral("EN"));
+    FakeUi ui;
+    CMachineConfigList list;
+    CReadExcelConfigure reader(&texts, &ui, &list);
+    ASSERT_EQ(reader.LoadMachineList(programDir, QStringLiteral("EN")), 0);
+    reader.ScanDatabases(programDir, QStringLiteral("EN"));
+    ASSERT_TRUE(reader.GetModelFiles(QStringLiteral("VQ7400")).contains(longPath));
+    const QString reason = texts.LoadIniString(QStringLiteral("IDS_LoadDataFile_str5"));
+    ASSERT_FALSE(reason.isEmpty());
+    for (int i = 0; i < list.GetRowCount(); ++i) {
+        const QString model = list.GetRow(i)->machineName;
+        SCOPED_TRACE(model.toStdString());
+        ui.shownResults.clear();
+        ASSERT_EQ(reader.LoadMachineFiles(model), 0);
+        EXPECT_EQ(ui.progressShown.load(), i + 1) << "the other files load as usual";
+        for (const QString& v : reader.GetTableSuffixes(model)) {
+            CFunCodeData* data = list.Find(model, v);
+            ASSERT_NE(data, nullptr) << v.toStdString();
+            EXPECT_TRUE(data->loaded);
+            EXPECT_GT(data->GetGroup(0)->count, 0);
+        }
+        if (model != QLatin1String("VQ7400")) {
+            EXPECT_TRUE(ui.shownResults.empty());
+            continue;
+        }
+        ASSERT_EQ(ui.shownResults.size(), 1u);
+        ASSERT_EQ(ui.shownResults[0].size(), 1u);
+        EXPECT_EQ(QString::fromStdString(ui.shownResults[0][0].szPath), longPath);
+        EXPECT_EQ(QString::fromStdString(ui.shownResults[0][0].szMessage), reason);
+        EXPECT_FALSE(ui.shownResults[0][0].bSuccess);
+    }
+}
+
 
 }  // namespace

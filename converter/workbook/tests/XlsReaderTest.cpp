@@ -63,16 +63,59 @@ TEST_F(XlsReaderTest, ReadsAWorkbookOfAnotherWriter)
     ASSERT_TRUE(reader->ReadDataRows(1, rows, error));
     EXPECT_TRUE(rows.empty());
 
-    // The used range begins where the first value is (C3 here), not at A1.
+    // The used range begins where the first value is (C3 here), not at A1; row 1 is still the
+    // header row, so the rows from row 2 on are data rows.
     EXPECT_EQ(reader->GetSheetName(2), "STATUS");
     EXPECT_EQ(reader->GetUsedRowCount(2), 4);
     EXPECT_EQ(reader->GetUsedColumnCount(2), 2);
     ASSERT_TRUE(reader->ReadDataRows(2, rows, error));
-    EXPECT_EQ(rows, (Rows{{"7", "电压"}, {"", ""}, {"", "last"}}));
+    EXPECT_EQ(rows, (Rows{{"", ""}, {"staNum", "name"}, {"7", "电压"}, {"", ""}, {"", "last"}}));
 
     // Date cells give their serial day number.
     ASSERT_TRUE(reader->ReadDataRows(3, rows, error));
     EXPECT_EQ(rows, (Rows{{"41813"}, {"41813.5"}, {"1"}}));
+}
+
+// Row 1 of a worksheet is its header row whether it holds names or not: a blank row 1 takes
+// none of the data rows with it.
+TEST_F(XlsReaderTest, RowOneIsTheHeaderRowEvenWhenBlank)
+{
+    const std::string path = dir_.File("blank_header.xls");
+    {
+        auto writer = CreateXlsWriter();
+        std::string error;
+        ASSERT_TRUE(writer->Create(path, error)) << error;
+        ASSERT_TRUE(writer->AddSheet("FUNCODE_1", {"", "", ""}, error)) << error;  // a blank row 1
+        ASSERT_TRUE(writer->AddRow({"1", "a", "x"}, error)) << error;
+        ASSERT_TRUE(writer->AddRow({"", "", ""}, error)) << error;
+        ASSERT_TRUE(writer->AddRow({"3", "c", ""}, error)) << error;
+        ASSERT_TRUE(writer->AddSheet("STATUS", {"", ""}, error)) << error;  // blank row 1 and row 2
+        ASSERT_TRUE(writer->AddRow({"", ""}, error)) << error;
+        ASSERT_TRUE(writer->AddRow({"", "v"}, error)) << error;
+        ASSERT_TRUE(writer->AddSheet("ALARM", {"", ""}, error)) << error;  // nothing at all
+        ASSERT_TRUE(writer->AddSheet("MACHINE_LIST", {"name"}, error)) << error;  // names only
+        ASSERT_TRUE(writer->Close(error)) << error;
+    }
+    auto reader = CreateXlsReader();
+    std::string error;
+    ASSERT_TRUE(reader->Open(path, error)) << error;
+    const struct {
+        int sheet;
+        int columns;
+        Rows rows;
+    } cases[] = {
+        {0, 3, {{"1", "a", "x"}, {"", "", ""}, {"3", "c", ""}}},
+        {1, 1, {{""}, {"v"}}},
+        {2, 0, {}},
+        {3, 1, {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(reader->GetSheetName(c.sheet));
+        EXPECT_EQ(reader->GetUsedColumnCount(c.sheet), c.columns);
+        Rows rows;
+        ASSERT_TRUE(reader->ReadDataRows(c.sheet, rows, error)) << error;
+        EXPECT_EQ(rows, c.rows);
+    }
 }
 
 // Excel, LibreOffice and xlwt continue a long shared text over as many records as it needs.

@@ -71,6 +71,9 @@ public:
 
     // The records of the day file of any month (1..12) and day (1..31); null when it cannot be
     // opened. A pointer stays valid until its cache slot is taken again, emptied or closed.
+    // Reading never changes a file: a past day whose file still holds an earlier year's records
+    // shows none (they are not that day's) and is emptied only when that day comes round again,
+    // by Clear or by the clean-up at project opening.
     CValueInfoList* GetStateByTime(int month, int day) { return GetByTime(KIND_STATE, month, day); }
     CValueInfoList* GetFaultByTime(int month, int day) { return GetByTime(KIND_FAULT, month, day); }
     CValueInfoList* GetLogByTime(int month, int day) { return GetByTime(KIND_LOG, month, day); }
@@ -103,9 +106,9 @@ private:
     std::string DayPath(int kind, int month, int day) const;
     CValueInfoList* GetByTime(int kind, int month, int day);
     CDataFile* OpenInCache(int kind, int month, int day);
-    // Opens a record file; a damaged one is moved aside and started empty; with stale set an
-    // existing file is emptied.
-    enErrorMessage OpenRecord(CDataFile& file, const std::string& path, bool clear);
+    // Opens a record file; a damaged one is moved aside and started empty; with clear set an
+    // existing file is emptied; with load clear its records are left in the file, unread.
+    enErrorMessage OpenRecord(CDataFile& file, const std::string& path, bool clear, bool load = true);
     bool IsStale(const std::string& path, int month, int day) const;
     // Roll-over to the new date and retry of day files that failed to open.
     void CheckTime();

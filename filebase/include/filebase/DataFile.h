@@ -39,6 +39,9 @@ public:
     // Opens or creates the file; with clear set it is emptied, otherwise every record is loaded.
     // A payload that does not parse gives ERR_FORMAT and leaves the object closed and empty.
     enErrorMessage Open(const std::string& path, bool clear);
+    // Opens the file (its frame checked) and holds none of its records, leaving the file as it
+    // is: for a file whose records are not to be shown. Only ClearFile may then change the file.
+    enErrorMessage OpenUnread(const std::string& path);
     void Close();
     // Rewrites the whole file from the list (through a temporary file). False when the file is not
     // open, a record cannot be encoded (bad counts, a string holding U+0000) or the write failed;
@@ -48,16 +51,18 @@ public:
     // record cannot be stored (counts outside 0..60, a string holding U+0000: nothing added) or,
     // with write set, when it could not be written (the record then stays in memory only).
     bool AddTip(const tagValueInfo& record, bool unique, bool write);
+    // Index of the first record equal to record, as a walk from the start of the list finds it;
+    // -1 when there is none.
     int Find(const tagValueInfo& record) const;
-    // The non-const accessors hand out records the caller may change: the search index is then
-    // rebuilt before the next search. A record changed through a pointer kept across a later
-    // search is seen again after the next non-const access (GetTip, GetAllTip).
+    // The non-const accessors hand out records (or the list) the caller may change at any later
+    // time. From then on Find walks the list, until the file is closed, reopened or cleared; the
+    // const accessors hand out nothing to change and keep the faster search.
     tagValueInfo* GetTip(int i);
     const tagValueInfo* GetTip(int i) const;
     int GetTipCount() const { return static_cast<int>(m_list.size()); }
     CValueInfoList* GetAllTip()
     {
-        m_bIndexStale = true;
+        m_bHandedOut = true;
         return &m_list;
     }
     const CValueInfoList* GetAllTip() const { return &m_list; }
@@ -84,7 +89,10 @@ private:
     CValueInfoList m_list;
     // Hash of each record to its list position: a unique add of the 86,400th state record of a day
     // does not compare against every record of the day. Every hit is checked against the record.
+    // It is used only while nothing has been handed out for change: a record edited through a kept
+    // pointer, or a list changed through a kept GetAllTip(), would leave it answering wrongly.
     mutable std::unordered_multimap<uint64_t, uint32_t> m_index;
     mutable bool m_bIndexStale = false;
+    bool m_bHandedOut = false;
     CFileBase m_file;
 };

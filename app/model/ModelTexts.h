@@ -11,6 +11,13 @@ public:
     virtual QString LoadIniString(const QString& key) const = 0;
 };
 
+// The program's source of texts for the drive model (the language handler), set at start-up; null
+// before, and then every text is empty. Safe to read from any thread.
+void SetModelTexts(const IModelTexts* texts);
+const IModelTexts* GetModelTexts();
+// The text of key in the current language; empty without a source or a text.
+QString ModelText(const QString& key);
+
 // The language keys used by the drive-type table readers and the database loading.
 namespace ModelKeys {
 inline const char* const kGroupMarker = "IDS_CReadExcelConfigure_str12";
@@ -20,4 +27,7 @@ inline const char* const kMissingTable = "IDS_CReadExcelConfigure_str1";
 inline const char* const kMissingMarker = "IDS_CReadExcelConfigure_str30";
 inline const char* const kEmptyModelList = "IDS_CReadExcelConfigure_str31";
 inline const char* const kBadFileAtScan = "IDS_CDlgloadResult_str9";
+inline const char* const kBadRefreshClass = "IDS_CReadExcelConfigure_str32";
+inline const char* const kDefaultOutOfRange = "IDS_CReadExcelConfigure_str33";
+inline const char* const kTooManyRecorded = "IDS_CReadExcelConfigure_str34";
 }  // namespace ModelKeys

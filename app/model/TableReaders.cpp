@@ -1,5 +1,7 @@
 #include "TableReaders.h"
 
+#include "CrtText.h"
+
 #include <QStringList>
 
 #include <charconv>
@@ -251,6 +253,23 @@ int ParseLimit(const QString& cell, int16_t scale, tagFunCodeLimit* limit)
     return 0;
 }
 
+uint16_t DefaultRawValue(const QString& text, int16_t scale, const QString& byModel, bool* fits)
+{
+    if (fits)
+        *fits = true;
+    if (!byModel.isEmpty() && text == byModel)
+        return 0xFFFF;
+    const double d = WToF(text);
+    const double s = std::abs(static_cast<double>(scale));
+    const double v = std::trunc(d >= 0 ? s * (d + 0.2 / s) : s * (d - 0.2 / s));
+    if (!(v >= -32768.0 && v <= 65535.0)) {
+        if (fits)
+            *fits = false;
+        return 0;
+    }
+    return static_cast<uint16_t>(static_cast<int32_t>(v));
+}
+
 int ReadFunCodeTable(const ITableGrid& grid, CFunCodeData& data, const IModelTexts& texts,
                      tagReadFault* fault)
 {
@@ -262,6 +281,7 @@ int ReadFunCodeTable(const ITableGrid& grid, CFunCodeData& data, const IModelTex
         return -1;
     }
 
+    const QString byModel = texts.LoadIniString(QStringLiteral("IDS_TYPE_MACHINE"));
     int group = 0;
     bool extra = false;
     const int rows = grid.GetRow();
@@ -306,6 +326,11 @@ int ReadFunCodeTable(const ITableGrid& grid, CFunCodeData& data, const IModelTex
             return Fail(fault, "IDS_CReadExcelConfigure_str19", r, 5), -1;
         const auto scale = static_cast<int16_t>(scaleNum);
         const QString defaultVal = grid.Cell(4, r);
+        // A default that does not fit the drive's 16-bit word would be shown and sent wrapped.
+        bool defaultFits = true;
+        DefaultRawValue(defaultVal, scale, byModel, &defaultFits);
+        if (!defaultFits)
+            return Fail(fault, ModelKeys::kDefaultOutOfRange, r, 4), -1;
         const int writeLevel = CellToInt(grid.Cell(6, r));
         if (writeLevel < 0 || writeLevel > 2)
             return Fail(fault, "IDS_CReadExcelConfigure_str20", r, 6), -1;
@@ -383,6 +408,7 @@ int ReadFunCodeTable(const ITableGrid& grid, CFunCodeData& data, const IModelTex
 int ReadStatusTable(const ITableGrid& grid, tagStatusTable& table, tagReadFault* fault)
 {
     const int rows = std::min(grid.GetRow(), tagStatusTable::kCapacity);
+    int recorded = 0;
     for (int r = 0; r < rows; ++r) {
         tagStatusItem& it = table.items[r];
         it.ethAddr = CellToInt(grid.Cell(1, r));
@@ -401,8 +427,15 @@ int ReadStatusTable(const ITableGrid& grid, tagStatusTable& table, tagReadFault*
         if (it.scale == 0)
             return Fail(fault, "IDS_CReadExcelConfigure_str19", r, 5), -1;
         it.refreshRate = CellToInt(grid.Cell(6, r));
+        // Refresh classes 0 to 7 (tens digit on UDP links, units digit on the others) have a
+        // period; 8 and 9 have none.
+        if (it.refreshRate < 0 || (it.refreshRate / 10) % 10 > 7 || it.refreshRate % 10 > 7)
+            return Fail(fault, ModelKeys::kBadRefreshClass, r, 6), -1;
         it.taskBlock = static_cast<int16_t>(CellToInt(grid.Cell(7, r)));
         it.isSave = static_cast<int16_t>(CellToInt(grid.Cell(8, r)));
+        // A state record holds 118 recorded items; more would be left out of every record.
+        if (it.isSave == 1 && ++recorded > kMaxRecordedStatusItems)
+            return Fail(fault, ModelKeys::kTooManyRecorded, r, 8, tagReadFault::Row), -1;
     }
     table.count = rows;
     return 0;

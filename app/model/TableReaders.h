@@ -22,6 +22,9 @@ struct tagReadFault {
 
 namespace TableRows {
 
+// Status items one state record can hold (two per value, values 1 to 59).
+constexpr int kMaxRecordedStatusItems = 118;
+
 // The report text: the key's text with %1 replaced by the row number and %2 by the column; a
 // text without them gets "(row, column)" appended, so that the place is never lost. A missing
 // text shows the key itself.
@@ -43,6 +46,12 @@ bool IsExtensionCardFile(const QString& path);
 // A limit cell: a parameter code, or a decimal number scaled by |scale| and rounded to the
 // nearest integer. Returns 0, 1 for a bad parameter reference, 2 for a number out of range.
 int ParseLimit(const QString& cell, int16_t scale, tagFunCodeLimit* limit);
+
+// The raw 16-bit value of a parameter's default text: 0xFFFF for the model-dependent marker
+// (byModel, the text of "IDS_TYPE_MACHINE"), else |scale| x (d +- 0.2 / |scale|) of the number d
+// the text begins with, truncated toward zero, a negative result in two's complement. fits (when
+// given) tells whether the scaled value lies within -32768 .. 65535.
+uint16_t DefaultRawValue(const QString& text, int16_t scale, const QString& byModel, bool* fits);
 
 int ReadFunCodeTable(const ITableGrid& grid, CFunCodeData& data, const IModelTexts& texts,
                      tagReadFault* fault);

@@ -328,12 +328,31 @@ uint8_t SimDrive::ReadOne(Link link, int reg, uint16_t* v) {
 uint8_t SimDrive::Read(Link link, uint16_t start, uint16_t count, uint16_t* out) {
     std::lock_guard<std::mutex> lock(mutex_);
     Advance();
-    if (count == 0) return kIllegalValue;
-    for (int i = 0; i < count; ++i) {
-        const uint8_t rc = ReadOne(link, start + i, &out[i]);
-        if (rc != kOk) return rc;
-    }
-    return kOk;
+    uint8_t rc = count == 0 ? kIllegalValue : kOk;
+    for (int i = 0; i < count && rc == kOk; ++i)
+        rc = ReadOne(link, start + i, &out[i]);
+    Log(link, false, start, count, nullptr, rc);
+    return rc;
+}
+
+void SimDrive::Log(Link link, bool write, uint16_t start, uint16_t count, const uint16_t* values, uint8_t rc) {
+    constexpr size_t kKept = 10000;
+    if (requests_.size() >= kKept) requests_.erase(requests_.begin(), requests_.begin() + kKept / 2);
+    Request r;
+    r.link = link;
+    r.write = write;
+    r.start = start;
+    r.count = count;
+    if (values) r.values.assign(values, values + count);
+    r.result = rc;
+    requests_.push_back(std::move(r));
+}
+
+std::vector<SimDrive::Request> SimDrive::TakeRequests() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    std::vector<Request> out;
+    out.swap(requests_);
+    return out;
 }
 
 // ---- writing -------------------------------------------------------------------------------
@@ -448,6 +467,12 @@ void SimDrive::ApplyWrite(Link link, int reg, uint16_t v, uint32_t peer, bool* m
 uint8_t SimDrive::Write(Link link, uint16_t start, uint16_t count, const uint16_t* values, uint32_t peer) {
     std::lock_guard<std::mutex> lock(mutex_);
     Advance();
+    const uint8_t rc = WriteLocked(link, start, count, values, peer);
+    Log(link, true, start, count, values, rc);
+    return rc;
+}
+
+uint8_t SimDrive::WriteLocked(Link link, uint16_t start, uint16_t count, const uint16_t* values, uint32_t peer) {
     if (count == 0) return kIllegalValue;
     if (IsMapWrite(start)) {
         // The oscilloscope's channel map: word i holds the channel (1..20) of signal slot i, 0 none.

@@ -121,6 +121,17 @@ public:
     RunState State();
     double Frequency();  // output frequency, Hz
     uint16_t StatusRaw(int item);
+    // What the drive was asked, oldest first: every read and write that reached it over any link,
+    // with the answer code. Kept for tests (the last 10,000 requests); TakeRequests empties it.
+    struct Request {
+        Link link = Link::Modbus;
+        bool write = false;
+        uint16_t start = 0;
+        uint16_t count = 0;
+        std::vector<uint16_t> values;  // written words
+        uint8_t result = 0;
+    };
+    std::vector<Request> TakeRequests();
     uint16_t ParamRaw(int group, int index);
     int KeepAlives() const { return keepAlives_.load(); }
     std::string Describe();  // one line for the console
@@ -139,6 +150,8 @@ private:
 
     struct Snapshot;
     void Advance();  // moves the simulation to the clock's time; lock held
+    uint8_t WriteLocked(Link link, uint16_t start, uint16_t count, const uint16_t* values, uint32_t peer);
+    void Log(Link link, bool write, uint16_t start, uint16_t count, const uint16_t* values, uint8_t rc);
     double Quantity(Role role);  // physical value of a role now; lock held
     uint16_t ToRaw(double v, int scale) const;
     int ParamAt(Link link, int reg) const;  // index into params_, or -1
@@ -168,6 +181,7 @@ private:
     int typeCode_ = 0;
 
     std::mutex mutex_;
+    std::vector<Request> requests_;
     std::vector<uint16_t> values_;  // by index of model_.params
     std::unordered_map<int, int> comParams_, ethParams_, comStatus_, ethStatus_;
     std::map<int, uint16_t> aux_;   // model registers outside the tables (fault words, unit data, ...)

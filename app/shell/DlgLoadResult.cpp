@@ -32,7 +32,7 @@ CDlgLoadResult::CDlgLoadResult(QWidget* parent, const CKXLanHandle* lan) : QDial
   ok_->setDefault(true);
   connect(ok_, &QPushButton::clicked, this, &QDialog::accept);
   connect(cancel_, &QPushButton::clicked, this, &QDialog::reject);
-  resize(640, 300);
+  resize(680, 300);
 }
 
 QString CDlgLoadResult::Text(const char* key) const {

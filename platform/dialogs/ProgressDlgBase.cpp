@@ -1,5 +1,7 @@
 #include "ProgressDlgBase.h"
 
+#include <QCoreApplication>
+#include <QEvent>
 #include <QProgressBar>
 #include <QShowEvent>
 #include <QVBoxLayout>
@@ -8,7 +10,12 @@
 
 namespace {
 constexpr int kBarId = 1115;
-}
+
+// Posted to the dialog by whichever thread changed a value; the UI thread applies the values when
+// it receives it. A plain posted event: the thread that posts it shares nothing with the UI thread
+// but the event queue.
+const QEvent::Type kApplyEvent = static_cast<QEvent::Type>(QEvent::registerEventType());
+}  // namespace
 
 CProgressDlgBase::CProgressDlgBase(QWidget* parent) : QDialog(parent) {
   setWindowFlag(Qt::WindowContextHelpButtonHint, false);
@@ -47,9 +54,10 @@ bool CProgressDlgBase::MovePosTo(int position) {
 }
 
 void CProgressDlgBase::SetCaptionText(const QString& text) {
+  std::u16string copy(reinterpret_cast<const char16_t*>(text.utf16()), static_cast<std::size_t>(text.size()));
   {
     std::lock_guard<std::mutex> guard(captionLock_);
-    caption_ = text;
+    caption_.swap(copy);
     captionChanged_ = true;
   }
   ScheduleApply();
@@ -57,7 +65,7 @@ void CProgressDlgBase::SetCaptionText(const QString& text) {
 
 QString CProgressDlgBase::CaptionText() const {
   std::lock_guard<std::mutex> guard(captionLock_);
-  return caption_;
+  return QString::fromStdU16String(caption_);
 }
 
 void CProgressDlgBase::RequestDone() {
@@ -67,17 +75,28 @@ void CProgressDlgBase::RequestDone() {
 
 void CProgressDlgBase::ScheduleApply() {
   if (applyQueued_.exchange(true)) return;
-  QMetaObject::invokeMethod(this, [this] { Apply(); }, Qt::QueuedConnection);
+  QCoreApplication::postEvent(this, new QEvent(kApplyEvent));
+}
+
+void CProgressDlgBase::customEvent(QEvent* event) {
+  if (event->type() == kApplyEvent)
+    Apply();
+  else
+    QDialog::customEvent(event);
 }
 
 void CProgressDlgBase::Apply() {
   // Cleared before the values are read, so that a change made meanwhile queues a call of its own.
   applyQueued_.store(false);
+  std::u16string caption;
+  bool captionChanged = false;
   {
     std::lock_guard<std::mutex> guard(captionLock_);
-    if (captionChanged_ && !caption_.isEmpty()) setWindowTitle(caption_);
+    captionChanged = captionChanged_;
+    if (captionChanged) caption = caption_;
     captionChanged_ = false;
   }
+  if (captionChanged && !caption.empty()) setWindowTitle(QString::fromStdU16String(caption));
   const int total = total_.load();
   const int pos = pos_.load();
   bool reached = false;

@@ -4,7 +4,7 @@
 // The position, the total and the caption may be changed from any thread. Such a change never
 // touches a widget and never waits for the UI thread: the values are kept in atomics (the caption
 // under a small lock) and applied to the bar, the caption and the completion on the UI thread by
-// a queued call; changes that arrive before that call has run are applied together.
+// a posted event; changes that arrive before that event has been handled are applied together.
 //
 // Completion: when completion by position is on, a position at or past a total above 0 ends the
 // dialog with the done flag set; RequestDone ends it whatever the position. Either also works when
@@ -19,6 +19,7 @@
 
 #include <atomic>
 #include <mutex>
+#include <string>
 
 class QProgressBar;
 
@@ -61,11 +62,12 @@ class CProgressDlgBase : public QDialog {
   // Completion by reaching the total (on by default).
   void SetCompleteAtTotal(bool on) { completeAtTotal_ = on; }
   void showEvent(QShowEvent* event) override;
+  void customEvent(QEvent* event) override;
   // Ends the dialog as cancelled (done false); the caller has decided that it may.
   void EndCancelled();
 
  private:
-  // Queues one Apply unless one is already queued.
+  // Posts one apply event unless one is already on its way.
   void ScheduleApply();
   // UI thread: the bar, the caption and the completion from the current values.
   void Apply();
@@ -76,7 +78,9 @@ class CProgressDlgBase : public QDialog {
   std::atomic<bool> doneRequested_{false};
   std::atomic<bool> applyQueued_{false};
   mutable std::mutex captionLock_;
-  QString caption_;
+  // Kept apart from Qt's implicitly shared strings, so that no text buffer is ever shared between
+  // the thread that set it and the UI thread.
+  std::u16string caption_;
   bool captionChanged_ = false;
   bool completeAtTotal_ = true;
   bool cancelAllowed_ = false;

@@ -12,12 +12,21 @@
 
 namespace {
 
+// The window shows (visible, modal) but is never exposed or painted: Qt's raster engine paints on
+// a thread pool of its own, outside what ThreadSanitizer can follow, and painting is not what
+// these tests are about.
+void OffScreen(QWidget& w) {
+  w.setAttribute(Qt::WA_DontShowOnScreen);
+  w.setUpdatesEnabled(false);
+}
+
 constexpr int kWorkers = 10;
 constexpr int kFilesPerWorker = 20;
 constexpr int kFileSize = 1000;
 
 TEST(MyProgressThreads, WorkersMoveTheBarAndTheLastOneEndsTheModalDialog) {
   CDlgMyProgress dlg;
+  OffScreen(dlg);
   std::atomic<long long> loaded{0};
   std::atomic<int> running{kWorkers};
   std::vector<std::thread> workers;
@@ -48,6 +57,7 @@ TEST(MyProgressThreads, WorkersMoveTheBarAndTheLastOneEndsTheModalDialog) {
 TEST(MyProgressThreads, TheEndPostedWhileTheDialogIsNotYetShownStillEndsIt) {
   for (int round = 0; round < 20; ++round) {
     CDlgMyProgress dlg;
+    OffScreen(dlg);
     std::thread loader([&] {
       dlg.SetProgressRange(100);
       dlg.SetProgressPos(100);

@@ -11,12 +11,21 @@
 
 namespace {
 
+// The window shows (visible, modal) but is never exposed or painted: Qt's raster engine paints on
+// a thread pool of its own, outside what ThreadSanitizer can follow, and painting is not what
+// these tests are about.
+void OffScreen(QWidget& w) {
+  w.setAttribute(Qt::WA_DontShowOnScreen);
+  w.setUpdatesEnabled(false);
+}
+
 constexpr int kWorkers = 4;
 constexpr int kSteps = 50;
 
 TEST(ProgressThreads, WorkersStepAndRetitleAModalDialogUntilItEndsDone) {
   CCommuManualClock clock(1000);
   CDlgProgress dlg(nullptr, nullptr, &clock);
+  OffScreen(dlg);
   dlg.AddTotal(kWorkers * kSteps);
   dlg.SetCancelAllowed(true);
   dlg.SetTimeOut(2100);
@@ -47,6 +56,7 @@ TEST(ProgressThreads, AManagerThreadThatFinishesBeforeTheDialogShowsStillEndsIt)
   for (int round = 0; round < 20; ++round) {
     CCommuManualClock clock(1000);
     CDlgProgress dlg(nullptr, nullptr, &clock);
+    OffScreen(dlg);
     dlg.AddTotal(3);
     std::thread manager([&] {
       for (int i = 0; i < 3; ++i) dlg.OffsetPos(1);

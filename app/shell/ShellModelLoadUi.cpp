@@ -43,4 +43,6 @@ std::unique_ptr<IDlgLoadResult> CShellModelLoadUi::CreateLoadResult() {
   return std::make_unique<CLoadResultUi>(parent_.data(), lan_);
 }
 
-void CShellModelLoadUi::ShowMessage(const QString& text) { KXMessageBox(text, MsgButtons::Ok, MsgIcon::Default, parent_.data()); }
+void CShellModelLoadUi::ShowMessage(const QString& text) {
+  KXMessageBox(text, MsgButtons::Ok, MsgIcon::Default, parent_.data());
+}

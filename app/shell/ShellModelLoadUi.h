@@ -8,8 +8,6 @@
 #include <QPointer>
 #include <QWidget>
 
-#include <functional>
-
 class CKXLanHandle;
 class CDlgMyProgress;
 class CDlgLoadResult;

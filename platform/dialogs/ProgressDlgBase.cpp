@@ -86,7 +86,7 @@ void CProgressDlgBase::customEvent(QEvent* event) {
 }
 
 void CProgressDlgBase::Apply() {
-  // Cleared before the values are read, so that a change made meanwhile queues a call of its own.
+  // Cleared before the values are read, so that a change made meanwhile posts an event of its own.
   applyQueued_.store(false);
   std::u16string caption;
   bool captionChanged = false;

@@ -450,7 +450,7 @@ TEST_F(MachineCore, TypedValuesAreCheckedByKindAndLimits)
         {1, 0, "1.2.3", -1, false, false}, {1, 0, "--1", -1, false, false}, {1, 0, "-6", -1, false, false},
         {1, 1, "0x00ff", -1, true, false}, {1, 1, "00FF", -1, false, false}, {1, 1, "0X  1F", -1, true, false},
         {1, 1, "0x0F", -1, false, false},  {1, 1, "0x1000", -1, false, false}, {1, 1, "0x1G", -1, false, false},
-        {1, 2, "anything", -1, true, false}, {1, 3, "150", -1, false, false}, {1, 3, "50", -1, true, true},
+        {1, 2, "anything", -1, true, false}, {1, 3, "150", -1, false, true}, {1, 3, "50", -1, true, true},
         {1, 4, "1", -1, false, false},     {100, 0, "1", -1, false, false}, {-1, -1, "5", 7000, true, false},
         {-1, -1, "11", 7000, false, false}, {-1, -1, "5", 7001, false, false},
     };

@@ -276,12 +276,14 @@ public:
         std::string ip;
         int com = 0;
     };
-    explicit Simulation(const std::vector<Drive>& drives, std::vector<std::pair<std::string, std::string>> values = {})
+    // udpPort, tcpPort: fixed ports (a drive that comes back where it was), 0: free ones.
+    explicit Simulation(const std::vector<Drive>& drives, std::vector<std::pair<std::string, std::string>> values = {},
+                        uint16_t udpPort = 0, uint16_t tcpPort = 0)
     {
         drivesim::SimOptions o;
         o.databaseFolder = ProgramDir().toStdString() + "/Database";
-        o.tcpPort = 0;
-        o.udpPort = 0;
+        o.tcpPort = tcpPort;
+        o.udpPort = udpPort;
         o.osciPort = 0;
         int n = 0;
         for (const Drive& d : drives) {

@@ -192,8 +192,9 @@ TEST_F(MachineAnswers, AFaultOfTheDriveIsRecordedOnceWithItsDetails)
         ASSERT_TRUE(m.ReadBlock(m.GetFaultRecordAddress(), 100, m.GetFaultCount()));
 
         d.Console("fault 1 " + std::to_string(c.code));
-        ASSERT_TRUE(Eventually([&] { return Records(m, false).size() == 1; }));
-        EXPECT_GE(CountOf(sink, WM_MACHINE_FAULT_CHANGED, 1), 2);
+        // Two messages: the fault occurred, and its record was written.
+        ASSERT_TRUE(Eventually([&] { return CountOf(sink, WM_MACHINE_FAULT_CHANGED, 1) >= 2; }));
+        EXPECT_EQ(Records(m, false).size(), 1u);
         EXPECT_TRUE(m.GetEventText().endsWith(T("IDS_CMachine_str5").mid(9)));
         // The same fault word read again changes nothing.
         std::this_thread::sleep_for(std::chrono::milliseconds(600));

@@ -78,8 +78,8 @@ bool CCommuManage::IsOneShotWrite(enCommuType type, const tagTaskItem& t)
     if (t.nType != TASK_TYPE_ONCE_FIRST && t.nType != TASK_TYPE_ONCE)
         return false;
     if (type == COMMU_ETHERNET_UDP)
-        return t.byFunCode == 6 || t.byFunCode == 7;
-    return t.byFunCode == 6 || t.byFunCode == 16;
+        return t.byFunCode == UDP_CMD_WRITE_REGISTER || t.byFunCode == UDP_CMD_WRITE_REGISTERS;
+    return t.byFunCode == MODBUS_FUN_WRITE_REGISTER || t.byFunCode == MODBUS_FUN_WRITE_REGISTERS;
 }
 
 bool CCommuManage::UserAddTask(tagTaskItem task)
@@ -100,14 +100,14 @@ bool CCommuManage::UserAddTask(tagTaskItem task)
     const unsigned count = static_cast<unsigned>(task.nCount);
     switch (m_type) {
     case COMMU_ETHERNET_UDP:
-        if (task.byFunCode == 3 || task.byFunCode == 7) {
+        if (task.byFunCode == UDP_CMD_READ_REGISTERS || task.byFunCode == UDP_CMD_WRITE_REGISTERS) {
             // A count of 0 would go out as a request no drive can answer.
             if (count == 0 || count > 100)
                 return false;
-        } else if (task.byFunCode == 6) {
+        } else if (task.byFunCode == UDP_CMD_WRITE_REGISTER) {
             if (count != 1)
                 return false;
-        } else if (task.byFunCode == 8) {
+        } else if (task.byFunCode == UDP_CMD_OSCILLO_REQUEST) {
             task.nRegister = 0;
             task.nID = 0;
         } else {
@@ -116,10 +116,11 @@ bool CCommuManage::UserAddTask(tagTaskItem task)
         break;
     case COMMU_SERIAL:
     case COMMU_MODBUS_TCP:
-        if (task.byFunCode == 3 || (task.byFunCode == 16 && m_type == COMMU_SERIAL)) {
+        if (task.byFunCode == MODBUS_FUN_READ_REGISTERS ||
+            (task.byFunCode == MODBUS_FUN_WRITE_REGISTERS && m_type == COMMU_SERIAL)) {
             if (count == 0 || count > 16)
                 return false;
-        } else if (task.byFunCode == 6) {
+        } else if (task.byFunCode == MODBUS_FUN_WRITE_REGISTER) {
             if (count != 1)
                 return false;
         } else {

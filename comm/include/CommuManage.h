@@ -14,6 +14,7 @@
 #include <mutex>
 #include <set>
 #include <thread>
+#include <unordered_map>
 
 class CCommuManage {
 public:
@@ -100,8 +101,17 @@ private:
         tagTaskItem item;
         u8 byResult = TASK_RESULT_OK;    // result of this task's last send in its current run
         std::uint64_t qwSerial = 0;      // tells queued tasks apart, also when nID repeats
+        std::int64_t nOrder = 0;         // grows from the front of its list to the back
     };
     using TaskList = std::list<tagQueuedTask>;
+
+    // The list primitives: every change of the lists' content or order goes through them, so
+    // that the identity index and the order stamps stay true.
+    TaskList::iterator Enqueue(const tagQueuedTask& q);
+    void MoveToBack(int list, TaskList::iterator it);
+    void MoveToFront(int list, TaskList::iterator it);
+    TaskList::iterator EraseTask(int list, TaskList::iterator it);
+    static std::uint64_t IdentityKey(int nID, u32 dwAddress);
 
     void Init();
     void ThreadProc_Manage();
@@ -126,6 +136,13 @@ private:
 
     std::recursive_mutex m_lock; // lists, current task, current result, answer buffers
     TaskList m_lists[TASK_LIST_COUNT];
+    // Queued tasks by identity (nID and address), so that the duplicate search of UserAddTask
+    // costs the same however many tasks are queued. Within a list, a task's nOrder tells its
+    // place: tasks enter and move only at the ends, so the stamps of the front shrink and those
+    // of the back grow.
+    std::unordered_multimap<std::uint64_t, TaskList::iterator> m_index;
+    std::int64_t m_frontOrder[TASK_LIST_COUNT] = {};
+    std::int64_t m_backOrder[TASK_LIST_COUNT] = {};
     std::uint64_t m_qwNextSerial = 1;
     tagTaskItem m_curTask;
     std::uint64_t m_qwCurSerial = 0;

@@ -38,8 +38,50 @@ CCommuManage::~CCommuManage()
         m_transport->Disconnect();
     ExitThread_Manage();
     std::lock_guard<std::recursive_mutex> guard(m_lock);
+    m_index.clear();
     for (auto& list : m_lists)
         list.clear();
+}
+
+std::uint64_t CCommuManage::IdentityKey(int nID, u32 dwAddress)
+{
+    return (static_cast<std::uint64_t>(static_cast<u32>(nID)) << 32) | dwAddress;
+}
+
+CCommuManage::TaskList::iterator CCommuManage::Enqueue(const tagQueuedTask& q)
+{
+    const int list = q.item.nType;
+    TaskList& l = m_lists[list];
+    auto it = l.insert(l.end(), q);
+    it->nOrder = ++m_backOrder[list];
+    m_index.emplace(IdentityKey(q.item.nID, q.item.dwAddress), it);
+    return it;
+}
+
+void CCommuManage::MoveToBack(int list, TaskList::iterator it)
+{
+    TaskList& l = m_lists[list];
+    l.splice(l.end(), l, it);
+    it->nOrder = ++m_backOrder[list];
+}
+
+void CCommuManage::MoveToFront(int list, TaskList::iterator it)
+{
+    TaskList& l = m_lists[list];
+    l.splice(l.begin(), l, it);
+    it->nOrder = --m_frontOrder[list];
+}
+
+CCommuManage::TaskList::iterator CCommuManage::EraseTask(int list, TaskList::iterator it)
+{
+    auto range = m_index.equal_range(IdentityKey(it->item.nID, it->item.dwAddress));
+    for (auto e = range.first; e != range.second; ++e) {
+        if (e->second == it) {
+            m_index.erase(e);
+            break;
+        }
+    }
+    return m_lists[list].erase(it);
 }
 
 void CCommuManage::SetClock(CCommuClock* pClock)
@@ -142,16 +184,19 @@ bool CCommuManage::UserAddTask(tagTaskItem task)
     const bool write = IsOneShotWrite(m_type, task);
     tagQueuedTask* pUnsentWrite = nullptr;
     tagQueuedTask* pMatch = nullptr;
-    for (auto& list : m_lists) {
-        for (auto& q : list) {
-            if (q.item.nID != task.nID || q.item.dwAddress != task.dwAddress)
-                continue;
-            if (!pMatch)
-                pMatch = &q;
-            if (write && !pUnsentWrite && IsOneShotWrite(m_type, q.item) && q.item.nState == TASK_STATE_READY &&
-                q.item.nLastTime == 0 && q.qwSerial != m_qwCurSerial)
-                pUnsentWrite = &q;
-        }
+    // The first match in the order of service (list by list, front to back), as a scan of all
+    // four lists would meet it.
+    auto before = [](const tagQueuedTask* a, const tagQueuedTask* b) {
+        return !b || a->item.nType < b->item.nType || (a->item.nType == b->item.nType && a->nOrder < b->nOrder);
+    };
+    auto range = m_index.equal_range(IdentityKey(task.nID, task.dwAddress));
+    for (auto e = range.first; e != range.second; ++e) {
+        tagQueuedTask& q = *e->second;
+        if (before(&q, pMatch))
+            pMatch = &q;
+        if (write && IsOneShotWrite(m_type, q.item) && q.item.nState == TASK_STATE_READY && q.item.nLastTime == 0 &&
+            q.qwSerial != m_qwCurSerial && before(&q, pUnsentWrite))
+            pUnsentWrite = &q;
     }
     if (write) {
         // A write is never lost: one not yet sent takes the new data, otherwise the new write
@@ -180,7 +225,7 @@ bool CCommuManage::UserAddTask(tagTaskItem task)
     tagQueuedTask q;
     q.item = task;
     q.qwSerial = m_qwNextSerial++;
-    m_lists[task.nType].push_back(q);
+    Enqueue(q);
     Wake();
     return true;
 }
@@ -274,7 +319,7 @@ void CCommuManage::UserRemoveUserTasks(void* pUser)
                 it->item.nState = TASK_STATE_DELETE;
                 ++it;
             } else {
-                it = list.erase(it);
+                it = EraseTask(static_cast<int>(&list - m_lists), it);
             }
         }
     }
@@ -513,7 +558,7 @@ void CCommuManage::ErgodicList(enTaskType list)
         }
     }
     if (best != l.end() && best != l.begin())
-        l.splice(l.begin(), l, best);
+        MoveToFront(list, best);
 }
 
 bool CCommuManage::AnyReady() const
@@ -605,7 +650,7 @@ void CCommuManage::ThreadProc_Manage()
                         t.nLastTime = static_cast<int>(now);
                         sendStep = true;
                     } else {
-                        list.splice(list.end(), list, it);
+                        MoveToBack(listNo, it);
                         cursor = listNo + 1;
                         if (m_lists[0].empty() && m_lists[1].empty()) {
                             if (idle >= m_lists[2].size() + m_lists[3].size()) {
@@ -618,7 +663,7 @@ void CCommuManage::ThreadProc_Manage()
                 }
                 break;
             case TASK_STATE_SUSPENDED:
-                list.splice(list.end(), list, it);
+                MoveToBack(listNo, it);
                 cursor = listNo + 1;
                 if (!AnyReady())
                     sleep = true;
@@ -626,7 +671,7 @@ void CCommuManage::ThreadProc_Manage()
             case TASK_STATE_DELETE:
                 if (it->qwSerial == m_qwCurSerial)
                     CleanCurrentTask();
-                list.erase(it);
+                EraseTask(listNo, it);
                 cursor = listNo + 1;
                 break;
             case TASK_STATE_WAITING: {
@@ -655,12 +700,12 @@ void CCommuManage::ThreadProc_Manage()
                 it->byResult = TASK_RESULT_OK;
                 m_byCurResult = TASK_RESULT_OK;
                 if (!IsCyclicList(listNo)) {
-                    list.erase(it);
+                    EraseTask(listNo, it);
                 } else {
                     t.byRetry = t.byRetryReload;
                     if (t.nState != TASK_STATE_SUSPENDED && t.nState != TASK_STATE_DELETE)
                         t.nState = TASK_STATE_READY;
-                    list.splice(list.end(), list, it);
+                    MoveToBack(listNo, it);
                     ErgodicList(TASK_TYPE_CYCLIC);
                     cursor = listNo + 1;
                 }

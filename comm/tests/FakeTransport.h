@@ -116,6 +116,29 @@ public:
         CCommuManage::tagQueuedTask q;
         q.item = t;
         q.qwSerial = m.m_qwNextSerial++;
-        m.m_lists[t.nType].push_back(q);
+        m.Enqueue(q);
+    }
+    // The moves the manage thread makes, for tests that rearrange the lists as it would.
+    static void MoveFrontToBack(CCommuManage& m, int list)
+    {
+        std::lock_guard<std::recursive_mutex> g(m.m_lock);
+        if (!m.m_lists[list].empty())
+            m.MoveToBack(list, m.m_lists[list].begin());
+    }
+    static void EraseFront(CCommuManage& m, int list)
+    {
+        std::lock_guard<std::recursive_mutex> g(m.m_lock);
+        if (!m.m_lists[list].empty())
+            m.EraseTask(list, m.m_lists[list].begin());
+    }
+    // The front task as the send step leaves it: sent at the given time, waiting for its answer.
+    static void MarkFrontSent(CCommuManage& m, int list, int nLastTime)
+    {
+        std::lock_guard<std::recursive_mutex> g(m.m_lock);
+        if (m.m_lists[list].empty())
+            return;
+        tagTaskItem& t = m.m_lists[list].front().item;
+        t.nLastTime = nLastTime;
+        t.nState = TASK_STATE_WAITING;
     }
 };

@@ -48,7 +48,10 @@ public:
     // must outlive the manager.
     void SetClock(CCommuClock* pClock);
 
-    // Queueing and changing tasks; callable from any thread, including task callbacks.
+    // Queueing and changing tasks; callable from any thread, including task callbacks (of this
+    // or another manager). On an idle, connected manager the request of a task queued here is
+    // written before UserAddTask returns, on the calling thread; its callback comes later, on a
+    // thread of the manager.
     bool UserAddTask(tagTaskItem task);
     // A waiting task whose state is changed loses its answer; that send is not counted, so
     // a task made ready again is sent again instead of ending a run that was never answered.

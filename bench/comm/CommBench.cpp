@@ -185,7 +185,7 @@ private:
 template <class Manager, class Libmodbus>
 void TakeTurns(benchmark::State& state, const std::string& name, Manager&& manager, Libmodbus&& libmodbus)
 {
-    constexpr int BLOCK = 250;
+    constexpr int BLOCK = 200;
     double secsManager = 0, secsLibmodbus = 0;
     int64_t n = 0, id = 0;
     // Voluntary context switches of the whole process (both clients, both peers): how often a
@@ -201,14 +201,27 @@ void TakeTurns(benchmark::State& state, const std::string& name, Manager&& manag
         switches += r1.ru_nvcsw - r0.ru_nvcsw;
         return ok ? secs : -1.0;
     };
+    bool managerFirst = true;
     for (auto _ : state) {
-        const double a = timed(switchesManager, [&] { return manager(BLOCK, id); });
-        const double b = timed(switchesLibmodbus, [&] {
-            for (int i = 0; i < BLOCK; ++i)
-                if (!libmodbus())
-                    return false;
-            return true;
-        });
+        // Each goes first in every other turn, so that neither always follows the other.
+        double a = 0, b = 0;
+        auto runManager = [&] { a = timed(switchesManager, [&] { return manager(BLOCK, id); }); };
+        auto runLibmodbus = [&] {
+            b = timed(switchesLibmodbus, [&] {
+                for (int i = 0; i < BLOCK; ++i)
+                    if (!libmodbus())
+                        return false;
+                return true;
+            });
+        };
+        if (managerFirst) {
+            runManager();
+            runLibmodbus();
+        } else {
+            runLibmodbus();
+            runManager();
+        }
+        managerFirst = !managerFirst;
         if (a < 0 || b < 0) {
             state.SkipWithError(a < 0 ? "manager exchange failed" : "libmodbus exchange failed");
             return;
@@ -529,8 +542,8 @@ void BM_IdleManagers(benchmark::State& state)
 
 } // namespace
 
-BENCHMARK(BM_ModbusTcpRoundTrip)->ArgNames({"cpu_load", "chained"})->ArgsProduct({{0, 1}, {1, 0}})->Iterations(40)->UseRealTime();
-BENCHMARK(BM_RtuRoundTrip)->ArgNames({"cpu_load", "chained"})->ArgsProduct({{0, 1}, {1, 0}})->Iterations(40)->UseRealTime();
+BENCHMARK(BM_ModbusTcpRoundTrip)->ArgNames({"cpu_load", "chained"})->ArgsProduct({{0, 1}, {1, 0}})->Iterations(60)->UseRealTime();
+BENCHMARK(BM_RtuRoundTrip)->ArgNames({"cpu_load", "chained"})->ArgsProduct({{0, 1}, {1, 0}})->Iterations(60)->UseRealTime();
 BENCHMARK(BM_ModbusTcpFlood)->ArgName("tasks")->Arg(100000)->Iterations(1)->UseRealTime();
 BENCHMARK(BM_UserAddTask)->ArgName("queued")->Arg(10)->Arg(100000)->UseRealTime();
 BENCHMARK(BM_UdpStream20Channels)->Iterations(20000)->UseRealTime();

@@ -300,6 +300,36 @@ TEST_F(ManageThread, CallbacksRunOnTheManagersThreadsNeverOnTheCaller)
         EXPECT_EQ(e.byResult, TASK_RESULT_OK);
 }
 
+TEST_F(ManageThread, TasksQueuedWhileACallbackRunsNeitherWaitNorLoseTheirOrder)
+{
+    // While a callback holds the manager's lock, queueing returns at once; the tasks are served
+    // afterwards in the order they were queued.
+    Start();
+    AnswerReads();
+    CallbackLog log;
+    std::atomic<bool> inCallback{false}, released{false}, queuedMeanwhile{false};
+    log.onCall = [&](const CallbackLog::Entry& e) {
+        if (e.nID != 1)
+            return;
+        inCallback = true;
+        const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (!released && std::chrono::steady_clock::now() < limit)
+            std::this_thread::yield();
+        queuedMeanwhile = released.load();
+    };
+    ASSERT_TRUE(manager->UserAddTask(MakeTask(TASK_TYPE_ONCE, 1, 3, 0x10, 1, 100, 1, 0, &log)));
+    ASSERT_TRUE(WaitUntil([&] { return inCallback.load(); }));
+    for (int id = 2; id <= 4; ++id)
+        ASSERT_TRUE(manager->UserAddTask(MakeTask(TASK_TYPE_ONCE, id, 3, 0x10 + id, 1, 100, 1, 0, &log)));
+    released = true;
+    ASSERT_TRUE(WaitUntil([&] { return log.Count() == 4; }));
+    EXPECT_TRUE(queuedMeanwhile.load()) << "UserAddTask waited for the callback";
+    std::vector<int> ids;
+    for (const auto& e : log.Copy())
+        ids.push_back(e.nID);
+    EXPECT_EQ(ids, (std::vector<int>{1, 2, 3, 4}));
+}
+
 namespace {
 
 // A run of requests that moves from link to link: each callback queues the next request on the

@@ -514,11 +514,12 @@ void CCommuManage::SFunCallback_State(void* pOwner, enCommuType, enCommuState st
     {
         // Bytes gathered on a connection that went away never belong to an answer on the next
         // one. Called with the transport's lock held, so the order transport, manager is kept.
+        // The state changes under the lock, where a pass looks at it together with the lists.
         std::lock_guard<std::recursive_mutex> guard(self->m_lock);
         self->m_tcpAnswer.Reset();
         self->m_rtuAnswer.Reset();
+        self->m_commuState.store(state);
     }
-    self->m_commuState.store(state);
     self->Wake();
 }
 
@@ -800,6 +801,10 @@ CCommuManage::enStep CCommuManage::Step(enRunner who, u32& dwWatchMs)
     {
         const auto guard = LockForService();
         DrainInbox();
+        // Seen again under the lock, so that the lists and the link are seen as a caller left
+        // them: tasks queued after the link went down are not looked at before it is up.
+        if (m_commuState.load() != COMMU_CONNECTED)
+            return STEP_IDLE;
         if (m_lists[0].empty() && m_lists[1].empty() && m_lists[2].empty() && m_lists[3].empty())
             return STEP_IDLE; // a task queued wakes whoever is needed
         if (m_nCursor > 3)

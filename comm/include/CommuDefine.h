@@ -63,6 +63,27 @@ enum enUserModifyWhat : int {
 
 constexpr int TASK_DATA_WORDS = 256;
 
+// Function codes of the Modbus master side spoken on serial and Modbus-TCP links (a task's
+// byFunCode there).
+constexpr u8 MODBUS_FUN_READ_REGISTERS = 3;   // read holding registers
+constexpr u8 MODBUS_FUN_WRITE_REGISTER = 6;   // write one register
+constexpr u8 MODBUS_FUN_WRITE_REGISTERS = 16; // write several registers (serial links only)
+// Set in the function code of an answer that carries an exception code instead of data.
+constexpr u8 MODBUS_FUN_EXCEPTION_FLAG = 0x80;
+
+// Commands of the drives' own UDP protocol (a task's byFunCode on a UDP link), and the two
+// commands of the oscilloscope stream.
+constexpr u8 UDP_CMD_READ_REGISTERS = 3;
+constexpr u8 UDP_CMD_WRITE_REGISTER = 6;
+constexpr u8 UDP_CMD_WRITE_REGISTERS = 7;
+constexpr u8 UDP_CMD_OSCILLO_REQUEST = 8;
+constexpr u8 UDP_CMD_STREAM_RECORDS = 10; // a counted run of records with an extra value
+constexpr u8 UDP_CMD_STREAM_BLOCK = 37;   // exactly ten records
+// The direction byte of a UDP datagram.
+constexpr u8 UDP_DIR_REQUEST = 0;
+constexpr u8 UDP_DIR_ANSWER = 1;
+constexpr u8 UDP_DIR_STREAM = 2;
+
 using TaskCallBackFunc = void (*)(void* pUser, int nID, u32 dwAddress, u8 byFunCode, int nRegister,
                                   int nCount, u16* pData, int nTag, enCommuType type,
                                   enCommuState state, u8 byResult);

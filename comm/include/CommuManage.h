@@ -1,5 +1,13 @@
-// One channel: one physical link, the transport that drives it, four task lists and the manage
-// thread that serves them one request at a time.
+// One channel: one physical link, the transport that drives it, four task lists, and the passes
+// that serve them one request at a time.
+//
+// A pass (the service order, sends, time-outs and retries) runs on whichever thread has something
+// for it, one thread at a time: the transport's receive thread right after it took an answer
+// (the task's callback, then the next request), the caller of UserAddTask when the manager was
+// idle (the request goes out at once; callers never run callbacks), and the manage thread, which
+// stays for periods, time-outs and link changes. So a round trip costs no wake-up beyond the
+// answer's own. Task callbacks run on the manage thread or on the receive thread, never on a
+// caller's thread, with the manager's lock held and never two at a time.
 #pragma once
 
 #include "CommuBase.h"
@@ -8,12 +16,15 @@
 #include "CommuFrame.h"
 
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <list>
 #include <memory>
 #include <mutex>
 #include <set>
 #include <thread>
+#include <unordered_map>
+#include <vector>
 
 class CCommuManage {
 public:
@@ -37,7 +48,10 @@ public:
     // must outlive the manager.
     void SetClock(CCommuClock* pClock);
 
-    // Queueing and changing tasks; callable from any thread, including task callbacks.
+    // Queueing and changing tasks; callable from any thread, including task callbacks (of this
+    // or another manager). On an idle, connected manager the request of a task queued here is
+    // written before UserAddTask returns, on the calling thread; its callback comes later, on a
+    // thread of the manager.
     bool UserAddTask(tagTaskItem task);
     // A waiting task whose state is changed loses its answer; that send is not counted, so
     // a task made ready again is sent again instead of ending a run that was never answered.
@@ -46,7 +60,7 @@ public:
     // no callback for those tasks runs or will run.
     void UserRemoveUserTasks(void* pUser);
     // The queries take the manager's lock: one returns only after a task callback in progress
-    // on the manage thread has returned.
+    // has returned.
     bool UserGetTaskIsAllEmpty();
     int UserGetTaskNum(int nList, int nAddress);
     enTaskState UserGetTaskState();
@@ -77,6 +91,8 @@ public:
     static void SFunCallback_State(void* pOwner, enCommuType type, enCommuState state);
     static void SFunCallback_RecvNormal(void* pOwner, enCommuType type, const u8* pData, u32 dwPeer, int nLength);
     static void SFunCallback_RecvOscillo(void* pOwner, enCommuType type, const u8* pData, u32 dwPeer, int nLength);
+    // After a block was delivered: a finished exchange is followed up on the receive thread.
+    static void SFunCallback_Delivered(void* pOwner);
 
     // Finishes the exchange in flight with the given state (the handlers set the result first).
     void UpdateCurrentTask(enTaskState state);
@@ -100,24 +116,59 @@ private:
         tagTaskItem item;
         u8 byResult = TASK_RESULT_OK;    // result of this task's last send in its current run
         std::uint64_t qwSerial = 0;      // tells queued tasks apart, also when nID repeats
+        std::int64_t nOrder = 0;         // grows from the front of its list to the back
     };
     using TaskList = std::list<tagQueuedTask>;
 
+    // The list primitives: every change of the lists' content or order goes through them, so
+    // that the identity index and the order stamps stay true.
+    TaskList::iterator Enqueue(TaskList& node); // the one task of node goes to the back of its list
+    void MoveToBack(int list, TaskList::iterator it);
+    void MoveToFront(int list, TaskList::iterator it);
+    TaskList::iterator EraseTask(int list, TaskList::iterator it);
+    static std::uint64_t IdentityKey(int nID, u32 dwAddress);
+
+    // Who runs a pass. Callers of UserAddTask never run callbacks: a callback that comes due
+    // on their pass is left to the manage thread.
+    enum enRunner : int { RUNNER_NONE = -1, RUNNER_MANAGE, RUNNER_ANSWER, RUNNER_CALLER };
+    // How a step of a pass ended.
+    enum enStep { STEP_GO_ON, STEP_SENT, STEP_SLEEP, STEP_IDLE, STEP_CALLBACK_DUE };
+
     void Init();
     void ThreadProc_Manage();
+    // Runs steps on the calling thread unless another thread runs them; that one then runs again.
+    void RunPasses(enRunner who);
+    // One step of a pass. dwWatchMs: when the manage thread must look next (STEP_SENT, STEP_SLEEP).
+    enStep Step(enRunner who, u32& dwWatchMs);
     u32 Now() const;
-    void Sleep1ms();
-    void WaitIdle();
-    void Wake();
+    // The manage thread looks again within ms milliseconds (0: at once).
+    void WakeManageWithin(u32 ms);
+    // Something changed that a pass must look at: the pass running now runs again, and the
+    // manage thread looks at once.
+    void Wake()
+    {
+        m_bPassWanted.store(true);
+        WakeManageWithin(0);
+    }
+    void WaitForManageWork();
     bool AnyReady() const;
     void ApplyVerdict(const tagAnswerVerdict& verdict);
-    // Request builders of the current task, called by the manage thread under the lock; the
-    // frame is handed to the transport after the lock is released.
+    // Request builders of the current task, called by the pass under the lock; the frame is
+    // handed to the transport after the lock is released.
     int BuildFrame(u8* out, u32& dwDest);
     int Serial_DealWith_SendNormal(u8* out);
     int ModbusTCP_DealWith_SendNormal(u8* out);
     int EthernetUDP_DealWith_SendNormal(u8* out, u32& dwDest);
     static bool IsOneShotWrite(enCommuType type, const tagTaskItem& t);
+    // Queues the checked task held in node (a list of one) or applies it to its duplicate, with
+    // the lock held; true when no exchange is in flight.
+    bool QueueTask(TaskList& node);
+    // Queues the tasks left in the inbox, in the order they came; with the lock held, before the
+    // lists are looked at.
+    void DrainInbox();
+    // Takes the lock for answers and passes, ahead of UserAddTask callers, which give way while
+    // a service thread waits for it.
+    std::unique_lock<std::recursive_mutex> LockForService();
 
     const enCommuType m_type;
     std::unique_ptr<CCommuBase> m_transport;
@@ -125,7 +176,33 @@ private:
     std::atomic<enCommuState> m_commuState{COMMU_DISCONNECTED};
 
     std::recursive_mutex m_lock; // lists, current task, current result, answer buffers
+
+    // Held by the thread that runs passes; the cursor and the idle counter belong to it.
+    std::mutex m_passMutex;
+    std::atomic<int> m_passRunner{RUNNER_NONE};
+    std::atomic<bool> m_bPassWanted{false};  // something changed that a pass must look at
+    std::atomic<bool> m_bAnswerTaken{false}; // an answer finished an exchange during a delivery
+    std::atomic<int> m_nAnswersWaiting{0};   // receive threads waiting to run the passes
+    int m_nCursor = 0;
+    std::size_t m_nIdle = 0;
+
     TaskList m_lists[TASK_LIST_COUNT];
+    // Queued tasks by identity (nID and address), so that the duplicate search of UserAddTask
+    // costs the same however many tasks are queued. Within a list, a task's nOrder tells its
+    // place: tasks enter and move only at the ends, so the stamps of the front shrink and those
+    // of the back grow.
+    std::unordered_multimap<std::uint64_t, TaskList::iterator> m_index;
+    std::int64_t m_frontOrder[TASK_LIST_COUNT] = {};
+    std::int64_t m_backOrder[TASK_LIST_COUNT] = {};
+    // Checked tasks of UserAddTask calls that found the lock taken; whoever takes it next queues
+    // them, so a caller is not held up by a callback in progress.
+    static constexpr int INBOX_MAX = 64;
+    std::mutex m_inboxMutex;
+    TaskList m_inbox;
+    int m_nInbox = 0;
+    std::atomic<bool> m_bInbox{false};
+    std::atomic<int> m_nServiceWaiting{0}; // answer and pass threads waiting for the lock
+    std::atomic<bool> m_bInFlight{false}; // the current task waits for its answer
     std::uint64_t m_qwNextSerial = 1;
     tagTaskItem m_curTask;
     std::uint64_t m_qwCurSerial = 0;
@@ -146,5 +223,6 @@ private:
     std::thread m_manageThread;
     std::mutex m_wakeMutex;
     std::condition_variable m_wakeCv;
-    bool m_bWake = false;
+    // When the manage thread looks next; time_point::max() while nothing needs it.
+    std::chrono::steady_clock::time_point m_wakeAt = std::chrono::steady_clock::time_point::max();
 };

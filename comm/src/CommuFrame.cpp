@@ -53,15 +53,15 @@ int BuildRtuRequest(const tagTaskItem& task, u8* out)
     out[1] = task.byFunCode;
     PutBe16(out + 2, reg);
     switch (task.byFunCode) {
-    case 3:
+    case MODBUS_FUN_READ_REGISTERS:
         PutBe16(out + 4, count);
         len = 6;
         break;
-    case 6:
+    case MODBUS_FUN_WRITE_REGISTER:
         PutBe16(out + 4, task.wData[0]);
         len = 6;
         break;
-    case 16:
+    case MODBUS_FUN_WRITE_REGISTERS:
         if (count > 123)
             return 0;
         PutBe16(out + 4, count);
@@ -80,7 +80,7 @@ int BuildRtuRequest(const tagTaskItem& task, u8* out)
 
 int BuildModbusTcpRequest(const tagTaskItem& task, u16 wTransaction, u8* out)
 {
-    if (task.byFunCode != 3 && task.byFunCode != 6)
+    if (task.byFunCode != MODBUS_FUN_READ_REGISTERS && task.byFunCode != MODBUS_FUN_WRITE_REGISTER)
         return 0;
     PutBe16(out, wTransaction);
     PutBe16(out + 2, 0);
@@ -88,7 +88,7 @@ int BuildModbusTcpRequest(const tagTaskItem& task, u16 wTransaction, u8* out)
     out[6] = static_cast<u8>(task.dwAddress);
     out[7] = task.byFunCode;
     PutBe16(out + 8, static_cast<u16>(task.nRegister));
-    PutBe16(out + 10, task.byFunCode == 3 ? static_cast<u16>(task.nCount) : task.wData[0]);
+    PutBe16(out + 10, task.byFunCode == MODBUS_FUN_READ_REGISTERS ? static_cast<u16>(task.nCount) : task.wData[0]);
     return 12;
 }
 
@@ -97,17 +97,17 @@ int BuildUdpRequest(const tagTaskItem& task, u8* out)
     int payload = 0;
     u8* p = out + UDP_HEADER_SIZE;
     switch (task.byFunCode) {
-    case 3:
+    case UDP_CMD_READ_REGISTERS:
         PutLe32(p, static_cast<u32>(task.nRegister));
         PutLe32(p + 4, static_cast<u32>(task.nCount));
         payload = 8;
         break;
-    case 6:
+    case UDP_CMD_WRITE_REGISTER:
         PutLe32(p, static_cast<u32>(task.nRegister));
         PutLe32(p + 4, task.wData[0]);
         payload = 8;
         break;
-    case 7:
+    case UDP_CMD_WRITE_REGISTERS:
         if (task.nCount < 0 || task.nCount > 100)
             return 0;
         PutLe32(p, static_cast<u32>(task.nRegister));
@@ -116,7 +116,7 @@ int BuildUdpRequest(const tagTaskItem& task, u8* out)
             PutLe16(p + 8 + 2 * i, task.wData[i]);
         payload = 8 + 2 * task.nCount;
         break;
-    case 8:
+    case UDP_CMD_OSCILLO_REQUEST:
         PutLe32(p, task.dwAddress);
         payload = 4;
         break;
@@ -124,7 +124,7 @@ int BuildUdpRequest(const tagTaskItem& task, u8* out)
         return 0;
     }
     out[2] = task.byFunCode;
-    out[3] = 0;
+    out[3] = UDP_DIR_REQUEST;
     PutLe32(out + 4, static_cast<u32>(task.nID));
     PutLe32(out + 8, 0);
     PutLe32(out + 12, static_cast<u32>(payload));
@@ -150,9 +150,9 @@ tagAnswerVerdict CRtuAnswer::Feed(u8 byte, tagTaskItem& task)
     if (fn == task.byFunCode) {
         int expected = 0;
         switch (fn) {
-        case 3: expected = 2 * task.nCount + 5; break;
-        case 6:
-        case 16: expected = 8; break;
+        case MODBUS_FUN_READ_REGISTERS: expected = 2 * task.nCount + 5; break;
+        case MODBUS_FUN_WRITE_REGISTER:
+        case MODBUS_FUN_WRITE_REGISTERS: expected = 8; break;
         default: m_nCount = 0; return {};
         }
         if (m_nCount < expected)
@@ -162,13 +162,13 @@ tagAnswerVerdict CRtuAnswer::Feed(u8 byte, tagTaskItem& task)
         if (GetCRC(m_buf, len - 2) != Le16(m_buf + len - 2))
             return Failed(TASK_RESULT_CRC, true);
         switch (fn) {
-        case 3:
+        case MODBUS_FUN_READ_REGISTERS:
             if (m_buf[2] != static_cast<u8>(2 * task.nCount))
                 return Failed(TASK_RESULT_FORMAT, true);
             for (int i = 0; i < task.nCount; ++i)
                 task.wData[i] = Be16(m_buf + 3 + 2 * i);
             return Finished(TASK_RESULT_OK);
-        case 6:
+        case MODBUS_FUN_WRITE_REGISTER:
             // The echo must carry the register as well as the value written.
             if (Be16(m_buf + 2) != static_cast<u16>(task.nRegister) || Be16(m_buf + 4) != task.wData[0])
                 return Failed(TASK_RESULT_FORMAT, true);
@@ -179,7 +179,7 @@ tagAnswerVerdict CRtuAnswer::Feed(u8 byte, tagTaskItem& task)
             return Finished(TASK_RESULT_OK);
         }
     }
-    if (fn == static_cast<u8>(task.byFunCode + 0x80)) {
+    if (fn == static_cast<u8>(task.byFunCode + MODBUS_FUN_EXCEPTION_FLAG)) {
         if (m_nCount < 5)
             return {};
         m_nCount = 0;
@@ -227,18 +227,18 @@ tagAnswerVerdict CModbusTcpAnswer::Judge(const u8* frame, int len, u16 wTransact
     if (Be16(frame) != wTransaction || Be16(frame + 2) != 0 || frame[6] != static_cast<u8>(task.dwAddress))
         return {};
     const u8 fn = frame[7];
-    if (fn == static_cast<u8>(task.byFunCode | 0x80))
+    if (fn == static_cast<u8>(task.byFunCode | MODBUS_FUN_EXCEPTION_FLAG))
         return len == 9 && frame[8] != 0 ? Finished(frame[8]) : Failed(TASK_RESULT_FORMAT, false);
     if (fn != task.byFunCode)
         return {};
-    if (fn == 3) {
+    if (fn == MODBUS_FUN_READ_REGISTERS) {
         if (len != 2 * task.nCount + 9 || frame[8] != static_cast<u8>(2 * task.nCount))
             return Failed(TASK_RESULT_FORMAT, false);
         for (int i = 0; i < task.nCount; ++i)
             task.wData[i] = Be16(frame + 9 + 2 * i);
         return Finished(TASK_RESULT_OK);
     }
-    if (fn == 6) {
+    if (fn == MODBUS_FUN_WRITE_REGISTER) {
         if (len != 12 || Be16(frame + 8) != static_cast<u16>(task.nRegister) || Be16(frame + 10) != task.wData[0])
             return Failed(TASK_RESULT_FORMAT, false);
         return Finished(TASK_RESULT_OK);
@@ -251,9 +251,9 @@ tagAnswerVerdict CheckUdpAnswer(const u8* pData, int nLength, u32 dwSender, tagT
     if (dwSender != task.dwAddress || nLength > COMMU_ANSWER_SIZE || nLength < UDP_HEADER_SIZE)
         return {};
     const u8 cmd = pData[2];
-    if (cmd != task.byFunCode && !(task.byFunCode == 7 && cmd == 6))
+    if (cmd != task.byFunCode && !(task.byFunCode == UDP_CMD_WRITE_REGISTERS && cmd == UDP_CMD_WRITE_REGISTER))
         return {};
-    if (pData[3] != 1)
+    if (pData[3] != UDP_DIR_ANSWER)
         return {};
     if (static_cast<std::uint64_t>(Le32(pData + 12)) + UDP_HEADER_SIZE != static_cast<std::uint64_t>(nLength))
         return {};
@@ -262,7 +262,7 @@ tagAnswerVerdict CheckUdpAnswer(const u8* pData, int nLength, u32 dwSender, tagT
     if (GetCRC(pData + 2, nLength - 2) != Le16(pData))
         return Failed(TASK_RESULT_CRC, false);
     switch (task.byFunCode) {
-    case 3: {
+    case UDP_CMD_READ_REGISTERS: {
         // The values must all be there: a short datagram must not leave stale words behind.
         if (nLength < 24 || Le32(pData + 20) != static_cast<u32>(task.nCount) ||
             nLength != 24 + 2 * task.nCount)
@@ -271,8 +271,8 @@ tagAnswerVerdict CheckUdpAnswer(const u8* pData, int nLength, u32 dwSender, tagT
             task.wData[i] = Le16(pData + 24 + 2 * i);
         return Finished(pData[16]);
     }
-    case 6:
-    case 7:
+    case UDP_CMD_WRITE_REGISTER:
+    case UDP_CMD_WRITE_REGISTERS:
         if (nLength < 17)
             return Failed(TASK_RESULT_FORMAT, false);
         return Finished(pData[16]);
@@ -283,13 +283,13 @@ tagAnswerVerdict CheckUdpAnswer(const u8* pData, int nLength, u32 dwSender, tagT
 
 bool ParseOscilloDatagram(const u8* pData, int nLength, tagOscilloPacket& packet)
 {
-    if (nLength > UDP_OSCILLO_MAX || nLength < UDP_HEADER_SIZE || pData[3] != 2)
+    if (nLength > UDP_OSCILLO_MAX || nLength < UDP_HEADER_SIZE || pData[3] != UDP_DIR_STREAM)
         return false;
     const u32 payload = Le32(pData + 12);
     if (static_cast<std::uint64_t>(payload) + UDP_HEADER_SIZE != static_cast<std::uint64_t>(nLength))
         return false;
     const u8 cmd = pData[2];
-    if (cmd == 10) {
+    if (cmd == UDP_CMD_STREAM_RECORDS) {
         if (payload < 4)
             return false;
         const u16 n = Le16(pData + 16);
@@ -299,7 +299,7 @@ bool ParseOscilloDatagram(const u8* pData, int nLength, tagOscilloPacket& packet
         packet.wExtra = Le16(pData + 18);
         packet.dwPacket = Le32(pData + 4);
         packet.pRecords = pData + 20;
-    } else if (cmd == 37) {
+    } else if (cmd == UDP_CMD_STREAM_BLOCK) {
         if (payload != 1320)
             return false;
         packet.wCount = 10;

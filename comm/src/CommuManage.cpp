@@ -15,6 +15,15 @@ tagTaskItem IdleTask()
     return t;
 }
 
+// The manager whose passes this thread is running (its callbacks run inside them), and the one
+// this thread is delivering a received block to.
+thread_local CCommuManage* t_pRunning = nullptr;
+thread_local CCommuManage* t_pDelivering = nullptr;
+
+// Longest sleep of the manage thread while a request waits for its answer, so that a change of
+// the local clock, which moves the time base, is noticed soon.
+constexpr u32 MANAGE_WATCH_MAX_MS = 50;
+
 } // namespace
 
 CCommuManage::CCommuManage(enCommuType type, std::unique_ptr<CCommuBase> transport)
@@ -29,7 +38,8 @@ void CCommuManage::Init()
     if (m_transport && m_transport->GetCommuType() != m_type)
         m_transport.reset();
     if (m_transport)
-        m_transport->SetOwner(this, &SFunCallback_State, &SFunCallback_RecvNormal, &SFunCallback_RecvOscillo);
+        m_transport->SetOwner(this, &SFunCallback_State, &SFunCallback_RecvNormal, &SFunCallback_RecvOscillo,
+                              &SFunCallback_Delivered);
 }
 
 CCommuManage::~CCommuManage()
@@ -38,8 +48,52 @@ CCommuManage::~CCommuManage()
         m_transport->Disconnect();
     ExitThread_Manage();
     std::lock_guard<std::recursive_mutex> guard(m_lock);
+    m_index.clear();
     for (auto& list : m_lists)
         list.clear();
+    std::lock_guard<std::mutex> inbox(m_inboxMutex);
+    m_inbox.clear();
+}
+
+std::uint64_t CCommuManage::IdentityKey(int nID, u32 dwAddress)
+{
+    return (static_cast<std::uint64_t>(static_cast<u32>(nID)) << 32) | dwAddress;
+}
+
+CCommuManage::TaskList::iterator CCommuManage::Enqueue(TaskList& node)
+{
+    auto it = node.begin();
+    const int list = it->item.nType;
+    m_lists[list].splice(m_lists[list].end(), node, it);
+    it->nOrder = ++m_backOrder[list];
+    m_index.emplace(IdentityKey(it->item.nID, it->item.dwAddress), it);
+    return it;
+}
+
+void CCommuManage::MoveToBack(int list, TaskList::iterator it)
+{
+    TaskList& l = m_lists[list];
+    l.splice(l.end(), l, it);
+    it->nOrder = ++m_backOrder[list];
+}
+
+void CCommuManage::MoveToFront(int list, TaskList::iterator it)
+{
+    TaskList& l = m_lists[list];
+    l.splice(l.begin(), l, it);
+    it->nOrder = --m_frontOrder[list];
+}
+
+CCommuManage::TaskList::iterator CCommuManage::EraseTask(int list, TaskList::iterator it)
+{
+    auto range = m_index.equal_range(IdentityKey(it->item.nID, it->item.dwAddress));
+    for (auto e = range.first; e != range.second; ++e) {
+        if (e->second == it) {
+            m_index.erase(e);
+            break;
+        }
+    }
+    return m_lists[list].erase(it);
 }
 
 void CCommuManage::SetClock(CCommuClock* pClock)
@@ -52,25 +106,38 @@ u32 CCommuManage::Now() const { return m_pClock.load()->Now(); }
 
 u32 CCommuManage::UserGetMillisecond() { return CCommuSystemClock::Instance().Now(); }
 
-void CCommuManage::Wake()
+void CCommuManage::WakeManageWithin(u32 ms)
 {
+    // A clock of a test moves only when told to: the manage thread then looks every millisecond.
+    const bool bRealTime = m_pClock.load() == &CCommuSystemClock::Instance();
+    if (ms > 1 && !bRealTime)
+        ms = 1;
+    if (ms > MANAGE_WATCH_MAX_MS)
+        ms = MANAGE_WATCH_MAX_MS;
+    const auto at = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
     std::lock_guard<std::mutex> guard(m_wakeMutex);
-    m_bWake = true;
-    m_wakeCv.notify_all();
+    if (at < m_wakeAt) {
+        m_wakeAt = at;
+        m_wakeCv.notify_all();
+    }
 }
 
-void CCommuManage::Sleep1ms()
+void CCommuManage::WaitForManageWork()
 {
+    using clock = std::chrono::steady_clock;
     std::unique_lock<std::mutex> guard(m_wakeMutex);
-    m_wakeCv.wait_for(guard, std::chrono::milliseconds(1), [&] { return m_bWake || m_exit.load(); });
-    m_bWake = false;
-}
-
-void CCommuManage::WaitIdle()
-{
-    std::unique_lock<std::mutex> guard(m_wakeMutex);
-    m_wakeCv.wait_for(guard, std::chrono::milliseconds(1000), [&] { return m_bWake || m_exit.load(); });
-    m_bWake = false;
+    while (!m_exit.load()) {
+        if (m_wakeAt == clock::time_point::max()) {
+            // Nothing to watch: sleep until something comes up (a look a second costs nothing).
+            if (m_wakeCv.wait_for(guard, std::chrono::seconds(1)) == std::cv_status::timeout)
+                break;
+        } else if (clock::now() >= m_wakeAt) {
+            break;
+        } else {
+            m_wakeCv.wait_until(guard, m_wakeAt);
+        }
+    }
+    m_wakeAt = clock::time_point::max();
 }
 
 bool CCommuManage::IsOneShotWrite(enCommuType type, const tagTaskItem& t)
@@ -78,8 +145,8 @@ bool CCommuManage::IsOneShotWrite(enCommuType type, const tagTaskItem& t)
     if (t.nType != TASK_TYPE_ONCE_FIRST && t.nType != TASK_TYPE_ONCE)
         return false;
     if (type == COMMU_ETHERNET_UDP)
-        return t.byFunCode == 6 || t.byFunCode == 7;
-    return t.byFunCode == 6 || t.byFunCode == 16;
+        return t.byFunCode == UDP_CMD_WRITE_REGISTER || t.byFunCode == UDP_CMD_WRITE_REGISTERS;
+    return t.byFunCode == MODBUS_FUN_WRITE_REGISTER || t.byFunCode == MODBUS_FUN_WRITE_REGISTERS;
 }
 
 bool CCommuManage::UserAddTask(tagTaskItem task)
@@ -100,14 +167,14 @@ bool CCommuManage::UserAddTask(tagTaskItem task)
     const unsigned count = static_cast<unsigned>(task.nCount);
     switch (m_type) {
     case COMMU_ETHERNET_UDP:
-        if (task.byFunCode == 3 || task.byFunCode == 7) {
+        if (task.byFunCode == UDP_CMD_READ_REGISTERS || task.byFunCode == UDP_CMD_WRITE_REGISTERS) {
             // A count of 0 would go out as a request no drive can answer.
             if (count == 0 || count > 100)
                 return false;
-        } else if (task.byFunCode == 6) {
+        } else if (task.byFunCode == UDP_CMD_WRITE_REGISTER) {
             if (count != 1)
                 return false;
-        } else if (task.byFunCode == 8) {
+        } else if (task.byFunCode == UDP_CMD_OSCILLO_REQUEST) {
             task.nRegister = 0;
             task.nID = 0;
         } else {
@@ -116,10 +183,11 @@ bool CCommuManage::UserAddTask(tagTaskItem task)
         break;
     case COMMU_SERIAL:
     case COMMU_MODBUS_TCP:
-        if (task.byFunCode == 3 || (task.byFunCode == 16 && m_type == COMMU_SERIAL)) {
+        if (task.byFunCode == MODBUS_FUN_READ_REGISTERS ||
+            (task.byFunCode == MODBUS_FUN_WRITE_REGISTERS && m_type == COMMU_SERIAL)) {
             if (count == 0 || count > 16)
                 return false;
-        } else if (task.byFunCode == 6) {
+        } else if (task.byFunCode == MODBUS_FUN_WRITE_REGISTER) {
             if (count != 1)
                 return false;
         } else {
@@ -137,20 +205,97 @@ bool CCommuManage::UserAddTask(tagTaskItem task)
         m_peers.insert(task.dwAddress);
     }
 
-    std::lock_guard<std::recursive_mutex> guard(m_lock);
+    // The list node is made before the lock is taken: under it, queueing only links the node.
+    TaskList node(1);
+    node.front().item = task;
+    // Answers and passes go first: a caller that queues task after task must not keep an answer
+    // waiting for the lock until it is done (callbacks, which hold the lock, never wait here).
+    if (!t_pRunning)
+        for (int n; (n = m_nServiceWaiting.load()) != 0;)
+            m_nServiceWaiting.wait(n);
+    std::unique_lock<std::recursive_mutex> lists(m_lock, std::try_to_lock);
+    if (!lists.owns_lock()) {
+        // The lists are busy, mostly with a callback that has just told this caller its answer:
+        // rather than wait for it, the task is left where the next holder of the lists takes it.
+        // A few tasks at most, so that taking them in never holds the lock for long.
+        bool left = false;
+        {
+            std::lock_guard<std::mutex> inbox(m_inboxMutex);
+            // A callback never waits for another manager's lock, however many it queues.
+            if (m_nInbox < INBOX_MAX || t_pRunning) {
+                m_inbox.splice(m_inbox.end(), node);
+                ++m_nInbox;
+                m_bInbox.store(true);
+                left = true;
+            }
+        }
+        if (left) {
+            if (!m_bInFlight.load())
+                RunPasses(RUNNER_CALLER);
+            return true;
+        }
+        lists.lock();
+    }
+    DrainInbox();
+    const bool bIdle = QueueTask(node);
+    lists.unlock();
+    // While an exchange is in flight, its end runs the next pass; otherwise the task may be sent
+    // at once, on this thread.
+    if (bIdle)
+        RunPasses(RUNNER_CALLER);
+    return true;
+}
+
+std::unique_lock<std::recursive_mutex> CCommuManage::LockForService()
+{
+    std::unique_lock<std::recursive_mutex> guard(m_lock, std::try_to_lock);
+    if (!guard.owns_lock()) {
+        m_nServiceWaiting.fetch_add(1);
+        guard.lock();
+        if (m_nServiceWaiting.fetch_sub(1) == 1)
+            m_nServiceWaiting.notify_all();
+    }
+    return guard;
+}
+
+void CCommuManage::DrainInbox()
+{
+    if (!m_bInbox.load())
+        return;
+    TaskList tasks;
+    {
+        std::lock_guard<std::mutex> inbox(m_inboxMutex);
+        tasks.splice(tasks.end(), m_inbox);
+        m_nInbox = 0;
+        m_bInbox.store(false);
+    }
+    while (!tasks.empty()) {
+        TaskList node;
+        node.splice(node.end(), tasks, tasks.begin());
+        QueueTask(node);
+    }
+}
+
+bool CCommuManage::QueueTask(TaskList& node)
+{
+    const tagTaskItem& task = node.front().item;
+    const bool bIdle = m_curTask.nState != TASK_STATE_WAITING;
     const bool write = IsOneShotWrite(m_type, task);
     tagQueuedTask* pUnsentWrite = nullptr;
     tagQueuedTask* pMatch = nullptr;
-    for (auto& list : m_lists) {
-        for (auto& q : list) {
-            if (q.item.nID != task.nID || q.item.dwAddress != task.dwAddress)
-                continue;
-            if (!pMatch)
-                pMatch = &q;
-            if (write && !pUnsentWrite && IsOneShotWrite(m_type, q.item) && q.item.nState == TASK_STATE_READY &&
-                q.item.nLastTime == 0 && q.qwSerial != m_qwCurSerial)
-                pUnsentWrite = &q;
-        }
+    // The first match in the order of service (list by list, front to back), as a scan of all
+    // four lists would meet it.
+    auto before = [](const tagQueuedTask* a, const tagQueuedTask* b) {
+        return !b || a->item.nType < b->item.nType || (a->item.nType == b->item.nType && a->nOrder < b->nOrder);
+    };
+    auto range = m_index.equal_range(IdentityKey(task.nID, task.dwAddress));
+    for (auto e = range.first; e != range.second; ++e) {
+        tagQueuedTask& q = *e->second;
+        if (before(&q, pMatch))
+            pMatch = &q;
+        if (write && IsOneShotWrite(m_type, q.item) && q.item.nState == TASK_STATE_READY && q.item.nLastTime == 0 &&
+            q.qwSerial != m_qwCurSerial && before(&q, pUnsentWrite))
+            pUnsentWrite = &q;
     }
     if (write) {
         // A write is never lost: one not yet sent takes the new data, otherwise the new write
@@ -167,21 +312,16 @@ bool CCommuManage::UserAddTask(tagTaskItem task)
             old.pCallBack = task.pCallBack;
             old.pUser = task.pUser;
             old.nTag = task.nTag;
-            Wake();
-            return true;
+            return bIdle;
         }
     } else if (pMatch) {
         if (pMatch->item.nState == TASK_STATE_SUSPENDED || pMatch->item.nState == TASK_STATE_DELETE)
             pMatch->item.nState = TASK_STATE_READY;
-        Wake();
-        return true;
+        return bIdle;
     }
-    tagQueuedTask q;
-    q.item = task;
-    q.qwSerial = m_qwNextSerial++;
-    m_lists[task.nType].push_back(q);
-    Wake();
-    return true;
+    node.front().qwSerial = m_qwNextSerial++;
+    Enqueue(node);
+    return bIdle;
 }
 
 bool CCommuManage::UserModifyTask(tagUserAction action, u16 wValue)
@@ -211,6 +351,7 @@ bool CCommuManage::UserModifyTask(tagUserAction action, u16 wValue)
         return false;
 
     std::lock_guard<std::recursive_mutex> guard(m_lock);
+    DrainInbox();
     for (int l = 0; l < TASK_LIST_COUNT; ++l) {
         if (action.nAction == ACTION_LIST_ADDRESS && l != action.nList)
             continue;
@@ -258,6 +399,7 @@ bool CCommuManage::UserModifyTask(tagUserAction action, u16 wValue)
 void CCommuManage::UserRemoveUserTasks(void* pUser)
 {
     std::lock_guard<std::recursive_mutex> guard(m_lock);
+    DrainInbox();
     std::set<u32> left; // drive addresses of the tasks dropped here
     for (auto& list : m_lists) {
         for (auto it = list.begin(); it != list.end();) {
@@ -268,12 +410,12 @@ void CCommuManage::UserRemoveUserTasks(void* pUser)
             left.insert(it->item.dwAddress);
             if (it->qwSerial == m_qwCurSerial)
                 CleanCurrentTask();
-            // The front task may be the one the manage thread is serving; it is removed there.
+            // The front task may be the one whose callback runs now; it is removed there.
             if (it == list.begin() && it->item.nState == TASK_STATE_FINISHED) {
                 it->item.nState = TASK_STATE_DELETE;
                 ++it;
             } else {
-                it = list.erase(it);
+                it = EraseTask(static_cast<int>(&list - m_lists), it);
             }
         }
     }
@@ -294,6 +436,7 @@ void CCommuManage::UserRemoveUserTasks(void* pUser)
 bool CCommuManage::UserGetTaskIsAllEmpty()
 {
     std::lock_guard<std::recursive_mutex> guard(m_lock);
+    DrainInbox();
     for (auto& list : m_lists)
         if (!list.empty())
             return false;
@@ -305,6 +448,7 @@ int CCommuManage::UserGetTaskNum(int nList, int nAddress)
     if (static_cast<unsigned>(nList) > 3u)
         return 0;
     std::lock_guard<std::recursive_mutex> guard(m_lock);
+    DrainInbox();
     int n = 0;
     for (auto& q : m_lists[nList])
         if (q.item.dwAddress == static_cast<u32>(nAddress))
@@ -370,11 +514,12 @@ void CCommuManage::SFunCallback_State(void* pOwner, enCommuType, enCommuState st
     {
         // Bytes gathered on a connection that went away never belong to an answer on the next
         // one. Called with the transport's lock held, so the order transport, manager is kept.
+        // The state changes under the lock, where a pass looks at it together with the lists.
         std::lock_guard<std::recursive_mutex> guard(self->m_lock);
         self->m_tcpAnswer.Reset();
         self->m_rtuAnswer.Reset();
+        self->m_commuState.store(state);
     }
-    self->m_commuState.store(state);
     self->Wake();
 }
 
@@ -383,12 +528,24 @@ void CCommuManage::SFunCallback_RecvNormal(void* pOwner, enCommuType, const u8* 
     auto* self = static_cast<CCommuManage*>(pOwner);
     if (!self->m_transport)
         return;
+    CCommuManage* const outer = t_pDelivering;
+    t_pDelivering = self;
     switch (self->m_type) {
     case COMMU_ETHERNET_UDP: self->EthernetUDP_DealWith_RecvNormal(pData, dwPeer, nLength); break;
     case COMMU_SERIAL: self->Serial_DealWith_RecvNormal(pData, dwPeer, nLength); break;
     case COMMU_MODBUS_TCP: self->ModbusTCP_DealWith_RecvNormal(pData, dwPeer, nLength); break;
     case COMMU_ETHERNET_TCP: break;
     }
+    t_pDelivering = outer;
+}
+
+void CCommuManage::SFunCallback_Delivered(void* pOwner)
+{
+    auto* self = static_cast<CCommuManage*>(pOwner);
+    // The exchange is over: its callback and the next request follow here, without waking the
+    // manage thread.
+    if (self->m_bAnswerTaken.exchange(false))
+        self->RunPasses(RUNNER_ANSWER);
 }
 
 void CCommuManage::SFunCallback_RecvOscillo(void* pOwner, enCommuType, const u8* pData, u32 dwPeer, int nLength)
@@ -401,6 +558,7 @@ void CCommuManage::SFunCallback_RecvOscillo(void* pOwner, enCommuType, const u8*
 void CCommuManage::CleanCurrentTask()
 {
     std::lock_guard<std::recursive_mutex> guard(m_lock);
+    m_bInFlight.store(false);
     m_curTask = IdleTask();
     m_qwCurSerial = 0;
     m_rtuAnswer.Reset();
@@ -423,7 +581,15 @@ void CCommuManage::UpdateCurrentTask(enTaskState state)
         }
     }
     CleanCurrentTask();
-    Wake();
+    // The next pass follows on the receive thread once the block is delivered; taken any other
+    // way, the answer is followed up by the pass running on this thread or by the manage thread.
+    if (t_pDelivering == this) {
+        m_bAnswerTaken.store(true);
+    } else {
+        m_bPassWanted.store(true);
+        if (t_pRunning != this)
+            Wake();
+    }
 }
 
 void CCommuManage::ApplyVerdict(const tagAnswerVerdict& verdict)
@@ -438,7 +604,7 @@ void CCommuManage::ApplyVerdict(const tagAnswerVerdict& verdict)
 
 void CCommuManage::Serial_DealWith_RecvNormal(const u8* pData, u32, int nLength)
 {
-    std::lock_guard<std::recursive_mutex> guard(m_lock);
+    const auto guard = LockForService();
     if (m_curTask.nState != TASK_STATE_WAITING) {
         m_rtuAnswer.Reset();
         return;
@@ -455,7 +621,7 @@ void CCommuManage::Serial_DealWith_RecvNormal(const u8* pData, u32, int nLength)
 
 void CCommuManage::ModbusTCP_DealWith_RecvNormal(const u8* pData, u32, int nLength)
 {
-    std::lock_guard<std::recursive_mutex> guard(m_lock);
+    const auto guard = LockForService();
     // The byte stream is followed even while nothing waits, so that a late answer does not
     // put the next one out of step.
     tagTaskItem idle = IdleTask();
@@ -468,7 +634,7 @@ void CCommuManage::ModbusTCP_DealWith_RecvNormal(const u8* pData, u32, int nLeng
 
 void CCommuManage::EthernetUDP_DealWith_RecvNormal(const u8* pData, u32 dwSender, int nLength)
 {
-    std::lock_guard<std::recursive_mutex> guard(m_lock);
+    const auto guard = LockForService();
     if (m_curTask.nState != TASK_STATE_WAITING)
         return;
     ApplyVerdict(CheckUdpAnswer(pData, nLength, dwSender, m_curTask));
@@ -495,6 +661,7 @@ void CCommuManage::EthernetUDP_DealWith_RecvOscillo(const u8* pData, u32 dwSende
 void CCommuManage::ErgodicList(enTaskType list)
 {
     std::lock_guard<std::recursive_mutex> guard(m_lock);
+    DrainInbox();
     TaskList& l = m_lists[list];
     if (l.size() <= 1)
         return;
@@ -512,7 +679,7 @@ void CCommuManage::ErgodicList(enTaskType list)
         }
     }
     if (best != l.end() && best != l.begin())
-        l.splice(l.begin(), l, best);
+        MoveToFront(list, best);
 }
 
 bool CCommuManage::AnyReady() const
@@ -558,137 +725,214 @@ int CCommuManage::BuildFrame(u8* out, u32& dwDest)
 
 void CCommuManage::ThreadProc_Manage()
 {
-    int cursor = 0;
-    std::size_t idle = 0;
-    u8 frame[COMMU_FRAME_SIZE];
     while (!m_exit.load()) {
-        if (m_commuState.load() != COMMU_CONNECTED || UserGetTaskIsAllEmpty()) {
-            // Nothing can be done until a task is queued or the link comes up, and both wake
-            // this thread; an idle manager costs no CPU.
-            WaitIdle();
-            continue;
+        RunPasses(RUNNER_MANAGE);
+        WaitForManageWork();
+    }
+}
+
+void CCommuManage::RunPasses(enRunner who)
+{
+    m_bPassWanted.store(true);
+    if (t_pRunning == this)
+        return; // called from a callback: the pass it runs in carries on with the change
+    if (t_pRunning) {
+        // From a callback of another manager: running this manager's pass here would take this
+        // transport's lock inside that manager's lock. The manage thread takes it up.
+        Wake();
+        return;
+    }
+    std::unique_lock<std::mutex> pass(m_passMutex, std::try_to_lock);
+    if (!pass.owns_lock()) {
+        // The thread that runs the passes runs them again for the change. Only a caller, which
+        // leaves a callback that comes due to others, is waited for when an answer came in; it
+        // holds the passes for one send at most.
+        if (who != RUNNER_ANSWER || m_passRunner.load() != RUNNER_CALLER)
+            return;
+        m_nAnswersWaiting.fetch_add(1);
+        pass.lock();
+        m_nAnswersWaiting.fetch_sub(1);
+    }
+    for (;;) {
+        m_passRunner.store(who);
+        t_pRunning = this;
+        m_bPassWanted.store(false);
+        enStep step = STEP_IDLE;
+        u32 watchMs = 0;
+        do {
+            step = Step(who, watchMs);
+            // A caller is done once its request is out: the answer is followed up where it arrives.
+        } while (step == STEP_GO_ON || (step == STEP_SENT && who != RUNNER_CALLER));
+        t_pRunning = nullptr;
+        m_passRunner.store(RUNNER_NONE);
+        pass.unlock();
+        switch (step) {
+        case STEP_SENT:
+        case STEP_SLEEP: WakeManageWithin(watchMs); break;
+        case STEP_CALLBACK_DUE:
+            // The answer that made it due runs it if it waits for the passes; else the manage thread.
+            if (m_nAnswersWaiting.load() == 0)
+                Wake();
+            return;
+        default: break;
         }
-        int frameLen = 0;
-        u32 dest = 0;
+        if (!m_bPassWanted.load())
+            return;
+        if (who == RUNNER_CALLER && step == STEP_SENT) {
+            // What changed meanwhile is for the answer that waits to run the passes, or else for
+            // the manage thread.
+            if (m_nAnswersWaiting.load() == 0)
+                Wake();
+            return;
+        }
+        if (!pass.try_lock())
+            return;
+    }
+}
+
+CCommuManage::enStep CCommuManage::Step(enRunner who, u32& dwWatchMs)
+{
+    if (m_exit.load() || m_commuState.load() != COMMU_CONNECTED)
+        return STEP_IDLE; // a link that comes up wakes the manage thread
+    enStep result = STEP_GO_ON;
+    int frameLen = 0;
+    u32 dest = 0;
+    u8 frame[COMMU_FRAME_SIZE];
+    {
+        const auto guard = LockForService();
+        DrainInbox();
+        // Seen again under the lock, so that the lists and the link are seen as a caller left
+        // them: tasks queued after the link went down are not looked at before it is up.
+        if (m_commuState.load() != COMMU_CONNECTED)
+            return STEP_IDLE;
+        if (m_lists[0].empty() && m_lists[1].empty() && m_lists[2].empty() && m_lists[3].empty())
+            return STEP_IDLE; // a task queued wakes whoever is needed
+        if (m_nCursor > 3)
+            m_nCursor = 0;
+        const int listNo = m_nCursor;
+        TaskList& list = m_lists[listNo];
+        if (list.empty()) {
+            m_nCursor = listNo + 1;
+            return STEP_GO_ON;
+        }
+        auto it = list.begin();
+        tagTaskItem& t = it->item;
+        if (who == RUNNER_CALLER && (t.nState == TASK_STATE_FINISHED || t.nState > TASK_STATE_FINISHED ||
+                                     t.nState < TASK_STATE_READY))
+            return STEP_CALLBACK_DUE;
+        const u32 now = Now();
+        bool sendStep = false;
         bool sleep = false;
-        {
-            std::lock_guard<std::recursive_mutex> guard(m_lock);
-            if (cursor > 3)
-                cursor = 0;
-            const int listNo = cursor;
-            TaskList& list = m_lists[listNo];
-            if (list.empty()) {
-                cursor = listNo + 1;
-                continue;
-            }
-            auto it = list.begin();
-            tagTaskItem& t = it->item;
-            const u32 now = Now();
-            bool sendStep = false;
-            switch (t.nState) {
-            case TASK_STATE_READY:
-                if (!IsCyclicList(listNo)) {
+        dwWatchMs = 1;
+        switch (t.nState) {
+        case TASK_STATE_READY:
+            if (!IsCyclicList(listNo)) {
+                t.nLastTime = static_cast<int>(now);
+                sendStep = true;
+            } else {
+                bool due = t.nLastTime == 0;
+                if (!due) {
+                    u32 limit = 0;
+                    if (it->byResult == TASK_RESULT_OK)
+                        limit = static_cast<u32>(t.nPeriod);
+                    else if (it->byResult == TASK_RESULT_TIMEOUT)
+                        limit = t.wTimeOut;
+                    due = static_cast<u32>(now - static_cast<u32>(t.nLastTime)) >= limit;
+                }
+                if (due) {
                     t.nLastTime = static_cast<int>(now);
                     sendStep = true;
                 } else {
-                    bool due = t.nLastTime == 0;
-                    if (!due) {
-                        u32 limit = 0;
-                        if (it->byResult == TASK_RESULT_OK)
-                            limit = static_cast<u32>(t.nPeriod);
-                        else if (it->byResult == TASK_RESULT_TIMEOUT)
-                            limit = t.wTimeOut;
-                        due = static_cast<u32>(now - static_cast<u32>(t.nLastTime)) >= limit;
-                    }
-                    if (due) {
-                        t.nLastTime = static_cast<int>(now);
-                        sendStep = true;
-                    } else {
-                        list.splice(list.end(), list, it);
-                        cursor = listNo + 1;
-                        if (m_lists[0].empty() && m_lists[1].empty()) {
-                            if (idle >= m_lists[2].size() + m_lists[3].size()) {
-                                sleep = true;
-                                idle = 0;
-                            }
-                            ++idle;
+                    MoveToBack(listNo, it);
+                    m_nCursor = listNo + 1;
+                    if (m_lists[0].empty() && m_lists[1].empty()) {
+                        if (m_nIdle >= m_lists[2].size() + m_lists[3].size()) {
+                            sleep = true;
+                            m_nIdle = 0;
                         }
+                        ++m_nIdle;
                     }
                 }
-                break;
-            case TASK_STATE_SUSPENDED:
-                list.splice(list.end(), list, it);
-                cursor = listNo + 1;
-                if (!AnyReady())
-                    sleep = true;
-                break;
-            case TASK_STATE_DELETE:
+            }
+            break;
+        case TASK_STATE_SUSPENDED:
+            MoveToBack(listNo, it);
+            m_nCursor = listNo + 1;
+            if (!AnyReady())
+                sleep = true;
+            break;
+        case TASK_STATE_DELETE:
+            if (it->qwSerial == m_qwCurSerial)
+                CleanCurrentTask();
+            EraseTask(listNo, it);
+            m_nCursor = listNo + 1;
+            break;
+        case TASK_STATE_WAITING: {
+            std::int64_t elapsed = static_cast<std::int64_t>(now) - t.nLastTime;
+            if (elapsed < 0)
+                elapsed += COMMU_MS_PER_DAY;
+            if (elapsed >= t.wTimeOut) {
+                t.nState = TASK_STATE_FAILED;
+                it->byResult = TASK_RESULT_TIMEOUT;
+                m_byCurResult = TASK_RESULT_TIMEOUT;
+                // The send is over: an answer that still comes is not taken for it.
                 if (it->qwSerial == m_qwCurSerial)
                     CleanCurrentTask();
-                list.erase(it);
-                cursor = listNo + 1;
-                break;
-            case TASK_STATE_WAITING: {
-                std::int64_t elapsed = static_cast<std::int64_t>(now) - t.nLastTime;
-                if (elapsed < 0)
-                    elapsed += COMMU_MS_PER_DAY;
-                if (elapsed >= t.wTimeOut) {
-                    t.nState = TASK_STATE_FAILED;
-                    it->byResult = TASK_RESULT_TIMEOUT;
-                    m_byCurResult = TASK_RESULT_TIMEOUT;
-                    // The send is over: an answer that still comes is not taken for it.
-                    if (it->qwSerial == m_qwCurSerial)
-                        CleanCurrentTask();
-                }
-                sleep = true;
-                break;
+            } else {
+                dwWatchMs = static_cast<u32>(t.wTimeOut - elapsed); // the answer comes first, or this
             }
-            case TASK_STATE_FAILED:
-                t.nState = TASK_STATE_READY;
-                break;
-            case TASK_STATE_FINISHED:
-            default: {
-                if (t.pCallBack)
-                    t.pCallBack(t.pUser, t.nID, t.dwAddress, t.byFunCode, t.nRegister, t.nCount, t.wData, t.nTag,
-                                m_type, m_commuState.load(), it->byResult);
-                it->byResult = TASK_RESULT_OK;
-                m_byCurResult = TASK_RESULT_OK;
-                if (!IsCyclicList(listNo)) {
-                    list.erase(it);
-                } else {
-                    t.byRetry = t.byRetryReload;
-                    if (t.nState != TASK_STATE_SUSPENDED && t.nState != TASK_STATE_DELETE)
-                        t.nState = TASK_STATE_READY;
-                    list.splice(list.end(), list, it);
-                    ErgodicList(TASK_TYPE_CYCLIC);
-                    cursor = listNo + 1;
-                }
-                break;
+            sleep = true;
+            break;
+        }
+        case TASK_STATE_FAILED:
+            t.nState = TASK_STATE_READY;
+            break;
+        case TASK_STATE_FINISHED:
+        default: {
+            if (t.pCallBack)
+                t.pCallBack(t.pUser, t.nID, t.dwAddress, t.byFunCode, t.nRegister, t.nCount, t.wData, t.nTag, m_type,
+                            m_commuState.load(), it->byResult);
+            it->byResult = TASK_RESULT_OK;
+            m_byCurResult = TASK_RESULT_OK;
+            if (!IsCyclicList(listNo)) {
+                EraseTask(listNo, it);
+            } else {
+                t.byRetry = t.byRetryReload;
+                if (t.nState != TASK_STATE_SUSPENDED && t.nState != TASK_STATE_DELETE)
+                    t.nState = TASK_STATE_READY;
+                MoveToBack(listNo, it);
+                ErgodicList(TASK_TYPE_CYCLIC);
+                m_nCursor = listNo + 1;
             }
-            }
-            if (sendStep) {
-                if (t.byRetry == 0) {
-                    t.nState = TASK_STATE_FINISHED;
-                } else {
-                    const u8 start = (m_type == COMMU_SERIAL || m_type == COMMU_MODBUS_TCP) ? TASK_RESULT_OK
-                                                                                              : TASK_RESULT_TIMEOUT;
-                    it->byResult = start;
-                    m_byCurResult = start;
-                    --t.byRetry;
-                    m_curTask = t;
-                    m_qwCurSerial = it->qwSerial;
-                    frameLen = BuildFrame(frame, dest);
-                    m_curTask.nFrameLen = frameLen;
-                    t.nFrameLen = frameLen;
-                    t.nState = TASK_STATE_WAITING;
-                    m_curTask.nState = TASK_STATE_WAITING;
-                }
+            break;
+        }
+        }
+        if (sendStep) {
+            if (t.byRetry == 0) {
+                t.nState = TASK_STATE_FINISHED;
+            } else {
+                const u8 start =
+                    (m_type == COMMU_SERIAL || m_type == COMMU_MODBUS_TCP) ? TASK_RESULT_OK : TASK_RESULT_TIMEOUT;
+                it->byResult = start;
+                m_byCurResult = start;
+                --t.byRetry;
+                m_curTask = t;
+                m_qwCurSerial = it->qwSerial;
+                frameLen = BuildFrame(frame, dest);
+                m_curTask.nFrameLen = frameLen;
+                t.nFrameLen = frameLen;
+                t.nState = TASK_STATE_WAITING;
+                m_curTask.nState = TASK_STATE_WAITING;
+                m_bInFlight.store(true);
+                result = STEP_SENT;
+                dwWatchMs = t.wTimeOut;
             }
         }
-        // The frame goes to the transport without the manager's lock, so that answers keep coming in.
-        if (frameLen > 0 && m_transport)
-            m_transport->SendData(frame, frameLen, dest);
         if (sleep)
-            Sleep1ms();
+            result = STEP_SLEEP;
     }
+    // The frame goes to the transport without the manager's lock, so that answers keep coming in.
+    if (frameLen > 0 && m_transport)
+        m_transport->SendData(frame, frameLen, dest);
+    return result;
 }

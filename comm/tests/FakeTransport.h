@@ -1,5 +1,5 @@
 // A stand-in transport for manager tests: records every frame handed over, lets the test feed
-// answers, and can answer by itself from the send thread like a drive on the line.
+// answers, and can answer by itself, inside the send, like a drive on the line.
 #pragma once
 
 #include "CommuBase.h"
@@ -17,7 +17,7 @@ public:
         std::vector<u8> bytes;
         u32 dest;
     };
-    // Called on the send thread for every frame; returns the answer to deliver (empty: none).
+    // Called on the sending thread for every frame; returns the answer to deliver (empty: none).
     using Responder = std::function<std::vector<u8>(const std::vector<u8>&, u32 dest)>;
 
     explicit FakeTransport(enCommuType type) : CCommuBase(type) {}
@@ -80,7 +80,7 @@ struct CallbackLog {
     };
     std::mutex mutex;
     std::vector<Entry> entries;
-    std::function<void(const Entry&)> onCall; // runs on the manage thread, with the manager's lock held
+    std::function<void(const Entry&)> onCall; // runs in the callback, with the manager's lock held
 
     size_t Count()
     {
@@ -105,6 +105,7 @@ public:
     static std::vector<tagTaskItem> List(CCommuManage& m, int list)
     {
         std::lock_guard<std::recursive_mutex> g(m.m_lock);
+        m.DrainInbox();
         std::vector<tagTaskItem> out;
         for (auto& q : m.m_lists[list])
             out.push_back(q.item);
@@ -113,9 +114,32 @@ public:
     static void Append(CCommuManage& m, const tagTaskItem& t)
     {
         std::lock_guard<std::recursive_mutex> g(m.m_lock);
-        CCommuManage::tagQueuedTask q;
-        q.item = t;
-        q.qwSerial = m.m_qwNextSerial++;
-        m.m_lists[t.nType].push_back(q);
+        CCommuManage::TaskList node(1);
+        node.front().item = t;
+        node.front().qwSerial = m.m_qwNextSerial++;
+        m.Enqueue(node);
+    }
+    // The moves the manage thread makes, for tests that rearrange the lists as it would.
+    static void MoveFrontToBack(CCommuManage& m, int list)
+    {
+        std::lock_guard<std::recursive_mutex> g(m.m_lock);
+        if (!m.m_lists[list].empty())
+            m.MoveToBack(list, m.m_lists[list].begin());
+    }
+    static void EraseFront(CCommuManage& m, int list)
+    {
+        std::lock_guard<std::recursive_mutex> g(m.m_lock);
+        if (!m.m_lists[list].empty())
+            m.EraseTask(list, m.m_lists[list].begin());
+    }
+    // The front task as the send step leaves it: sent at the given time, waiting for its answer.
+    static void MarkFrontSent(CCommuManage& m, int list, int nLastTime)
+    {
+        std::lock_guard<std::recursive_mutex> g(m.m_lock);
+        if (m.m_lists[list].empty())
+            return;
+        tagTaskItem& t = m.m_lists[list].front().item;
+        t.nLastTime = nLastTime;
+        t.nState = TASK_STATE_WAITING;
     }
 };

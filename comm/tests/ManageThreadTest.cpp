@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <set>
 
 namespace {
 
@@ -274,6 +275,116 @@ TEST_F(ManageThread, CallbackMaySuspendItselfAndQueueTasksOnItsManager)
     // Made ready again by queueing the same identity, it runs again.
     ASSERT_TRUE(manager->UserAddTask(MakeTask(TASK_TYPE_CYCLIC, 1, 3, 0x10, 1, 100, 1, 1000)));
     ASSERT_TRUE(WaitUntil([&] { return log.Count() == 3; }));
+}
+
+TEST_F(ManageThread, CallbacksRunOnTheManagersThreadsNeverOnTheCaller)
+{
+    // An idle manager sends a new request on the caller's thread, and this drive answers inside
+    // the send; the callback still runs on a thread of the manager, never inside UserAddTask.
+    Start();
+    AnswerReads();
+    std::mutex mutex;
+    std::set<std::thread::id> threads;
+    CallbackLog log;
+    log.onCall = [&](const CallbackLog::Entry&) {
+        std::lock_guard<std::mutex> g(mutex);
+        threads.insert(std::this_thread::get_id());
+    };
+    for (int i = 0; i < 50; ++i) {
+        ASSERT_TRUE(manager->UserAddTask(MakeTask(TASK_TYPE_ONCE, i, 3, 0x10 + i, 1, 100, 1, 0, &log)));
+        ASSERT_TRUE(WaitUntil([&] { return log.Count() == static_cast<size_t>(i + 1); }));
+    }
+    std::lock_guard<std::mutex> g(mutex);
+    EXPECT_EQ(threads.count(std::this_thread::get_id()), 0u);
+    for (const auto& e : log.Copy())
+        EXPECT_EQ(e.byResult, TASK_RESULT_OK);
+}
+
+TEST_F(ManageThread, TasksQueuedWhileACallbackRunsNeitherWaitNorLoseTheirOrder)
+{
+    // While a callback holds the manager's lock, queueing returns at once; the tasks are served
+    // afterwards in the order they were queued.
+    Start();
+    AnswerReads();
+    CallbackLog log;
+    std::atomic<bool> inCallback{false}, released{false}, queuedMeanwhile{false};
+    log.onCall = [&](const CallbackLog::Entry& e) {
+        if (e.nID != 1)
+            return;
+        inCallback = true;
+        const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (!released && std::chrono::steady_clock::now() < limit)
+            std::this_thread::yield();
+        queuedMeanwhile = released.load();
+    };
+    ASSERT_TRUE(manager->UserAddTask(MakeTask(TASK_TYPE_ONCE, 1, 3, 0x10, 1, 100, 1, 0, &log)));
+    ASSERT_TRUE(WaitUntil([&] { return inCallback.load(); }));
+    for (int id = 2; id <= 4; ++id)
+        ASSERT_TRUE(manager->UserAddTask(MakeTask(TASK_TYPE_ONCE, id, 3, 0x10 + id, 1, 100, 1, 0, &log)));
+    released = true;
+    ASSERT_TRUE(WaitUntil([&] { return log.Count() == 4; }));
+    EXPECT_TRUE(queuedMeanwhile.load()) << "UserAddTask waited for the callback";
+    std::vector<int> ids;
+    for (const auto& e : log.Copy())
+        ids.push_back(e.nID);
+    EXPECT_EQ(ids, (std::vector<int>{1, 2, 3, 4}));
+}
+
+namespace {
+
+// A run of requests that moves from link to link: each callback queues the next request on the
+// other link, while it holds its own manager's lock.
+struct Relay {
+    CCommuManage* links[2] = {};
+    int rounds = 0;
+    std::atomic<int> calls{0};
+    std::atomic<int> failed{0};
+
+    bool Start(int link, int id)
+    {
+        tagTaskItem t = MakeTask(TASK_TYPE_ONCE, id, 3, 0x10, 1, 100, 1, 0, nullptr, 1);
+        t.pCallBack = &Relay::Callback;
+        t.pUser = this;
+        t.nTag = link;
+        return links[link]->UserAddTask(t);
+    }
+    static void Callback(void* user, int nID, u32, u8, int, int, u16*, int nTag, enCommuType, enCommuState, u8 result)
+    {
+        auto* relay = static_cast<Relay*>(user);
+        relay->failed += result != TASK_RESULT_OK;
+        if (++relay->calls < relay->rounds && !relay->Start(1 - nTag, nID + 1))
+            ++relay->failed;
+    }
+};
+
+} // namespace
+
+TEST_F(ManageThread, CallbacksQueueingOnEachOthersManagerDoNotDeadlock)
+{
+    // Two relays at once, one starting on each link: the callbacks of both links queue on the
+    // other link at the same time.
+    FakeTransport* transports[2];
+    std::unique_ptr<CCommuManage> managers[2];
+    for (int k = 0; k < 2; ++k) {
+        auto t = std::make_unique<FakeTransport>(COMMU_SERIAL);
+        transports[k] = t.get();
+        managers[k] = std::make_unique<CCommuManage>(COMMU_SERIAL, std::move(t));
+        managers[k]->SetClock(&clock_);
+        transports[k]->SetResponder([](const std::vector<u8>& f, u32) { return RtuReadAnswer(f[0], {1}); });
+        ASSERT_TRUE(managers[k]->UserConnect());
+    }
+    Relay relays[2];
+    for (int k = 0; k < 2; ++k) {
+        relays[k].links[0] = managers[0].get();
+        relays[k].links[1] = managers[1].get();
+        relays[k].rounds = 300;
+    }
+    ASSERT_TRUE(relays[0].Start(0, 0));
+    ASSERT_TRUE(relays[1].Start(1, 100000));
+    ASSERT_TRUE(WaitUntil([&] { return relays[0].calls == 300 && relays[1].calls == 300; }, 30000));
+    EXPECT_EQ(relays[0].failed.load() + relays[1].failed.load(), 0);
+    for (auto& m : managers)
+        m.reset();
 }
 
 TEST_F(ManageThread, DisconnectedLinkFreezesTheLists)

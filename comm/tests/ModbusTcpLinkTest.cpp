@@ -98,6 +98,33 @@ TEST_F(ModbusTcpLink, ConnectionClosedByTheDriveIsOpenedAgain)
     EXPECT_EQ(e.data, std::vector<u16>{77});
 }
 
+TEST_F(ModbusTcpLink, FloodOfQueuedReadsIsAnsweredInOrderWithoutATimeOut)
+{
+    // Thousands of reads queued in one go while the drive answers: each goes out once, in the
+    // order queued, and its answer is taken; none is kept waiting behind the queueing until it
+    // times out.
+    ASSERT_TRUE(Open(static_cast<u16>(peer.Port())));
+    constexpr int N = 5000;
+    CallbackLog log;
+    for (int r = 0; r < PEER_REGISTERS; ++r)
+        peer.Set(PEER_FIRST_REGISTER + r, static_cast<u16>(r));
+    for (int i = 0; i < N; ++i)
+        ASSERT_TRUE(manager->UserAddTask(MakeTask(TASK_TYPE_ONCE, i, 3, 0x1000 + i % 85, 16, 1000, 1, 0, &log)));
+    ASSERT_TRUE(WaitUntil([&] { return log.Count() == N; }, 120000));
+    const auto entries = log.Copy();
+    int outOfOrder = 0, failed = 0, wrong = 0;
+    for (int i = 0; i < N; ++i) {
+        outOfOrder += entries[static_cast<size_t>(i)].nID != i;
+        failed += entries[static_cast<size_t>(i)].byResult != TASK_RESULT_OK;
+        wrong += entries[static_cast<size_t>(i)].data.front() != entries[static_cast<size_t>(i)].nID % 85;
+    }
+    EXPECT_EQ(outOfOrder, 0);
+    EXPECT_EQ(failed, 0);
+    EXPECT_EQ(wrong, 0) << "every read got its own answer";
+    EXPECT_EQ(peer.Requests(), N) << "each sent once";
+    EXPECT_TRUE(manager->UserGetTaskIsAllEmpty());
+}
+
 TEST(ModbusTcpTransport, RefusedConnectFails)
 {
     CCommuManage manager(static_cast<int>(LOOPBACK), static_cast<u16>(ClosedPort()), 1, 0);

@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <random>
+#include <string>
 
 namespace {
 
@@ -141,6 +143,171 @@ TEST(TaskQueue, SecondWriteNotYetSentTakesTheNewData)
         ASSERT_EQ(l1.size(), 1u) << int(c.fn);
         EXPECT_EQ(l1[0].wData[0], 6) << int(c.fn);
         EXPECT_EQ(l1[0].nTag, 9) << int(c.fn);
+    }
+}
+
+namespace {
+
+using Lists = std::vector<std::vector<tagTaskItem>>;
+
+Lists Snapshot(CCommuManage& m)
+{
+    Lists lists;
+    for (int l = 0; l < TASK_LIST_COUNT; ++l)
+        lists.push_back(CCommuManageTestAccess::List(m, l));
+    return lists;
+}
+
+bool IsOneShotWrite(enCommuType link, const tagTaskItem& t)
+{
+    if (t.nType != TASK_TYPE_ONCE_FIRST && t.nType != TASK_TYPE_ONCE)
+        return false;
+    return link == COMMU_ETHERNET_UDP ? t.byFunCode == 6 || t.byFunCode == 7 : t.byFunCode == 6 || t.byFunCode == 16;
+}
+
+// What queueing a valid task does, found by walking every list from the front in the order of
+// service: the first task of the same identity decides, and a write goes into the first write
+// of its identity that has not been sent yet.
+Lists ScanAndAdd(Lists lists, enCommuType link, tagTaskItem task)
+{
+    if (task.nType == TASK_TYPE_ONCE_FIRST || task.nType == TASK_TYPE_ONCE)
+        task.nPeriod = 0;
+    task.byRetryReload = task.byRetry;
+    const bool write = IsOneShotWrite(link, task);
+    tagTaskItem* match = nullptr;
+    tagTaskItem* unsent = nullptr;
+    for (auto& list : lists) {
+        for (auto& q : list) {
+            if (q.nID != task.nID || q.dwAddress != task.dwAddress)
+                continue;
+            if (!match)
+                match = &q;
+            if (write && !unsent && IsOneShotWrite(link, q) && q.nState == TASK_STATE_READY && q.nLastTime == 0)
+                unsent = &q;
+        }
+    }
+    if (write && unsent) {
+        unsent->byFunCode = task.byFunCode;
+        unsent->nRegister = task.nRegister;
+        unsent->nCount = task.nCount;
+        std::copy(std::begin(task.wData), std::end(task.wData), std::begin(unsent->wData));
+        unsent->wTimeOut = task.wTimeOut;
+        unsent->byRetry = task.byRetry;
+        unsent->byRetryReload = task.byRetryReload;
+        unsent->pCallBack = task.pCallBack;
+        unsent->pUser = task.pUser;
+        unsent->nTag = task.nTag;
+        return lists;
+    }
+    if (!write && match) {
+        if (match->nState == TASK_STATE_SUSPENDED || match->nState == TASK_STATE_DELETE)
+            match->nState = TASK_STATE_READY;
+        return lists;
+    }
+    lists[task.nType].push_back(task);
+    return lists;
+}
+
+std::string Describe(const Lists& lists)
+{
+    std::string out;
+    for (size_t l = 0; l < lists.size(); ++l) {
+        out += "list " + std::to_string(l) + ":";
+        for (auto& t : lists[l])
+            out += " [id " + std::to_string(t.nID) + " @" + std::to_string(t.dwAddress) + " fn " +
+                   std::to_string(t.byFunCode) + " st " + std::to_string(t.nState) + " tag " + std::to_string(t.nTag) +
+                   " d " + std::to_string(t.wData[0]) + " last " + std::to_string(t.nLastTime) + " retry " +
+                   std::to_string(t.byRetry) + "]";
+        out += "\n";
+    }
+    return out;
+}
+
+bool SameLists(const Lists& a, const Lists& b)
+{
+    if (a.size() != b.size())
+        return false;
+    for (size_t l = 0; l < a.size(); ++l) {
+        if (a[l].size() != b[l].size())
+            return false;
+        for (size_t i = 0; i < a[l].size(); ++i) {
+            const tagTaskItem &x = a[l][i], &y = b[l][i];
+            if (x.nID != y.nID || x.dwAddress != y.dwAddress || x.nType != y.nType || x.nState != y.nState ||
+                x.byFunCode != y.byFunCode || x.nRegister != y.nRegister || x.nCount != y.nCount ||
+                x.wData[0] != y.wData[0] || x.nTag != y.nTag || x.nLastTime != y.nLastTime || x.nPeriod != y.nPeriod ||
+                x.wTimeOut != y.wTimeOut || x.byRetry != y.byRetry || x.byRetryReload != y.byRetryReload)
+                return false;
+        }
+    }
+    return true;
+}
+
+} // namespace
+
+TEST(TaskQueue, DuplicateSearchFindsWhatAScanOfTheListsFinds)
+{
+    // Few identities, all four lists, reads and writes, tasks sent, suspended, deleted, moved to
+    // the back and to the front as the manage thread moves them: every queueing must decide as
+    // a walk through the lists in the order of service would.
+    for (const enCommuType link : {COMMU_SERIAL, COMMU_ETHERNET_UDP}) {
+        auto m = MakeManager(link);
+        CCommuManualClock clock(100000);
+        m->SetClock(&clock);
+        std::mt19937 rng(link == COMMU_SERIAL ? 48 : 49);
+        auto pick = [&](int n) { return static_cast<int>(rng() % static_cast<unsigned>(n)); };
+        const u8 reads[] = {3, 3};
+        const u8 writes[] = {6, static_cast<u8>(link == COMMU_SERIAL ? 16 : 7)};
+        int adds = 0, duplicates = 0;
+        for (int step = 0; step < 4000; ++step) {
+            const int op = pick(10);
+            if (op < 5) {
+                const bool write = pick(2) == 0;
+                const u8 fn = write ? writes[pick(2)] : reads[pick(2)];
+                const int type = pick(4);
+                tagTaskItem t = MakeTask(type, 1 + pick(3), fn, pick(50), fn == 6 ? 1 : 2, static_cast<u16>(50 + pick(50)),
+                                         static_cast<u8>(1 + pick(3)), type >= TASK_TYPE_PERIODIC ? 100 + pick(900) : 0,
+                                         nullptr, static_cast<u32>(1 + pick(2)));
+                t.wData[0] = static_cast<u16>(rng());
+                t.nTag = step;
+                const Lists before = Snapshot(*m);
+                const Lists expected = ScanAndAdd(before, link, t);
+                ASSERT_TRUE(m->UserAddTask(t)) << step;
+                const Lists actual = Snapshot(*m);
+                ASSERT_TRUE(SameLists(actual, expected)) << "step " << step << " queueing id " << t.nID << " @"
+                                                         << t.dwAddress << " fn " << int(fn) << " list " << type << "\nbefore:\n"
+                                                         << Describe(before) << "expected:\n" << Describe(expected)
+                                                         << "actual:\n" << Describe(actual);
+                ++adds;
+                size_t sizeBefore = 0, sizeAfter = 0;
+                for (int l = 0; l < TASK_LIST_COUNT; ++l) {
+                    sizeBefore += before[l].size();
+                    sizeAfter += actual[l].size();
+                }
+                duplicates += sizeAfter == sizeBefore ? 1 : 0;
+            } else if (op == 5) {
+                CCommuManageTestAccess::MoveFrontToBack(*m, pick(4));
+            } else if (op == 6) {
+                CCommuManageTestAccess::MarkFrontSent(*m, pick(4), 90000 + pick(10000));
+            } else if (op == 7) {
+                tagUserAction a;
+                a.nAction = ACTION_ADDRESS_ID;
+                a.dwAddress = static_cast<u32>(1 + pick(2));
+                a.nIDFrom = 1 + pick(3);
+                a.nWhat = MODIFY_STATE;
+                ASSERT_TRUE(m->UserModifyTask(a, static_cast<u16>(pick(3))));
+            } else if (op == 8) {
+                clock.Set(static_cast<u32>(100000 + pick(2000)));
+                m->ErgodicList(TASK_TYPE_CYCLIC);
+            } else {
+                CCommuManageTestAccess::EraseFront(*m, pick(4));
+            }
+            // Keep the lists short, so that identities meet often.
+            for (int l = 0; l < TASK_LIST_COUNT; ++l)
+                while (CCommuManageTestAccess::List(*m, l).size() > 6)
+                    CCommuManageTestAccess::EraseFront(*m, l);
+        }
+        EXPECT_GT(adds, 1000);
+        EXPECT_GT(duplicates, 300);
     }
 }
 

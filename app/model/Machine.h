@@ -301,6 +301,7 @@ private:
     void AddAlarmRecord();
     void RequestFaultDetails();
     void MakeAllTasksReady();
+    void WaitUnlessConnected();
 
     // Limit checks.
     int LimitCheckTimeoutMs() const;

@@ -131,8 +131,7 @@ bool CMachine::ResumeOrRelease(int existsAnswer)
         return false;
     if (existsAnswer == 1) {
         MakeAllTasksReady();
-        if (connState.load() != MACHINE_STATE_CONNECTED)
-            SetConnState(MACHINE_STATE_WAITING);
+        WaitUnlessConnected();
         return true;
     }
     {
@@ -478,7 +477,9 @@ void CMachine::StartMonitoring()
         AddTask(t);
         if (!waiting) {
             waiting = true;
-            SetConnState(MACHINE_STATE_WAITING);
+            // An answer may already have come back (a request can go out before AddTask returns):
+            // a connected drive does not fall back to waiting.
+            WaitUnlessConnected();
         }
     };
     int blockStart = -1;

@@ -125,8 +125,11 @@ TEST_F(MachineAnswers, ConnectionStatesFollowTheKeepAliveAndTheProberFindsTheDri
     std::vector<std::int64_t> states;
     for (const Message& m : sink.Of(WM_MACHINE_CONN_STATE))
         states.push_back(m.lParam);
-    EXPECT_EQ(states, (std::vector<std::int64_t>{MACHINE_STATE_WAITING, MACHINE_STATE_CONNECTED,
-                                                  MACHINE_STATE_DISCONNECTED, MACHINE_STATE_CONNECTED}));
+    // Waiting comes first unless the keep-alive was answered before the status blocks were queued.
+    if (states.front() == MACHINE_STATE_WAITING)
+        states.erase(states.begin());
+    EXPECT_EQ(states, (std::vector<std::int64_t>{MACHINE_STATE_CONNECTED, MACHINE_STATE_DISCONNECTED,
+                                                  MACHINE_STATE_CONNECTED}));
     EXPECT_EQ(CountOf(sink, WM_MACHINE_COMM_ERROR, COMM_EVT_CONNECTED), 2);
     d.machine.Stop();
 }

@@ -218,9 +218,14 @@ TEST_P(MachineLink, ConnectQueuesTheWatchdogRunsStatusBlocksExtrasAndTheModelCod
 
     // The simulated drive answers: the drive waits, then is connected, and its model code fits.
     ASSERT_TRUE(sink.WaitForMessage(WM_MACHINE_CONN_STATE, MACHINE_STATE_CONNECTED));
-    const auto states = sink.Of(WM_MACHINE_CONN_STATE);
-    ASSERT_GE(states.size(), 2u);
-    EXPECT_EQ(states[0].lParam, MACHINE_STATE_WAITING);
+    // Waiting until the first answer, unless an answer came back before the status blocks were
+    // queued; never back to waiting once connected.
+    std::vector<std::int64_t> states;
+    for (const Message& msg : sink.Of(WM_MACHINE_CONN_STATE))
+        states.push_back(msg.lParam);
+    if (states.front() == MACHINE_STATE_WAITING)
+        states.erase(states.begin());
+    EXPECT_EQ(states, std::vector<std::int64_t>{MACHINE_STATE_CONNECTED});
     EXPECT_TRUE(sink.WaitForMessage(WM_MACHINE_COMM_ERROR, COMM_EVT_CONNECTED));
     EXPECT_TRUE(Eventually([&] { return m.GetTypeCheckState() == TYPE_CHECK_ACCEPTED; }));
     EXPECT_TRUE(d.sim.WaitForRequest(0, [&](const auto& r) { return !r.write && r.start == m.GetTypeCodeAddress(); }));

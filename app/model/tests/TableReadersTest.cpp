@@ -188,6 +188,9 @@ INSTANTIATE_TEST_SUITE_P(
         FunCodeCase{"bad max reference", {Header("P01"), Param("P01.00", "x", "0", "P1.")}, "IDS_CReadExcelConfigure_str24", 2, 9},
         FunCodeCase{"max out of range", {Header("P01"), Param("P01.00", "x", "0", "70000")}, "IDS_CReadExcelConfigure_str25", 2, 9},
         FunCodeCase{"no details", {Header("P01"), Param("P01.00", "")}, "IDS_CReadExcelConfigure_str26", 2, 11},
+        FunCodeCase{"default beyond 16 bits", {Header("P01"), With(Param("P01.00"), 4, "70000")}, "IDS_CReadExcelConfigure_str33", 2, 4},
+        FunCodeCase{"scaled default beyond 16 bits", {Header("P01"), With(Param("P01.00", "x", "0", "1", "100"), 4, "700.00")}, "IDS_CReadExcelConfigure_str33", 2, 4},
+        FunCodeCase{"negative default", {Header("P01"), With(Param("P01.00", "x", "0", "1", "-1"), 4, "-32768")}, nullptr, 0, 0},
         FunCodeCase{"empty continuation", {Header("P01"), Param("P01.00", "0:a", "0", "1", "1", "0"), {"/"}}, "IDS_CReadExcelConfigure_str26", 3, 11}));
 
 TEST(FunCodeTable, GroupFullIsReportedWithTheRowAlone)
@@ -388,9 +391,35 @@ INSTANTIATE_TEST_SUITE_P(
                       CellCase{"no name", Status("1", "1", "c", ""), "IDS_CReadExcelConfigure_str6", 4},
                       CellCase{"scale 0", Status("1", "1", "c", "n", "0"), "IDS_CReadExcelConfigure_str19", 5}));
 
+TEST(StatusTable, RefreshClassesAndRecordedItemsMustFitTheirUse)
+{
+    // A refresh digit of 8 or 9 has no period; more than 118 recorded items do not fit a record.
+    for (const char* rate : {"68", "86", "99", "-1"}) {
+        QStringList row = Status();
+        row[6] = QString::fromLatin1(rate);
+        tagStatusTable table;
+        tagReadFault fault;
+        EXPECT_EQ(ReadStatusTable(CMemoryGrid({Status(), row}, 9), table, &fault), -1) << rate;
+        EXPECT_EQ(fault.key, QStringLiteral("IDS_CReadExcelConfigure_str32"));
+        EXPECT_EQ(fault.row, 2);
+        EXPECT_EQ(fault.col, 6);
+    }
+    std::vector<QStringList> rows(119, Status());
+    tagStatusTable table;
+    tagReadFault fault;
+    EXPECT_EQ(ReadStatusTable(CMemoryGrid(rows, 9), table, &fault), -1);
+    EXPECT_EQ(fault.key, QStringLiteral("IDS_CReadExcelConfigure_str34"));
+    EXPECT_EQ(fault.row, 119);
+    rows.pop_back();
+    EXPECT_EQ(ReadStatusTable(CMemoryGrid(rows, 9), table, &fault), 0);
+}
+
 TEST(StatusTable, FieldsAndAtMost200Rows)
 {
     std::vector<QStringList> rows(205, Status());
+    // A record holds 118 recorded items: the rest of the rows are shown, not recorded.
+    for (int r = 100; r < 205; ++r)
+        rows[r][8] = QStringLiteral("0");
     rows[1] = {"1", "4097", "12289", "d-01", "Output frequency", "-100", "36", "21", "0"};
     tagStatusTable table;
     ASSERT_EQ(ReadStatusTable(CMemoryGrid(rows, 9), table, nullptr), 0);

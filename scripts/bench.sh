@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Builds the benchmarks optimised (in build/, the run command's folder; the programs land in
-# build/bench/) and runs them:
+# build/benchmarks/) and runs them:
 #   scripts/bench.sh [program...] [-- benchmark options]
 # Without program names every benchmark program runs.
 set -euo pipefail
@@ -12,9 +12,9 @@ programs=()
 while (($#)) && [ "$1" != "--" ]; do programs+=("$1"); shift; done
 if (($#)); then shift; fi
 if ((${#programs[@]} == 0)); then
-  for f in build/bench/*; do [ -x "$f" ] && [ -f "$f" ] && programs+=("$(basename "$f")"); done
+  for f in build/benchmarks/*; do [ -x "$f" ] && [ -f "$f" ] && programs+=("$(basename "$f")"); done
 fi
 for p in "${programs[@]}"; do
   echo "== $p"
-  "build/bench/$p" "$@"
+  "build/benchmarks/$p" "$@"
 done

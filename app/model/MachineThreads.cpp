@@ -7,9 +7,12 @@
 #include "SoftSettings.h"
 #include "TableReaders.h"
 
+#include <algorithm>
+
 namespace {
 
 constexpr int kRecorderPassMs = 10;
+constexpr int kRecorderIdleWaitMs = 200;
 constexpr int kProberPassMs = 200;
 constexpr int kMinSavePeriodMs = 1000;
 constexpr int kMaxRecordedItems = TableRows::kMaxRecordedStatusItems;
@@ -20,7 +23,12 @@ void CMachine::RecordStates()
 {
     u32 last = 0;
     bool lastAddFailed = false;
-    while (WaitOrStop(kRecorderPassMs)) {
+    int wait = kRecorderPassMs;
+    while (WaitOrStop(wait)) {
+        // A pass is due at the next record, not every 10 ms: hundreds of idle drives would
+        // otherwise wake tens of thousands of times a second. Waits stay short enough that a
+        // record is never late by more than a pass of the prober.
+        wait = kRecorderIdleWaitMs;
         if (connState.load() != MACHINE_STATE_CONNECTED || !commuManage.load())
             continue;
         tagValueInfo rec;
@@ -31,8 +39,10 @@ void CMachine::RecordStates()
             const u32 now = MachineMillisecond();
             // At least a second apart: a period of 0 would write a record on every pass.
             const u32 period = static_cast<u32>(std::max(savePeriod, kMinSavePeriodMs));
-            if (!(now - last >= period || now < last))
+            if (!(now - last >= period || now < last)) {
+                wait = static_cast<int>(std::clamp<u32>(period - (now - last), kRecorderPassMs, kRecorderIdleWaitMs));
                 continue;
+            }
             last = now;
             rec.nStrCount = 0;
             rec.nValue[0] = static_cast<int32_t>(now);

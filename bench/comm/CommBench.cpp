@@ -1,6 +1,6 @@
 // How fast the communication library is against real peers on this machine, beside libmodbus's
 // own client (quiet, and with one busy thread per core), what queueing costs with many tasks
-// queued, and what idle managers cost. Run: build/bench/comm_bench
+// queued, and what idle managers cost. Run: build/benchmarks/comm_bench
 #include "CommuEthernetUDP.h"
 #include "CommuManage.h"
 #include "CommuSerial.h"

@@ -1,0 +1,255 @@
+// What connected drives cost while nothing happens (CPU of this process, its threads) and how
+// long stopping them all takes: 1, 32 and 256 KV300 drives on one UDP channel, each answered by a
+// simulated drive of its own address in a drivesim child process (so that its work is not counted).
+#include "KXLanHandle.h"
+#include "Machine.h"
+#include "ReadExcelConfigure.h"
+#include "SoftSettings.h"
+
+#include <CommuEthernetUDP.h>
+#include <arpa/inet.h>
+#include <benchmark/benchmark.h>
+#include <netinet/in.h>
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/socket.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace {
+
+class Texts : public IModelTexts {
+public:
+    Texts()
+    {
+        QString error;
+        CKXLanHandle::ReadLanguageFile(QStringLiteral(KIVORA_BENCH_SOURCE_DIR "/data/Language/EN.lng"), m_texts, error);
+    }
+    QString LoadIniString(const QString& key) const override { return m_texts.value(key.toUpper()); }
+
+private:
+    QHash<QString, QString> m_texts;
+};
+
+class NoWindows : public IModelLoadUi {
+    struct Progress : IDlgMyProgress {
+        void SetProgressRange(int) override {}
+        void SetProgressPos(int) override {}
+        void PostDone() override {}
+        void DoModal() override {}
+    };
+    struct Results : IDlgLoadResult {
+        void AddResult(const tagLoadResult&) override {}
+        int GetResultCount() const override { return 0; }
+        bool DoModal() override { return true; }
+    };
+
+public:
+    std::unique_ptr<IDlgMyProgress> CreateProgress() override { return std::make_unique<Progress>(); }
+    std::unique_ptr<IDlgLoadResult> CreateLoadResult() override { return std::make_unique<Results>(); }
+    void ShowMessage(const QString&) override {}
+};
+
+class NullSink : public IMachineNotifySink {
+public:
+    void PostMachineMessage(unsigned, CMachine*, std::uint64_t, std::int64_t) override {}
+    void PostToUiThread(std::function<void()>) override {}
+};
+
+bool Setup()
+{
+    static bool done = false, ok = false;
+    if (done)
+        return ok;
+    done = true;
+    static Texts texts;
+    static NoWindows ui;
+    static QTemporaryDir settingsDir;
+    QFile f(settingsDir.path() + QStringLiteral("/setting.ini"));
+    f.open(QIODevice::WriteOnly);
+    f.write("[Setting]\r\nRETRY-CONNECT=TRUE\r\nFUNCODE-TIME=0\r\n");
+    f.close();
+    SetSoftSettingsPath(f.fileName());
+    LoadSoftSettings();
+    SetModelTexts(&texts);
+    CReadExcelConfigure* reader = GetReadExcelConfigure();
+    reader->SetTexts(&texts);
+    reader->SetUi(&ui);
+    ok = reader->LoadMachineList(QStringLiteral(KIVORA_BENCH_PROGRAM_DIR), QStringLiteral("EN")) == 0;
+    reader->ScanDatabases(QStringLiteral(KIVORA_BENCH_PROGRAM_DIR), QStringLiteral("EN"));
+    ok = ok && reader->LoadMachineFiles(QStringLiteral("KV300")) == 0;
+    static NullSink sink;
+    SetMachineNotifyWindow(&sink);
+    return ok;
+}
+
+uint16_t FreeUdpPortPair()
+{
+    for (;;) {
+        const int s = socket(AF_INET, SOCK_DGRAM, 0);
+        sockaddr_in a{};
+        a.sin_family = AF_INET;
+        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        bind(s, reinterpret_cast<sockaddr*>(&a), sizeof a);
+        socklen_t len = sizeof a;
+        getsockname(s, reinterpret_cast<sockaddr*>(&a), &len);
+        close(s);
+        const uint16_t p = ntohs(a.sin_port);
+        if (p < 65000)
+            return p;
+    }
+}
+
+std::string Ip(int i) { return "127.0." + std::to_string(1 + i / 250) + "." + std::to_string(1 + i % 250); }
+
+// drivesim with n drives on UDP at port, in a child process; killed by the destructor.
+class SimProcess {
+public:
+    SimProcess(int n, uint16_t port)
+    {
+        ready_ = (std::filesystem::temp_directory_path() / ("kivora-bench-" + std::to_string(getpid()) + ".ready")).string();
+        std::vector<std::string> args = {KIVORA_BENCH_DRIVESIM, "--links", "udp", "--udp-port", std::to_string(port),
+                                         "--osci-port", std::to_string(port + 1), "--no-stdin", "--ready-file", ready_,
+                                         "--database", KIVORA_BENCH_PROGRAM_DIR "/Database"};
+        for (int i = 0; i < n; ++i) {
+            args.push_back("--drive");
+            args.push_back("KV300:1.00,ip=" + Ip(i));
+        }
+        pid_ = fork();
+        if (pid_ == 0) {
+            std::vector<char*> argv;
+            for (auto& a : args)
+                argv.push_back(a.data());
+            argv.push_back(nullptr);
+            execv(argv[0], argv.data());
+            _exit(127);
+        }
+        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+        while (!std::filesystem::exists(ready_) && std::chrono::steady_clock::now() < end)
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        ok_ = std::filesystem::exists(ready_);
+    }
+    ~SimProcess()
+    {
+        if (pid_ > 0) {
+            kill(pid_, SIGTERM);
+            waitpid(pid_, nullptr, 0);
+        }
+    }
+    bool Ok() const { return ok_; }
+
+private:
+    pid_t pid_ = -1;
+    std::string ready_;
+    bool ok_ = false;
+};
+
+double ProcessCpuSeconds()
+{
+    rusage u{};
+    getrusage(RUSAGE_SELF, &u);
+    return u.ru_utime.tv_sec + u.ru_stime.tv_sec + (u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e6;
+}
+
+int ThreadCount()
+{
+    int n = 0;
+    for (const auto& e : std::filesystem::directory_iterator("/proc/self/task")) {
+        (void)e;
+        ++n;
+    }
+    return n;
+}
+
+void BM_ConnectedDrivesIdleAndStop(benchmark::State& state)
+{
+    if (!Setup()) {
+        state.SkipWithError("the shipped models do not load");
+        return;
+    }
+    const int n = static_cast<int>(state.range(0));
+    const uint16_t port = FreeUdpPortPair();
+    SimProcess sim(n, port);
+    if (!sim.Ok()) {
+        state.SkipWithError("drivesim did not start");
+        return;
+    }
+    CCommuEthernetUDP::SetDefaultBindAddress(INADDR_LOOPBACK);
+    QTemporaryDir project;
+    for (auto _ : state) {
+        const int before = ThreadCount();
+        std::vector<std::unique_ptr<CConverterFile>> files;
+        std::vector<std::unique_ptr<CMachine>> drives;
+        for (int i = 0; i < n; ++i) {
+            tagConverterInfo info;
+            info.strModel = "KV300";
+            info.strVersion = "1.00";
+            info.strName = "d" + std::to_string(i);
+            info.nCommType = COMM_TYPE_ETHERNET_UDP;
+            auto file = std::make_unique<CConverterFile>();
+            file->Open(project.path().toStdString(), &info);
+            auto m = std::make_unique<CMachine>(QStringLiteral("KV300"), QStringLiteral("1.00"));
+            m->SetConverterFile(file.get());
+            in_addr a{};
+            inet_pton(AF_INET, Ip(i).c_str(), &a);
+            m->SetAddress(ntohl(a.s_addr));
+            m->ConnectUdp(port, static_cast<uint16_t>(port + 1));
+            files.push_back(std::move(file));
+            drives.push_back(std::move(m));
+        }
+        // Let every drive connect and settle, then measure a quiet while.
+        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        int connected = 0;
+        while (std::chrono::steady_clock::now() < until) {
+            connected = 0;
+            for (auto& m : drives)
+                connected += m->GetConnState() == MACHINE_STATE_CONNECTED;
+            if (connected == n)
+                break;
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+        std::this_thread::sleep_for(std::chrono::seconds(1));
+        const double cpu0 = ProcessCpuSeconds();
+        const auto t0 = std::chrono::steady_clock::now();
+        std::this_thread::sleep_for(std::chrono::seconds(2));
+        const double cpu = ProcessCpuSeconds() - cpu0;
+        const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+        const int threads = ThreadCount() - before;
+
+        const auto s0 = std::chrono::steady_clock::now();
+        for (auto& m : drives)
+            m->Stop();
+        drives.clear();
+        const double stopMs = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - s0).count();
+        state.SetIterationTime(wall);
+        state.counters["connected"] = connected;
+        state.counters["threads"] = threads;
+        state.counters["cpu_percent"] = 100.0 * cpu / wall;
+        state.counters["stop_all_ms"] = stopMs;
+    }
+    CCommuEthernetUDP::SetDefaultBindAddress(0);
+}
+
+}  // namespace
+
+BENCHMARK(BM_ConnectedDrivesIdleAndStop)->Arg(1)->Arg(32)->Arg(256)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+int main(int argc, char** argv)
+{
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    g_CommuAction.Shutdown();
+    return 0;
+}

@@ -282,7 +282,7 @@ TEST_F(MachineAnswers, ARefusedWriteLeavesThePreviousValueInTheTableAndTheFile)
         {0, 4, 60000, 3},   // P00.04 outside its limits (named by P00.05 and P00.03)
         {7, 0, 5, 4},       // P07.00 read-only
     };
-    for (const Case& c : cases) {
+    auto check = [&](CMachine& m, Simulation& sim, const Case& c) {
         const u16 before = m.GetValue(c.group, c.index);
         const int reg = m.IndexToAddress(c.group, c.index);
         sink.Clear();
@@ -291,10 +291,27 @@ TEST_F(MachineAnswers, ARefusedWriteLeavesThePreviousValueInTheTableAndTheFile)
         ASSERT_TRUE(sink.WaitForMessage(WM_MACHINE_COMM_ERROR, (static_cast<std::int64_t>(reg) << 16) | c.code))
             << c.group << "." << c.index;
         EXPECT_TRUE(Eventually([&] { return m.GetValue(c.group, c.index) == before; }));
-        std::lock_guard<std::recursive_mutex> g(m.Lock());
-        EXPECT_EQ(m.GetConverterFile()->GetConfig(c.group, c.index), before);
-    }
+        {
+            std::lock_guard<std::recursive_mutex> g(m.Lock());
+            EXPECT_EQ(m.GetConverterFile()->GetConfig(c.group, c.index), before);
+        }
+        EXPECT_NE(sim.DriveAt(0).ParamRaw(c.group, c.index), c.value);
+    };
+    for (const Case& c : cases)
+        check(m, d.sim, c);
     m.Stop();
+
+    // A drive whose parameters are locked by a password refuses every write with its code.
+    Simulation locked({{"KV300", "1.00", "127.0.0.4", 0, 4321}});
+    ASSERT_TRUE(locked.Ok());
+    DriveFolder folder(Record("KV300", "1.00", COMM_TYPE_ETHERNET_UDP, "locked"));
+    CMachine lm(QStringLiteral("KV300"), QStringLiteral("1.00"));
+    lm.SetConverterFile(folder.File());
+    lm.SetAddress(Ip("127.0.0.4"));
+    ASSERT_TRUE(lm.ConnectUdp(locked.UdpPort(0), static_cast<u16>(locked.UdpPort(0) + 1)));
+    ASSERT_TRUE(Eventually([&] { return lm.GetConnState() == MACHINE_STATE_CONNECTED; }));
+    check(lm, locked, {0, 4, 3000, static_cast<u8>(lm.GetPasswordFaultCode())});
+    lm.Stop();
 }
 
 TEST_F(MachineAnswers, DependentLimitsAreCheckedOnTheValuesTheyName)

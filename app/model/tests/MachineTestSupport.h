@@ -275,6 +275,7 @@ public:
         std::string version;
         std::string ip;
         int com = 0;
+        uint16_t password = 0;  // locks the drive's parameters
     };
     // udpPort, tcpPort: fixed ports (a drive that comes back where it was), 0: free ones.
     explicit Simulation(const std::vector<Drive>& drives, std::vector<std::pair<std::string, std::string>> values = {},
@@ -294,6 +295,7 @@ public:
             s.station = 1;
             s.ip = Ip(d.ip.c_str());
             s.com = d.com;
+            s.password = d.password;
             s.values = values;
             o.drives.push_back(s);
         }

@@ -129,6 +129,7 @@ void CMachine::Stop()
     {
         std::lock_guard<std::recursive_mutex> guard(lock);
         pendingLimits.clear();
+        limitDeadlines.clear();
     }
     if (!stopFlag.exchange(true)) {
         {

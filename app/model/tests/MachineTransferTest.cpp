@@ -582,8 +582,9 @@ TEST_F(TransferTest, AnswersCompleteTheirBlockOnce)
         EXPECT_EQ(results[0].text, row.text) << row.what;
         EXPECT_EQ(Progress(sink, &m), std::vector<std::int64_t>{1}) << row.what;
         EXPECT_EQ(sink.Of(WM_MACHINE_VALUE_CHANGED).size(), row.valueChanged ? 1u : 0u) << row.what;
-        if (row.valueChanged)
+        if (row.valueChanged) {
             EXPECT_EQ(sink.Of(WM_MACHINE_VALUE_CHANGED)[0].lParam, (1 << 24) | 5);
+        }
 
         // A second answer for a block that is done finds nothing to complete.
         sink.Clear();

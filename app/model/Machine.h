@@ -225,6 +225,8 @@ public:
     int GetPendingLimitCount() const;
 
     // --- parameter transfer ---
+    // The results of a transfer are completed by the answer callback on the channel manager's
+    // thread: read a result while holding Lock(). GetTransferResult gives null outside 0..count-1.
     int Download(const std::vector<const tagValueInfo*>& list);
     void UploadAll();
     void QueueUploadRead(std::unique_ptr<tagDownResult> result);
@@ -287,6 +289,10 @@ private:
     void FillDefaults(int group, u16 row[kIndexes]) const;
     void NotifyValueChanged(int group, int index, int count);
     QString TimeText(const char* key) const;
+
+    // Keeps the result of a transfer block, then queues its task; a refused block is done and
+    // failed at once. The drive's lock must not be held.
+    bool QueueTransferBlock(tagTaskItem task, std::unique_ptr<tagDownResult> result);
 
     // Answer handling (run on the manager's thread).
     void HandleAnswer(int id, u8 functionCode, int reg, int count, const u16* data, int tag, enCommuType type,

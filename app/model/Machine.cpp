@@ -341,22 +341,22 @@ void CMachine::LoadConfig(const QString& model, const QString& version)
     std::lock_guard<std::recursive_mutex> guard(lock);
     if (!converterFile)
         return;
-    u16 block[kIndexes];
     if (converterFile->GetConfigSize() == 0) {
+        // All groups in one write: a hundred writes, each flushed to the disk, made the first
+        // opening of a project take seconds.
+        auto defaults = std::make_unique<u16[][kIndexes]>(kGroups);
         converterFile->SetConfigType(type);
-        for (int g = 0; g < kGroups; ++g) {
-            FillDefaults(g, block);
-            converterFile->SaveConfig(block, g);
-        }
+        for (int g = 0; g < kGroups; ++g)
+            FillDefaults(g, defaults[g]);
+        converterFile->SaveConfigBlocks(defaults.get(), 0, kGroups);
     }
     if (converterFile->GetConfigType() != type) {
         // The file belongs to another model or version: it and the table start again from this
         // model's defaults (zeros would be shown, exported and compared as if they were values).
         converterFile->SetConfigType(type);
-        for (int g = 0; g < kGroups; ++g) {
+        for (int g = 0; g < kGroups; ++g)
             FillDefaults(g, values[g]);
-            converterFile->SaveConfig(values[g], g);
-        }
+        converterFile->SaveConfigBlocks(values, 0, kGroups);
         return;
     }
     for (int g = 0; g < kGroups; ++g) {

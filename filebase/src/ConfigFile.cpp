@@ -74,16 +74,23 @@ int64_t CConfigFile::BlockOffset(int block) const
 
 bool CConfigFile::SaveConfig(const unsigned short values[BLOCK_VALUES], int block)
 {
-    if (!IsOpen() || values == nullptr || block < 0)
+    if (values == nullptr)
         return false;
-    const int64_t offset = BlockOffset(block);
-    if (offset + BLOCK_BYTES > INT32_MAX - 2 * MAGIC_SIZE)
+    return SaveConfigBlocks(reinterpret_cast<const unsigned short(*)[BLOCK_VALUES]>(values), block, 1);
+}
+
+bool CConfigFile::SaveConfigBlocks(const unsigned short values[][BLOCK_VALUES], int first, int count)
+{
+    if (!IsOpen() || values == nullptr || first < 0 || count < 1)
+        return false;
+    const int64_t offset = BlockOffset(first);
+    if (offset + int64_t(BLOCK_BYTES) * count > INT32_MAX - 2 * MAGIC_SIZE)
         return false;
     const int length = GetFileLength();
     std::string bytes;
     int start = static_cast<int>(offset);
     if (length < offset) {
-        // The type text and the blocks before this one are not all there: write them in the same
+        // The type text and the blocks before these are not all there: write them in the same
         // write, the type first, missing values as 0xFFFF (no value read from the drive).
         const int typeEnd = static_cast<int>(m_type.size()) + 1;
         start = length;
@@ -94,10 +101,14 @@ bool CConfigFile::SaveConfig(const unsigned short values[BLOCK_VALUES], int bloc
         }
         bytes.append(static_cast<size_t>(offset - (length < typeEnd ? typeEnd : length)), '\xFF');
     }
-    for (int i = 0; i < BLOCK_VALUES; ++i) {
-        bytes.push_back(static_cast<char>(values[i] & 0xFF));
-        bytes.push_back(static_cast<char>(values[i] >> 8));
+    bytes.reserve(bytes.size() + static_cast<size_t>(BLOCK_BYTES) * count);
+    for (int b = 0; b < count; ++b) {
+        for (int i = 0; i < BLOCK_VALUES; ++i) {
+            bytes.push_back(static_cast<char>(values[b][i] & 0xFF));
+            bytes.push_back(static_cast<char>(values[b][i] >> 8));
+        }
     }
+    // One write and one flush for all of them.
     if (WriteBaseFile(bytes.data(), start, static_cast<int>(bytes.size())) != ERR_OK)
         return false;
     return true;

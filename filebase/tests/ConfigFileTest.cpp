@@ -167,3 +167,43 @@ TEST_F(ConfigFileTest, SaveAsCopiesTheFile)
 }
 
 }  // namespace
+
+namespace {
+int g_configSyncs = 0;
+int CountConfigSync(int) { return ++g_configSyncs, 0; }
+}  // namespace
+
+TEST_F(ConfigFileTest, ManyBlocksAtOnceAreTheSameBytesInOneFlush)
+{
+    Build(100);
+    const auto oneByOne = ReadBytes(Path("config.kxdb"));
+    file.Close();
+    std::remove(Path("config.kxdb").c_str());
+
+    unsigned short table[100][100];
+    for (int b = 0; b < 100; ++b)
+        Block(table[b], b);
+    ASSERT_EQ(file.Open(Path("config.kxdb")), ERR_OK);
+    ASSERT_TRUE(file.SetConfigType("VQ7400_V1.0"));
+    g_configSyncs = 0;
+    KXSetSyncForTest(&CountConfigSync);
+    const bool ok = file.SaveConfigBlocks(table, 0, 100);
+    KXSetSyncForTest(nullptr);
+    ASSERT_TRUE(ok);
+    EXPECT_EQ(g_configSyncs, 1);
+    EXPECT_EQ(ReadBytes(Path("config.kxdb")), oneByOne);
+
+    // A later run of blocks lands at its own offset, the missing ones before it as 0xFFFF.
+    unsigned short two[2][100];
+    Block(two[0], 7);
+    Block(two[1], 8);
+    CConfigFile other;
+    ASSERT_EQ(other.Open(Path("other.kxdb")), ERR_OK);
+    ASSERT_TRUE(other.SetConfigType("T"));
+    ASSERT_TRUE(other.SaveConfigBlocks(two, 7, 2));
+    EXPECT_EQ(other.GetConfig(6, 99), 0xFFFF);
+    EXPECT_EQ(other.GetConfig(7, 0), 700);
+    EXPECT_EQ(other.GetConfig(8, 99), 899);
+    EXPECT_FALSE(other.SaveConfigBlocks(two, -1, 2));
+    EXPECT_FALSE(other.SaveConfigBlocks(two, 0, 0));
+}

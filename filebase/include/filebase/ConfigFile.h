@@ -24,6 +24,8 @@ public:
     std::string GetConfigType() const;
     // Writes block; blocks missing before it are filled with 0xFFFF so it lands at its own offset.
     bool SaveConfig(const unsigned short values[BLOCK_VALUES], int block);
+    // Writes count consecutive blocks from first in one write (the whole table of a drive at once).
+    bool SaveConfigBlocks(const unsigned short values[][BLOCK_VALUES], int first, int count);
     void getConfig(int block, unsigned short values[BLOCK_VALUES]);
     unsigned short GetConfig(int block, int index);
     int GetConfigSize() const { return GetFileLength(); }

@@ -91,6 +91,10 @@ public:
     void SetConfigType(const std::string& text) { m_config.SetConfigType(text); }
     std::string GetConfigType() const { return m_config.GetConfigType(); }
     bool SaveConfig(const unsigned short values[100], int block) { return m_config.SaveConfig(values, block); }
+    bool SaveConfigBlocks(const unsigned short values[][100], int first, int count)
+    {
+        return m_config.SaveConfigBlocks(values, first, count);
+    }
     void getConfig(int block, unsigned short values[100]) { m_config.getConfig(block, values); }
     unsigned short GetConfig(int block, int index) { return m_config.GetConfig(block, index); }
     int GetConfigSize() const { return m_config.GetConfigSize(); }

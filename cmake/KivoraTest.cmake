@@ -8,8 +8,9 @@
 # Every test program joins the target `kivora_tests`, which builds the test programs and exactly
 # what they need (libraries, helper programs, the program folder's data) and nothing else: the
 # test command builds that target, so programs and benchmarks that no test uses cost it nothing.
-# Each test program is a unity build (its sources compiled as one translation unit, so GoogleTest,
-# GoogleMock and Qt are parsed once per program, not once per file).
+# Each test program is a unity build (its sources compiled as one translation unit) and reuses a
+# precompiled header of GoogleTest, GoogleMock (and Qt for QT tests; cmake/KivoraPch.cmake), so
+# those are parsed once per tree, not once per file.
 include(GoogleTest)
 
 # Qt wants a private runtime folder; tests get one of their own inside the build tree.
@@ -36,7 +37,12 @@ function(kivora_add_test name)
     UNITY_BUILD_BATCH_SIZE 0)
   # GoogleTest fixtures in anonymous namespaces are fine in one program, also when its sources are
   # joined into one unit.
-  target_compile_options(${name} PRIVATE -Wno-subobject-linkage)
+  target_compile_options(${name} PRIVATE -Wno-subobject-linkage -fPIC)
+  if(KT_QT)
+    kivora_use_test_pch(${name} QT)
+  else()
+    kivora_use_test_pch(${name} PLAIN)
+  endif()
   add_dependencies(kivora_tests ${name})
   # The environment is given through a launcher (env), because list-valued test properties lose
   # all but their first entry on their way through test discovery.

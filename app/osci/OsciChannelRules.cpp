@@ -285,10 +285,12 @@ void DeriveConversionData(tagOsciChannel& channel, const tagSignalItem& row, con
 
 bool AssignChannelFromSignal(unsigned char d, int reg, int b)
 {
-    if (b < 0 || b >= OSCI_CHANNEL_COUNT)
-        return false;
-    CMachine* machine = GetMachineManager()->GetMachine(d);
-    if (!machine)
+    return AssignChannelFromSignal(GetMachineManager()->GetMachine(d), d, reg, b);
+}
+
+bool AssignChannelFromSignal(CMachine* machine, unsigned char d, int reg, int b)
+{
+    if (!machine || b < 0 || b >= OSCI_CHANNEL_COUNT)
         return false;
     const QString driveName = OsciDriveName(machine);
     std::lock_guard<std::recursive_mutex> guard(machine->Lock());

@@ -57,7 +57,10 @@ bool OsciChannelMatchesDrive(const tagOsciChannel& channel, const CMachine* mach
 // registers the signal in the first free slot and marks the channel used. False, and nothing is
 // changed, when d names no drive, b no channel, the drive has no table or no row carries reg:
 // the caller then treats the register as one outside the drive's window.
+// The drive is looked up in the project's list, which must not change meanwhile: the stream
+// thread, which knows its drive, uses the second form and leaves the list alone.
 bool AssignChannelFromSignal(unsigned char d, int reg, int b);
+bool AssignChannelFromSignal(CMachine* machine, unsigned char d, int reg, int b);
 // Derives the conversion data of the channel from its signal row and its drive.
 void DeriveConversionData(tagOsciChannel& channel, const tagSignalItem& row, const CMachine* machine);
 // Derives the conversion data of every used channel again from row nRow of its drive's table.

@@ -180,8 +180,9 @@ TEST_F(OsciProjectTest, AssignChannelFromSignalFillsTheChannelFromTheFirstRowAnd
     EXPECT_EQ(SlotCodes(), expected);
     EXPECT_EQ(GetOsciChannelSlots()[0].nFlag, 0);
 
-    // The UDP drive's rows; the first of two rows with one register wins.
-    Assign(2, 0, 5);
+    // The UDP drive's rows, the drive given by the stream thread; the first of two rows with one
+    // register wins.
+    ASSERT_TRUE(AssignChannelFromSignal(Drive(2), 2, Table(2)->items[0].sigCode, 5));
     EXPECT_EQ(Channel(5).szName, QStringLiteral("C\\Output frequency"));
     EXPECT_EQ(Channel(5).nCommType, COMM_TYPE_ETHERNET_UDP);
     EXPECT_EQ(GetOsciChannelSlots()[1].nCode, Code(3, 0, 0));
@@ -223,6 +224,7 @@ TEST_F(OsciProjectTest, AssignChannelFromSignalRefusesARegisterNoRowCarriesAndCh
         EXPECT_EQ(Channel(3).nRow, OSCI_NO_ROW);
         EXPECT_EQ(SlotCodes(), std::vector<std::int64_t>(OSCI_CHANNEL_COUNT, 0));
     }
+    EXPECT_FALSE(AssignChannelFromSignal(nullptr, 0, 12290, 3));
     SeatSignalTable(Drive(3));
     EXPECT_NE(Table(3), nullptr);
 }

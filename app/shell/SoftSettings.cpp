@@ -38,6 +38,21 @@ struct Cache {
   std::atomic<bool> osciSet{false};
 };
 
+// The oscilloscope's values, kept in memory only.
+struct OsciValues {
+  static constexpr std::uint32_t kDefaultColours[5] = {0xFFFFFF, 0xE6E6E6, 0x000000, 0xFF0000, 0xC8C8C8};
+  std::atomic<std::uint32_t> colours[5] = {kDefaultColours[0], kDefaultColours[1], kDefaultColours[2],
+                                           kDefaultColours[3], kDefaultColours[4]};
+  std::atomic<bool> autoSave{false};
+  std::mutex folderLock;
+  QString folder;
+};
+
+OsciValues& TheOsciValues() {
+  static OsciValues values;
+  return values;
+}
+
 Cache& TheCache() {
   static Cache cache;
   return cache;
@@ -235,4 +250,36 @@ bool WriteAccessCode(const QString& code) {
     if (ch < u'0' || ch > u'9') return false;
   const auto hash = kivora::settings::HashSecret(code.toStdString());
   return hash && WriteRaw(kSetting, kAccessCodeKey, *hash);
+}
+
+std::uint32_t GetOsciColor1() { return TheOsciValues().colours[0].load(); }
+std::uint32_t GetOsciColor2() { return TheOsciValues().colours[1].load(); }
+std::uint32_t GetOsciColor3() { return TheOsciValues().colours[2].load(); }
+std::uint32_t GetOsciColor4() { return TheOsciValues().colours[3].load(); }
+std::uint32_t GetOsciColor5() { return TheOsciValues().colours[4].load(); }
+void SetOsciColor1(std::uint32_t colour) { TheOsciValues().colours[0].store(colour); }
+void SetOsciColor2(std::uint32_t colour) { TheOsciValues().colours[1].store(colour); }
+void SetOsciColor3(std::uint32_t colour) { TheOsciValues().colours[2].store(colour); }
+void SetOsciColor4(std::uint32_t colour) { TheOsciValues().colours[3].store(colour); }
+void SetOsciColor5(std::uint32_t colour) { TheOsciValues().colours[4].store(colour); }
+bool GetOsciAutoSave() { return TheOsciValues().autoSave.load(); }
+void SetOsciAutoSave(bool on) { TheOsciValues().autoSave.store(on); }
+
+QString GetOsciSavePath() {
+  OsciValues& v = TheOsciValues();
+  std::lock_guard lock(v.folderLock);
+  return v.folder;
+}
+
+void SetOsciSavePath(QString folder) {
+  OsciValues& v = TheOsciValues();
+  std::lock_guard lock(v.folderLock);
+  v.folder = std::move(folder);
+}
+
+void ResetOsciSettings(const QString& projectFolder) {
+  OsciValues& v = TheOsciValues();
+  for (int i = 0; i < 5; ++i) v.colours[i].store(OsciValues::kDefaultColours[i]);
+  v.autoSave.store(false);
+  SetOsciSavePath(projectFolder);
 }

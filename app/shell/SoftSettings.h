@@ -83,6 +83,29 @@ bool SetFuncodeTime(int seconds);
 bool SetRetryConnect(bool on);
 bool SetOsciSetFlag(bool on);
 
+// The oscilloscope's display colours (COLORREF, 0x00BBGGRR), automatic recording and record
+// folder. They live in memory only: each project keeps them in its oscilloscope colour file,
+// which the oscilloscope reads and writes. At start the colours are white (plot), light grey
+// (page), black (text), blue (frame) and grey (grid), recording is off and the folder is empty;
+// ResetOsciSettings gives these values again, with the project's folder as the record folder.
+// The record folder is read on the oscilloscope's stream thread while the user interface thread
+// may set it: it is kept under a lock, the other values are atomic.
+std::uint32_t GetOsciColor1();   // plot area
+std::uint32_t GetOsciColor2();   // page around the plot
+std::uint32_t GetOsciColor3();   // texts
+std::uint32_t GetOsciColor4();   // plot frame and scale lines
+std::uint32_t GetOsciColor5();   // grid lines
+void SetOsciColor1(std::uint32_t colour);
+void SetOsciColor2(std::uint32_t colour);
+void SetOsciColor3(std::uint32_t colour);
+void SetOsciColor4(std::uint32_t colour);
+void SetOsciColor5(std::uint32_t colour);
+bool GetOsciAutoSave();
+void SetOsciAutoSave(bool on);
+QString GetOsciSavePath();
+void SetOsciSavePath(QString folder);
+void ResetOsciSettings(const QString& projectFolder);
+
 // Section "Window" (the statistics pane's tabs): at most 1000 characters.
 QString ReadWindowSetting(const QString& key, const QString& def);
 bool WriteWindowSetting(const QString& key, const QString& value);

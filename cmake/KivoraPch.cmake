@@ -16,10 +16,10 @@ target_link_libraries(kivora_pch_test_plain PRIVATE GTest::gmock GTest::gtest Th
 target_precompile_headers(kivora_pch_test_plain PRIVATE
   <gtest/gtest.h> <gmock/gmock.h> <string> <vector> <map> <memory> <thread> <mutex> <chrono> <functional>)
 
-# Qt Test stays out: its headers test QT_TESTCASE_BUILDDIR, which Qt sets per test program.
+# Qt Test stays out, also as a link: it defines QT_TESTCASE_BUILDDIR per program, and a header
+# made under one definition is refused under another.
 add_executable(kivora_pch_test_qt EXCLUDE_FROM_ALL ${KIVORA_PCH_SOURCE})
-target_link_libraries(kivora_pch_test_qt PRIVATE GTest::gmock GTest::gtest Threads::Threads
-  Qt6::Widgets Qt6::Test)
+target_link_libraries(kivora_pch_test_qt PRIVATE GTest::gmock GTest::gtest Threads::Threads Qt6::Widgets)
 target_precompile_headers(kivora_pch_test_qt PRIVATE
   <gtest/gtest.h> <gmock/gmock.h> <string> <vector> <map> <memory> <thread> <mutex> <chrono> <functional>
   <QtWidgets/QtWidgets>)

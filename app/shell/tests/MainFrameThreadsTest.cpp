@@ -8,6 +8,7 @@
 #include "MachineManager.h"
 #include "MachineTestSupport.h"
 #include "ShellTestSupport.h"
+#include "SoftSettings.h"
 
 #include <filebase/ProjectAllFile.h>
 
@@ -16,6 +17,17 @@
 #include <thread>
 
 using namespace shelltest;
+
+// Reads a channel manager's queued tasks.
+class CCommuManageTestAccess {
+ public:
+  static std::vector<tagTaskItem> List(CCommuManage& m, int list) {
+    std::lock_guard<std::recursive_mutex> g(m.m_lock);
+    std::vector<tagTaskItem> out;
+    for (auto& q : m.m_lists[list]) out.push_back(q.item);
+    return out;
+  }
+};
 
 namespace {
 
@@ -133,6 +145,16 @@ TEST(DemoProject, ItsThreeDrivesConnectAndTheEndStopsEveryDriveThreadAndTheRegis
   EXPECT_EQ(g_CommuAction.GetManagerCount(COMMU_MODBUS_TCP), 1);
   EXPECT_EQ(g_CommuAction.GetManagerCount(COMMU_SERIAL), 1);
   EXPECT_GT(ThreadCount(), baseline);
+
+  // Start-up hooked the settings to the registry: a new serial time-out reaches the queued tasks
+  // of the serial and Modbus-TCP drives, not those of the UDP drive.
+  const int timeOut = GetComTimeOut() + 7;
+  ASSERT_TRUE(SetComTimeOut(timeOut));
+  for (int i = 0; i < 3; ++i) {
+    const auto tasks = CCommuManageTestAccess::List(*list->GetMachine(i)->GetCommuManage(), TASK_TYPE_CYCLIC);
+    ASSERT_FALSE(tasks.empty()) << i;
+    for (const tagTaskItem& t : tasks) EXPECT_EQ(t.wTimeOut == timeOut, i != 0) << i;
+  }
 
   app.box.Then(MsgAnswer::Yes);
   EXPECT_TRUE(app.Frame()->close());

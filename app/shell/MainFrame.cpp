@@ -749,6 +749,8 @@ bool CMainFrame::OpenStartupProject(const QString& path) {
     UpdateCommandUI();
     return false;
   }
+  // The drive list's first drive is the current one; handing it to the views, as the project
+  // commands do after an open, comes with the views.
   list->SetCurrentMachine(list->GetMachine(0));
   UpdateCommandUI();
   return true;

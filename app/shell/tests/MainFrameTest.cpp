@@ -503,6 +503,30 @@ TEST_F(MainFrameTest, FullScreenRestoresExactlyTheBarsThatWereShown) {
   EXPECT_TRUE(frame->isMaximized());
 }
 
+TEST_F(MainFrameTest, F6AndShiftF6MoveTheFocusFromPaneToPane) {
+  frame->activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(frame));
+  const std::vector<QWidget*> order = {frame->MdiArea(), frame->ProjectPane(), frame->RunParamPane(),
+                                       frame->BottomPane()};
+  auto holder = [&] {
+    const QWidget* focus = QApplication::focusWidget();
+    for (std::size_t i = 0; i < order.size(); ++i)
+      if (focus && (order[i] == focus || order[i]->isAncestorOf(focus))) return static_cast<int>(i);
+    return -1;
+  };
+  frame->MdiArea()->setFocus();
+  ASSERT_EQ(holder(), 0);
+  for (int expected : {1, 2, 3, 0}) {
+    QTest::keyClick(frame, Qt::Key_F6);
+    EXPECT_EQ(holder(), expected);
+  }
+  QTest::keyClick(frame, Qt::Key_F6, Qt::ShiftModifier);
+  EXPECT_EQ(holder(), 3);
+  frame->OnCommand(shellid::ID_VIEW_RUNPARA);  // a hidden pane is passed over
+  frame->OnCommand(shellid::ID_PREV_PANE);
+  EXPECT_EQ(holder(), 1);
+}
+
 // --- Child frames and the run-parameter pane --------------------------------------------------
 
 TEST_F(MainFrameTest, ChildFramesIgnoreACloseRequestAndGoOnlyWhenTheProgramEndsThem) {

@@ -18,6 +18,17 @@
 
 using namespace shelltest;
 
+#if defined(__SANITIZE_THREAD__)
+// Qt is not built for ThreadSanitizer: its locks are futexes it cannot see, so the memory calls Qt
+// makes under them (events posted from several threads at once, Qt's own thread pool) look like
+// races. Those calls of Qt's are left out; the program's own code stays checked.
+extern "C" const char* __tsan_default_suppressions() {
+  return "called_from_lib:libQt6Core.so.6\n"
+         "called_from_lib:libQt6Gui.so.6\n"
+         "called_from_lib:libQt6Widgets.so.6\n";
+}
+#endif
+
 // Reads a channel manager's queued tasks.
 class CCommuManageTestAccess {
  public:

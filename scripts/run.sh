@@ -11,10 +11,10 @@ mkdir -p "$demo_dir"
 project=$(build/bin/kivora_demo_project "$demo_dir")
 echo "Demo project: $project"
 
-if [ -x build/bin/kivora ]; then
-  # The simulated drives run in the background for as long as Kivora runs.
-  exec tools/drivesim/demo.sh build/bin/kivora "$@"
-fi
-echo "Kivora's main window does not exist yet: the libraries, the converter (build/bin/trelis) and the"
-echo "simulated drives are built. The demo project's drives are started now; stop them with 'quit' or Ctrl-C."
-exec tools/drivesim/demo.sh
+# Kivora opens the demo project named in KIVORA_PROJECT once it has started (when logged in). The
+# simulated drives hold 127.0.0.x at the demo's UDP ports, so Kivora binds its UDP links to
+# 127.0.0.1 (KIVORA_UDP_BIND) instead of to every address.
+export KIVORA_PROJECT="$project"
+export KIVORA_UDP_BIND=127.0.0.1
+# The simulated drives run in the background for as long as Kivora runs.
+exec tools/drivesim/demo.sh build/bin/kivora "$@"

@@ -25,8 +25,6 @@ QString g_unknownText;
 QString g_errorTable20[20];
 QString g_errorTable10[10];
 
-constexpr int kErrorTextMax = 199;
-
 std::mutex g_liveLock;
 std::map<std::uint64_t, CMachine*> g_live;
 
@@ -62,7 +60,7 @@ void FillErrorTextTables()
 {
     std::lock_guard<std::mutex> guard(g_textLock);
     for (int n = 1; n <= 9; ++n)
-        g_errorTable10[n] = ModelText(QStringLiteral("IDS_CMachine_str%1").arg(47 + n)).left(kErrorTextMax);
+        g_errorTable10[n] = ModelText(QStringLiteral("IDS_CMachine_str%1").arg(47 + n));
     static const struct {
         int slot;
         const char* key;
@@ -70,7 +68,7 @@ void FillErrorTextTables()
                {6, "IDS_CMachine_str58"},  {16, "IDS_CMachine_str52"}, {17, "IDS_CMachine_str59"},
                {18, "IDS_CMachine_str60"}, {19, "IDS_CMachine_str61"}};
     for (const auto& k : k20)
-        g_errorTable20[k.slot] = Key(k.key).left(kErrorTextMax);
+        g_errorTable20[k.slot] = Key(k.key);
 }
 
 void SetHiddenParamMode(bool on)

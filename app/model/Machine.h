@@ -385,7 +385,7 @@ QString GetUnknownValueText();
 // The two error-text tables, filled at start-up from the language file (slots 0..19 / 0..9).
 QString* GetErrorTextTable20();
 QString* GetErrorTextTable10();
-// Fills both tables from the drive model's texts (start-up).
+// Fills both tables from the drive model's texts (start-up); every text is kept whole.
 void FillErrorTextTables();
 void SetHiddenParamMode(bool on);
 bool IsHiddenParamMode();

@@ -80,8 +80,13 @@ IMessageBox* SetMessageBoxService(IMessageBox* service) {
 }
 
 MsgAnswer KXMessageBox(const QString& text, MsgButtons buttons, MsgIcon icon, QWidget* parent) {
+  return KXMessageBoxWithCaption(text, g_caption, buttons, icon, parent);
+}
+
+MsgAnswer KXMessageBoxWithCaption(const QString& text, const QString& caption, MsgButtons buttons, MsgIcon icon,
+                                  QWidget* parent) {
   if (icon == MsgIcon::Default) icon = buttons == MsgButtons::YesNo ? MsgIcon::Question : MsgIcon::Warning;
-  MsgRequest request{g_caption, text, buttons, icon};
+  MsgRequest request{caption, text, buttons, icon};
   if (g_service) return g_service->Ask(request, parent);
   CQtMessageBox real;
   return real.Ask(request, parent);

@@ -74,6 +74,9 @@ IMessageBox* SetMessageBoxService(IMessageBox* service);
 // Shows text with the current caption through the current service.
 MsgAnswer KXMessageBox(const QString& text, MsgButtons buttons = MsgButtons::Ok,
                        MsgIcon icon = MsgIcon::Default, QWidget* parent = nullptr);
+// The same with a caption of the caller's own (a question that names its subject).
+MsgAnswer KXMessageBoxWithCaption(const QString& text, const QString& caption, MsgButtons buttons = MsgButtons::Ok,
+                                  MsgIcon icon = MsgIcon::Default, QWidget* parent = nullptr);
 
 // Installs a service for the lifetime of a scope (a test's script) and restores the one before.
 class CMessageBoxScope {

@@ -1,0 +1,20 @@
+// Kivora: starts the application, runs the main window and ends everything before returning.
+#include "KivoraApp.h"
+
+#include <QApplication>
+
+int main(int argc, char** argv) {
+  QApplication qt(argc, argv);
+  int code = 0;
+  {
+    CKivoraApp app;
+    if (app.InitInstance()) {
+      app.OpenStartupProject();
+      code = QApplication::exec();
+    }
+    // The project closes, the drives and the communication library stop, the databases and the
+    // language are released, all before main returns.
+    code = app.ExitInstance(code);
+  }
+  return code;
+}

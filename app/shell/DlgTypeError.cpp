@@ -38,6 +38,10 @@ QString CDlgTypeError::Text(const char* key) const {
 
 QString CDlgTypeError::CodeText(int code) { return QString::asprintf("0X %04X", static_cast<unsigned>(code)); }
 
+QString CDlgTypeError::ModelText(const QString& model, const QString& version) {
+  return version.isEmpty() ? model : model + u'_' + version;
+}
+
 bool CDlgTypeError::OnInitDialog() {
   if (initialised_) return true;
   initialised_ = true;
@@ -68,8 +72,7 @@ bool CDlgTypeError::OnInitDialog() {
       if (const CConverterFile* file = machine->GetConverterFile())
         name = QString::fromStdString(file->GetInfo().strName);
     }
-    QString model = machine->GetModelName();
-    if (!machine->GetModelVersion().isEmpty()) model += u'_' + machine->GetModelVersion();
+    const QString model = ModelText(machine->GetModelName(), machine->GetModelVersion());
     const tagMachineListItem* row = machine->GetModelRow();
     treeList_.SetItemText(item, QString::number(++number), 0);
     treeList_.SetItemText(item, name, 1);

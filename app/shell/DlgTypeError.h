@@ -33,6 +33,8 @@ class CDlgTypeError : public QDialog {
 
   // A model code as the list shows it: "0X " and four upper-case hexadecimal digits.
   static QString CodeText(int code);
+  // A model as the list shows it: the name, and "_" and the function-code version when there is one.
+  static QString ModelText(const QString& model, const QString& version);
 
   // Builds the list; runs once, when the dialog is first shown.
   bool OnInitDialog();

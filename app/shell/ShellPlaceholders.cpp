@@ -25,7 +25,11 @@ const char* const kTabKeys[IStatisticsPane::kTabCount] = {
 
 QString PaneKey(int tab) { return QStringLiteral("pane_%1").arg(tab); }
 
+bool g_recording = true;
+
 }  // namespace
+
+void SetPlaceholderRecording(bool on) { g_recording = on; }
 
 std::vector<tagPlaceholderCall>& PlaceholderCalls() {
   static std::vector<tagPlaceholderCall> calls;
@@ -47,6 +51,7 @@ CPlaceholderForm::CPlaceholderForm(const char* key, QWidget* parent, const char*
 }
 
 void CPlaceholderForm::Record(const char* op, CMachine* machine, std::int64_t value) {
+  if (!g_recording) return;
   PlaceholderCalls().push_back({objectName(), QString::fromLatin1(op), machine, value});
 }
 

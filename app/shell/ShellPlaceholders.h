@@ -29,6 +29,9 @@ struct tagPlaceholderCall {
 
 // Every call of every placeholder, in order.
 std::vector<tagPlaceholderCall>& PlaceholderCalls();
+// Whether the placeholders keep their calls (on by default); a benchmark of the frame's own cost
+// turns it off.
+void SetPlaceholderRecording(bool on);
 
 class CPlaceholderForm : public QWidget {
   Q_OBJECT

@@ -756,6 +756,8 @@ void CMainFrame::DispatchMachineMessage(unsigned message, CMachine* machine, std
 
 bool CMainFrame::OpenStartupProject(const QString& path) {
   CMachineManager* list = GetMachineManager();
+  // The views let go of the drives of a project still open before the opening frees them.
+  if (list->IsProjectOpen()) CloseProjectViews();
   if (!list->OpenProject(path)) {
     KXMessageBox(Text("IDS_CMainFrame_str38"), MsgButtons::Ok, MsgIcon::Warning, this);
     list->CloseProject();

@@ -142,7 +142,8 @@ class CMainFrame : public QMainWindow,
   // Handles one drive message; without a handler the message is dropped.
   void SetMachineMessageHandler(unsigned message, MachineMessageHandler handler);
   void DispatchMachineMessage(unsigned message, CMachine* machine, std::uint64_t serial, std::int64_t lParam);
-  // Opens a project named at start-up; on failure says so and leaves no project open.
+  // Opens a project named at start-up and shows it (ShowOpenedProject); on failure says so and
+  // leaves no project open.
   bool OpenStartupProject(const QString& path);
   // The project's drive with that serial number, null when it is gone (or pointer does not name
   // it): every drive message is checked here before anything reads the drive.

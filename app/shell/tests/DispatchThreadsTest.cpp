@@ -47,6 +47,7 @@ class SimulatedDrives : public ::testing::Test {
   void SetUp() override {
     sim = std::make_unique<DriveSimulation>(Drives());
     ASSERT_TRUE(sim->Ok());
+    folder.SetSetting("RETRY-CONNECT", "FALSE");  // a drive that goes offline stays offline
     Prepare(folder);
     app = std::make_unique<StartedApp>(folder);
     ASSERT_TRUE(app->Start());
@@ -171,15 +172,33 @@ TEST_F(SimulatedDrives, ADriveDeletedWhileItsMessagesAreQueuedReachesNoViewAndNo
   EXPECT_EQ(GetProjectView()->RecordOf(gone == newcomer ? nullptr : gone), nullptr);
 }
 
-TEST_F(SimulatedDrives, ALostLinkDisconnectsTheDrive) {
+TEST_F(SimulatedDrives, ALostLinkDisconnectsTheDriveAndTheEventPaneSaysSoForEachLink) {
   ASSERT_TRUE(AllConnected());
   CMachine* fan = Drive(1);
   frame->PostMachineMessage(WM_MACHINE_LINK_LOST, fan, fan->GetSerial(), 1);
   Settle();
   EXPECT_EQ(fan->GetConnState(), MACHINE_STATE_CONNECTED);
-  frame->PostMachineMessage(WM_MACHINE_LINK_LOST, fan, fan->GetSerial(), 0);
-  ASSERT_TRUE(QTest::qWaitFor([&] { return fan->GetConnState() == MACHINE_STATE_DISCONNECTED; }, kWaitMs));
-  EXPECT_EQ(fan->GetCommuManage(), nullptr);
+
+  const struct {
+    int drive;
+    const char* text;
+  } links[] = {{1, "Drive VQ7400_2.00:  "},  // Modbus-TCP names no address
+               {0, "Drive KV300_1.00:  127.0.0.2 was disconnected."},
+               {2, "Drive uMPX_1.00:  Station 1 was disconnected."}};
+  for (const auto& link : links) {
+    CMachine* machine = Drive(link.drive);
+    frame->PostMachineMessage(WM_MACHINE_LINK_LOST, machine, machine->GetSerial(), 0);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return machine->GetConnState() == MACHINE_STATE_DISCONNECTED; }, kWaitMs));
+    EXPECT_EQ(machine->GetCommuManage(), nullptr);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return frame->EventText() == QString::fromUtf8(link.text); }, kWaitMs))
+        << frame->EventText().toStdString();
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] {
+          return GetProjectView()->RecordOf(machine)->hItem[0]->text(0).endsWith(
+              u'(' + app->Text("IDS_CFormviewStatus_str2") + u')');
+        },
+        kWaitMs));
+  }
 }
 
 // --- The parameter refresh of the current drive ---------------------------------------------
@@ -188,7 +207,6 @@ class ParameterRefresh : public SimulatedDrives, public ::testing::WithParamInte
  protected:
   void Prepare(ProgramFolder& f) override {
     f.SetSetting("FUNCODE-TIME", std::to_string(GetParam()));
-    f.SetSetting("RETRY-CONNECT", "FALSE");
   }
 };
 
@@ -217,7 +235,7 @@ INSTANTIATE_TEST_SUITE_P(Seconds, ParameterRefresh, ::testing::Values(3, 0, -1),
 // --- Model check ------------------------------------------------------------------------------
 
 // The pump and the fan answer with codes their models do not have; the compressor's model takes
-// any code. No drive reconnects by itself.
+// any code.
 class ModelCheck : public SimulatedDrives {
  protected:
   std::vector<DriveSimulation::Drive> Drives() const override {
@@ -228,8 +246,6 @@ class ModelCheck : public SimulatedDrives {
     return {sim->Record(0, COMM_TYPE_ETHERNET_UDP, "pump"), sim->Record(1, COMM_TYPE_ETHERNET_UDP, "fan"),
             sim->Record(2, COMM_TYPE_SERIAL, "compressor")};
   }
-  void Prepare(ProgramFolder& f) override { f.SetSetting("RETRY-CONNECT", "FALSE"); }
-
   static std::vector<std::vector<QString>> Rows(CDlgTypeError* dialog) {
     std::vector<std::vector<QString>> rows;
     CTreeListCtrl& list = dialog->TreeList();

@@ -243,7 +243,8 @@ class CMainFrame : public QMainWindow,
   void SaveWorkspace();
   void RestoreWorkspace();
   bool CanStoreWorkspace() const;
-  QMdiSubWindow* NewChildFrame(QWidget* view, const QString& title);
+  // Puts a child frame with its view into the document area, maximised.
+  QMdiSubWindow* NewChildFrame(QMdiSubWindow* frame, QWidget* view, const QString& title);
   void ActivateChildFrame(QMdiSubWindow* frame);
 
   // The drive notifications (MainFrameDispatch.cpp).

@@ -120,8 +120,7 @@ void CMainFrame::ActivateChildFrame(QMdiSubWindow* frame) {
     mdiArea_->setActiveSubWindow(frame);
 }
 
-QMdiSubWindow* CMainFrame::NewChildFrame(QWidget* view, const QString& title) {
-  auto* frame = qobject_cast<CChildFrame*>(view->parentWidget());
+QMdiSubWindow* CMainFrame::NewChildFrame(QMdiSubWindow* frame, QWidget* view, const QString& title) {
   frame->setWidget(view);
   frame->setWindowTitle(title);
   mdiArea_->addSubWindow(frame);
@@ -142,7 +141,7 @@ void CMainFrame::OpenChildFrames(const QString& model, const QString& version) {
       pOsciFrame = nullptr;
       return;
     }
-    pOsciFrame = NewChildFrame(view, Text("IDS_CMainFrame_str9"));
+    pOsciFrame = NewChildFrame(frame, view, Text("IDS_CMainFrame_str9"));
   }
 
   if (!shellviews::ParaTab()) {
@@ -156,7 +155,7 @@ void CMainFrame::OpenChildFrames(const QString& model, const QString& version) {
       return;
     }
     paraDocTitle_ = NameOf(pCurMachine) + Text("IDS_CMainFrame_str10");
-    pParaFrame = NewChildFrame(view->Widget(), paraDocTitle_);
+    pParaFrame = NewChildFrame(frame, view->Widget(), paraDocTitle_);
     view->HideAllTabs();
   }
 
@@ -169,7 +168,7 @@ void CMainFrame::OpenChildFrames(const QString& model, const QString& version) {
       pControlFrame = nullptr;
       return;
     }
-    pControlFrame = NewChildFrame(view->Widget(), Text("IDS_CMainFrame_str11"));
+    pControlFrame = NewChildFrame(frame, view->Widget(), Text("IDS_CMainFrame_str11"));
   }
 }
 

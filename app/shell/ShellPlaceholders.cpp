@@ -25,7 +25,7 @@ const char* const kTabKeys[IStatisticsPane::kTabCount] = {
 
 QString PaneKey(int tab) { return QStringLiteral("pane_%1").arg(tab); }
 
-bool g_recording = true;
+bool g_recording = false;
 
 }  // namespace
 

@@ -27,10 +27,10 @@ struct tagPlaceholderCall {
   std::int64_t value = 0;
 };
 
-// Every call of every placeholder, in order.
+// Every call of every placeholder, in order, while recording is on.
 std::vector<tagPlaceholderCall>& PlaceholderCalls();
-// Whether the placeholders keep their calls (on by default); a benchmark of the frame's own cost
-// turns it off.
+// Whether the placeholders keep their calls: off by default, so that the running program does not
+// pile them up; tests turn it on.
 void SetPlaceholderRecording(bool on);
 
 class CPlaceholderForm : public QWidget {

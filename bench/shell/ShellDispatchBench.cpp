@@ -108,9 +108,9 @@ bool Start() {
   }
   if (!p.frame->OpenStartupProject(QString::fromStdString((p.root / "Plant" / "Plant.kpj").string()))) return false;
   for (int i = 0; i < 5; ++i) QApplication::processEvents();
-  // The views are the placeholders: what they keep for tests is not the frame's cost.
+  // The views are the placeholders, which keep no calls here: what they keep for tests is not the
+  // frame's cost.
   SetPlaceholderRecording(false);
-  PlaceholderCalls().clear();
   p.ok = GetMachineManager()->GetMachineCount() == kDrives;
   return p.ok;
 }

@@ -175,9 +175,13 @@ class ProjectFrame : public ::testing::Test {
     ASSERT_TRUE(app.Start());
     frame = app.Frame();
     ASSERT_NE(frame, nullptr);
+    SetPlaceholderRecording(true);
     PlaceholderCalls().clear();
   }
-  void TearDown() override { SetHiddenParamMode(false); }
+  void TearDown() override {
+    SetHiddenParamMode(false);
+    SetPlaceholderRecording(false);
+  }
 
   // Opens a project of these drives the way the run command does.
   bool Open(const std::vector<tagConverterInfo>& drives = ThreeOfflineDrives()) {

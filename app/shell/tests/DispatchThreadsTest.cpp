@@ -17,11 +17,14 @@
 #if defined(__SANITIZE_THREAD__)
 // Qt is not built for ThreadSanitizer: its locks are futexes it cannot see, so the memory calls Qt
 // makes under them (events posted from several threads at once, Qt's own thread pool) look like
-// races. Those calls of Qt's are left out; the program's own code stays checked.
+// races. So do GLib's allocations for the threads Qt starts while a modal dialog (the progress of a
+// model load, which every project opening here shows) runs. Those are left out; the program's own
+// code stays checked.
 extern "C" const char* __tsan_default_suppressions() {
   return "called_from_lib:libQt6Core.so.6\n"
          "called_from_lib:libQt6Gui.so.6\n"
-         "called_from_lib:libQt6Widgets.so.6\n";
+         "called_from_lib:libQt6Widgets.so.6\n"
+         "called_from_lib:libglib-2.0.so.0\n";
 }
 #endif
 
@@ -52,6 +55,7 @@ class SimulatedDrives : public ::testing::Test {
     app = std::make_unique<StartedApp>(folder);
     ASSERT_TRUE(app->Start());
     frame = app->Frame();
+    SetPlaceholderRecording(true);
     PlaceholderCalls().clear();
     ASSERT_TRUE(frame->OpenStartupProject(MakeProject(folder.Root(), Records())));
   }
@@ -59,6 +63,7 @@ class SimulatedDrives : public ::testing::Test {
     app.reset();  // the drives stop before their simulation
     sim.reset();
     SetHiddenParamMode(false);
+    SetPlaceholderRecording(false);
   }
 
   CMachine* Drive(int i) const { return GetMachineManager()->GetMachine(i); }

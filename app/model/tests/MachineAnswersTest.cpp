@@ -639,7 +639,8 @@ TEST_F(MachineAnswers, StateRecordsEverySaveTimeOnlyWhileConnectedAndAcrossMidni
         EXPECT_EQ(r->nValue[1], 0x00010002);
         EXPECT_EQ(r->nValue[2], 0x00030000);
     }
-    EXPECT_GE(sink.Of(WM_MACHINE_STATE_SAVED).size(), 1u);
+    // The message follows the record.
+    EXPECT_TRUE(Eventually([&] { return sink.Of(WM_MACHINE_STATE_SAVED).size() >= 1u; }));
     clock.Advance(1999);
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
     EXPECT_EQ(states(), 1);

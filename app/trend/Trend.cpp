@@ -50,7 +50,9 @@ CTrend::CTrend(ITrendClock* clock)
       m_scratchStamps(std::make_unique<std::int64_t[]>(TREND_RING_PACKETS))
 {
     m_stStart = m_clock->Now();
-    // The rings start as the channel set's buffers do: every sample missing.
+    // The envelopes start from what the buffers hold; the channel set fills them with missing
+    // samples when it is created, which must come first.
+    GetOsciChannelSet();
     std::lock_guard<std::recursive_mutex> guard(m_lock);
     for (int c = 0; c < OSCI_CHANNEL_COUNT; ++c)
         RebuildEnvelopeLocked(c);

@@ -113,9 +113,11 @@ public:
     // --- record hand-over ---
 
     // The sink of the automatic records (null: records are not handed over). The writer thread
-    // starts with the first sink. User interface thread.
+    // starts with the first sink; a sink that is replaced first gets every record handed over to
+    // it. User interface thread, not with the trend lock held.
     void SetRecordSink(ITrendRecordSink* sink);
-    // Waits until every record handed over so far has been written by the sink.
+    // Waits until every record handed over so far has been written by the sink. Not with the
+    // trend lock held (the writer needs it to copy).
     void WaitForRecords();
     // Records handed over and not yet written.
     int GetPendingRecordCount() const;

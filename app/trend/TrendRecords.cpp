@@ -48,6 +48,8 @@ void CTrend::HandOverLocked(std::uint32_t first, std::uint32_t last)
     }
     {
         std::lock_guard<std::mutex> q(m_queueLock);
+        if (!m_sink || m_bStopWriter)
+            return;
         m_queue.push_back(std::move(record));
         ++m_nUnwritten;
     }

@@ -44,7 +44,9 @@ void CTrend::HandOverLocked(std::uint32_t first, std::uint32_t last)
     record->szText = set->szText;
     for (int c = 0; c < OSCI_CHANNEL_COUNT; ++c) {
         record->aChannel[c] = set->aChannel[c];
+        // The writer thread must not reach into rings or signal tables that may change meanwhile.
         record->aChannel[c].pSamples = nullptr;
+        record->aChannel[c].pSignal = nullptr;
     }
     {
         std::lock_guard<std::mutex> q(m_queueLock);

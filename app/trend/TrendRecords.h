@@ -23,7 +23,9 @@ struct tagTrendRecord {
     float fTimePerScreen = 0.0f;     // seconds across the plot when the record was handed over
     int nChannelCount = 0;           // the channel set's count when the record was handed over
     QString szText;                  // the set's note text
-    // The channel records as they were at the hand-over; their sample pointers are null.
+    // The channel records as they were at the hand-over; their sample and signal-row pointers
+    // are null. Conversion terms name drive parameters that only the user interface thread may
+    // read (ReadOsciTermValue).
     tagOsciChannel aChannel[OSCI_CHANNEL_COUNT];
     // Samples of every channel used at the hand-over, oldest first: PacketCount() × 64 values.
     // A packet the ring no longer held when it was copied (overwritten, never received) is a gap

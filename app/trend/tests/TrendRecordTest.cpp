@@ -106,6 +106,7 @@ TEST_F(TrendRecords, ConsecutiveRecordsHoldConsecutiveWholePackets)
         EXPECT_TRUE(records[r].aSamples[1].empty());
         EXPECT_EQ(records[r].aChannel[0].bUsed, 1);
         EXPECT_EQ(records[r].aChannel[0].pSamples, nullptr);
+        EXPECT_EQ(records[r].aChannel[0].pSignal, nullptr);
         EXPECT_EQ(records[r].nChannelCount, 1);
         EXPECT_EQ(records[r].nPacketPeriod, OSCI_PACKET_PERIOD);
     }

@@ -114,6 +114,10 @@ public:
     // Channel i's samples, packet numbers and envelopes cleared (OSCI_NO_SAMPLE): for a caller
     // that resets a channel while the trend keeps its data.
     void ClearChannelData(int i);
+    // Channel i's whole ring rotated by count samples (1 to N - 1), to the left (every sample
+    // moves count places towards index 0, the first ones go to the end) or to the right: its
+    // curve moves earlier or later against the other channels. The envelopes follow.
+    void RotateChannel(int i, int left, int count);
     // The envelopes of every channel built again from its samples, for a caller that filled
     // the buffers itself (a file reader).
     void RebuildEnvelopes();
@@ -290,6 +294,8 @@ private:
         std::unique_ptr<std::int64_t[]> stamps;
         std::unique_ptr<tagTrendMinMax[]> fine;
         std::unique_ptr<tagTrendMinMax[]> coarse;
+        // The channel set's clear count of the buffer the envelopes were last built from.
+        unsigned clears = 0;
     };
 
     int BaseIndex(std::uint32_t n) const;
@@ -298,8 +304,11 @@ private:
     void BeginRecordLocked(std::uint32_t n);
     void HandOverLocked(std::uint32_t first, std::uint32_t last);
     void StorePacketLocked(int c, std::uint32_t n, int base, const int* values);
-    void UpdateEnvelopeLocked(int c, int base, int count);
-    void RebuildEnvelopeLocked(int c);
+    // The envelopes are a cache of the samples: readers that only look (const) bring them up to
+    // date when the channel set has cleared the buffer behind the trend's back.
+    void UpdateEnvelopeLocked(int c, int base, int count) const;
+    void RebuildEnvelopeLocked(int c) const;
+    void SyncEnvelopeLocked(int c) const;
     void ClearRingLocked(int c);
     std::uint32_t ViewPacketLocked(std::uint32_t n) const;
     void CopyChannelLocked(tagTrendRecord& record, int c) const;

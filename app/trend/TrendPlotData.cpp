@@ -123,6 +123,7 @@ int CTrend::ReduceSpans(int i, const tagTrendSpan* spans, int count, tagTrendMin
     if (i < 0 || i >= OSCI_CHANNEL_COUNT || !spans || !out || count <= 0)
         return 0;
     std::lock_guard<std::recursive_mutex> guard(m_lock);
+    SyncEnvelopeLocked(i);
     const int* buf = GetOsciSampleBuffers()[i];
     const tagTrendMinMax* fine = m_rings[i].fine.get();
     const tagTrendMinMax* coarse = m_rings[i].coarse.get();

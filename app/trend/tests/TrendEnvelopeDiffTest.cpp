@@ -1,10 +1,10 @@
 // The column modes take a column's minimum and maximum from the envelopes instead of scanning
 // every sample. This test holds the pictures to a plain scan: random rings (gaps of whole packets
 // and of single samples, the seam of a full ring, rotated and cleared rings, signed and unsigned
-// samples), random screens (every mode and screen case, plots up to 3,000 pixels wide, inverted
-// channels, zoom entries as bounds, wide and dashed pens), each drawn once through the trend and
-// once through a reader that scans a copy of the same samples; the two images must agree in
-// every pixel.
+// samples, channels cleared for a new signal and shifted in time), random screens (every mode and
+// screen case, plots up to 3,000 pixels wide, inverted channels, zoom entries as bounds, wide and
+// dashed pens), each drawn once through the trend and once through a reader that scans a copy of
+// the same samples; the two images must agree in every pixel.
 #include "TrendDrawTestSupport.h"
 #include "TrendTestSupport.h"
 
@@ -12,6 +12,8 @@
 #include <QPainter>
 
 #include <random>
+#include <set>
+#include <utility>
 
 using namespace trendtest;
 
@@ -83,17 +85,20 @@ protected:
         const int height = std::uniform_int_distribution<int>(40, 800)(rng);
         trend.SetPlotRect(8, 8, 8 + width, 8 + height, 0, 0, width + 16, height + 16);
         const int fill = trend.GetFillCount();
-        // A view anywhere in the data, often near index 0 so the screen reaches over it.
-        const int view = rng() % 3 == 0 ? static_cast<int>(rng() % 5000) : static_cast<int>(rng() % static_cast<unsigned>(fill));
-        trend.SetViewPos(view);
-        // Samples per screen over every mode: fewer than pixels, less than a packet per pixel,
-        // and up to 600 s across.
-        const int kind = static_cast<int>(rng() % 4);
+        // Samples per screen over every mode, in turn: fewer than pixels, less than a packet per
+        // pixel, more, and 600 s across.
+        const int kind = frameNo % 4;
         const int samples = kind == 0   ? std::max(1, static_cast<int>(rng() % static_cast<unsigned>(width)))
                             : kind == 1 ? width + static_cast<int>(rng() % static_cast<unsigned>(63 * width))
                             : kind == 2 ? 64 * width + static_cast<int>(rng() % 200000u)
                                         : 1200000;
         trend.SetSamplesPerScreen(samples);
+        // A view anywhere in the data, or, every other round, close enough to index 0 that the
+        // screen reaches over it.
+        const bool overZero = (frameNo / 4) % 2 == 1;
+        const unsigned span = static_cast<unsigned>(overZero ? std::min(samples, fill) : fill);
+        const int view = static_cast<int>(rng() % span);
+        trend.SetViewPos(view);
         COsciChannelSet* set = GetOsciChannelSet();
         for (int c = 0; c < kChannels; ++c) {
             tagOsciChannel& ch = set->aChannel[c];
@@ -124,6 +129,7 @@ protected:
             drawtest::ScanReader scan(rings[static_cast<size_t>(c.nIndex)]);
             curves.push_back(TrendChannelCurve(frame, c, scan));
             columns = columns || curves.back().mode == TrendCurveMode::Columns;
+            cases.insert({static_cast<int>(curves.back().mode), static_cast<int>(curves.back().screen)});
             drawn += curves.back().lines.size() + curves.back().points.size();
         }
         {
@@ -150,7 +156,18 @@ protected:
     int walk[kChannels] = {};
     size_t drawn = 0;
     int columnFrames = 0;
+    std::set<std::pair<int, int>> cases;   // (mode, screen) drawn
 };
+
+// Every mode of the curves drawn on a straight screen and on the given other kind of screen.
+void ExpectEveryMode(const std::set<std::pair<int, int>>& cases, TrendScreen screen)
+{
+    for (TrendCurveMode mode : {TrendCurveMode::Samples, TrendCurveMode::Columns, TrendCurveMode::Interpolated,
+                                TrendCurveMode::PacketSegments})
+        for (TrendScreen s : {TrendScreen::Straight, screen})
+            EXPECT_TRUE(cases.count({static_cast<int>(mode), static_cast<int>(s)}))
+                << "mode " << static_cast<int>(mode) << " screen " << static_cast<int>(s) << " never drawn";
+}
 
 }  // namespace
 
@@ -162,21 +179,29 @@ TEST_F(TrendEnvelopeDiff, ARingThatWrappedWasRotatedAndRewritten)
     Feed(0, 23000);
     ASSERT_EQ(trend.GetFillCount(), N);
     std::vector<std::vector<int>> rings = Rings();
-    for (int f = 0; f < 25; ++f)
+    for (int f = 0; f < 32; ++f)
         Compare(f, rings);
-    // Rotated into time order, then more packets on top, single samples rewritten and one
-    // channel cleared and partly refilled.
+    // Rotated into time order, then more packets on top, single samples rewritten, one channel
+    // cleared by the trend and one by the channel set for a new signal, both partly refilled,
+    // and two channels shifted in time against the others.
     trend.Linearize();
     Feed(23001, 23900);
     Rewrite();
     trend.ClearChannelData(3);
-    for (std::uint32_t n = 24000; n < 24100; ++n)
+    GetOsciChannelSet()->ResetChannel(4);
+    Prepare(4);
+    for (std::uint32_t n = 24000; n < 24100; ++n) {
         FeedPacket(3, n);
+        FeedPacket(4, n);
+    }
+    trend.RotateChannel(5, 1, 3000);
+    trend.RotateChannel(2, 0, 777);
     rings = Rings();
-    for (int f = 25; f < 50; ++f)
+    for (int f = 32; f < 64; ++f)
         Compare(f, rings);
     EXPECT_GT(drawn, 10000u);
     EXPECT_GT(columnFrames, 15);
+    ExpectEveryMode(cases, TrendScreen::Wrapped);
 }
 
 TEST_F(TrendEnvelopeDiff, ARingNotYetFull)
@@ -187,7 +212,8 @@ TEST_F(TrendEnvelopeDiff, ARingNotYetFull)
     Rewrite();
     ASSERT_LT(trend.GetFillCount(), N);
     const std::vector<std::vector<int>> rings = Rings();
-    for (int f = 0; f < 25; ++f)
+    for (int f = 0; f < 32; ++f)
         Compare(f, rings);
     EXPECT_GT(drawn, 5000u);
+    ExpectEveryMode(cases, TrendScreen::Partial);
 }

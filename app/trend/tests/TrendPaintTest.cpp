@@ -84,7 +84,6 @@ protected:
     CTrend trend{&clock};
 };
 
-QColor At(const QImage& img, int x, int y) { return img.pixelColor(x, y); }
 bool Is(const QImage& img, int x, int y, COLORREF c) { return img.pixelColor(x, y) == TrendColor(c); }
 
 // Pixels of the box whose colour leans to the given primary (text is antialiased).

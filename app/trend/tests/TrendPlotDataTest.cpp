@@ -1,6 +1,7 @@
 // The page's data without painting: the plot geometry and the cursors on a resize, the time
 // text, the display bounds and the zoom record helpers, and the two readers of the curves (the
-// span reduction through the envelopes against a scan of the same samples).
+// span reduction through the envelopes against a scan of the same samples, also after a rotation
+// of a channel and a clear by the channel set).
 #include "TrendDrawTestSupport.h"
 #include "TrendTestSupport.h"
 
@@ -217,4 +218,53 @@ TEST_F(TrendPlotData, GatheredSamplesAreThoseAtTheIndexesAndNothingOutsideTheRin
     EXPECT_EQ(out[5], OSCI_NO_SAMPLE);
     EXPECT_EQ(out[6], OSCI_NO_SAMPLE);
     EXPECT_EQ(out[7], OSCI_NO_SAMPLE);
+}
+
+TEST_F(TrendPlotData, TheEnvelopesFollowAClearByTheChannelSetAndARotation)
+{
+    UseChannel(1);
+    Feed(trend, 1, 0, 99);   // indexes 0 .. 6399
+    const auto expectScan = [&](const char* what) {
+        drawtest::ScanReader scan(Samples(trend, 1, 0, N));
+        const tagTrendSpan spans[] = {{0, N - 1}, {0, 6399}, {3, 300}, {6300, 7000}, {N - 500, N - 1}, {17, 17}};
+        tagTrendMinMax got[6];
+        ASSERT_EQ(trend.ReduceSpans(1, spans, 6, got), 6);
+        for (int k = 0; k < 6; ++k) {
+            const tagTrendMinMax want = scan.ScanSpan(spans[k]);
+            ASSERT_EQ(got[k].IsEmpty(), want.IsEmpty()) << what << " span " << k;
+            if (!want.IsEmpty()) {
+                EXPECT_EQ(got[k].nMin, want.nMin) << what << " span " << k;
+                EXPECT_EQ(got[k].nMax, want.nMax) << what << " span " << k;
+            }
+        }
+    };
+    expectScan("fed");
+
+    // Rotated left by 100 samples: sample 100 comes to index 0, the first 100 go to the end.
+    const std::vector<int> before = Samples(trend, 1, 0, N);
+    trend.RotateChannel(1, 1, 100);
+    std::vector<int> after = Samples(trend, 1, 0, N);
+    EXPECT_EQ(after[0], before[100]);
+    EXPECT_EQ(after[N - 100], before[0]);
+    EXPECT_EQ(after[N - 1], before[99]);
+    expectScan("rotated left");
+    // And back to the right, where everything was.
+    trend.RotateChannel(1, 0, 100);
+    EXPECT_EQ(Samples(trend, 1, 0, N), before);
+    expectScan("rotated back");
+    // Counts outside 1 .. N - 1 and other channels change nothing.
+    trend.RotateChannel(1, 1, 0);
+    trend.RotateChannel(1, 1, N);
+    trend.RotateChannel(20, 1, 5);
+    EXPECT_EQ(Samples(trend, 1, 0, N), before);
+
+    // The channel set clears the buffer for a new signal behind the trend's back: the column
+    // extremes no longer show the old samples, also where new packets came in meanwhile.
+    GetOsciChannelSet()->ResetChannel(1);
+    UseChannel(1);
+    Feed(trend, 1, 100, 101);
+    expectScan("cleared and refilled");
+    tagTrendMinMax fine[4];
+    ASSERT_EQ(trend.CopyEnvelope(1, 0, 0, 4, fine), 4);
+    EXPECT_TRUE(fine[0].IsEmpty());
 }

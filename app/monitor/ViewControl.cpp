@@ -351,6 +351,7 @@ void CViewControl::RebuildDriveList() {
   for (int id : {1175, 1039, 1180, 1138, 1139, 1182, 1140, 1176, 1181, 1143, 1145, 1147, 1148, 1121})
     SetText(id, DialogText(id));
   for (const Reference& r : kReferences) SetText(r.button, DialogText(kSendValue));
+  LabelButtons();
 }
 
 int CViewControl::TickedCount() const {
@@ -568,6 +569,39 @@ void CViewControl::LayoutControls() {
     if (vq) FillCabinetEntries();
   } else if (branch == Branch::Other) {
     SetText(kRunLabel, DialogText(kRunLabel));
+  }
+  LabelButtons();
+}
+
+void CViewControl::LabelButtons() {
+  const Branch branch = BranchOf(m_pMachine);
+  const bool rectifier = m_pMachine && m_pMachine->GetModelName() == QLatin1String("VQ610RECTIFIER");
+  auto dialogText = [this](int id) { SetText(id, DialogText(id)); };
+  if (branch == Branch::VQ7400) {
+    SetText(kValueLabel, Text("IDS_CViewControl_str13"));
+    SetText(kRunLabel, Text("IDS_CViewControl_str12"));
+    for (int id : {kUnitState, 1182, 1043, 1045, 1044, 1046, 1050, 1047, 1048}) dialogText(id);
+  } else if (branch == Branch::UMPX) {
+    SetText(kValueLabel, Text("IDS_CViewControl_str23"));
+    SetText(kRunLabel, Text("IDS_CViewControl_str25"));
+    SetText(kUnitState, Text("IDS_CViewControl_str22"));
+    SetText(1182, Text("IDS_CViewControl_str26"));
+    SetText(1043, Text("IDS_CViewControl_str27"));
+    SetText(1045, Text("IDS_CViewControl_str28"));
+    SetText(1044, Text("IDS_CViewControl_str29"));
+    SetText(1046, Text("IDS_CViewControl_str30"));
+    SetText(1050, Text("IDS_CViewControl_str31"));
+    SetText(1047, Text("IDS_CViewControl_str32"));
+    SetText(1048, Text("IDS_CViewControl_str33"));
+  } else {
+    for (int id : {kValueLabel, kRunLabel, 1043, 1044, 1046, 1050, 1047}) dialogText(id);
+    if (rectifier) {
+      SetText(1045, Text("IDS_VQ610RECTIFIER_CONTROL_str1"));
+      SetText(1048, Text("IDS_VQ610RECTIFIER_CONTROL_str2"));
+      SetText(1014, Text("IDS_VQ610RECTIFIER_CONTROL_str3"));
+    } else {
+      for (int id : {1045, 1048, 1014}) dialogText(id);
+    }
   }
 }
 

@@ -82,6 +82,8 @@ class CViewControl : public QWidget, public IControlView {
   bool AllTickedConnected() const;
   void UpdateTickState();
   void LayoutControls();
+  // The model's texts of the labels and run buttons: the last step of every layout.
+  void LabelButtons();
   // Writes the run-command type to every ticked drive after the checks of the connection.
   void SendRunCommand(int type);
 

@@ -127,6 +127,18 @@ TEST_F(OfflinePanel, EachBranchShowsItsControls) {
   for (int k = 0; k < CViewControl::kSlotCount; ++k)
     EXPECT_EQ(panel->Button(CViewControl::kSlotIds[k])->isVisible(), ((Drive(0)->GetControlId() >> k) & 1) != 0) << k;
   EXPECT_EQ(LabelOf(panel, 1034), Text("IDS_CViewControl_str13"));
+  // The run buttons take the model's texts.
+  struct Label {
+    int row, id;
+    const char* key;
+  };
+  for (const Label& l : {Label{2, 1045, "IDS_CViewControl_str28"}, Label{2, 1048, "IDS_CViewControl_str33"},
+                         Label{1, 1045, "IDD326_1045"}, Label{0, 1048, "IDD326_1048"}, Label{0, 1034, "IDS_CViewControl_str13"}}) {
+    TickOnly(panel, {l.row});
+    const QString text = l.id == 1034 ? LabelOf(panel, l.id) : panel->Button(l.id)->text();
+    EXPECT_EQ(text, Text(l.key)) << l.row << " " << l.id;
+  }
+  TickOnly(panel, {0});
   // The control channel lists the options of P00.01.
   EXPECT_EQ(panel->Combo(1089)->count(), Drive(0)->GetFunCodeData()->GetGroup(0)->GetOptionCount(1));
 }

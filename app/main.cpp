@@ -1,10 +1,13 @@
 // Kivora: starts the application, runs the main window and ends everything before returning.
 #include "KivoraApp.h"
+#include "MonitorViews.h"
 
 #include <QApplication>
 
 int main(int argc, char** argv) {
   QApplication qt(argc, argv);
+  // The views that are built take the place of the main frame's placeholders.
+  InstallMonitorViews();
   int code = 0;
   {
     CKivoraApp app;

@@ -89,6 +89,10 @@ public:
     static constexpr int kGroups = 100;
     static constexpr int kIndexes = 100;
     static constexpr int kStatusItems = 200;
+    // Every block of a parameter transfer is sent up to this many times, each waiting this long for
+    // its answer, on every link and whatever the settings say.
+    static constexpr int kTransferSends = 3;
+    static constexpr int kTransferTimeOutMs = 1000;
 
     CMachine(QString model, QString version);
     ~CMachine();

@@ -28,8 +28,8 @@
 namespace {
 
 // Transfer tasks are retried and timed alike on every link, whatever the settings say.
-constexpr u8 kTransferRetry = 3;
-constexpr u16 kTransferTimeOutMs = 1000;
+constexpr u8 kTransferRetry = CMachine::kTransferSends;
+constexpr u16 kTransferTimeOutMs = CMachine::kTransferTimeOutMs;
 // Every transfer task of a drive has an identity in this range.
 constexpr unsigned kTransferIdLast = 0xFF000000u;
 

@@ -357,7 +357,10 @@ IParaTabView* CPlaceholderViewFactory::CreateParaTabView(QWidget* parent, const 
   return new CPlaceholderParaTabView(parent, model, version);
 }
 
-IControlView* CPlaceholderViewFactory::CreateControlView(QWidget* parent) { return new CPlaceholderControlView(parent); }
+IControlView* CPlaceholderViewFactory::CreateControlView(QWidget* parent) {
+  if (const shellviews::ControlViewMaker make = shellviews::GetControlViewMaker()) return make(parent);
+  return new CPlaceholderControlView(parent);
+}
 
 QWidget* CPlaceholderViewFactory::CreateOsciFrameView(QWidget* parent) {
   auto* frame = new QWidget(parent);

@@ -43,6 +43,12 @@ IShellViewFactory* Factory() {
 }
 void SetFactory(IShellViewFactory* factory) { Views().factory = factory; }
 
+namespace {
+ControlViewMaker g_controlViewMaker = nullptr;
+}
+void SetControlViewMaker(ControlViewMaker maker) { g_controlViewMaker = maker; }
+ControlViewMaker GetControlViewMaker() { return g_controlViewMaker; }
+
 #define KIVORA_SHELL_VIEW(Type, Getter, Setter, slot) \
   Type* Getter() { return Views().slot; }             \
   void Setter(Type* view) { Views().slot = view; }    \

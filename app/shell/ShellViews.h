@@ -194,6 +194,9 @@ class IControlView : public IMachineView {
   // The text of a label; setting it repaints just that label.
   virtual QString LabelText(int id) const = 0;
   virtual void SetLabelText(int id, const QString& text) = 0;
+  // Whether the alarm label is drawn red; setting it repaints that label.
+  virtual void SetAlarmRed(bool) {}
+  virtual bool IsAlarmRed() const { return false; }
 };
 
 // --- Oscilloscope -----------------------------------------------------------------------------
@@ -245,6 +248,12 @@ class IShellViewFactory {
 };
 
 namespace shellviews {
+
+// The control panel's family installs its maker here; the placeholders' factory then makes the
+// real panel (null: the placeholder again).
+using ControlViewMaker = IControlView* (*)(QWidget* parent);
+void SetControlViewMaker(ControlViewMaker maker);
+ControlViewMaker GetControlViewMaker();
 
 // The factory in use: the installed one, else the placeholders'. The installed factory must
 // outlive its installation (nullptr: the placeholders again).

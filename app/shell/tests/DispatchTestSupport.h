@@ -71,6 +71,7 @@ class DriveSimulation {
     std::string ip;
     int com = 0;
     int typeCode = -1;  // -1: the model's own code
+    int cabinets = 1;   // VQ7400: switching-cabinet entries
   };
 
   explicit DriveSimulation(const std::vector<Drive>& drives) {
@@ -89,6 +90,7 @@ class DriveSimulation {
       s.ip = static_cast<uint32_t>(IpOf(d.ip.c_str()));
       s.com = d.com;
       s.typeCode = d.typeCode;
+      s.cabinets = d.cabinets;
       o.drives.push_back(s);
     }
     std::string error;

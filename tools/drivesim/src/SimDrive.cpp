@@ -84,7 +84,8 @@ SimDrive::SimDrive(const SimModel& model, const DriveSetup& setup, Clock* clock)
         break;
     case Kind::VQ7400: {
         window(1, 1, 1);      // control channel: remote
-        window(710, 1, 1);    // cabinets
+        window(710, 1, static_cast<uint16_t>(setup_.cabinets));  // switching-cabinet entries
+        window(0x2001, 1);    // bypass word: (cabinet << 8) | switching step, kept as written
         window(2900, 10);
         window(model_.row.faultPosition, 6);
         window(4328, 8);      // 4330..4333 alarm words, 4334..4335 state pair
@@ -372,8 +373,20 @@ bool SimDrive::InLimits(const Param& p, uint16_t v) const {
     return true;
 }
 
+uint16_t SimDrive::MpxCommandAt(int reg) const {
+    if (kind_ != Kind::UMPX) return 0;
+    switch (reg) {
+    case 0x1000: return kCmdFaultReset;
+    case 0x1001: return kCmdCoastStop;
+    case 0x1002: return kCmdStop;
+    case 0x1003: return kCmdJogForward;
+    case 0x1006: return kCmdRunForward;
+    default: return 0;
+    }
+}
+
 uint8_t SimDrive::CheckCommand(uint16_t word) const {
-    if (word < kCmdRunForward || word > kCmdFaultReset) return kIllegalValue;
+    if (word < kCmdRunForward || word > kCmdPreExcitation) return kIllegalValue;
     if (word <= kCmdJogReverse && state_ == RunState::Fault) return kRefused;
     return kOk;
 }
@@ -400,6 +413,11 @@ void SimDrive::ApplyCommand(uint16_t word) {
     case kCmdFaultReset:
         if (state_ == RunState::Fault) ClearFault();
         break;
+    case kCmdJogStop:
+        if (state_ == RunState::Jogging) state_ = RunState::Stopping;
+        break;
+    case kCmdPreExcitation:
+        break;
     }
 }
 
@@ -415,6 +433,8 @@ uint8_t SimDrive::CheckWrite(Link link, int reg, uint16_t v) {
     if (reg >= 0x3200 && reg < 0x3240) return kOk;
     if (reg == 0x2004 || (kind_ != Kind::Generic && reg >= osci_.map && reg < osci_.map + 128)) return kOk;
     if (reg == (link == Link::Udp ? row.ethAddr : row.comAddr)) return kRefused;
+    // The uMPX command registers lie over its status items: a write of 1 is the command.
+    if (const uint16_t command = MpxCommandAt(reg)) return v == 1 ? CheckCommand(command) : uint8_t{kIllegalValue};
     if (StatusAt(link, reg) >= 0) return kRefused;
     const int pi = ParamAt(link, reg);
     if (pi >= 0) {
@@ -425,6 +445,8 @@ uint8_t SimDrive::CheckWrite(Link link, int reg, uint16_t v) {
         if (!InLimits(p, v)) return kIllegalValue;
         return kOk;
     }
+    // The VQ7400's control channel and bypass word take what is written.
+    if (kind_ == Kind::VQ7400 && (reg == 1 || reg == 0x2001)) return kOk;
     if (aux_.count(reg)) return kRefused;
     return kIllegalAddress;
 }
@@ -435,6 +457,10 @@ void SimDrive::ApplyWrite(Link link, int reg, uint16_t v, uint32_t peer, bool* m
     if (reg == row.controlAddr) {
         ApplyCommand(v);
         if (pi >= 0) values_[pi] = v;
+        return;
+    }
+    if (const uint16_t command = MpxCommandAt(reg)) {
+        ApplyCommand(command);
         return;
     }
     if (reg == row.pswAddr) {

@@ -64,6 +64,8 @@ enum : uint16_t {
     kCmdStop = 5,
     kCmdCoastStop = 6,
     kCmdFaultReset = 7,
+    kCmdJogStop = 8,       // ends a jog (ramps down); no effect otherwise
+    kCmdPreExcitation = 9, // taken and remembered; the simulation has no flux to build
 };
 
 struct DriveSetup {
@@ -75,6 +77,7 @@ struct DriveSetup {
     int com = 0;                   // the COM number a project uses for this drive's pseudo-terminal
     uint16_t password = 0;         // 0: no parameter lock
     int typeCode = -1;             // model code reported; -1 takes the model list's machineCode
+    int cabinets = 1;              // VQ7400: switching-cabinet entries reported at register 710
     std::vector<std::pair<std::string, std::string>> values;  // "P00.07" = "35.00"
 };
 
@@ -161,6 +164,8 @@ private:
     uint8_t CheckWrite(Link link, int reg, uint16_t v);
     void ApplyWrite(Link link, int reg, uint16_t v, uint32_t peer, bool* mapDone);
     uint8_t CheckCommand(uint16_t word) const;
+    // uMPX: the command a write of 1 to one of its command registers stands for; 0 for no such register.
+    uint16_t MpxCommandAt(int reg) const;
     void ApplyCommand(uint16_t word);
     void EnterFault(int code);
     void ClearFault();

@@ -125,6 +125,7 @@ bool ParseDriveLine(const std::string& text, int position, DriveSetup* out, std:
         else if (key == "com") ok = Number(value, 1, 255, &d.com);
         else if (key == "password") ok = Number(value, 0, 65535, &d.password);
         else if (key == "type-code") ok = Number(value, 0, 65535, &d.typeCode);
+        else if (key == "cabinets") ok = Number(value, 0, 255, &d.cabinets);
         else if (key == "ip") {
             // Simulated drives stay on this machine: loopback addresses only.
             ok = ParseIp(value, &d.ip) && (d.ip >> 24) == 127;
@@ -175,7 +176,7 @@ std::string Usage() {
     return "usage: drivesim [options]\n"
            "  --setup FILE        read a set-up file (drives and settings; see README.md)\n"
            "  --drive DRIVE        add a drive: MODEL[:VERSION][,name=N][,station=S][,ip=127.0.0.X]\n"
-           "                      [,com=C][,password=W][,type-code=T][,Pgg.ii=VALUE]...\n"
+           "                      [,com=C][,password=W][,type-code=T][,cabinets=N][,Pgg.ii=VALUE]...\n"
            "  --database DIR      drive-type databases (default: Database beside the program)\n"
            "  --language CODE     database language (default EN)\n"
            "  --tcp-port N        Modbus-TCP port of every drive (default 1502, 0: any free)\n"

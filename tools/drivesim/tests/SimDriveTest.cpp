@@ -134,7 +134,7 @@ TEST_F(DriveFixture, RefusesWhatARealDriveRefuses) {
         {"write of a register that does not exist", true, 100, 1, kIllegalAddress},
         {"option out of range", true, 0, 3, kIllegalValue},
         {"frequency above the limit held by another parameter", true, 7, 6000, kIllegalValue},
-        {"unknown control command", true, 8192, 9, kIllegalValue},
+        {"unknown control command", true, 8192, 10, kIllegalValue},
         {"stop-only parameter while running", true, 3, 4000, kBusyRunning},
     };
     for (const Case& c : cases) {
@@ -315,6 +315,59 @@ TEST_F(DriveFixture, AlarmsOfThePowerCellModelsLeaveTheDriveRunning) {
     auto k = Make("KV300", "1.00");
     EXPECT_FALSE(k->InjectAlarm(1, &msg));
     EXPECT_FALSE(v->InjectAlarm(65, &msg));
+}
+
+// What the control panel writes besides the run commands: jog stop and pre-excitation, the uMPX
+// command registers, and the VQ7400's control channel, bypass word and cabinet count.
+TEST_F(DriveFixture, ThePanelsOtherCommandsAndWords) {
+    auto k = Make("KV300", "1.00");
+    ASSERT_EQ(kOk, Put(*k, 8192, kCmdJogForward));
+    Seconds(1);
+    ASSERT_EQ(kOk, Put(*k, 8192, kCmdJogStop));
+    Seconds(10);
+    EXPECT_EQ(3, Get(*k, 12288)) << "the jog ramped down";
+    ASSERT_EQ(kOk, Put(*k, 8192, kCmdJogStop)) << "jog stop is taken while stopped";
+    ASSERT_EQ(kOk, Put(*k, 8192, kCmdPreExcitation));
+    EXPECT_EQ(3, Get(*k, 12288));
+
+    auto u = Make("uMPX", "1.00");
+    struct Step {
+        int reg;
+        uint16_t value;
+        uint8_t code;
+        int state;  // status item 0 afterwards
+        double seconds = 0;  // then the time moves on
+    } steps[] = {
+        {0x1006, 1, kOk, 2, 1},       // run
+        {0x1002, 1, kOk, 6},          // stop: ramping down
+        {0x1001, 1, kOk, 1},          // coast: stopped at once
+        {0x1003, 1, kOk, 5},          // jog
+        {0x1001, 1, kOk, 1},
+        {0x1006, 2, kIllegalValue, 1},  // only 1 is a command
+        {0x1004, 1, kRefused, 1},     // a status item without a command
+    };
+    for (const Step& s : steps) {
+        EXPECT_EQ(s.code, Put(*u, s.reg, s.value)) << s.reg;
+        EXPECT_EQ(s.state, Get(*u, 4096)) << s.reg;
+        Seconds(s.seconds);
+    }
+    std::string msg;
+    ASSERT_TRUE(u->InjectFault(2, &msg)) << msg;
+    EXPECT_EQ(kOk, Put(*u, 0x1000, 1));
+    EXPECT_EQ(1, Get(*u, 4096)) << "reset";
+
+    DriveSetup cabinets;
+    cabinets.cabinets = 4;
+    auto v = Make("VQ7400", "2.00", cabinets);
+    EXPECT_EQ(4, Get(*v, 710));
+    EXPECT_EQ(kOk, Put(*v, 1, 2));
+    EXPECT_EQ(2, Get(*v, 1));
+    ASSERT_EQ(kOk, Put(*v, 8192, kCmdRunForward));
+    EXPECT_EQ(kOk, Put(*v, 0x2001, 0x0203));
+    EXPECT_EQ(0x0203, Get(*v, 0x2001));
+    Seconds(200);
+    EXPECT_EQ(5000, Get(*v, 4001)) << "the bypass word is no frequency reference";
+    EXPECT_EQ(1, Get(*Make("VQ7400", "2.00"), 710)) << "one cabinet by default";
 }
 
 TEST_F(DriveFixture, PasswordLocksParametersButNotStatus) {

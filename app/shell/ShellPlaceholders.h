@@ -310,6 +310,10 @@ class CPlaceholderOsciView : public CPlaceholderForm, public IOsciView {
   void OnMainClose() override;
   void StopAcquisition() override;
   void OnCommTaskDone(CMachine* machine, int answer) override { Record("OnCommTaskDone", machine, answer); }
+  void OnDriveOffline(CMachine* machine) override { Record("OnDriveOffline", machine); }
+  void StopDrive(int position) override { Record("StopDrive", nullptr, position); }
+  void RemoveDriveSlot(int position) override { Record("RemoveDriveSlot", nullptr, position); }
+  void SetSavedEthLink(int timeOut, int retry) override { Record("SetSavedEthLink", nullptr, timeOut * 1000 + retry); }
   void ReleaseMachine(CMachine* gone, CMachine* next) override { Release(gone, next); }
 
   int MainCloseCalls() const { return mainCloseCalls_; }

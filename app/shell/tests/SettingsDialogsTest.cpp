@@ -3,6 +3,8 @@
 // (nothing stored on a refusal), the refresh flag the caller reads, a setting.ini that cannot be
 // written, and the password changes.
 #include "DispatchTestSupport.h"
+#include "NewProjectDlg.h"
+#include "SelectDelDlg.h"
 #include "SettingsDialogs.h"
 #include "ShellIds.h"
 #include "SoftSettings.h"
@@ -13,9 +15,26 @@
 #include <QPushButton>
 #include <QScreen>
 
+#include <set>
+
+#include "CommuManage.h"
+
+// Reads the queued tasks of a channel manager.
+class CCommuManageTestAccess {
+ public:
+  static std::vector<tagTaskItem> List(CCommuManage& m, int list) {
+    std::lock_guard<std::recursive_mutex> g(m.m_lock);
+    std::vector<tagTaskItem> out;
+    for (auto& q : m.m_lists[list]) out.push_back(q.item);
+    return out;
+  }
+};
+
 using namespace dispatchtest;
 
 namespace {
+
+constexpr int kWaitMs = 20000;
 
 class SettingsDialogs : public ProjectFrame {
  protected:
@@ -176,6 +195,55 @@ TEST_F(SettingsDialogs, TheCommandRestartsTheCurrentDrivesPollingOnlyWhenTheRefr
   EXPECT_EQ(folder.Setting("FUNCODE-TIME"), "60");
 }
 
+// With simulated drives: the chosen time-outs reach the queued tasks of the drives' managers, and
+// the current drive polls its parameters with the new refresh period (or not at all when off).
+TEST_F(SettingsDialogs, NewTimeOutsAndTheRefreshReachTheSimulatedDrives) {
+  DriveSimulation sim({{"KV300", "1.00", "127.0.0.41", 0}, {"KV300", "1.00", "127.0.0.42", 46}});
+  ASSERT_TRUE(sim.Ok());
+  folder.SetSetting("FUNCODE-TIME", "15");
+  LoadSoftSettings();
+  ASSERT_TRUE(Open({sim.Record(0, COMM_TYPE_ETHERNET_UDP, "udp"), sim.Record(1, COMM_TYPE_SERIAL, "rtu")}));
+  ASSERT_TRUE(QTest::qWaitFor(
+      [&] {
+        return Drive(0)->GetConnState() == MACHINE_STATE_CONNECTED && Drive(1)->GetConnState() == MACHINE_STATE_CONNECTED;
+      },
+      kWaitMs));
+  ASSERT_EQ(frame->GetCurrentMachine(), Drive(0));
+  auto periods = [&](CMachine* m) {
+    std::set<int> found;
+    for (const tagTaskItem& t : CCommuManageTestAccess::List(*m->GetCommuManage(), TASK_TYPE_CYCLIC))
+      if (t.nState != TASK_STATE_DELETE) found.insert(t.nPeriod);  // a deleted task goes at its turn
+    return found;
+  };
+  ASSERT_TRUE(QTest::qWaitFor([&] { return periods(Drive(0)).count(15000) > 0; }, kWaitMs));
+
+  struct Step {
+    int comEntry, ethEntry, refreshEntry;
+    bool refreshOn;
+    int comMs, ethMs, pollMs;  // pollMs 0: no parameter polling
+  } steps[] = {{2, 3, 3, true, 2000, 5000, 60000}, {1, 0, 3, false, 1500, 1000, 0}};
+  for (const Step& st : steps) {
+    WhenShown<CDlgSet> dialogs([&](CDlgSet* d) {
+      d->List(1092)->setCurrentIndex(st.comEntry);
+      d->List(1093)->setCurrentIndex(st.ethEntry);
+      d->List(1094)->setCurrentIndex(st.refreshEntry);
+      d->Check(1139)->setChecked(st.refreshOn);
+      QTest::mouseClick(d->OkButton(), Qt::LeftButton);
+    });
+    frame->Action(shellid::ID_SOFT_SET)->trigger();
+    Settle();
+    ASSERT_EQ(dialogs.Count(), 1);
+    for (const auto& [machine, ms] : {std::pair{Drive(0), st.ethMs}, std::pair{Drive(1), st.comMs}}) {
+      const auto tasks = CCommuManageTestAccess::List(*machine->GetCommuManage(), TASK_TYPE_CYCLIC);
+      ASSERT_FALSE(tasks.empty());
+      for (const tagTaskItem& t : tasks) EXPECT_EQ(t.wTimeOut, ms) << "task " << t.nID;
+    }
+    // The new period polls (the old one's runs are the drive object's to end).
+    const std::set<int> now = periods(Drive(0));
+    EXPECT_EQ(now.count(60000), st.pollMs ? 1u : 0u);
+  }
+}
+
 // --- Login password -------------------------------------------------------------------------
 
 struct PasswordCase {
@@ -238,7 +306,12 @@ TEST_F(SettingsDialogs, TheDialogsFitTheSmallestScreen) {
   CDlgSet set(frame, app.app.GetLanHandle());
   CDlgLoadPass pass(frame, app.app.GetLanHandle());
   CDlgPass code(frame, app.app.GetLanHandle());
-  for (QDialog* d : {static_cast<QDialog*>(&set), static_cast<QDialog*>(&pass), static_cast<QDialog*>(&code)}) {
+  ASSERT_TRUE(Open());
+  CSelectDelDlg del(frame, app.app.GetLanHandle());
+  CNewProjectDlg project(frame);
+  project.SetLanHandlePoint(app.app.GetLanHandle());
+  for (QDialog* d : {static_cast<QDialog*>(&set), static_cast<QDialog*>(&pass), static_cast<QDialog*>(&code),
+                     static_cast<QDialog*>(&del), static_cast<QDialog*>(&project)}) {
     d->show();
     Settle();
     EXPECT_LE(d->frameGeometry().width(), 1366) << d->windowTitle().toStdString();

@@ -240,6 +240,11 @@ void CProjectCommands::OnProClose() {
   if (KXMessageBox(Text("IDS_CChildFrame_str1"), MsgButtons::YesNo, MsgIcon::Question, frame_) != MsgAnswer::Yes)
     return;
   frame_->CloseProjectViews();
+  // The next project's power cells are laid out anew.
+  if (IUnitView* unit = shellviews::Unit()) {
+    unit->SetBuiltMask(0);
+    unit->SetRowsInserted(false);
+  }
 }
 
 void CProjectCommands::OnProSaveAs() {

@@ -231,6 +231,8 @@ class CPlaceholderUnitView : public CPlaceholderForm, public IUnitView {
   ~CPlaceholderUnitView() override;
   void SetMachine(CMachine* machine) override { RememberMachine(machine); }
   void RefreshUnits() override { Record("RefreshUnits"); }
+  void SetBuiltMask(int mask) override { Record("SetBuiltMask", nullptr, mask); }
+  void SetRowsInserted(bool inserted) override { Record("SetRowsInserted", nullptr, inserted ? 1 : 0); }
   void ReleaseMachine(CMachine* gone, CMachine* next) override { Release(gone, next); }
 };
 

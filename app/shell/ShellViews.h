@@ -166,6 +166,10 @@ class IUnitView : public IMachineView {
  public:
   virtual void SetMachine(CMachine* machine) = 0;
   virtual void RefreshUnits() = 0;
+  // The project closes: the view forgets the cell layout it remembered (which cells it built and
+  // whether their rows are in). Nothing by default.
+  virtual void SetBuiltMask(int mask) { (void)mask; }
+  virtual void SetRowsInserted(bool inserted) { (void)inserted; }
 };
 
 // --- Control panel ----------------------------------------------------------------------------

@@ -411,6 +411,9 @@ TEST_F(Commands, CloseAsksAndReleasesEveryView) {
   EXPECT_EQ(frame->GetCurrentMachine(), nullptr);
   for (CMachine* held : HeldByViews()) EXPECT_EQ(held, nullptr);
   EXPECT_EQ(frame->ParaFrame(), nullptr);
+  auto* unit = PlaceholderOf<CPlaceholderForm>(shellviews::Unit());
+  EXPECT_EQ(unit->Count("SetBuiltMask"), 1);
+  EXPECT_EQ(unit->Count("SetRowsInserted"), 1);
   frame->UpdateCommandUI();
   EXPECT_FALSE(frame->Action(ID_PRO_CLOSE)->isEnabled());
 }
@@ -494,6 +497,11 @@ TEST_F(DeleteDrives, TickingTwoAndFourDeletesThemWithFlagsAndTheLastUntickedDriv
   EXPECT_EQ(GetProjectView()->Records().size(), 3u);
   EXPECT_TRUE(GetDeletedDriveFlags().empty());
   EXPECT_FALSE(IsDeletingDrives());
+  // The oscilloscope's per-drive tables move down from each deleted position, in turn.
+  std::vector<std::int64_t> moved;
+  for (const tagPlaceholderCall& call : PlaceholderCalls())
+    if (call.view == u"OsciView" && call.op == u"RemoveDriveSlot") moved.push_back(call.value);
+  EXPECT_EQ(moved, (std::vector<std::int64_t>{1, 2}));
 }
 
 TEST_F(DeleteDrives, TickingEveryDriveIsRefusedAndNoAnswerKeepsThemAll) {
@@ -771,6 +779,14 @@ TEST_F(Commands, F1OpensTheCurrentModelsTopicAndTheManualItsFile) {
   PressKey(Qt::Key_F1);  // the fan, a VQ7400
   frame->OpenTreeItem(1, 2, QString());
   Click(ID_HELP_HELP);
+  // The run-parameter view with the focus gives its own help.
+  auto* runParam = PlaceholderOf<CPlaceholderRunParamView>(shellviews::RunParam());
+  ASSERT_NE(runParam, nullptr);
+  QApplication::setActiveWindow(frame);
+  runParam->setFocusPolicy(Qt::StrongFocus);
+  runParam->setFocus();
+  Click(ID_HELP_HELP);
+  EXPECT_EQ(runParam->HelpCalls(), 1);
   const QString help = app.app.GetAppDir() + QStringLiteral("Help/");
   EXPECT_EQ(desktop.opened, (std::vector<QString>{QFileInfo(help + QStringLiteral("Kivora-Manual-EN.html")).absoluteFilePath(),
                                                   QFileInfo(help + QStringLiteral("EN_VQ7400/10000.html")).absoluteFilePath(),

@@ -9,6 +9,7 @@
 #include "MachineEvent.h"
 #include "MachineManager.h"
 #include "PaneRunParam.h"
+#include "ProjectCommands.h"
 #include "ProjectView.h"
 #include "ShellIcons.h"
 #include "ShellIds.h"
@@ -194,6 +195,7 @@ bool CMainFrame::LoadFrame() {
   CreateStatusBar();
   if (!CreateDockingWindows()) return false;
   CreateAccelerators();
+  CProjectCommands::Install(this, app_);
   LocalizeMenu();
   RestoreWorkspace();
 

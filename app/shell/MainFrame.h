@@ -13,7 +13,8 @@
 // Commands are numbered as in the program's resources (ShellIds.h); a command runs through
 // OnCommand and reports its state through OnUpdateCommand. Commands that later parts of the
 // program handle are added with SetCommandHandler; a command without a handler stays enabled and
-// does nothing. Drive messages reach the handlers given with SetMachineMessageHandler; the frame
+// does nothing. The project, drive, settings and help commands are installed when the frame is
+// made (ProjectCommands.h). Drive messages reach the handlers given with SetMachineMessageHandler; the frame
 // installs its own when it is made (MainFrameDispatch.cpp): each finds the drive by its serial
 // number among the project's drives, drops the message when the drive is gone, and hands it to the
 // views that show that drive.
@@ -104,7 +105,9 @@ class CMainFrame : public QMainWindow,
   void ForgetOsciFrame() { pOsciFrame = nullptr; }
   void ForgetChildFrame(QMdiSubWindow* frame);
   QDialog* GetFindDialog() const { return pFindDlg; }
+  void SetFindDialog(QDialog* box) { pFindDlg = box; }
   void SetFindDialogOpen(bool open) { bFindDlgOpen = open; }
+  bool IsFindDialogOpen() const { return bFindDlgOpen; }
   // Shows the bottom pane when a statistics tab is visible, hides it when none is.
   void SyncBottomPane();
   // Relabels the menus in the current language and refills the Language menu.
@@ -179,6 +182,9 @@ class CMainFrame : public QMainWindow,
   QString ParaDocTitle() const { return paraDocTitle_; }
   bool IsTabShown(int tab) const { return tab >= 0 && tab < kTabFlags && bTabShown[tab]; }
   void ClearTabShown() { bTabShown.fill(false); }
+  void SetTabShown(int tab) {
+    if (tab >= 0 && tab < kTabFlags) bTabShown[tab] = true;
+  }
 
   // The drive list's changes: the status tree and the control panel follow them, and a drive
   // that leaves is taken from every view first.

@@ -231,6 +231,8 @@ class CPlaceholderUnitView : public CPlaceholderForm, public IUnitView {
   ~CPlaceholderUnitView() override;
   void SetMachine(CMachine* machine) override { RememberMachine(machine); }
   void RefreshUnits() override { Record("RefreshUnits"); }
+  void SetBuiltMask(int mask) override { Record("SetBuiltMask", nullptr, mask); }
+  void SetRowsInserted(bool inserted) override { Record("SetRowsInserted", nullptr, inserted ? 1 : 0); }
   void ReleaseMachine(CMachine* gone, CMachine* next) override { Release(gone, next); }
 };
 
@@ -310,6 +312,10 @@ class CPlaceholderOsciView : public CPlaceholderForm, public IOsciView {
   void OnMainClose() override;
   void StopAcquisition() override;
   void OnCommTaskDone(CMachine* machine, int answer) override { Record("OnCommTaskDone", machine, answer); }
+  void OnDriveOffline(CMachine* machine) override { Record("OnDriveOffline", machine); }
+  void StopDrive(int position) override { Record("StopDrive", nullptr, position); }
+  void RemoveDriveSlot(int position) override { Record("RemoveDriveSlot", nullptr, position); }
+  void SetSavedEthLink(int timeOut, int retry) override { Record("SetSavedEthLink", nullptr, timeOut * 1000 + retry); }
   void ReleaseMachine(CMachine* gone, CMachine* next) override { Release(gone, next); }
 
   int MainCloseCalls() const { return mainCloseCalls_; }

@@ -166,6 +166,10 @@ class IUnitView : public IMachineView {
  public:
   virtual void SetMachine(CMachine* machine) = 0;
   virtual void RefreshUnits() = 0;
+  // The project closes: the view forgets the cell layout it remembered (which cells it built and
+  // whether their rows are in). Nothing by default.
+  virtual void SetBuiltMask(int mask) { (void)mask; }
+  virtual void SetRowsInserted(bool inserted) { (void)inserted; }
 };
 
 // --- Control panel ----------------------------------------------------------------------------
@@ -213,6 +217,17 @@ class IOsciView : public IMachineView {
   virtual void StopAcquisition() = 0;
   // An oscilloscope register write finished: register << 16 | result byte.
   virtual void OnCommTaskDone(CMachine* machine, int answer) = 0;
+  // Drives leave the project (the delete-drives command): a sampled drive stops being sampled
+  // (its offline handling, then its stop by 0-based position), and the per-drive polling tables
+  // move down from a deleted position. Nothing by default.
+  virtual void OnDriveOffline(CMachine* machine) { (void)machine; }
+  virtual void StopDrive(int position) { (void)position; }
+  virtual void RemoveDriveSlot(int position) { (void)position; }
+  // The Ethernet time-out and retries it restores when an acquisition ends (the settings dialog).
+  virtual void SetSavedEthLink(int timeOut, int retry) {
+    (void)timeOut;
+    (void)retry;
+  }
 };
 
 // The oscilloscope's channel list bar, while it exists.

@@ -190,13 +190,18 @@ TEST_F(MainFrameTest, MenusAndToolBarHoldTheCommandsInTheirOrder) {
     }
 }
 
-TEST_F(MainFrameTest, CommandsWithoutAHandlerStayEnabledAndDoNothing) {
-  for (int id : {32813, 32814, 32815, 32838, 32841, 32840, 32784, 32783, 32816, 32812, 32854, 32890, 32900, 32785}) {
+TEST_F(MainFrameTest, WithoutAProjectOnlyTheProjectFreeCommandsAreEnabled) {
+  for (int id : {32813, 32814, 32854, 32890, 32900, 32770, 32843})
     EXPECT_TRUE(frame->Action(id)->isEnabled()) << id;
-    frame->OnCommand(id);
+  for (int id : {32815, 32838, 32841, 32840, 32784, 32783, 32816, 32812, 32785}) {
+    EXPECT_FALSE(frame->Action(id)->isEnabled()) << id;
+    frame->OnCommand(id);  // disabled: nothing
   }
   EXPECT_TRUE(frame->isVisible());
   EXPECT_TRUE(app.box.Asked().empty());
+}
+
+TEST_F(MainFrameTest, AHandlerReplacesACommandAndItsState) {
   int ran = 0;
   frame->SetCommandHandler(32813, [&] { ++ran; }, [](CCmdUI& ui) { ui.Enable(false); });
   frame->UpdateCommandUI();

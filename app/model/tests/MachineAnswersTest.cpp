@@ -258,9 +258,10 @@ TEST_F(MachineAnswers, AlarmsOfCascadedDrivesAreRecordedWhileTheyLast)
         ASSERT_TRUE(sink.WaitForMessage(WM_MACHINE_CONN_STATE, MACHINE_STATE_CONNECTED));
         Hurry(d.machine, 2000 + d.machine.GetFunCodeData()->statusTable->count, 100);
         d.Console("alarm 1 4");
-        ASSERT_TRUE(Eventually([&] { return Records(d.machine, true).size() == 1; }));
+        // The message follows its record.
+        ASSERT_TRUE(Eventually([&] { return CountOf(sink, WM_MACHINE_ALARM_CHANGED, 1) >= 1; }));
+        ASSERT_EQ(Records(d.machine, true).size(), 1u);
         EXPECT_EQ(Values(Records(d.machine, true)[0]), (std::vector<int>{1, 8, 0, 0, 0}));
-        EXPECT_GE(CountOf(sink, WM_MACHINE_ALARM_CHANGED, 1), 1);
         EXPECT_TRUE(Records(d.machine, false).empty());
         d.machine.Stop();
     }
@@ -375,6 +376,9 @@ public:
     FedModel(const QString& name, int machineCode = 77)
     {
         CMachineConfigList* list = GetMachineConfigList();
+        // Made once per program (a repeated test finds it made).
+        if ((data = list->Find(name, QStringLiteral("1.00"))) != nullptr)
+            return;
         auto row = std::make_unique<tagMachineListItem>();
         row->machineName = name;
         row->ethAddr = 900;

@@ -769,9 +769,10 @@ int TrendFileAccess::ReadRecord(CTrend& t, const QString& path, int record, bool
     rp.page.nSamples = samples;
     if (!ReadChannelPart(r, n, false, &rp))
         return fail();
+    // The samples lie inside the record: before its end offset.
     rp.samplesAt = r.Pos();
     const qint64 sampleBytes = qint64{samples} * 4;
-    if (rp.samplesAt + sampleBytes * n > size)
+    if (rp.samplesAt + sampleBytes * n > stored.end)
         return fail();
 
     // The channels take what was read; each is tied to its signal row.

@@ -130,6 +130,12 @@ public:
     // file, a later one appended; with rewrite, record `record` of the file is written again.
     // 0 when written, -1 otherwise (and the file is as it was, but for a failed rewrite in place).
     int WriteTrendFile(const QString& path, int record, int first, int last, int rewrite);
+    // An automatic record: record 1 of a new file from the hand-over copy alone (its channels,
+    // samples, start time, period, time per screen and text; a drive named by its channels'
+    // names). 0 when written, -1 otherwise (the file is then as it was). It touches no state of
+    // the trend, but the rated value of conversion kinds 2, 4, 5 and 6 is read from the drive
+    // parameter: call it where ReadOsciTermValue may be called.
+    int WriteTrendFile(const QString& path, const tagTrendRecord& record);
     // The text with every line feed turned into a carriage return.
     static QString EncodeTextLine(const QString& text);
     // TREND_CHECK_OK or a TREND_CHECK_* failure; sets the record count from a trend file's header.

@@ -35,6 +35,7 @@
 #include <climits>
 #include <cmath>
 #include <cstring>
+#include <functional>
 #include <vector>
 
 namespace {
@@ -148,13 +149,15 @@ float RatedOf(const tagOsciChannel& c, bool fileView)
     }
 }
 
-tagTrendFileChannel FileChannelOf(const tagOsciChannel& c, bool snapshot, bool fileView)
+// A channel as stored. A channel of a hand-over copy names its drive by the drive part of its own
+// name: the project may have changed since the hand-over, and the copy is all the record has.
+tagTrendFileChannel FileChannelOf(const tagOsciChannel& c, bool snapshot, bool fileView, bool handOver = false)
 {
     tagTrendFileChannel f;
     f.szModel = c.szModel;
     f.szVersion = c.szVersion;
     f.nDrive = c.nDrive;
-    f.szDriveName = DriveNameOf(c);
+    f.szDriveName = handOver ? OsciChannelDriveName(c.szName) : DriveNameOf(c);
     f.nCommType = c.nCommType;
     f.nRow = c.nRow;
     f.nRegister = c.nRegister;
@@ -174,16 +177,19 @@ tagTrendFileChannel FileChannelOf(const tagOsciChannel& c, bool snapshot, bool f
 }
 
 // The used channels in display order (their nOrder; channel order among equal ones).
-std::vector<int> DisplayOrder(const COsciChannelSet* set)
+std::vector<int> DisplayOrder(const tagOsciChannel* channels)
 {
     std::vector<int> order;
     for (int i = 0; i < OSCI_CHANNEL_COUNT; ++i)
-        if (set->aChannel[i].bUsed)
+        if (channels[i].bUsed)
             order.push_back(i);
     std::stable_sort(order.begin(), order.end(),
-                     [set](int a, int b) { return set->aChannel[a].nOrder < set->aChannel[b].nOrder; });
+                     [channels](int a, int b) { return channels[a].nOrder < channels[b].nOrder; });
     return order;
 }
+
+// Writes the samples of a record's channels, in position order; false on a failed write.
+using SampleWriter = std::function<bool(QFileDevice&)>;
 
 bool WriteAll(QFileDevice& f, const QByteArray& bytes)
 {
@@ -263,7 +269,7 @@ struct TrendFileAccess {
 
     static bool TakeSource(CTrend& t, bool snapshot, int first, int samples, Source* out);
     static bool WriteSamples(const CTrend& t, QFileDevice& f, const std::vector<int>& channels, int first, int samples);
-    static int WriteNew(CTrend& t, const QString& path, const Source& src, const QByteArray& body, int first);
+    static int WriteNew(const QString& path, const Source& src, const QByteArray& body, const SampleWriter& samples);
     static int Append(CTrend& t, const QString& path, int record, const Source& src, const QByteArray& body, int first);
     static int Rewrite(CTrend& t, const QString& path, int record, Source& src, int first);
     static int ReadRecord(CTrend& t, const QString& path, int record, bool checked);
@@ -284,7 +290,7 @@ bool TrendFileAccess::TakeSource(CTrend& t, bool snapshot, int first, int sample
         if (set->nChannelCount < 0 || set->nChannelCount > OSCI_CHANNEL_COUNT)
             return false;
         t.m_nChannelCount = set->nChannelCount;
-        out->channels = DisplayOrder(set);
+        out->channels = DisplayOrder(set->aChannel);
         for (int i : out->channels)
             copies.push_back(set->aChannel[i]);
         out->page.szText = set->szText;
@@ -327,7 +333,7 @@ bool TrendFileAccess::WriteSamples(const CTrend& t, QFileDevice& f, const std::v
     return true;
 }
 
-int TrendFileAccess::WriteNew(CTrend& t, const QString& path, const Source& src, const QByteArray& body, int first)
+int TrendFileAccess::WriteNew(const QString& path, const Source& src, const QByteArray& body, const SampleWriter& writeSamples)
 {
     const qint64 samples = qint64{src.page.nSamples} * 4 * static_cast<qint64>(src.channels.size());
     qint64 end = 0;
@@ -338,8 +344,7 @@ int TrendFileAccess::WriteNew(CTrend& t, const QString& path, const Source& src,
     if (!f.open(QIODevice::WriteOnly))
         return -1;
     const bool ok = WriteAll(f, EncodeTrendHeader(1)) && WriteAll(f, EncodeTrendIndexPair(1, static_cast<std::int32_t>(end))) &&
-                    WriteAll(f, body) && WriteSamples(t, f, src.channels, first, src.page.nSamples) &&
-                    WriteAll(f, QByteArray(pad, '\0')) && WriteAll(f, kEndMarker);
+                    WriteAll(f, body) && writeSamples(f) && WriteAll(f, QByteArray(pad, '\0')) && WriteAll(f, kEndMarker);
     if (!ok) {
         f.cancelWriting();
         return -1;
@@ -500,8 +505,43 @@ int CTrend::WriteTrendFile(const QString& path, int record, int first, int last,
         return TrendFileAccess::Rewrite(*this, path, record, src, first);
     const QByteArray body = EncodeTrendTimeLine(src.page) + EncodeTrendChannelBlock(src.page) + EncodeTrendNoteBlock(src.page);
     if (record == 1)
-        return TrendFileAccess::WriteNew(*this, path, src, body, first);
+        return TrendFileAccess::WriteNew(path, src, body, [&](QFileDevice& f) {
+            return TrendFileAccess::WriteSamples(*this, f, src.channels, first, src.page.nSamples);
+        });
     return TrendFileAccess::Append(*this, path, record, src, body, first);
+}
+
+int CTrend::WriteTrendFile(const QString& path, const tagTrendRecord& record)
+{
+    // The channels, their samples, the stamp and the screen as the hand-over copied them.
+    TrendFileAccess::Source src;
+    src.channels = DisplayOrder(record.aChannel);
+    if (src.channels.size() > static_cast<size_t>(OSCI_CHANNEL_COUNT))
+        return -1;
+    const int samples = record.SampleCount();
+    if (!record.bCopied || samples < 0 || samples > N)
+        return -1;
+    for (int c : src.channels)
+        if (record.aSamples[c].size() != static_cast<size_t>(samples))
+            return -1;
+    src.page.start = TimeOf(record.stStart);
+    src.page.nPacketPeriod = record.nPacketPeriod;
+    src.page.nSamples = samples;
+    src.page.fTimePerScreen = record.fTimePerScreen;
+    src.page.szText = record.szText;
+    for (int c : src.channels)
+        src.page.channels.push_back(FileChannelOf(record.aChannel[c], false, false, true));
+    const QByteArray body = EncodeTrendTimeLine(src.page) + EncodeTrendChannelBlock(src.page) + EncodeTrendNoteBlock(src.page);
+    return TrendFileAccess::WriteNew(path, src, body, [&](QFileDevice& f) {
+        std::vector<std::int32_t> le(static_cast<size_t>(samples));
+        for (int c : src.channels) {
+            qToLittleEndian<std::int32_t>(record.aSamples[c].data(), samples, le.data());
+            const qint64 bytes = qint64{samples} * 4;
+            if (f.write(reinterpret_cast<const char*>(le.data()), bytes) != bytes)
+                return false;
+        }
+        return true;
+    });
 }
 
 QString CTrend::EncodeTextLine(const QString& text)

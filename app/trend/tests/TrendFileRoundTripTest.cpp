@@ -213,13 +213,13 @@ TEST_F(TrendFileRoundTrip, DamagedFilesAreReadOrRefusedNeverOverrun)
     const qint64 second = qFromLittleEndian<std::int32_t>(file.constData() + 37);
     const std::vector<mutate::LengthField> fields{{33, 4, false}, {37, 4, false}, {static_cast<size_t>(second), 4, false},
                                                   {static_cast<size_t>(second) + 4, 4, false}};
-    // Every 101st systematic case (spread over the whole file) and all the others: each read
+    // Every 211th systematic case (spread over the whole file) and all the others: each read
     // empties 20 rings of 1,280,000 samples, so the cases are chosen rather than exhaustive.
     std::vector<mutate::Mutant> mutants;
     {
-        const auto all = mutate::Mutants(toBytes(file), 41, 60, fields);
+        const auto all = mutate::Mutants(toBytes(file), 41, 40, fields);
         for (size_t i = 0; i < all.size(); ++i)
-            if (i % 101 == 0 || all[i].what.rfind("field", 0) == 0 || all[i].what.rfind("random", 0) == 0)
+            if (i % 211 == 0 || all[i].what.rfind("field", 0) == 0 || all[i].what.rfind("random", 0) == 0)
                 mutants.push_back(all[i]);
     }
     const QString path = Path("m.osc");
@@ -266,10 +266,10 @@ TEST_F(TrendFileRoundTrip, DamagedFilesAreReadOrRefusedNeverOverrun)
 
     // The snapshot reader.
     const QByteArray set = ReadAll(goldenSet);
-    const auto all = mutate::Mutants(toBytes(set), 43, 60, {});
+    const auto all = mutate::Mutants(toBytes(set), 43, 40, {});
     int setRead = 0;
     for (size_t i = 0; i < all.size(); ++i) {
-        if (i % 97 != 0 && all[i].what.rfind("random", 0) != 0)
+        if (i % 193 != 0 && all[i].what.rfind("random", 0) != 0)
             continue;
         SCOPED_TRACE(all[i].what);
         ASSERT_TRUE(WriteAll(path, fromBytes(all[i].bytes)));

@@ -113,6 +113,16 @@ bool COsciLineWriter::Commit(const QString& path) const
         file.cancelWriting();
         return false;
     }
+    return OsciCommitSaveFile(file);
+}
+
+bool OsciCommitSaveFile(QSaveFile& file)
+{
+    if (!file.flush()) {
+        file.cancelWriting();
+        file.commit();   // removes the temporary file
+        return false;
+    }
     return file.commit();
 }
 

@@ -25,6 +25,13 @@ QByteArray OsciEncodeLineEnds(const QByteArray& bytes);
 void OsciAppendEncoded(QByteArray& out, const char* data, qsizetype size);
 QByteArray OsciDecodeLineEnds(const QByteArray& bytes);
 
+// Puts a file written through a QSaveFile in place of the target. The buffered tail is flushed
+// first, because QSaveFile::commit lets a tail that cannot be written (a full disk) pass and
+// renames the cut file over the old one; on any failure the temporary file is removed and the
+// target stays as it was.
+class QSaveFile;
+bool OsciCommitSaveFile(QSaveFile& file);
+
 class COsciLineReader {
 public:
     // Files larger than this are refused: the oscilloscope's own text files are far smaller.

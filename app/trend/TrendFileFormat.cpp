@@ -208,10 +208,13 @@ QByteArray EncodeTrendSetTimeLine(const tagTrendFilePage& page)
 QByteArray EncodeTrendChannelBlock(const tagTrendFilePage& page)
 {
     const auto& ch = page.channels;
+    // A comma inside a name would split it into two items and shift every later channel's: it
+    // is stored as '?', as a character code page 936 lacks is.
+    auto item = [](QString text) { return TrendToCp936(text.replace(QLatin1Char(','), QLatin1Char('?'))); };
     COsciLineWriter w;
-    w.Line(CommaLine(ch, [](const tagTrendFileChannel& c) { return TrendToCp936(c.szModel + QLatin1Char('_') + c.szVersion); }));
+    w.Line(CommaLine(ch, [&](const tagTrendFileChannel& c) { return item(c.szModel + QLatin1Char('_') + c.szVersion); }));
     w.Line(CommaLine(ch, [](const tagTrendFileChannel& c) { return QByteArray::number(c.nDrive); }));
-    w.Line(CommaLine(ch, [](const tagTrendFileChannel& c) { return TrendToCp936(c.szDriveName); }));
+    w.Line(CommaLine(ch, [&](const tagTrendFileChannel& c) { return item(c.szDriveName); }));
     w.Line(CommaLine(ch, [](const tagTrendFileChannel& c) { return QByteArray::number(c.nCommType); }));
     w.Line(CommaLine(ch, [](const tagTrendFileChannel& c) { return QByteArray::number(c.nRow); }));
     w.Line(CommaLine(ch, [](const tagTrendFileChannel& c) { return QByteArray::number(c.nRegister); }));

@@ -349,7 +349,7 @@ int TrendFileAccess::WriteNew(const QString& path, const Source& src, const QByt
         f.cancelWriting();
         return -1;
     }
-    return f.commit() ? 0 : -1;
+    return OsciCommitSaveFile(f) ? 0 : -1;
 }
 
 int TrendFileAccess::Append(CTrend& t, const QString& path, int record, const Source& src, const QByteArray& body,
@@ -490,7 +490,7 @@ int TrendFileAccess::Rewrite(CTrend& t, const QString& path, int record, Source&
         return -1;
     }
     in.close();
-    return out.commit() ? 0 : -1;
+    return OsciCommitSaveFile(out) ? 0 : -1;
 }
 
 int CTrend::WriteTrendFile(const QString& path, int record, int first, int last, int rewrite)

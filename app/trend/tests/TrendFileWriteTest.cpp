@@ -264,6 +264,13 @@ TEST_F(TrendFileWrite, DriveNamesAndModelsAreStoredInCodePage936)
     EXPECT_EQ(GetOsciChannelSet()->aChannel[0].szName, QString::fromUtf8("\xE6\xB3\xB5\xE7\xAB\x99\\Running frequency"));
     EXPECT_EQ(GetOsciChannelSet()->aChannel[0].szNote, QStringLiteral("?"));
 
+    // A comma would split a drive name into two items: it is stored as '?'.
+    c.szName = QStringLiteral("a,b\\Running frequency");
+    ASSERT_EQ(trend.WriteTrendFile(Path("comma.osc"), 1, 0, 0, 0), 0);
+    Item comma = ItemOf(c, "a?b", {1});
+    comma.note = "?";
+    EXPECT_EQ(Bytes(ReadAll(Path("comma.osc"))), Bytes(Header(1) + Record(33, 1, RecordBody("5:6:789:", 32, {comma}, 1, 10.0f)) + kEnd));
+
     // What iconv cannot put into code page 936 becomes '?'.
     EXPECT_EQ(Bytes(TrendToCp936(QString::fromUtf8("a\xF0\x9F\x98\x80" "b"))), "a?b");
     EXPECT_EQ(TrendFromCp936(QByteArray("\xB1\xC3", 2)), QString::fromUtf8("\xE6\xB3\xB5"));
@@ -438,6 +445,17 @@ TEST_F(TrendFileWrite, AFullDiskLeavesTheFileAsItWas)
         EXPECT_EQ(Bytes(ReadAll(path)), Bytes(one));
     }
     EXPECT_EQ(QDir(QString::fromStdString(dir.path().string())).entryList(QDir::Files), QStringList{QStringLiteral("full.osc")});
+    // A snapshot that does not fit leaves the one before.
+    const QString snapshot = Path("OscChSave.ods");
+    ASSERT_EQ(trend.WriteChannelSetFile(snapshot), 0);
+    const QByteArray set = ReadAll(snapshot);
+    GetOsciChannelSet()->aChannel[0].szNote = QStringLiteral("changed");
+    {
+        FileSizeLimit limit(static_cast<rlim_t>(set.size() / 2));
+        EXPECT_EQ(trend.WriteChannelSetFile(snapshot), -1);
+    }
+    EXPECT_EQ(Bytes(ReadAll(snapshot)), Bytes(set));
+    ASSERT_TRUE(QFile::remove(snapshot));
     // Afterwards the append goes through.
     EXPECT_EQ(trend.WriteTrendFile(path, 2, 0, 4999, 0), 0);
     EXPECT_EQ(trend.CheckTrendFile(path), 1);

@@ -14,7 +14,8 @@
 //
 // Threads: user interface thread. The trend lock is held only to copy what a record needs (the
 // channel records, one channel's samples at a time) and to store what a read gives; no file is
-// read or written under it.
+// read or written under it. An automatic record is written from its hand-over copy alone and
+// touches no state of the trend, so it may be written on the trend's writer thread.
 #include "Trend.h"
 
 #include "CrtText.h"
@@ -434,7 +435,7 @@ int TrendFileAccess::Rewrite(CTrend& t, const QString& path, int record, Source&
     const qint64 newLength = body.size() + samples;
     const qint64 oldLength = target.end - target.bodyAt;
 
-    if (oldLength - newLength == 0 || oldLength - newLength == 1) {
+    if ((oldLength - newLength == 0 || oldLength - newLength == 1) && target.end <= size - TREND_END_BYTES) {
         // The same length (an old pad byte may stay): in place, every other byte unchanged.
         r.Close();
         QFile f(path);
@@ -668,7 +669,6 @@ bool IsBitKind(int kind) { return kind == 1 || kind == 2; }
 struct ReadPage {
     tagTrendFilePage page;
     QStringList items;     // L1 items as stored (decoded)
-    QString szText;
     qint64 samplesAt = 0;
 };
 

@@ -39,6 +39,8 @@ function(kivora_add_test name)
   # joined into one unit.
   target_compile_options(${name} PRIVATE -Wno-subobject-linkage -fPIC)
   if(KT_QT)
+    # Event watchers of the tests look at events that worker threads posted.
+    target_link_libraries(${name} PRIVATE kivora_events)
     kivora_use_test_pch(${name} QT)
   else()
     kivora_use_test_pch(${name} PLAIN)

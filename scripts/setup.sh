@@ -10,7 +10,7 @@ PACKAGES=(
   qt6-base-dev qt6-base-dev-tools libgl-dev libxkbcommon-dev libvulkan-dev
   libmodbus-dev
   libfreexl-dev python3-xlwt python3-xlrd
-  fonts-wqy-zenhei fonts-dejavu-core
+  fonts-wqy-zenhei fonts-dejavu-core fonts-liberation2
 )
 
 missing=()

@@ -3,6 +3,7 @@
 #include "Machine.h"
 
 #include <algorithm>
+#include <atomic>
 #include <memory>
 #include <mutex>
 
@@ -53,6 +54,12 @@ Flags& TheFlags()
 {
     static Flags* flags = new Flags;
     return *flags;
+}
+
+std::atomic<unsigned>* SampleClears()
+{
+    static std::atomic<unsigned> clears[OSCI_CHANNEL_COUNT] = {};
+    return clears;
 }
 
 }  // namespace
@@ -123,6 +130,8 @@ void COsciChannelSet::ClearChannel(int i, unsigned short radix, int kind)
     c = tagOsciChannel{};
     c.pSamples = GetOsciSampleBuffers()[i];
     std::fill_n(c.pSamples, OSCI_RING_SAMPLES, OSCI_NO_SAMPLE);
+    // Counted once the buffer is cleared, so that a reader who sees the new count finds it so.
+    SampleClears()[i].fetch_add(1);
     c.nKind = kind;
     c.crColor = crDefault[i];
     c.nRow = OSCI_NO_ROW;
@@ -173,6 +182,11 @@ tagChannelSlot* GetOsciChannelSlots()
 int* const* GetOsciSampleBuffers()
 {
     return Buffers().pointers;
+}
+
+unsigned GetOsciSampleClears(int i)
+{
+    return i >= 0 && i < OSCI_CHANNEL_COUNT ? SampleClears()[i].load() : 0u;
 }
 
 int FindOsciSlot(std::int64_t code)

@@ -167,6 +167,10 @@ private:
 COsciChannelSet* GetOsciChannelSet();
 tagChannelSlot* GetOsciChannelSlots();
 int* const* GetOsciSampleBuffers();
+// How often the channel set has cleared buffer i (0..19) for a new signal (ResetChannel,
+// ResetAll). Whoever keeps summaries of a buffer's samples beside it rebuilds them when this
+// count has moved; 0 for other indexes.
+unsigned GetOsciSampleClears(int i);
 
 // The first slot whose code equals code; -1 when none does (code 0 never matches).
 int FindOsciSlot(std::int64_t code);

@@ -9,6 +9,7 @@
 #include "MachineEvent.h"
 #include "MachineManager.h"
 #include "PaneRunParam.h"
+#include "ProjectView.h"
 #include "ShellIcons.h"
 #include "ShellIds.h"
 #include "ShellViews.h"
@@ -150,11 +151,20 @@ CMainFrame::~CMainFrame() {
     toolBar_->SetPromptTarget(nullptr);
   }
   if (g_frame == this) g_frame = nullptr;
+  typeCheckTimer_.stop();
 
   delete g_pProjectFile;
   g_pProjectFile = nullptr;
-  // The drives stop before anything they report to goes; then nothing posts here any more.
-  GetMachineManager()->CloseProject();
+  // The drives stop before anything they report to goes; then nothing posts here any more. No
+  // view keeps a drive that is freed.
+  CMachineManager* list = GetMachineManager();
+  list->RemoveObserver(this);
+  for (int i = 0; i < list->GetMachineCount(); ++i) {
+    CMachine* machine = list->GetMachine(i);
+    shellviews::ForEachMachineView([machine](IMachineView* view) { view->ReleaseMachine(machine, nullptr); });
+  }
+  pCurMachine = nullptr;
+  list->CloseProject();
   if (GetMachineNotifyWindow() == this) SetMachineNotifyWindow(nullptr);
   delete pFindDlg.data();
   // Then the panes and the toolbar, while the frame is still whole.
@@ -187,6 +197,10 @@ bool CMainFrame::LoadFrame() {
   LocalizeMenu();
   RestoreWorkspace();
 
+  typeCheckTimer_.setInterval(kTypeCheckMs);
+  connect(&typeCheckTimer_, &QTimer::timeout, this, &CMainFrame::CheckModelTypes);
+  InstallMachineHandlers();
+  GetMachineManager()->AddObserver(this);
   SetMachineNotifyWindow(this);
   showMaximized();
   SyncBottomPane();
@@ -295,10 +309,9 @@ bool CMainFrame::CreateDockingWindows() {
   const QDockWidget::DockWidgetFeatures features = QDockWidget::DockWidgetClosable | QDockWidget::DockWidgetMovable;
 
   projectPane_ = makeDock("IDS_CMainFrame_str30", "ProjectPane");
-  IProjectPaneView* project = shellviews::Factory()->CreateProjectView(projectPane_);
-  if (!project) return false;
-  shellviews::SetProjectView(project);
-  projectPane_->setWidget(project->Widget());
+  auto* project = new CProjectView(projectPane_);
+  project->SetOpenHandler([this](int drive, int kind, const QString& text) { OpenTreeItem(drive, kind, text); });
+  projectPane_->setWidget(project);
 
   bottomPane_ = makeDock("IDS_CMainFrame_str31", "StatisticsPane");
   IStatisticsPane* statistics = shellviews::Factory()->CreateStatisticsPane(bottomPane_);
@@ -658,7 +671,7 @@ void CMainFrame::OnResetView() {
   if (KXMessageBox(Text("IDS_CMainFrame_str34"), MsgButtons::YesNo, MsgIcon::Question, this) != MsgAnswer::Yes)
     return;
   if (app_) app_->SetLayoutReset(1);
-  GetMachineManager()->CloseProject();
+  CloseProjectViews();
   close();
 }
 
@@ -682,7 +695,7 @@ bool CMainFrame::OnLanguageCommand(int id) {
   lan->LoadLanguage(lan->GetSettingIniPathName(), app_->GetAppDir(), code);
   WriteLanguageCode(code);
   // With the project closed the close asks nothing; the new language applies at the next start.
-  GetMachineManager()->CloseProject();
+  CloseProjectViews();
   close();
   return true;
 }
@@ -744,15 +757,15 @@ void CMainFrame::DispatchMachineMessage(unsigned message, CMachine* machine, std
 
 bool CMainFrame::OpenStartupProject(const QString& path) {
   CMachineManager* list = GetMachineManager();
+  // The views let go of the drives of a project still open before the opening frees them.
+  if (list->IsProjectOpen()) CloseProjectViews();
   if (!list->OpenProject(path)) {
     KXMessageBox(Text("IDS_CMainFrame_str38"), MsgButtons::Ok, MsgIcon::Warning, this);
     list->CloseProject();
     UpdateCommandUI();
     return false;
   }
-  // The drive list's first drive is the current one; handing it to the views, as the project
-  // commands do after an open, comes with the views.
-  list->SetCurrentMachine(list->GetMachine(0));
+  ShowOpenedProject();
   UpdateCommandUI();
   return true;
 }

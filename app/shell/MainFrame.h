@@ -13,13 +13,22 @@
 // Commands are numbered as in the program's resources (ShellIds.h); a command runs through
 // OnCommand and reports its state through OnUpdateCommand. Commands that later parts of the
 // program handle are added with SetCommandHandler; a command without a handler stays enabled and
-// does nothing. Drive messages reach the handlers given with SetMachineMessageHandler.
+// does nothing. Drive messages reach the handlers given with SetMachineMessageHandler; the frame
+// installs its own when it is made (MainFrameDispatch.cpp): each finds the drive by its serial
+// number among the project's drives, drops the message when the drive is gone, and hands it to the
+// views that show that drive.
+//
+// Of the project's drives one is current: the one whose parameters, faults, histories, signals
+// and control panel the views show (MainFrameViews.cpp). Making a drive current creates the three
+// child frames once per project; closing the project's views lets go of them and of every drive.
+// Before a drive is freed the frame gives every view that may hold it another drive or none.
 //
 // Threads: PostMachineMessage and PostToUiThread may be called from any thread while the frame
 // exists; everything else belongs to the user interface thread.
 #pragma once
 
 #include "CmdUi.h"
+#include "MachineManager.h"
 #include "MachineNotify.h"
 
 #include <QByteArray>
@@ -28,17 +37,20 @@
 #include <QMainWindow>
 #include <QMdiSubWindow>
 #include <QPointer>
+#include <QTimer>
 
 #include <array>
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <set>
 #include <vector>
 
 class CKivoraApp;
 class CMFCToolBarToolTip;
 class CMachine;
 class CPaneRunParam;
+class CProjectView;
 class QDockWidget;
 class QLabel;
 class QMdiArea;
@@ -48,7 +60,8 @@ class QMenu;
 class CMainFrame : public QMainWindow,
                    public IMachineNotifySink,
                    public ICmdUiTarget,
-                   public IMessageStringTarget {
+                   public IMessageStringTarget,
+                   public IMachineListObserver {
   Q_OBJECT
 
  public:
@@ -56,6 +69,21 @@ class CMainFrame : public QMainWindow,
   static constexpr int kErrorTimerMs = 1000;
   static constexpr int kErrorClearTicks = 10;  // cleared on the tick after the tenth
   static constexpr int kTabFlags = 102;        // parameter editor, modification log, P00..P99
+  static constexpr int kTypeCheckMs = 1000;    // the model check looks again while a mismatch waits
+
+  // The project tree's item kinds as OpenTreeItem takes them (the slot of the item in its drive's
+  // record): 0 the drive, 1 the parameter folder, 2 the parameter editor, 3 the modification log,
+  // 4 to 12 the views below, 13 + g parameter group g.
+  static constexpr int kKindGroupFirst = 13;
+  static constexpr int kKindGroupLast = 112;
+  // The statistics tab a tree item kind opens, -1 for any other kind.
+  static int StatisticsTabOfKind(int kind);
+  // Statistics tabs 5 (alarm handling) and 6 (power cells) for a drive of that model.
+  struct StatisticsTabs {
+    bool alarmHandle;
+    bool unit;
+  };
+  static StatisticsTabs StatisticsTabsOfModel(const QString& model);
 
   // The commands of the toolbar in button order, 0 a separator.
   static const std::vector<int>& ToolBarButtons();
@@ -114,8 +142,49 @@ class CMainFrame : public QMainWindow,
   // Handles one drive message; without a handler the message is dropped.
   void SetMachineMessageHandler(unsigned message, MachineMessageHandler handler);
   void DispatchMachineMessage(unsigned message, CMachine* machine, std::uint64_t serial, std::int64_t lParam);
-  // Opens a project named at start-up; on failure says so and leaves no project open.
+  // Opens a project named at start-up and shows it (ShowOpenedProject); on failure says so and
+  // leaves no project open.
   bool OpenStartupProject(const QString& path);
+  // The project's drive with that serial number, null when it is gone (or pointer does not name
+  // it): every drive message is checked here before anything reads the drive.
+  CMachine* ProjectMachine(const CMachine* machine, std::uint64_t serial) const;
+  // The status-bar text of a communication event of the drive; an empty text for a model check.
+  QString CommEventText(CMachine* machine, std::int64_t lParam) const;
+  // Opens the model-check dialog when drives are mismatched and no connected drive still waits
+  // for its check; while one waits, looks again every second. Nothing while the dialog is open:
+  // the check runs again when it closes.
+  void CheckModelTypes();
+  bool IsTypeDialogOpen() const { return typeDialogOpen_; }
+  bool IsTypeCheckWaiting() const { return typeCheckTimer_.isActive(); }
+
+  // --- the current drive and the project's views
+  // Makes a drive of the open project current: false when it is current already (or no drive of
+  // the project), true otherwise.
+  bool SetCurrentMachine(CMachine* machine);
+  // Creates the child frames that do not exist yet (nothing without a current drive).
+  void OpenChildFrames(const QString& model, const QString& version);
+  // Opens the view of a project-tree item: drive position, item kind, item text.
+  void OpenTreeItem(int drive, int kind, const QString& text);
+  // Closes the child frames, gives every view no drive, empties the trees and closes the project.
+  void CloseProjectViews();
+  // What follows the opening of a project: drive 0 current, the trees and the control panel
+  // rebuilt, the marked parameters and group items refreshed, the tab flags cleared.
+  void ShowOpenedProject();
+  // Gives every view that holds the drive another one (the current drive) or none; a current
+  // drive that goes leaves no drive current.
+  void ReleaseMachineFromViews(CMachine* gone);
+  QMdiSubWindow* ParaFrame() const { return pParaFrame; }
+  QMdiSubWindow* ControlFrame() const { return pControlFrame; }
+  QMdiSubWindow* OsciFrame() const { return pOsciFrame; }
+  QString ParaDocTitle() const { return paraDocTitle_; }
+  bool IsTabShown(int tab) const { return tab >= 0 && tab < kTabFlags && bTabShown[tab]; }
+  void ClearTabShown() { bTabShown.fill(false); }
+
+  // The drive list's changes: the status tree and the control panel follow them, and a drive
+  // that leaves is taken from every view first.
+  void OnMachineAdded(CMachineManager* list, CMachine* machine) override;
+  void OnMachineRemoving(CMachineManager* list, CMachine* machine) override;
+  void OnMachineRemoved(CMachineManager* list, CMachine* machine) override;
 
   // --- status bar
   void SetMessageText(const QString& text) override;
@@ -174,6 +243,30 @@ class CMainFrame : public QMainWindow,
   void SaveWorkspace();
   void RestoreWorkspace();
   bool CanStoreWorkspace() const;
+  // Puts a child frame with its view into the document area, maximised.
+  QMdiSubWindow* NewChildFrame(QMdiSubWindow* frame, QWidget* view, const QString& title);
+  void ActivateChildFrame(QMdiSubWindow* frame);
+
+  // The drive notifications (MainFrameDispatch.cpp).
+  void InstallMachineHandlers();
+  void OnDriveStatusValue(CMachine* machine, std::int64_t lParam);
+  void OnDriveStateSaved(CMachine* machine, std::int64_t lParam);
+  void OnDriveValueChanged(CMachine* machine, std::int64_t lParam);
+  void OnDriveFaultChanged(CMachine* machine, std::int64_t lParam);
+  void OnDriveConnState(CMachine* machine, std::int64_t lParam);
+  void OnDriveUnitChanged(CMachine* machine, std::int64_t lParam);
+  void OnDriveAlarmChanged(CMachine* machine, std::int64_t lParam);
+  void OnDriveControlChannel(CMachine* machine, std::int64_t lParam);
+  void OnDriveCabinetCount(CMachine* machine, std::int64_t lParam);
+  void OnDriveSwitchState(CMachine* machine, std::int64_t lParam);
+  void OnDriveDegreeValue(CMachine* machine, std::int64_t lParam);
+  void OnTransferProgress(CMachine* machine, std::int64_t lParam);
+  void OnDriveLinkLost(CMachine* machine, std::int64_t lParam);
+  void OnDriveOsciAnswer(CMachine* machine, std::int64_t lParam);
+  void OnDriveCommError(CMachine* machine, std::int64_t lParam);
+  void OnDriveNotice(CMachine* machine, std::int64_t lParam);
+  void OnHiddenGroupChanged();
+  void UpdateRunStateLabels(CMachine* machine);
 
   CKivoraApp* app_;
   QHash<int, QAction*> actions_;
@@ -219,7 +312,16 @@ class CMainFrame : public QMainWindow,
   bool bAlarmHandleTab = true;
   bool bUnitTab = true;
   CMachine* pCurMachine = nullptr;
+  QString paraDocTitle_;  // the parameter window's title: the current drive's name and its caption
   std::array<bool, kTabFlags> bTabShown{};
+
+  // The model check.
+  QTimer typeCheckTimer_;
+  bool typeDialogOpen_ = false;
+  bool typeCheckAgain_ = false;
+  std::vector<std::uint64_t> lateMismatches_;  // reported while the dialog was open
+  // The notices of the drives that are open: one box per kind at a time.
+  std::set<std::int64_t> noticesShown_;
 };
 
 // The main frame while it exists, else null.

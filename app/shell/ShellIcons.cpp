@@ -314,3 +314,164 @@ QIcon ProgramIcon() {
     p.drawLine(QPointF(9, 9), QPointF(14, 15));
   });
 }
+
+// ---------------------------------------------------------------------------------------------
+// The project tree's pictures, drawn on the same 20 x 20 grid and shown at 16 x 16.
+
+namespace {
+
+void Grid(QPainter& p, const QRectF& r) {
+  p.setPen(Pen(kInk, 1));
+  p.setBrush(kPaper);
+  p.drawRect(r);
+  p.setPen(Pen(kGrey, 1));
+  for (int i = 1; i < 3; ++i) {
+    const double x = r.left() + r.width() * i / 3;
+    const double y = r.top() + r.height() * i / 3;
+    p.drawLine(QPointF(x, r.top()), QPointF(x, r.bottom()));
+    p.drawLine(QPointF(r.left(), y), QPointF(r.right(), y));
+  }
+}
+
+void Warning(QPainter& p, const QPointF& c, double size) {
+  p.setPen(Pen(kInk, 1));
+  p.setBrush(kAmber);
+  p.drawPolygon(QPolygonF({QPointF(c.x(), c.y() - size), QPointF(c.x() + size, c.y() + size * 0.8),
+                           QPointF(c.x() - size, c.y() + size * 0.8)}));
+  p.setPen(Pen(kInk, 1.6));
+  p.drawLine(QPointF(c.x(), c.y() - size * 0.4), QPointF(c.x(), c.y() + size * 0.2));
+  p.drawPoint(QPointF(c.x(), c.y() + size * 0.55));
+}
+
+void Bars(QPainter& p, double x, double bottom, double scale) {
+  p.setPen(Pen(kInk, 1));
+  const double heights[] = {5, 9, 7};
+  const QColor colours[] = {kBlue, kGreen, kAmber};
+  for (int i = 0; i < 3; ++i) {
+    p.setBrush(colours[i]);
+    p.drawRect(QRectF(x + i * 4 * scale, bottom - heights[i] * scale, 3 * scale, heights[i] * scale));
+  }
+}
+
+void Gear(QPainter& p, const QPointF& c, double r, const QColor& colour) {
+  QPolygonF teeth;
+  for (int i = 0; i < 16; ++i) {
+    const double a = i * std::numbers::pi / 8;
+    const double radius = (i / 2) % 2 ? r * 0.72 : r;
+    teeth << QPointF(c.x() + radius * std::cos(a), c.y() + radius * std::sin(a));
+  }
+  p.setPen(Pen(kInk, 1));
+  p.setBrush(colour);
+  p.drawPolygon(teeth);
+  p.setBrush(kPaper);
+  p.drawEllipse(c, r * 0.3, r * 0.3);
+}
+
+Painter TreePainterOf(int index) {
+  switch (index) {
+    case 0:  // the project: a house
+      return [](QPainter& p) {
+        p.setPen(Pen(kInk));
+        p.setBrush(kRed);
+        p.drawPolygon(QPolygonF({QPointF(10, 2), QPointF(18.5, 9.5), QPointF(1.5, 9.5)}));
+        p.setBrush(kPaper);
+        p.drawRect(QRectF(4, 9.5, 12, 8));
+        p.setBrush(kBlue);
+        p.drawRect(QRectF(8.5, 12, 3.5, 5.5));
+      };
+    case 1:  // the parameter window: a window
+      return [](QPainter& p) {
+        p.setPen(Pen(kInk));
+        p.setBrush(kPaper);
+        p.drawRect(QRectF(2.5, 3.5, 15, 13));
+        p.setBrush(kBlue);
+        p.drawRect(QRectF(2.5, 3.5, 15, 3.5));
+      };
+    case 2:  // the parameter list: a grid with an open folder
+      return [](QPainter& p) {
+        Grid(p, QRectF(6.5, 2.5, 11, 11));
+        p.setPen(Pen(kInk, 1));
+        p.setBrush(kAmber);
+        p.drawPolygon(QPolygonF({QPointF(1.5, 10), QPointF(6, 10), QPointF(7.5, 11.5), QPointF(12.5, 11.5),
+                                 QPointF(11, 17.5), QPointF(1.5, 17.5)}));
+      };
+    case 3:  // a parameter group: a grid
+      return [](QPainter& p) { Grid(p, QRectF(3.5, 3.5, 13, 13)); };
+    case 4:  // marked parameters: a pointing hand
+      return [](QPainter& p) {
+        p.setPen(Pen(kInk, 1.2));
+        p.setBrush(QColor(0xf4, 0xd1, 0xae));
+        QPainterPath hand;
+        hand.moveTo(2.5, 9);
+        hand.lineTo(13, 9);
+        hand.arcTo(QRectF(11.5, 9, 3, 3), 90, -180);
+        hand.lineTo(10, 12);
+        hand.lineTo(10, 17);
+        hand.lineTo(4, 17);
+        hand.lineTo(2.5, 14);
+        hand.closeSubpath();
+        p.drawPath(hand);
+        p.drawLine(QPointF(13, 10.5), QPointF(18, 10.5));
+      };
+    case 5:  // a drive: connected boxes
+      return [](QPainter& p) {
+        p.setPen(Pen(kInk, 1));
+        p.drawLine(QPointF(6, 7), QPointF(6, 14));
+        p.drawLine(QPointF(6, 14), QPointF(12, 14));
+        p.setBrush(kBlue);
+        p.drawRect(QRectF(2.5, 2.5, 7, 5));
+        p.setBrush(kGreen);
+        p.drawRect(QRectF(11.5, 11.5, 7, 5));
+      };
+    case 6:  // power cells: a line chart
+      return [](QPainter& p) {
+        p.setPen(Pen(kInk, 1));
+        p.drawLine(QPointF(2.5, 2.5), QPointF(2.5, 17.5));
+        p.drawLine(QPointF(2.5, 17.5), QPointF(17.5, 17.5));
+        p.setPen(Pen(kRed, 1.6));
+        p.drawPolyline(QPolygonF({QPointF(3.5, 14), QPointF(7, 9), QPointF(10.5, 12), QPointF(14, 5), QPointF(17, 7)}));
+      };
+    case 7:  // run parameters: a bar chart
+      return [](QPainter& p) { Bars(p, 3, 17.5, 1.2); };
+    case 8:  // the status of all drives: a page with a bar chart
+      return [](QPainter& p) {
+        Page(p);
+        Bars(p, 6.5, 16, 0.75);
+      };
+    case 9:   // current faults and alarm handling: a warning sign
+    case 12:  // (not used by the tree)
+      return [](QPainter& p) { Warning(p, QPointF(10, 10.5), 8); };
+    case 10:  // state history: a page of text lines
+      return [](QPainter& p) {
+        Page(p);
+        p.setPen(Pen(kGrey, 1.2));
+        for (double y : {8.0, 11.0, 14.0}) p.drawLine(QPointF(6.5, y), QPointF(14.5, y));
+      };
+    case 11:  // fault history: a table with a warning sign
+      return [](QPainter& p) {
+        Grid(p, QRectF(2.5, 2.5, 12, 12));
+        Warning(p, QPointF(14, 13.5), 5);
+      };
+    case 13:  // the control panel: gear wheels
+      return [](QPainter& p) {
+        Gear(p, QPointF(7.5, 8), 6, kGrey);
+        Gear(p, QPointF(14, 14), 4.5, kAmber);
+      };
+    case 14:  // the modified-parameter log: a grid with a pencil
+      return [](QPainter& p) {
+        Grid(p, QRectF(2.5, 2.5, 12, 12));
+        p.setPen(Pen(kInk, 1));
+        p.setBrush(kAmber);
+        p.drawPolygon(QPolygonF({QPointF(17.5, 8), QPointF(19, 9.5), QPointF(11, 17.5), QPointF(9, 18), QPointF(9.5, 16)}));
+      };
+    default:
+      return {};
+  }
+}
+
+}  // namespace
+
+QIcon ProjectTreeImage(int index) {
+  const Painter paint = TreePainterOf(index);
+  return paint ? Draw(paint) : QIcon();
+}

@@ -1,8 +1,9 @@
 // Stand-ins for the views of the later view families, so that the main window is whole before
-// they exist: each is an empty form titled by the text of its language key that remembers the
-// last drive or tab it was given (tests read that back). The statistics pane's stand-in does its
-// tab operations for real, settings included. The oscilloscope's stand-ins register themselves
-// while they exist, as the real views do; tests set the view's running flag.
+// they exist: each is an empty form titled by the text of its language key that records every
+// call it is given (tests read the calls back, in order across all placeholders) and remembers
+// the drive it holds. The statistics pane's stand-in does its tab operations for real, settings
+// included. Every stand-in registers itself while it exists, as the real views do; tests set the
+// oscilloscope view's running flag.
 #pragma once
 
 #include "ShellViews.h"
@@ -11,25 +12,57 @@
 #include <QTabWidget>
 #include <QWidget>
 
+#include <array>
+#include <cstdint>
+#include <map>
+#include <vector>
+
 class QLabel;
+
+// One call a placeholder was given.
+struct tagPlaceholderCall {
+  QString view;  // the placeholder's object name ("RunParam", "ParaTab" ...)
+  QString op;    // the operation ("SetMachine", "UpdateStatus" ...)
+  CMachine* machine = nullptr;
+  std::int64_t value = 0;
+};
+
+// Every call of every placeholder, in order, while recording is on.
+std::vector<tagPlaceholderCall>& PlaceholderCalls();
+// Whether the placeholders keep their calls: off by default, so that the running program does not
+// pile them up; tests turn it on.
+void SetPlaceholderRecording(bool on);
 
 class CPlaceholderForm : public QWidget {
   Q_OBJECT
 
  public:
-  explicit CPlaceholderForm(const char* key, QWidget* parent = nullptr);
+  explicit CPlaceholderForm(const char* key, QWidget* parent = nullptr, const char* name = nullptr);
 
   const QString& Key() const { return key_; }
   QString Title() const { return windowTitle(); }
 
+  // Keeps the drive it is given as the one it holds.
   void RememberMachine(CMachine* machine) {
     lastMachine_ = machine;
     ++machineCalls_;
+    Record("SetMachine", machine);
   }
   CMachine* LastMachine() const { return lastMachine_; }
   int MachineCalls() const { return machineCalls_; }
   void RememberTab(int tab) { lastTab_ = tab; }
   int LastTab() const { return lastTab_; }  // -1: none given
+
+  // Adds a call to the log.
+  void Record(const char* op, CMachine* machine = nullptr, std::int64_t value = 0);
+  // How many calls of that operation this placeholder was given.
+  int Count(const char* op) const;
+  // The drive this view holds: null when it holds none.
+  virtual CMachine* Held() const { return lastMachine_; }
+
+ protected:
+  // The common release: a held drive that goes is replaced by next.
+  void Release(CMachine* gone, CMachine* next);
 
  private:
   QString key_;
@@ -37,15 +70,6 @@ class CPlaceholderForm : public QWidget {
   CMachine* lastMachine_ = nullptr;
   int machineCalls_ = 0;
   int lastTab_ = -1;
-};
-
-class CPlaceholderProjectView : public CPlaceholderForm, public IProjectPaneView {
-  Q_OBJECT
-
- public:
-  explicit CPlaceholderProjectView(QWidget* parent = nullptr);
-  ~CPlaceholderProjectView() override;
-  QWidget* Widget() override { return this; }
 };
 
 class CPlaceholderRunParamView : public CPlaceholderForm, public IRunParamView {
@@ -57,9 +81,10 @@ class CPlaceholderRunParamView : public CPlaceholderForm, public IRunParamView {
 
   QWidget* Widget() override { return this; }
   void SetMachine(CMachine* machine) override { RememberMachine(machine); }
-  void ShowConnState(int state) override { lastConnState_ = state; }
-  void UpdateBlock(int block) override { lastBlock_ = block; }
+  void ShowConnState(int state) override;
+  void UpdateBlock(int block) override;
   void OnHelp() override { ++helpCalls_; }
+  void ReleaseMachine(CMachine* gone, CMachine* next) override { Release(gone, next); }
 
   int LastConnState() const { return lastConnState_; }
   int LastBlock() const { return lastBlock_; }
@@ -71,7 +96,145 @@ class CPlaceholderRunParamView : public CPlaceholderForm, public IRunParamView {
   int helpCalls_ = 0;
 };
 
-// The seven tabs with their captions; which are shown follows setting.ini as the real pane's do.
+// The parameter window: which tabs are shown, the active tab, the drive of each group page and how
+// often each page was loaded. It makes and registers the modified-parameter log.
+class CPlaceholderParaTabView : public CPlaceholderForm, public IParaTabView {
+  Q_OBJECT
+
+ public:
+  CPlaceholderParaTabView(QWidget* parent, const QString& model, const QString& version);
+  ~CPlaceholderParaTabView() override;
+
+  QWidget* Widget() override { return this; }
+  void SetMachine(CMachine* machine) override { RememberMachine(machine); }
+  void LoadGroupPage(int tab, CMachine* machine) override;
+  int GetTabIndex(int view) const override { return view >= 0 && view < kTabCount ? view : -1; }
+  void ShowTab(int tab) override;
+  void HideAllTabs() override;
+  void SetActiveTab(int index) override;
+  void UpdateValues(int code) override { Record("UpdateValues", nullptr, code); }
+  void RefreshActivePage() override { Record("RefreshActivePage"); }
+  void ReleaseMachine(CMachine* gone, CMachine* next) override;
+
+  QString Model() const { return model_; }
+  QString Version() const { return version_; }
+  bool IsTabShown(int tab) const { return tab >= 0 && tab < kTabCount && shown_[tab]; }
+  int ShownTabCount() const;
+  int ActiveTab() const { return activeTab_; }
+  CMachine* PageMachine(int tab) const { return tab >= 0 && tab < kTabCount ? pages_[tab] : nullptr; }
+  int PageLoads(int tab) const { return tab >= 0 && tab < kTabCount ? loads_[tab] : 0; }
+  CMachine* Held() const override;
+
+ private:
+  QString model_;
+  QString version_;
+  std::array<bool, kTabCount> shown_{};
+  std::array<CMachine*, kTabCount> pages_{};
+  std::array<int, kTabCount> loads_{};
+  int activeTab_ = -1;
+};
+
+class CPlaceholderModifyParaView : public CPlaceholderForm, public IModifyParaView {
+  Q_OBJECT
+
+ public:
+  explicit CPlaceholderModifyParaView(QWidget* parent = nullptr);
+  ~CPlaceholderModifyParaView() override;
+  void SetMachine(CMachine* machine) override { RememberMachine(machine); }
+  void ReleaseMachine(CMachine* gone, CMachine* next) override { Release(gone, next); }
+};
+
+// The seven views of the statistics pane.
+class CPlaceholderAlarmView : public CPlaceholderForm, public IAlarmView {
+  Q_OBJECT
+
+ public:
+  explicit CPlaceholderAlarmView(QWidget* parent = nullptr);
+  ~CPlaceholderAlarmView() override;
+  void SetMachine(CMachine* machine) override { RememberMachine(machine); }
+  void RefreshFault() override { Record("RefreshFault"); }
+  void SetConnectState(int state) override { Record("SetConnectState", nullptr, state); }
+  void ReleaseMachine(CMachine* gone, CMachine* next) override { Release(gone, next); }
+};
+
+class CPlaceholderSelectParaView : public CPlaceholderForm, public ISelectParaView {
+  Q_OBJECT
+
+ public:
+  explicit CPlaceholderSelectParaView(QWidget* parent = nullptr);
+  ~CPlaceholderSelectParaView() override;
+  void SetMachine(CMachine* machine) override { RememberMachine(machine); }
+  void UpdateValues(int code) override { Record("UpdateValues", nullptr, code); }
+  void RefreshAll() override { Record("RefreshAll"); }
+  void ReleaseMachine(CMachine* gone, CMachine* next) override { Release(gone, next); }
+};
+
+// Keeps the drives of its rows: those of the list it was given and those added since.
+class CPlaceholderStatusTreeView : public CPlaceholderForm, public IStatusTreeView {
+  Q_OBJECT
+
+ public:
+  explicit CPlaceholderStatusTreeView(QWidget* parent = nullptr);
+  ~CPlaceholderStatusTreeView() override;
+  void Rebuild(CMachineManager* list) override;
+  void AddMachine(CMachine* machine) override;
+  void SetConnState(CMachine* machine, int state) override { Record("SetConnState", machine, state); }
+  void UpdateFault(CMachine* machine) override { Record("UpdateFault", machine); }
+  void UpdateStatus(CMachine* machine, int block) override { Record("UpdateStatus", machine, block); }
+  void ReleaseMachine(CMachine* gone, CMachine* next) override;
+
+  const std::vector<CMachine*>& Rows() const { return rows_; }
+  CMachine* Held() const override { return rows_.empty() ? nullptr : rows_.front(); }
+
+ private:
+  std::vector<CMachine*> rows_;
+};
+
+class CPlaceholderHistoryStatusView : public CPlaceholderForm, public IHistoryStatusView {
+  Q_OBJECT
+
+ public:
+  explicit CPlaceholderHistoryStatusView(QWidget* parent = nullptr);
+  ~CPlaceholderHistoryStatusView() override;
+  void SetMachine(CMachine* machine) override { RememberMachine(machine); }
+  void RefreshToday() override { Record("RefreshToday"); }
+  void ReleaseMachine(CMachine* gone, CMachine* next) override { Release(gone, next); }
+};
+
+class CPlaceholderHistoryAlarmView : public CPlaceholderForm, public IHistoryAlarmView {
+  Q_OBJECT
+
+ public:
+  explicit CPlaceholderHistoryAlarmView(QWidget* parent = nullptr);
+  ~CPlaceholderHistoryAlarmView() override;
+  void SetMachine(CMachine* machine) override { RememberMachine(machine); }
+  void RefreshToday() override { Record("RefreshToday"); }
+  void ReleaseMachine(CMachine* gone, CMachine* next) override { Release(gone, next); }
+};
+
+class CPlaceholderAlarmHandleView : public CPlaceholderForm, public IAlarmHandleView {
+  Q_OBJECT
+
+ public:
+  explicit CPlaceholderAlarmHandleView(QWidget* parent = nullptr);
+  ~CPlaceholderAlarmHandleView() override;
+  void SetMachine(CMachine* machine) override { RememberMachine(machine); }
+  void AppendNewest() override { Record("AppendNewest"); }
+  void ReleaseMachine(CMachine* gone, CMachine* next) override { Release(gone, next); }
+};
+
+class CPlaceholderUnitView : public CPlaceholderForm, public IUnitView {
+  Q_OBJECT
+
+ public:
+  explicit CPlaceholderUnitView(QWidget* parent = nullptr);
+  ~CPlaceholderUnitView() override;
+  void SetMachine(CMachine* machine) override { RememberMachine(machine); }
+  void RefreshUnits() override { Record("RefreshUnits"); }
+  void ReleaseMachine(CMachine* gone, CMachine* next) override { Release(gone, next); }
+};
+
+// The seven tabs with their views; which are shown follows setting.ini as the real pane's do.
 class CPlaceholderStatisticsPane : public QTabWidget, public IStatisticsPane {
   Q_OBJECT
 
@@ -98,6 +261,39 @@ class CPlaceholderStatisticsPane : public QTabWidget, public IStatisticsPane {
   static bool SettingShows(int tab);
 };
 
+// The control panel with its four labels; counts the texts set and the labels' repaints.
+class CPlaceholderControlView : public CPlaceholderForm, public IControlView {
+  Q_OBJECT
+
+ public:
+  explicit CPlaceholderControlView(QWidget* parent = nullptr);
+  ~CPlaceholderControlView() override;
+
+  QWidget* Widget() override { return this; }
+  void SetMachine(CMachine* machine) override { RememberMachine(machine); }
+  CMachine* GetMachine() const override { return LastMachine(); }
+  void RebuildDriveList() override { Record("RebuildDriveList"); }
+  void UpdateReadouts() override { Record("UpdateReadouts"); }
+  void ShowControlChannel() override { Record("ShowControlChannel"); }
+  void FillCabinetCombo() override { Record("FillCabinetCombo"); }
+  void UpdateSwitchStates() override { Record("UpdateSwitchStates"); }
+  void ShowAngle() override { Record("ShowAngle"); }
+  void OnDownloadProgress(int position) override { Record("OnDownloadProgress", nullptr, position); }
+  QString LabelText(int id) const override;
+  void SetLabelText(int id, const QString& text) override;
+  void ReleaseMachine(CMachine* gone, CMachine* next) override { Release(gone, next); }
+
+  QLabel* Label(int id) const;
+  int Paints(int id) const;
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
+ private:
+  std::map<int, QLabel*> labels_;
+  std::map<int, int> paints_;
+};
+
 // The oscilloscope's plot view: registered while it exists.
 class CPlaceholderOsciView : public CPlaceholderForm, public IOsciView {
   Q_OBJECT
@@ -113,6 +309,8 @@ class CPlaceholderOsciView : public CPlaceholderForm, public IOsciView {
   bool IsRunning() const override { return running_; }
   void OnMainClose() override;
   void StopAcquisition() override;
+  void OnCommTaskDone(CMachine* machine, int answer) override { Record("OnCommTaskDone", machine, answer); }
+  void ReleaseMachine(CMachine* gone, CMachine* next) override { Release(gone, next); }
 
   int MainCloseCalls() const { return mainCloseCalls_; }
   int StopCalls() const { return stopCalls_; }
@@ -134,6 +332,10 @@ class CPlaceholderOsciListBar : public CPlaceholderForm, public IOsciListBar {
   ~CPlaceholderOsciListBar() override;
 
   void OnFullScreen() override;
+  void SetMachine(CMachine* machine) override { RememberMachine(machine); }
+  void OnPolledValue(CMachine* machine, int block) override { Record("OnPolledValue", machine, block); }
+  void OnConnectState(CMachine* machine, int state) override { Record("OnConnectState", machine, state); }
+  void ReleaseMachine(CMachine* gone, CMachine* next) override { Release(gone, next); }
   int FullScreenCalls() const { return fullScreenCalls_; }
 
  private:
@@ -142,7 +344,9 @@ class CPlaceholderOsciListBar : public CPlaceholderForm, public IOsciListBar {
 
 class CPlaceholderViewFactory : public IShellViewFactory {
  public:
-  IProjectPaneView* CreateProjectView(QWidget* parent) override;
   IRunParamView* CreateRunParamView(QWidget* parent) override;
   IStatisticsPane* CreateStatisticsPane(QWidget* parent) override;
+  IParaTabView* CreateParaTabView(QWidget* parent, const QString& model, const QString& version) override;
+  IControlView* CreateControlView(QWidget* parent) override;
+  QWidget* CreateOsciFrameView(QWidget* parent) override;
 };

@@ -13,6 +13,16 @@ struct Registry {
   IStatisticsPane* statistics = nullptr;
   IOsciView* osciView = nullptr;
   IOsciListBar* osciListBar = nullptr;
+  IParaTabView* paraTab = nullptr;
+  IModifyParaView* modifyPara = nullptr;
+  ISelectParaView* selectPara = nullptr;
+  IAlarmView* alarm = nullptr;
+  IAlarmHandleView* alarmHandle = nullptr;
+  IHistoryAlarmView* historyAlarm = nullptr;
+  IHistoryStatusView* historyStatus = nullptr;
+  IStatusTreeView* statusTree = nullptr;
+  IUnitView* unit = nullptr;
+  IControlView* control = nullptr;
 };
 
 Registry& Views() {
@@ -33,26 +43,32 @@ IShellViewFactory* Factory() {
 }
 void SetFactory(IShellViewFactory* factory) { Views().factory = factory; }
 
-IProjectPaneView* ProjectView() { return Views().project; }
-void SetProjectView(IProjectPaneView* view) { Views().project = view; }
-IRunParamView* RunParam() { return Views().runParam; }
-void SetRunParam(IRunParamView* view) { Views().runParam = view; }
-IStatisticsPane* Statistics() { return Views().statistics; }
-void SetStatistics(IStatisticsPane* view) { Views().statistics = view; }
-IOsciView* OsciView() { return Views().osciView; }
-void SetOsciView(IOsciView* view) { Views().osciView = view; }
-IOsciListBar* OsciListBar() { return Views().osciListBar; }
-void SetOsciListBar(IOsciListBar* bar) { Views().osciListBar = bar; }
+#define KIVORA_SHELL_VIEW(Type, Getter, Setter, slot) \
+  Type* Getter() { return Views().slot; }             \
+  void Setter(Type* view) { Views().slot = view; }    \
+  void Forget(Type* view) { ForgetIf(Views().slot, view); }
+
+KIVORA_SHELL_VIEW(IProjectPaneView, ProjectView, SetProjectView, project)
+KIVORA_SHELL_VIEW(IRunParamView, RunParam, SetRunParam, runParam)
+KIVORA_SHELL_VIEW(IStatisticsPane, Statistics, SetStatistics, statistics)
+KIVORA_SHELL_VIEW(IOsciView, OsciView, SetOsciView, osciView)
+KIVORA_SHELL_VIEW(IOsciListBar, OsciListBar, SetOsciListBar, osciListBar)
+KIVORA_SHELL_VIEW(IParaTabView, ParaTab, SetParaTab, paraTab)
+KIVORA_SHELL_VIEW(IModifyParaView, ModifyPara, SetModifyPara, modifyPara)
+KIVORA_SHELL_VIEW(ISelectParaView, SelectPara, SetSelectPara, selectPara)
+KIVORA_SHELL_VIEW(IAlarmView, Alarm, SetAlarm, alarm)
+KIVORA_SHELL_VIEW(IAlarmHandleView, AlarmHandle, SetAlarmHandle, alarmHandle)
+KIVORA_SHELL_VIEW(IHistoryAlarmView, HistoryAlarm, SetHistoryAlarm, historyAlarm)
+KIVORA_SHELL_VIEW(IHistoryStatusView, HistoryStatus, SetHistoryStatus, historyStatus)
+KIVORA_SHELL_VIEW(IStatusTreeView, StatusTree, SetStatusTree, statusTree)
+KIVORA_SHELL_VIEW(IUnitView, Unit, SetUnit, unit)
+KIVORA_SHELL_VIEW(IControlView, Control, SetControl, control)
+
+#undef KIVORA_SHELL_VIEW
 
 bool IsOsciRunning() {
   const IOsciView* view = OsciView();
   return view && view->IsRunning();
 }
-
-void Forget(IProjectPaneView* view) { ForgetIf(Views().project, view); }
-void Forget(IRunParamView* view) { ForgetIf(Views().runParam, view); }
-void Forget(IStatisticsPane* view) { ForgetIf(Views().statistics, view); }
-void Forget(IOsciView* view) { ForgetIf(Views().osciView, view); }
-void Forget(IOsciListBar* bar) { ForgetIf(Views().osciListBar, bar); }
 
 }  // namespace shellviews

@@ -1,22 +1,39 @@
 // The views of the later view families as the shell sees them. The main frame hosts the project
-// tree, the run-parameter view and the statistics pane in its docking panes and reaches the
-// oscilloscope when it closes, resets its layout or switches the language; it does so only
-// through these interfaces. Each view family implements its own and installs a factory for the
-// pane views; until then the shell's placeholder windows stand in (ShellPlaceholders.h).
+// tree, the run-parameter view and the statistics pane in its docking panes, opens the parameter
+// window, the oscilloscope and the control panel as child frames, hands them the current drive
+// and relays the drives' notifications to them; it does so only through these interfaces. Each
+// view family implements its own and installs a factory; until then the shell's placeholder
+// windows stand in (ShellPlaceholders.h).
+//
+// Every view that may hold a drive has one call in common, ReleaseMachine: before a drive is
+// freed (deleted from the project, or the project closed) the main frame gives each view another
+// drive or none through it, so that no view keeps a pointer to a drive that is gone.
 //
 // The shell's registry of the views that exist (shellviews::...) plays the part of the
 // program-wide instance getters: a view is registered while it exists, and a getter returns null
 // while there is none. Everything here belongs to the user interface thread.
 #pragma once
 
+#include <QString>
+
 class CMachine;
+class CMachineManager;
 class QWidget;
+
+// --- The call every view has -------------------------------------------------------------------
+
+class IMachineView {
+ public:
+  virtual ~IMachineView() = default;
+  // `gone` is about to be freed. A view that holds it (as its drive, a page's drive, a row) takes
+  // `next` in its place (null: no drive) and keeps nothing of `gone`; any other view does nothing.
+  virtual void ReleaseMachine(CMachine* gone, CMachine* next) = 0;
+};
 
 // --- Project tree (left pane) ---------------------------------------------------------------
 
-class IProjectPaneView {
+class IProjectPaneView : public IMachineView {
  public:
-  virtual ~IProjectPaneView() = default;
   virtual QWidget* Widget() = 0;
 };
 
@@ -24,9 +41,8 @@ class IProjectPaneView {
 
 // The run-parameter view of the run-parameter pane: the status values of a drive marked for the
 // run view.
-class IRunParamView {
+class IRunParamView : public IMachineView {
  public:
-  virtual ~IRunParamView() = default;
   virtual QWidget* Widget() = 0;
   // The drive to show (null: none).
   virtual void SetMachine(CMachine* machine) = 0;
@@ -35,6 +51,47 @@ class IRunParamView {
   // A status block was read: start register | count << 16.
   virtual void UpdateBlock(int block) = 0;
   virtual void OnHelp() = 0;
+};
+
+// The parameter window: 102 tabs, 0 the parameter editor, 1 the modified-parameter log, 2 + g the
+// page of parameter group g. All tabs start hidden.
+class IParaTabView : public IMachineView {
+ public:
+  static constexpr int kTabCount = 102;
+
+  virtual QWidget* Widget() = 0;
+  // The drive of the window (null: none); with a drive the editor loads its parameters.
+  virtual void SetMachine(CMachine* machine) = 0;
+  // Hands the drive to the page of tab (2..101) and fills it; nothing for a group without a page.
+  virtual void LoadGroupPage(int tab, CMachine* machine) = 0;
+  // The tab index of view k: 0 the editor, 1 the log, k >= 2 the (k - 2)-th existing group page;
+  // -1 when there is none.
+  virtual int GetTabIndex(int view) const = 0;
+  // Shows a tab without activating it; hides every tab.
+  virtual void ShowTab(int tab) = 0;
+  virtual void HideAllTabs() = 0;
+  // Makes the window show the tab at that index.
+  virtual void SetActiveTab(int index) = 0;
+  // Parameter values changed: group << 24 | first index << 16 | count.
+  virtual void UpdateValues(int code) = 0;
+  // Remembers the active tab when it is a group page and refreshes that page's title.
+  virtual void RefreshActivePage() = 0;
+};
+
+// The marked parameters (statistics tab 1).
+class ISelectParaView : public IMachineView {
+ public:
+  virtual void SetMachine(CMachine* machine) = 0;
+  // group << 24 | index << 16 | count: refreshes the marked rows in that run.
+  virtual void UpdateValues(int code) = 0;
+  // Re-formats every row and drops the marks of the drive's hidden group.
+  virtual void RefreshAll() = 0;
+};
+
+// The modified-parameter log (tab 1 of the parameter window).
+class IModifyParaView : public IMachineView {
+ public:
+  virtual void SetMachine(CMachine* machine) = 0;
 };
 
 // --- Monitoring views -------------------------------------------------------------------------
@@ -63,12 +120,87 @@ class IStatisticsPane {
   virtual void HideAllTabs() = 0;
 };
 
+// Current faults (tab 0).
+class IAlarmView : public IMachineView {
+ public:
+  virtual void SetMachine(CMachine* machine) = 0;
+  virtual void RefreshFault() = 0;
+  virtual void SetConnectState(int state) = 0;
+};
+
+// Alarm handling (tab 5).
+class IAlarmHandleView : public IMachineView {
+ public:
+  virtual void SetMachine(CMachine* machine) = 0;
+  // Appends its drive's newest alarm-handling record when that drive is the control panel's.
+  virtual void AppendNewest() = 0;
+};
+
+// Fault history (tab 4) and state history (tab 3).
+class IHistoryAlarmView : public IMachineView {
+ public:
+  virtual void SetMachine(CMachine* machine) = 0;
+  virtual void RefreshToday() = 0;
+};
+
+class IHistoryStatusView : public IMachineView {
+ public:
+  virtual void SetMachine(CMachine* machine) = 0;
+  virtual void RefreshToday() = 0;
+};
+
+// The status of all drives (tab 2): one row block per drive of the list it was given.
+class IStatusTreeView : public IMachineView {
+ public:
+  // Keeps the list and adds one row block per drive; null only empties the tree.
+  virtual void Rebuild(CMachineManager* list) = 0;
+  virtual void AddMachine(CMachine* machine) = 0;
+  virtual void SetConnState(CMachine* machine, int state) = 0;
+  virtual void UpdateFault(CMachine* machine) = 0;
+  // start register | count << 16 of the status block that was read.
+  virtual void UpdateStatus(CMachine* machine, int block) = 0;
+};
+
+// Power cells (tab 6).
+class IUnitView : public IMachineView {
+ public:
+  virtual void SetMachine(CMachine* machine) = 0;
+  virtual void RefreshUnits() = 0;
+};
+
+// --- Control panel ----------------------------------------------------------------------------
+
+class IControlView : public IMachineView {
+ public:
+  // The labels whose texts the main frame writes: run state, and the uMPX unit, alarm and
+  // breaker states.
+  static constexpr int kRunStateLabel = 1216;
+  static constexpr int kUnitStateLabel = 1217;
+  static constexpr int kAlarmLabel = 1218;
+  static constexpr int kBreakerLabel = 1228;
+
+  virtual QWidget* Widget() = 0;
+  virtual void SetMachine(CMachine* machine) = 0;
+  // The panel's own drive (the one ticked in its list), or null.
+  virtual CMachine* GetMachine() const = 0;
+  virtual void RebuildDriveList() = 0;
+  virtual void UpdateReadouts() = 0;
+  virtual void ShowControlChannel() = 0;
+  virtual void FillCabinetCombo() = 0;
+  virtual void UpdateSwitchStates() = 0;
+  virtual void ShowAngle() = 0;
+  // A negative position ends the panel's running progress dialog, any other sets its position.
+  virtual void OnDownloadProgress(int position) = 0;
+  // The text of a label; setting it repaints just that label.
+  virtual QString LabelText(int id) const = 0;
+  virtual void SetLabelText(int id, const QString& text) = 0;
+};
+
 // --- Oscilloscope -----------------------------------------------------------------------------
 
 // The oscilloscope's plot view, while it exists.
-class IOsciView {
+class IOsciView : public IMachineView {
  public:
-  virtual ~IOsciView() = default;
   // True while an acquisition runs.
   virtual bool IsRunning() const = 0;
   // The main window is closing: drops orphan channels, saves the channel snapshot, ends a running
@@ -76,27 +208,40 @@ class IOsciView {
   virtual void OnMainClose() = 0;
   // Stops the acquisition on every drive.
   virtual void StopAcquisition() = 0;
+  // An oscilloscope register write finished: register << 16 | result byte.
+  virtual void OnCommTaskDone(CMachine* machine, int answer) = 0;
 };
 
 // The oscilloscope's channel list bar, while it exists.
-class IOsciListBar {
+class IOsciListBar : public IMachineView {
  public:
-  virtual ~IOsciListBar() = default;
   // Its full-screen command: the main frame's full screen, then the oscilloscope's rows divided
   // again.
   virtual void OnFullScreen() = 0;
+  // The current drive of the oscilloscope window.
+  virtual void SetMachine(CMachine* machine) = 0;
+  // A status block of a drive was read (lParam of the status notification).
+  virtual void OnPolledValue(CMachine* machine, int block) = 0;
+  virtual void OnConnectState(CMachine* machine, int state) = 0;
 };
 
-// --- Making the pane views --------------------------------------------------------------------
+// --- Making the views -------------------------------------------------------------------------
 
-// How the main frame makes the views of its panes. Each returns a view whose widget has the
-// given parent (the pane) or null when it cannot be made.
+// How the main frame makes the views of its panes and child frames. Each returns a view whose
+// widget has the given parent or null when it cannot be made. A view registers itself while it
+// exists (the statistics pane registers its seven views, the parameter window its log, the
+// oscilloscope's frame view its plot view and list bar).
 class IShellViewFactory {
  public:
   virtual ~IShellViewFactory() = default;
-  virtual IProjectPaneView* CreateProjectView(QWidget* parent) = 0;
   virtual IRunParamView* CreateRunParamView(QWidget* parent) = 0;
   virtual IStatisticsPane* CreateStatisticsPane(QWidget* parent) = 0;
+  // The parameter window, its group pages built from the parameter model of that model and
+  // function-code version.
+  virtual IParaTabView* CreateParaTabView(QWidget* parent, const QString& model, const QString& version) = 0;
+  virtual IControlView* CreateControlView(QWidget* parent) = 0;
+  // The oscilloscope window's content: the plot view above the channel list bar.
+  virtual QWidget* CreateOsciFrameView(QWidget* parent) = 0;
 };
 
 namespace shellviews {
@@ -116,9 +261,33 @@ IOsciView* OsciView();
 void SetOsciView(IOsciView* view);
 IOsciListBar* OsciListBar();
 void SetOsciListBar(IOsciListBar* bar);
+IParaTabView* ParaTab();
+void SetParaTab(IParaTabView* view);
+IModifyParaView* ModifyPara();
+void SetModifyPara(IModifyParaView* view);
+ISelectParaView* SelectPara();
+void SetSelectPara(ISelectParaView* view);
+IAlarmView* Alarm();
+void SetAlarm(IAlarmView* view);
+IAlarmHandleView* AlarmHandle();
+void SetAlarmHandle(IAlarmHandleView* view);
+IHistoryAlarmView* HistoryAlarm();
+void SetHistoryAlarm(IHistoryAlarmView* view);
+IHistoryStatusView* HistoryStatus();
+void SetHistoryStatus(IHistoryStatusView* view);
+IStatusTreeView* StatusTree();
+void SetStatusTree(IStatusTreeView* view);
+IUnitView* Unit();
+void SetUnit(IUnitView* view);
+IControlView* Control();
+void SetControl(IControlView* view);
 
 // True while the oscilloscope acquires: its view exists and runs.
 bool IsOsciRunning();
+
+// Every registered view that may hold a drive, in a fixed order.
+template <class F>
+void ForEachMachineView(F f);
 
 // Clear a registration only while it still names the given view (a view's destructor).
 void Forget(IProjectPaneView* view);
@@ -126,5 +295,24 @@ void Forget(IRunParamView* view);
 void Forget(IStatisticsPane* view);
 void Forget(IOsciView* view);
 void Forget(IOsciListBar* bar);
+void Forget(IParaTabView* view);
+void Forget(IModifyParaView* view);
+void Forget(ISelectParaView* view);
+void Forget(IAlarmView* view);
+void Forget(IAlarmHandleView* view);
+void Forget(IHistoryAlarmView* view);
+void Forget(IHistoryStatusView* view);
+void Forget(IStatusTreeView* view);
+void Forget(IUnitView* view);
+void Forget(IControlView* view);
+
+template <class F>
+void ForEachMachineView(F f) {
+  IMachineView* const views[] = {ProjectView(), RunParam(),      ParaTab(),       ModifyPara(),    SelectPara(),
+                                 Alarm(),       AlarmHandle(),   HistoryAlarm(),  HistoryStatus(), StatusTree(),
+                                 Unit(),        Control(),       OsciView(),      OsciListBar()};
+  for (IMachineView* v : views)
+    if (v) f(v);
+}
 
 }  // namespace shellviews

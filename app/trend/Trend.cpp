@@ -221,7 +221,7 @@ void CTrend::StorePacketLocked(int c, std::uint32_t n, int base, const int* valu
     UpdateEnvelopeLocked(c, base, P);
 }
 
-void CTrend::UpdateEnvelopeLocked(int c, int base, int count)
+void CTrend::UpdateEnvelopeLocked(int c, int base, int count) const
 {
     ChannelRing& r = m_rings[c];
     const int* buf = Buffer(c);
@@ -250,15 +250,23 @@ void CTrend::UpdateEnvelopeLocked(int c, int base, int count)
     }
 }
 
-void CTrend::RebuildEnvelopeLocked(int c)
+void CTrend::RebuildEnvelopeLocked(int c) const
 {
+    m_rings[c].clears = GetOsciSampleClears(c);
     UpdateEnvelopeLocked(c, 0, N);
+}
+
+void CTrend::SyncEnvelopeLocked(int c) const
+{
+    if (m_rings[c].clears != GetOsciSampleClears(c))
+        RebuildEnvelopeLocked(c);
 }
 
 void CTrend::ClearRingLocked(int c)
 {
     std::fill_n(Buffer(c), N, OSCI_NO_SAMPLE);
     m_rings[c].Clear();
+    m_rings[c].clears = GetOsciSampleClears(c);
 }
 
 void CTrend::ClearChannelData(int i)
@@ -267,6 +275,19 @@ void CTrend::ClearChannelData(int i)
         return;
     auto guard = LockForRewrite();
     ClearRingLocked(i);
+}
+
+void CTrend::RotateChannel(int i, int left, int count)
+{
+    if (i < 0 || i >= OSCI_CHANNEL_COUNT || count <= 0 || count >= N)
+        return;
+    auto guard = LockForRewrite();
+    int* buf = Buffer(i);
+    if (left)
+        std::rotate(buf, buf + count, buf + N);
+    else
+        std::rotate(buf, buf + (N - count), buf + N);
+    RebuildEnvelopeLocked(i);
 }
 
 void CTrend::RebuildEnvelopes()
@@ -587,6 +608,7 @@ int CTrend::CopyEnvelope(int i, int level, int first, int count, tagTrendMinMax*
         return 0;
     count = std::min(count, blocks);
     std::lock_guard<std::recursive_mutex> guard(m_lock);
+    SyncEnvelopeLocked(i);
     const tagTrendMinMax* src = level == 0 ? m_rings[i].fine.get() : m_rings[i].coarse.get();
     const int head = std::min(count, blocks - first);
     std::copy_n(src + first, head, out);

@@ -43,6 +43,8 @@
 #include <mutex>
 #include <thread>
 
+class QPainter;
+
 inline constexpr int TREND_RING_PACKETS = OSCI_RING_SAMPLES / OSCI_PACKET_SAMPLES;   // 20,000
 // A channel at most this many packets behind the newest one still holds the view back; a packet
 // of a channel this far or less behind the channel's last one is a late duplicate and dropped; a
@@ -71,6 +73,12 @@ struct tagTrendMinMax {
     int nMin = 0;
     int nMax = 0;
     bool IsEmpty() const { return nMin > nMax; }
+};
+
+// Ring indexes nOldest up to nNewest, both included, without crossing the ring's end.
+struct tagTrendSpan {
+    int nOldest = 0;
+    int nNewest = -1;
 };
 
 // The record budget in megabytes; BeginRecordFile sets it to 4.0 per channel.
@@ -107,6 +115,10 @@ public:
     // Channel i's samples, packet numbers and envelopes cleared (OSCI_NO_SAMPLE): for a caller
     // that resets a channel while the trend keeps its data.
     void ClearChannelData(int i);
+    // Channel i's whole ring rotated by count samples (1 to N - 1), to the left (every sample
+    // moves count places towards index 0, the first ones go to the end) or to the right: its
+    // curve moves earlier or later against the other channels. The envelopes follow.
+    void RotateChannel(int i, int left, int count);
     // The envelopes of every channel built again from its samples, for a caller that filled
     // the buffers itself (a file reader).
     void RebuildEnvelopes();
@@ -259,6 +271,56 @@ public:
     QString FormatDriveConnState(int i) const;
     QString FormatDriveRunState(int i) const;
 
+    // --- plot geometry, colours, display bounds and the drawing (user interface thread) ---
+
+    // Stores the plot rectangle and the outer one (the view's client area or the printed page),
+    // derives the axis strips beside the plot and moves the cursors to the same fractions of the
+    // new width; the first layout (or one after a plot of zero width) puts A on the left and B on
+    // the right edge.
+    void SetPlotRect(int left, int top, int right, int bottom, int outerLeft, int outerTop, int outerRight,
+                     int outerBottom);
+    tagTrendRect GetOuterRect() const { return m_rcOuter; }
+    tagTrendRect GetLeftAxisRect() const { return m_rcLeftAxis; }
+    tagTrendRect GetRightAxisRect() const { return m_rcRightAxis; }
+    void SetTextColor(COLORREF colour) { m_crText = colour; }
+    void SetFrameColor(COLORREF colour) { m_crFrame = colour; }
+    void SetGridColor(COLORREF colour) { m_crGrid = colour; }
+    COLORREF GetTextColor() const { return m_crText; }
+    COLORREF GetFrameColor() const { return m_crFrame; }
+    COLORREF GetGridColor() const { return m_crGrid; }
+    ITrendClock* GetClock() const { return m_clock; }
+    // "%02d:%02d:%03d" of a time in seconds: minutes (not limited to 59), seconds, milliseconds.
+    static QString FormatTime(float seconds);
+    // The bounds channel i is drawn and scaled with: its zoom entry while a zoom is in force,
+    // else its range. False (and nothing stored) for an index that names no channel.
+    bool GetDisplayBounds(int i, int* upper, int* lower) const;
+    static void DisplayBoundsOf(const tagOsciChannel& channel, const tagOsciZoomUndo& zoom, int i, int zoomActive,
+                                int* upper, int* lower);
+    // The zoom record of the channel set: back to its initial state, entry i saved, entry i
+    // cleared.
+    void ClearZoomRecord();
+    void SetZoomEntry(int i, int upper, int lower);
+    void ClearZoomEntry(int i);
+
+    // The layers of the page, painted with the painter the view or the printout hands in (the
+    // caller fills the background and leaves the painter's background colour and opaque mode set,
+    // which the grid's gaps and the labels take). They keep no state and leave the painter as
+    // they found it; they live in the drawing library (kivora_trend_draw).
+    void DrawGrid(QPainter* dc);
+    void DrawFrame(QPainter* dc, int draw);
+    void DrawTimeAxis(QPainter* dc, int withCaption);
+    void DrawValueAxes(QPainter* dc, int draw);
+    void DrawCurves(QPainter* dc);
+
+    // Each span of channel i reduced to the smallest and largest sample in it, missing samples
+    // left out (an empty result where the span holds none), from the envelopes where whole blocks
+    // lie inside the span and sample by sample at its ends. One hold of the trend lock per call:
+    // callers pass a bounded number of spans. Returns the number of spans reduced.
+    int ReduceSpans(int i, const tagTrendSpan* spans, int count, tagTrendMinMax* out) const;
+    // The samples of channel i at count ring indexes, in one hold of the trend lock; an index
+    // outside the ring reads as a missing sample. Returns the number read.
+    int GatherSamples(int i, const int* indexes, int count, int* out) const;
+
 private:
     friend struct TrendFileAccess;   // the trend files (TrendFiles.cpp)
 
@@ -270,6 +332,8 @@ private:
         std::unique_ptr<std::int64_t[]> stamps;
         std::unique_ptr<tagTrendMinMax[]> fine;
         std::unique_ptr<tagTrendMinMax[]> coarse;
+        // The channel set's clear count of the buffer the envelopes were last built from.
+        unsigned clears = 0;
     };
 
     int BaseIndex(std::uint32_t n) const;
@@ -278,8 +342,11 @@ private:
     void BeginRecordLocked(std::uint32_t n);
     void HandOverLocked(std::uint32_t first, std::uint32_t last);
     void StorePacketLocked(int c, std::uint32_t n, int base, const int* values);
-    void UpdateEnvelopeLocked(int c, int base, int count);
-    void RebuildEnvelopeLocked(int c);
+    // The envelopes are a cache of the samples: readers that only look (const) bring them up to
+    // date when the channel set has cleared the buffer behind the trend's back.
+    void UpdateEnvelopeLocked(int c, int base, int count) const;
+    void RebuildEnvelopeLocked(int c) const;
+    void SyncEnvelopeLocked(int c) const;
     void ClearRingLocked(int c);
     std::uint32_t ViewPacketLocked(std::uint32_t n) const;
     void CopyChannelLocked(tagTrendRecord& record, int c) const;
@@ -346,4 +413,12 @@ private:
     int m_bCursorASelected = 1;
     int m_bCursorBSelected = 0;
     int m_bPrinting = 0;
+
+    // Page geometry and colours (user interface thread).
+    tagTrendRect m_rcOuter;
+    tagTrendRect m_rcLeftAxis;
+    tagTrendRect m_rcRightAxis;
+    COLORREF m_crText = 0;
+    COLORREF m_crFrame = 0;
+    COLORREF m_crGrid = 0;
 };

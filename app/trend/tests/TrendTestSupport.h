@@ -95,6 +95,7 @@ inline std::vector<int> Gap() { return std::vector<int>(P, OSCI_NO_SAMPLE); }
 inline void ResetOsciState()
 {
     GetOsciChannelSet()->ResetAll();
+    GetOsciChannelSet()->zoomUndo.Clear();
     for (int s = 0; s < OSCI_CHANNEL_COUNT; ++s)
         GetOsciChannelSlots()[s] = {};
     SetOsciFaultWaveMode(false);

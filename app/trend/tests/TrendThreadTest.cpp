@@ -79,9 +79,13 @@ TEST(TrendThreads, AProducerAtTenTimesTheRealRateAgainstReadersRotationsAndClear
     trend.SetRunState(1, 0);
 
     std::atomic<int> round{0};
+    std::atomic<bool> producing{true};
+    // The producer goes on past its rounds until the reader has rotated and cleared the ring under
+    // it, however slowly a loaded machine runs the reader.
+    std::atomic<bool> readerDone{false};
     std::thread producer([&] {
         const auto t0 = std::chrono::steady_clock::now();
-        for (int r = 0; r < kRounds; ++r) {
+        for (int r = 0; r < kRounds || (!readerDone.load() && r < 20 * kRounds); ++r) {
             const std::uint32_t n = static_cast<std::uint32_t>(r) * kStep;
             for (int c = 0; c < OSCI_CHANNEL_COUNT; ++c) {
                 const tagEthernetOscilloBody b = FlatPacket(c, ValueOf(n, c));
@@ -90,6 +94,7 @@ TEST(TrendThreads, AProducerAtTenTimesTheRealRateAgainstReadersRotationsAndClear
             round.store(r + 1);
             std::this_thread::sleep_until(t0 + std::chrono::microseconds(3200) * (r + 1));
         }
+        producing.store(false);
     });
 
     std::mt19937 random(7);
@@ -98,7 +103,7 @@ TEST(TrendThreads, AProducerAtTenTimesTheRealRateAgainstReadersRotationsAndClear
     bool linearized = false;
     bool cleared = false;
     int reads = 0;
-    while (round.load() < kRounds) {
+    while (producing.load()) {
         const int c = static_cast<int>(random() % OSCI_CHANNEL_COUNT);
         trend.SetCursorOffsets(static_cast<int>(random() % 640), static_cast<int>(random() % 640), 1);
         trend.FormatCursorAValue(c);
@@ -130,6 +135,7 @@ TEST(TrendThreads, AProducerAtTenTimesTheRealRateAgainstReadersRotationsAndClear
             trend.ClearAll();
             cleared = true;
         }
+        if (linearized && cleared) readerDone.store(true);
         std::this_thread::sleep_for(std::chrono::microseconds(200));
     }
     producer.join();

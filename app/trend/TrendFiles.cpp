@@ -610,8 +610,10 @@ void CTrend::ResetForLoad()
         auto guard = LockForRewrite();
         GetOsciChannelSet()->ResetAll();
         // The buffers hold no sample now: the packet numbers and envelopes say so too.
-        for (int c = 0; c < OSCI_CHANNEL_COUNT; ++c)
+        for (int c = 0; c < OSCI_CHANNEL_COUNT; ++c) {
             m_rings[c].Clear();
+            m_rings[c].clears = GetOsciSampleClears(c);
+        }
         m_bHasHead = false;
         m_nHead = 0;
         m_nShiftSlots = 0;

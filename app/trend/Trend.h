@@ -28,6 +28,7 @@
 
 #include "OsciChannelSet.h"
 #include "TrendClock.h"
+#include "TrendFileFormat.h"
 #include "TrendRecords.h"
 
 #include <CommuDefine.h>
@@ -133,6 +134,41 @@ public:
     void WaitForRecords();
     // Records handed over and not yet written.
     int GetPendingRecordCount() const;
+
+    // --- trend files (TrendFiles.cpp; the bytes are TrendFileFormat.h's) ---
+
+    // Writes record `record` (1-based) with the samples of ring indexes first to last (both
+    // included; first > last wraps, first = last is one sample, last -1 none): record 1 as a new
+    // file, a later one appended; with rewrite, record `record` of the file is written again.
+    // 0 when written, -1 otherwise (and the file is as it was, but for a failed rewrite in place).
+    int WriteTrendFile(const QString& path, int record, int first, int last, int rewrite);
+    // An automatic record: record 1 of a new file from the hand-over copy alone (its channels,
+    // samples, start time, period, time per screen and text; a drive named by its channels'
+    // names). 0 when written, -1 otherwise (the file is then as it was). It touches no state of
+    // the trend, but the rated value of conversion kinds 2, 4, 5 and 6 is read from the drive
+    // parameter: call it where ReadOsciTermValue may be called.
+    int WriteTrendFile(const QString& path, const tagTrendRecord& record);
+    // The text with every line feed turned into a carriage return.
+    static QString EncodeTextLine(const QString& text);
+    // TREND_CHECK_OK or a TREND_CHECK_* failure; sets the record count from a trend file's header.
+    int CheckTrendFile(const QString& path);
+    // Checks the file, then reads record `record` into the channel set and the rings: the check's
+    // code when it fails, 0 when read, -1 when reading failed (the oscilloscope is then empty).
+    int ReadTrendFile(const QString& path, int record);
+    // The same without the check: any first line, no channel inverted, the VQ610 rated values.
+    int ReadTrendRecord(const QString& path, int record);
+    // The record count of the last header read.
+    int GetFileRecordCount() const;
+    // Empties slots, channels, rings and counters before a file is read.
+    void ResetForLoad();
+    // Ties channel `channel` to the row of its model's signal table that carries the register
+    // (and bit): 1 when bound, 0 otherwise.
+    int BindChannelToSignal(const QString& model, const QString& version, int commType, int reg, int bit, int channel);
+    static tagTrendTime ParseStartTimeText(const QString& text);
+    static tagTrendTime ParseClockText(const QString& text);
+    // The channel-set snapshot: 0 when written (or read), -1 otherwise.
+    int WriteChannelSetFile(const QString& path);
+    int ReadChannelSetFile(const QString& path);
 
     // --- state ---
 
@@ -286,6 +322,8 @@ public:
     int GatherSamples(int i, const int* indexes, int count, int* out) const;
 
 private:
+    friend struct TrendFileAccess;   // the trend files (TrendFiles.cpp)
+
     // What the trend keeps per channel beside the channel set's sample buffer: the number of the
     // packet in every packet slot (-1: none) and the two envelope levels.
     struct ChannelRing {
@@ -346,6 +384,9 @@ private:
     std::uint32_t m_nRecordFirst = 0;
     int m_nRecordLimit = TREND_RECORD_PACKETS;
     QDateTime m_recordStart;
+
+    // Trend files.
+    int m_nFileRecordCount = 0;
 
     // Record writer. Lock order: trend lock, then the queue lock; the sink runs with neither.
     mutable std::mutex m_queueLock;

@@ -1,9 +1,9 @@
 // The box zoom and its undo, the column-to-sample rule for the mouse and the value tooltip.
 //
 // The zoom narrows the time range to the samples of the value channels that lie inside the box's
-// value band. The search holds the trend lock (the samples must not change under it) and skips
-// whole envelope blocks whose minimum and maximum miss the band, so that a box over a full ring
-// costs the blocks that touch the band, not every sample. Products of pixels and value spans are
+// value band. The search of a channel holds the trend lock (its samples must not change under it)
+// and skips whole envelope blocks whose minimum and maximum miss the band, so that a box over a
+// full ring costs the blocks that touch the band, not every sample. Products of pixels and value spans are
 // taken in 64 bits: a span of 2^31 times a plot of a few hundred pixels overflows 32.
 #include "Trend.h"
 
@@ -144,6 +144,13 @@ int CTrend::ZoomToSelection(int left, int top, int right, int bottom)
         int firstPos = 0;
         int lastPos = endPos;
         for (int c = 0; c < OSCI_CHANNEL_COUNT; ++c) {
+            // The lock is held for one channel's search at a time: the intake waits for one
+            // channel's ring at most, not for all of them. The indexes stay valid meanwhile
+            // (only this thread moves or clears the ring).
+            if (c > 0) {
+                lock.unlock();
+                lock.lock();
+            }
             const tagOsciChannel& ch = set->aChannel[c];
             if (!ch.bUsed || ch.nKind != 0)
                 continue;

@@ -1,4 +1,5 @@
-// The oscilloscope page's drawing: grid, frame, time axis, value scales and curves.
+// The oscilloscope page's drawing: grid, frame, time axis, value scales, curves, the cursors and
+// the printed page's legend.
 //
 // Each layer is split in two. A pure part works out what is to be drawn as plain primitives
 // (lines, points, label boxes with their text, colour and alignment) from values copied out of

@@ -227,6 +227,10 @@ void CTrend::UndoZoom()
 {
     std::lock_guard<std::recursive_mutex> guard(m_lock);
     tagOsciZoomUndo& record = GetOsciChannelSet()->zoomUndo;
+    // Without a zoom in force the record holds nothing to return to: the view would go to index
+    // 0 with no samples per screen.
+    if (!m_bZoomActive)
+        return;
     m_nViewPos = record.nViewPos;
     // The samples per screen of the time per screen saved before the first zoom, in single
     // precision; a period of 0 or a time that gives no count keeps them.

@@ -243,6 +243,17 @@ TEST_F(TrendZoom, NestedZoomsNarrowTheBandAndOneUndoRestoresTheStateBeforeTheFir
     EXPECT_EQ(lower, 0);
 }
 
+TEST_F(TrendZoom, AnUndoWithoutAZoomChangesNothing)
+{
+    Value(0);
+    Fill(10, 500);
+    View(639, 640);
+    trend.UndoZoom();
+    EXPECT_EQ(trend.GetViewPos(), 639);
+    EXPECT_EQ(trend.GetSamplesPerScreen(), 640);
+    EXPECT_FLOAT_EQ(trend.GetTimePerScreen(), 640 * 32.0f / 64000.0f);
+}
+
 TEST_F(TrendZoom, SaveAndClearChannelRangeCountTheEntries)
 {
     trend.SaveChannelRange(3, 70, 10);

@@ -34,6 +34,7 @@
 #include <CommuDefine.h>
 
 #include <QDateTime>
+#include <QPoint>
 #include <QString>
 
 #include <condition_variable>
@@ -79,6 +80,14 @@ struct tagTrendMinMax {
 struct tagTrendSpan {
     int nOldest = 0;
     int nNewest = -1;
+};
+
+// What the view hears from the trend on the user interface thread: a box zoom on a live view
+// that followed the newest packet has paused it, as the pause command does.
+class ITrendObserver {
+public:
+    virtual ~ITrendObserver() = default;
+    virtual void OnTrendPaused() = 0;
 };
 
 // The record budget in megabytes; BeginRecordFile sets it to 4.0 per channel.
@@ -220,10 +229,22 @@ public:
     // block first on (wrapping); returns the number copied.
     int CopyEnvelope(int i, int level, int first, int count, tagTrendMinMax* out) const;
 
-    // --- zoom state used here ---
+    // --- zoom (user interface thread) ---
     void SetZoomUndo(int value);
     int GetZoomUndo() const;
     void ClearSavedRange(int i);
+    void SaveChannelRange(int i, int upper, int lower);
+    // Zooms to the box (client coordinates, normalised, inside the plot): the samples it spans
+    // and, for value channels, the value band it spans. 1 when zoomed; 0 when not (a box of
+    // fewer than 3 samples is told to the user first).
+    int ZoomToSelection(int left, int top, int right, int bottom);
+    // Back to the view position and time per screen of before the first of the nested zooms.
+    void UndoZoom();
+    // The ring index of the plot column x pixels right of the plot's left edge, or -1.
+    int PixelToSample(int x) const;
+    // Channel i's value when (x, y) lies on its curve (0 to 2 pixels above it), else empty.
+    QString FormatValueAtPoint(int i, int x, int y);
+    void SetObserver(ITrendObserver* observer) { m_observer = observer; }
 
     // --- plot and cursors ---
 
@@ -259,6 +280,8 @@ public:
     int SampleAtColumn(int p) const;
 
     // --- read-outs (user interface thread); an empty text: nothing to show ---
+    // Sample s of channel i as the cursor read-outs show a value.
+    QString FormatSampleValue(int i, int s);
     QString FormatCursorAValue(int i);
     QString FormatCursorBValue(int i);
     QString FormatCursorDelta(int i);
@@ -285,6 +308,9 @@ public:
     void SetTextColor(COLORREF colour) { m_crText = colour; }
     void SetFrameColor(COLORREF colour) { m_crFrame = colour; }
     void SetGridColor(COLORREF colour) { m_crGrid = colour; }
+    // The page colour, in which the cursor handles' strip is repainted.
+    void SetPageColor(COLORREF colour) { m_crPage = colour; }
+    COLORREF GetPageColor() const { return m_crPage; }
     COLORREF GetTextColor() const { return m_crText; }
     COLORREF GetFrameColor() const { return m_crFrame; }
     COLORREF GetGridColor() const { return m_crGrid; }
@@ -311,6 +337,13 @@ public:
     void DrawTimeAxis(QPainter* dc, int withCaption);
     void DrawValueAxes(QPainter* dc, int draw);
     void DrawCurves(QPainter* dc);
+    // The cursor handles and lines; lines in NOT XOR, so that full 0 (a move between full
+    // redraws) first removes the lines as last drawn.
+    void DrawCursors(QPainter* dc, int full);
+    // The printed legend: a header row at top + 10 and one row per used and shown channel.
+    void DrawLegend(QPainter* dc, int top);
+    // The end points of the cursor lines as last drawn: A top, A bottom, B top, B bottom.
+    QPoint GetDrawnCursorPoint(int k) const { return k >= 0 && k < 4 ? m_ptDrawnCursor[k] : QPoint(); }
 
     // Each span of channel i reduced to the smallest and largest sample in it, missing samples
     // left out (an empty result where the span holds none), from the envelopes where whole blocks
@@ -355,6 +388,7 @@ private:
     void StartWriter();
     int SampleAtColumnLocked(long long p) const;
     int LeftRightIndex(bool left);
+    int FindInBandLocked(int c, int first, int last, int low, int high, bool forward) const;
 
     mutable std::recursive_mutex m_lock;
     ITrendClock* m_clock;
@@ -413,6 +447,8 @@ private:
     int m_bCursorASelected = 1;
     int m_bCursorBSelected = 0;
     int m_bPrinting = 0;
+    QPoint m_ptDrawnCursor[4];
+    ITrendObserver* m_observer = nullptr;
 
     // Page geometry and colours (user interface thread).
     tagTrendRect m_rcOuter;
@@ -421,4 +457,5 @@ private:
     COLORREF m_crText = 0;
     COLORREF m_crFrame = 0;
     COLORREF m_crGrid = 0;
+    COLORREF m_crPage = 0;
 };

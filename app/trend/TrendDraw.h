@@ -1,4 +1,5 @@
-// The oscilloscope page's drawing: grid, frame, time axis, value scales and curves.
+// The oscilloscope page's drawing: grid, frame, time axis, value scales, curves, the cursors and
+// the printed page's legend.
 //
 // Each layer is split in two. A pure part works out what is to be drawn as plain primitives
 // (lines, points, label boxes with their text, colour and alignment) from values copied out of
@@ -20,6 +21,7 @@
 #include <QRect>
 #include <QString>
 
+#include <functional>
 #include <vector>
 
 class QPainter;
@@ -185,6 +187,76 @@ tagTrendCurve TrendChannelCurve(const tagTrendCurveFrame& frame, const tagTrendC
 // The curves of every channel of the frame, through the trend's readers.
 std::vector<tagTrendCurve> TrendCurves(const CTrend& trend, const tagTrendCurveFrame& frame);
 
+// --- cursors ---
+
+// What the cursors are drawn from: the plot, the offsets, the selection, the lines the window
+// shows from the last drawing (GDI end points: the bottom point is not drawn) and the page colour.
+struct tagTrendCursorInput {
+    tagTrendRect plot;
+    int nCursorA = 0;
+    int nCursorB = 0;
+    int bCoincide = 0;
+    int bASelected = 1;
+    int bBSelected = 0;
+    QPoint drawn[4];
+    COLORREF crPage = 0;
+};
+// One drawing of the cursors: the handle strip repainted in the page colour, the two handles
+// (ellipses in their rectangles, white when selected, else cyan), the old lines drawn again to
+// remove them, the current lines, and the end points to store as drawn. Lines are in NOT XOR:
+// drawing one twice removes it.
+struct tagTrendCursorPlan {
+    QRect strip;
+    COLORREF crPage = 0;
+    QRect handleA;
+    QRect handleB;
+    COLORREF crHandleA = 0;
+    COLORREF crHandleB = 0;
+    std::vector<QLine> erase;
+    std::vector<QLine> draw;
+    QPoint drawn[4];
+};
+inline constexpr COLORREF TREND_HANDLE_COLOR = 0xFFFF00;     // cyan
+inline constexpr COLORREF TREND_SELECTED_COLOR = 0xFFFFFF;   // white
+inline constexpr COLORREF TREND_CURSOR_COLOR = 0x00FFFF;     // yellow
+// full: after a full redraw (nothing to remove); else a move on the window as last drawn.
+tagTrendCursorPlan TrendCursorPlan(const tagTrendCursorInput& in, bool full);
+// The painted pixels of a line between GDI end points (the second one excluded); none for a
+// line of no length.
+std::vector<QLine> TrendGdiLine(QPoint from, QPoint to);
+
+// --- printed legend ---
+
+// A row of the legend: the channel, its colour, the name whose width counts, and the cells:
+// name, last value, value at A, at B, difference, time difference, maximum, minimum, unit.
+struct tagTrendLegendRow {
+    int nIndex = 0;
+    COLORREF crColor = 0;
+    QString widthName;
+    QString cells[9];
+};
+struct tagTrendLegendInput {
+    tagTrendRect plot;
+    tagTrendRect outer;
+    int nTop = 0;
+    QString headers[10];   // column 0's with its ":"
+    std::vector<tagTrendLegendRow> rows;
+};
+// The laid-out legend: every text in its cell (headers first, then row by row), and the colour
+// rectangles of the rows.
+struct tagTrendLegend {
+    std::vector<tagTrendLabel> cells;
+    std::vector<QRect> swatches;
+    std::vector<COLORREF> swatchColors;
+    QRect columns[10];     // the columns' horizontal extents over the header row
+};
+using TrendTextWidth = std::function<int(const QString&)>;
+// rowHeight: the font's height with its internal leading; digitWidth: the width of "0123456789".
+tagTrendLegend TrendLegendLayout(const tagTrendLegendInput& in, int rowHeight, int digitWidth,
+                                 const TrendTextWidth& width);
+// The legend's texts from the trend: every used and shown channel in index order.
+tagTrendLegendInput TrendLegendState(CTrend& trend, int top);
+
 // --- painting ---
 
 // The axis font: "Arial" (a metric-compatible face where Arial is missing), weight 500, at the
@@ -197,5 +269,10 @@ QPen TrendPen(COLORREF colour, int width, int style);
 QPen TrendDotPen(COLORREF colour);
 void PaintTrendLines(QPainter* dc, const std::vector<QLine>& lines, const QPen& pen);
 void PaintTrendLabels(QPainter* dc, const std::vector<tagTrendLabel>& labels, const QFont& font);
+// The cursors: strip and handles (outlined with the painter's pen), then the lines in NOT XOR
+// where the device supports raster operations (an image), else plainly.
+void PaintTrendCursors(QPainter* dc, const tagTrendCursorPlan& plan);
+// The legend in the painter's font, texts and outlines in the painter's pen.
+void PaintTrendLegend(QPainter* dc, const tagTrendLegend& legend);
 // The curves in the frame's channel order: each channel's lines with its pen, then its pixels.
 void PaintTrendCurves(QPainter* dc, const tagTrendCurveFrame& frame, const std::vector<tagTrendCurve>& curves);

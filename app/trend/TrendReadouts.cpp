@@ -222,6 +222,19 @@ QString CTrend::FormatCursorAValue(int i)
     return ValueText(Bits(s, Readout::Value, f, fileView), f, fileView);
 }
 
+QString CTrend::FormatSampleValue(int i, int s)
+{
+    if (i < 0 || i >= OSCI_CHANNEL_COUNT || s == OSCI_NO_SAMPLE)
+        return QString();
+    const bool fileView = IsOsciFileView();
+    ValueFormat f;
+    {
+        std::lock_guard<std::recursive_mutex> guard(m_lock);
+        f = FormatOf(GetOsciChannelSet()->aChannel[i]);
+    }
+    return ValueText(Bits(s, Readout::Value, f, fileView), f, fileView);
+}
+
 QString CTrend::FormatCursorBValue(int i)
 {
     if (i < 0 || i >= OSCI_CHANNEL_COUNT)

@@ -2,6 +2,7 @@
 
 #include "KivoraApp.h"
 #include "MainFrame.h"
+#include "OsciChannelRules.h"
 #include "SoftSettings.h"
 
 #include <QLabel>
@@ -132,6 +133,8 @@ void CPlaceholderOsciListBar::OnFullScreen() {
   ++fullScreenCalls_;
   if (CMainFrame* frame = GetMainFrame()) frame->ToggleFullScreen();
 }
+
+void CPlaceholderOsciListBar::DropDriveChannels(CMachine* machine) { ::DropDriveChannels(nullptr, machine); }
 
 // --- Factory ----------------------------------------------------------------------------------
 

@@ -11,6 +11,8 @@
 #include <QTabWidget>
 #include <QWidget>
 
+#include <vector>
+
 class QLabel;
 
 class CPlaceholderForm : public QWidget {
@@ -117,11 +119,19 @@ class CPlaceholderOsciView : public CPlaceholderForm, public IOsciView {
   int MainCloseCalls() const { return mainCloseCalls_; }
   int StopCalls() const { return stopCalls_; }
 
+  // Remembered: the positions given, in order.
+  void OnDriveOffline(int position) override { offlineDrives_.push_back(position); }
+  void StopDrive(int position) override { stoppedDrives_.push_back(position); }
+  const std::vector<int>& OfflineDrives() const { return offlineDrives_; }
+  const std::vector<int>& StoppedDrives() const { return stoppedDrives_; }
+
  private:
   bool running_ = false;
   bool mainCloseStops_ = true;
   int mainCloseCalls_ = 0;
   int stopCalls_ = 0;
+  std::vector<int> offlineDrives_;
+  std::vector<int> stoppedDrives_;
 };
 
 // The oscilloscope's channel list bar: registered while it exists; its full-screen command is
@@ -135,6 +145,8 @@ class CPlaceholderOsciListBar : public CPlaceholderForm, public IOsciListBar {
 
   void OnFullScreen() override;
   int FullScreenCalls() const { return fullScreenCalls_; }
+  // Drops the drive's channels from the channel set, as the list does.
+  void DropDriveChannels(CMachine* machine) override;
 
  private:
   int fullScreenCalls_ = 0;

@@ -76,6 +76,11 @@ class IOsciView {
   virtual void OnMainClose() = 0;
   // Stops the acquisition on every drive.
   virtual void StopAcquisition() = 0;
+  // The drive at this 0-based place of the project goes off line for the oscilloscope: it no
+  // longer samples, and an acquisition that no other connected drive feeds ends.
+  virtual void OnDriveOffline(int position) = 0;
+  // Stops the sampling of the drive at this 0-based place (its stream or its polling).
+  virtual void StopDrive(int position) = 0;
 };
 
 // The oscilloscope's channel list bar, while it exists.
@@ -85,6 +90,8 @@ class IOsciListBar {
   // Its full-screen command: the main frame's full screen, then the oscilloscope's rows divided
   // again.
   virtual void OnFullScreen() = 0;
+  // Removes the drive's channels, with their rows and slots.
+  virtual void DropDriveChannels(CMachine* machine) = 0;
 };
 
 // --- Making the pane views --------------------------------------------------------------------

@@ -150,12 +150,18 @@ void CFindMachineDlg::OnNMClickFoundList(NMTREEVIEWW& nm) {
     if (FindModelByText(list_.GetItemText(item, 2)) > 0) {
       remembered_ = list_.GetItemText(item, 3);
       list_.SetColumnAutoEdit(3, kDropList, versions_, static_cast<int>(versions_.size()));
+    } else {
+      // The list of another row's model must not be offered for this one.
+      list_.SetColumnAutoEdit(3, 0);
     }
   }
 }
 
 LRESULT CFindMachineDlg::OnTvnSelchangedFoundList(NMTREEVIEWW& nm) {
-  if (nm.itemNew.hItem) list_.SetColumnAutoEdit(1, 0);
+  if (nm.itemNew.hItem) {
+    list_.SetColumnAutoEdit(1, 0);
+    list_.SetColumnAutoEdit(3, 0);
+  }
   return 0;
 }
 

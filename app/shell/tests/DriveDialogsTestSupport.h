@@ -12,6 +12,8 @@
 #include "ReadExcelConfigure.h"
 #include "TempDir.h"
 
+#include <CommuEthernetUDP.h>
+
 #include <filebase/ProjectAllFile.h>
 
 #include <QString>
@@ -20,6 +22,7 @@
 #include <sqlite3.h>
 
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -151,6 +154,39 @@ class Project {
 
  private:
   TempDir dir_;
+};
+
+// The window shows (modal) but is never painted: Qt's raster engine paints on threads of its own,
+// and painting is not what these tests are about.
+inline void OffScreen(QWidget& w) {
+  w.setAttribute(Qt::WA_DontShowOnScreen);
+  w.setUpdatesEnabled(false);
+}
+
+// Simulated KV300 drives at the given loopback addresses, all at one UDP port; the first also on a
+// pseudo-terminal given as COM com.
+class SimulatedDrives {
+ public:
+  explicit SimulatedDrives(const std::vector<std::string>& ips, int com = 0) {
+    for (std::size_t i = 0; i < ips.size(); ++i) {
+      const u16 port = sims_.empty() ? 0 : sims_.front()->UdpPort(0);
+      sims_.push_back(std::make_unique<machinetest::Simulation>(
+          std::vector<machinetest::Simulation::Drive>{{"KV300", "1.00", ips[i], i == 0 ? com : 0}},
+          std::vector<std::pair<std::string, std::string>>{}, port));
+      EXPECT_TRUE(sims_.back()->Ok());
+    }
+  }
+  ~SimulatedDrives() {
+    while (!sims_.empty()) sims_.pop_back();
+    CCommuEthernetUDP::SetDefaultBindAddress(0);
+  }
+  u16 UdpPort() const { return sims_.front()->UdpPort(0); }
+  u16 TcpPort() const { return sims_.front()->TcpPort(0); }
+  std::size_t Count() const { return sims_.size(); }
+  std::vector<drivesim::SimDrive::Request> Requests(std::size_t i) { return sims_[i]->DriveAt(0).TakeRequests(); }
+
+ private:
+  std::vector<std::unique_ptr<machinetest::Simulation>> sims_;
 };
 
 // The window (or its frame) fits a 1366 x 768 screen.

@@ -32,15 +32,10 @@ KIVORA_QT_TEST_MAIN()
 
 namespace {
 
+using drivetest::OffScreen;
+using drivetest::SimulatedDrives;
 using drivetest::World;
 using machinetest::Ip;
-
-// The window shows (modal) but is never painted: Qt's raster engine paints on threads of its own,
-// and painting is not what these tests are about.
-void OffScreen(QWidget& w) {
-  w.setAttribute(Qt::WA_DontShowOnScreen);
-  w.setUpdatesEnabled(false);
-}
 
 struct SearchRun {
   int result = 0;
@@ -66,32 +61,6 @@ std::vector<u32> Addresses(const SearchRun& run, bool udp) {
   for (const tagConverterInfo& f : run.found) out.push_back(udp ? static_cast<u32>(f.dwIP) : static_cast<u32>(f.nStation));
   return out;
 }
-
-// Simulated KV300 drives at the given loopback addresses, all at one UDP port; the first also on a
-// pseudo-terminal given as COM com.
-class SimulatedDrives {
- public:
-  explicit SimulatedDrives(const std::vector<std::string>& ips, int com = 0) {
-    for (std::size_t i = 0; i < ips.size(); ++i) {
-      const u16 port = sims_.empty() ? 0 : sims_.front()->UdpPort(0);
-      sims_.push_back(std::make_unique<machinetest::Simulation>(
-          std::vector<machinetest::Simulation::Drive>{{"KV300", "1.00", ips[i], i == 0 ? com : 0}},
-          std::vector<std::pair<std::string, std::string>>{}, port));
-      EXPECT_TRUE(sims_.back()->Ok());
-    }
-  }
-  ~SimulatedDrives() {
-    while (!sims_.empty()) sims_.pop_back();
-    CCommuEthernetUDP::SetDefaultBindAddress(0);
-  }
-  u16 UdpPort() const { return sims_.front()->UdpPort(0); }
-  u16 TcpPort() const { return sims_.front()->TcpPort(0); }
-  std::size_t Count() const { return sims_.size(); }
-  std::vector<drivesim::SimDrive::Request> Requests(std::size_t i) { return sims_[i]->DriveAt(0).TakeRequests(); }
-
- private:
-  std::vector<std::unique_ptr<machinetest::Simulation>> sims_;
-};
 
 tagConverterInfo SearchRecord(int commType) {
   tagConverterInfo r;

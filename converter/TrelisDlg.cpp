@@ -1,5 +1,7 @@
 #include "TrelisDlg.h"
 
+#include "CrossThreadPost.h"
+
 #include <QContextMenuEvent>
 #include <QCoreApplication>
 #include <QDir>
@@ -81,7 +83,7 @@ public:
     Notifier(CTrelisDlg* d, std::uint64_t s) : dlg(d), serial(s) {}
     void PostConvertMessage(unsigned message, std::uintptr_t wParam, std::intptr_t lParam) override
     {
-        QCoreApplication::postEvent(dlg, new ConvertEvent(serial, message, wParam, lParam));
+        KxPostEvent(dlg, new ConvertEvent(serial, message, wParam, lParam));
     }
 
 private:
@@ -417,6 +419,7 @@ void CTrelisDlg::OnConvertDone(std::intptr_t lParam)
 
 bool CTrelisDlg::event(QEvent* e)
 {
+    KxTakeEvent(e);
     if (e->type() != kConvertEventType)
         return QDialog::event(e);
     const auto* ce = static_cast<ConvertEvent*>(e);

@@ -131,6 +131,8 @@ CFunCodeData::CFunCodeData()
 
 CFunCodeGroup* CFunCodeData::GetGroup(int group)
 {
+    // The caller may add or change parameters through the group: the register index is rebuilt.
+    m_indexStale = true;
     auto it = groups.find(group);
     return it == groups.end() ? nullptr : &it->second;
 }
@@ -147,8 +149,31 @@ const tagFunCodeParam* CFunCodeData::GetParam(int group, int position) const
     return g ? g->GetParam(position) : nullptr;
 }
 
+int CFunCodeData::FindByRegister(bool ethernet, int reg) const
+{
+    std::lock_guard<std::mutex> guard(m_indexLock);
+    if (m_indexStale.exchange(false)) {
+        m_comIndex.clear();
+        m_ethIndex.clear();
+        for (const auto& [g, group] : groups) {
+            for (int i = 0; i < group.count; ++i) {
+                const tagFunCodeParam* p = group.GetParam(i);
+                if (!p)
+                    continue;
+                // The first in group and index order keeps the register.
+                m_comIndex.emplace(p->comAddr, g * 0x10000 + i);
+                m_ethIndex.emplace(p->ethAddr, g * 0x10000 + i);
+            }
+        }
+    }
+    const auto& index = ethernet ? m_ethIndex : m_comIndex;
+    auto it = index.find(reg);
+    return it == index.end() ? -1 : it->second;
+}
+
 void CFunCodeData::Clear(bool freeTables)
 {
+    m_indexStale = true;
     if (freeTables) {
         ethSignals.reset();
         comSignals.reset();

@@ -5,8 +5,11 @@
 #include <QString>
 
 #include <cstdint>
+#include <atomic>
 #include <map>
 #include <memory>
+#include <mutex>
+#include <unordered_map>
 
 // A parameter limit or expression term: a number, or a reference to another parameter stored
 // as group * 0x10000 + index.
@@ -190,6 +193,11 @@ public:
     // Drops this model's hold on the table blocks when freeTables is true; empties every group.
     void Clear(bool freeTables);
 
+    // group * 0x10000 + index of the first parameter, in group and index order, whose register
+    // on the link (its ethAddr on Ethernet, else its comAddr) is reg; -1 when none. Answers from
+    // an index built on first use and again after any group was handed out for change.
+    int FindByRegister(bool ethernet, int reg) const;
+
     std::map<int, CFunCodeGroup> groups;
     CFunCodeGroup extraGroup;
     // The views know the extra group as the model's communication parameters: the same group.
@@ -200,4 +208,10 @@ public:
     std::shared_ptr<tagStatusTable> statusTable;
     std::shared_ptr<tagAlarmTable> alarmTable;
     bool loaded = false;
+
+private:
+    mutable std::mutex m_indexLock;
+    mutable std::atomic<bool> m_indexStale{true};
+    mutable std::unordered_map<int, int> m_comIndex;
+    mutable std::unordered_map<int, int> m_ethIndex;
 };

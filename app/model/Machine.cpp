@@ -389,16 +389,7 @@ int CMachine::AddressToIndex(int reg) const
     const int kind = GetCommType();
     if (!funCodeData || (kind != COMM_TYPE_SERIAL && kind != COMM_TYPE_ETHERNET_UDP && kind != COMM_TYPE_MODBUS_TCP))
         return -1;
-    const bool udp = kind == COMM_TYPE_ETHERNET_UDP;
-    for (int g = 0; g < kGroups; ++g) {
-        const CFunCodeGroup* group = funCodeData->GetGroup(g);
-        for (int i = 0; group && i < group->count; ++i) {
-            const tagFunCodeParam* p = group->GetParam(i);
-            if (p && (udp ? p->ethAddr : p->comAddr) == reg)
-                return g * 0x10000 + i;
-        }
-    }
-    return -1;
+    return funCodeData->FindByRegister(kind == COMM_TYPE_ETHERNET_UDP, reg);
 }
 
 int CMachine::IndexToAddress(int group, int index) const

@@ -1,5 +1,6 @@
 #include "MainFrame.h"
 
+#include "CrossThreadPost.h"
 #include "KXLanHandle.h"
 #include "KXMessageBox.h"
 #include "KXReg.h"
@@ -721,11 +722,11 @@ void CMainFrame::closeEvent(QCloseEvent* event) {
 // Drives
 
 void CMainFrame::PostMachineMessage(unsigned message, CMachine* machine, std::uint64_t serial, std::int64_t lParam) {
-  QCoreApplication::postEvent(this, new CMachineEvent(message, machine, serial, lParam));
+  KxPostEvent(this, new CMachineEvent(message, machine, serial, lParam));
 }
 
 void CMainFrame::PostToUiThread(std::function<void()> work) {
-  QCoreApplication::postEvent(this, new CUiWorkEvent(std::move(work)));
+  KxPostEvent(this, new CUiWorkEvent(std::move(work)));
 }
 
 void CMainFrame::SetMachineMessageHandler(unsigned message, MachineMessageHandler handler) {
@@ -760,6 +761,7 @@ bool CMainFrame::OpenStartupProject(const QString& path) {
 // Events
 
 bool CMainFrame::event(QEvent* event) {
+  KxTakeEvent(event);
   if (event->type() == QEvent::StatusTip) {
     // The prompts of the menus; leaving an item brings the idle prompt back.
     const QString tip = static_cast<QStatusTipEvent*>(event)->tip();

@@ -1,5 +1,7 @@
 #include "ProgressDlgBase.h"
 
+#include "CrossThreadPost.h"
+
 #include <QCoreApplication>
 #include <QEvent>
 #include <QProgressBar>
@@ -75,10 +77,11 @@ void CProgressDlgBase::RequestDone() {
 
 void CProgressDlgBase::ScheduleApply() {
   if (applyQueued_.exchange(true)) return;
-  QCoreApplication::postEvent(this, new QEvent(kApplyEvent));
+  KxPostEvent(this, new QEvent(kApplyEvent));
 }
 
 void CProgressDlgBase::customEvent(QEvent* event) {
+  KxTakeEvent(event);
   if (event->type() == kApplyEvent)
     Apply();
   else

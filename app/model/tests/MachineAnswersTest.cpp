@@ -258,9 +258,10 @@ TEST_F(MachineAnswers, AlarmsOfCascadedDrivesAreRecordedWhileTheyLast)
         ASSERT_TRUE(sink.WaitForMessage(WM_MACHINE_CONN_STATE, MACHINE_STATE_CONNECTED));
         Hurry(d.machine, 2000 + d.machine.GetFunCodeData()->statusTable->count, 100);
         d.Console("alarm 1 4");
-        ASSERT_TRUE(Eventually([&] { return Records(d.machine, true).size() == 1; }));
+        // The message follows its record.
+        ASSERT_TRUE(Eventually([&] { return CountOf(sink, WM_MACHINE_ALARM_CHANGED, 1) >= 1; }));
+        ASSERT_EQ(Records(d.machine, true).size(), 1u);
         EXPECT_EQ(Values(Records(d.machine, true)[0]), (std::vector<int>{1, 8, 0, 0, 0}));
-        EXPECT_GE(CountOf(sink, WM_MACHINE_ALARM_CHANGED, 1), 1);
         EXPECT_TRUE(Records(d.machine, false).empty());
         d.machine.Stop();
     }
@@ -375,6 +376,9 @@ public:
     FedModel(const QString& name, int machineCode = 77)
     {
         CMachineConfigList* list = GetMachineConfigList();
+        // Made once per program (a repeated test finds it made).
+        if ((data = list->Find(name, QStringLiteral("1.00"))) != nullptr)
+            return;
         auto row = std::make_unique<tagMachineListItem>();
         row->machineName = name;
         row->ethAddr = 900;
@@ -639,7 +643,8 @@ TEST_F(MachineAnswers, StateRecordsEverySaveTimeOnlyWhileConnectedAndAcrossMidni
         EXPECT_EQ(r->nValue[1], 0x00010002);
         EXPECT_EQ(r->nValue[2], 0x00030000);
     }
-    EXPECT_GE(sink.Of(WM_MACHINE_STATE_SAVED).size(), 1u);
+    // The message follows the record.
+    EXPECT_TRUE(Eventually([&] { return sink.Of(WM_MACHINE_STATE_SAVED).size() >= 1u; }));
     clock.Advance(1999);
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
     EXPECT_EQ(states(), 1);

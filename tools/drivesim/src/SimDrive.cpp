@@ -612,9 +612,10 @@ void SimDrive::ClearFault() {
 // ---- oscilloscope --------------------------------------------------------------------------
 
 uint16_t SimDrive::SignalValue(const SignalItem& s) {
+    // A bit signal goes out as its whole register word, as a drive sends it: the receiver takes
+    // each bit channel's bit out of the word.
     uint16_t v = 0;
     if (ReadOne(Link::Udp, s.sigCode, &v) != kOk) v = 0;
-    if (s.sigType != 0) v = (v >> (s.bitIndex & 15)) & 1;
     return v;
 }
 

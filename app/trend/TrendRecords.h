@@ -1,0 +1,47 @@
+// The automatic recording's hand-over. When a record is rotated or flushed, the stream thread
+// (or the user interface thread) hands over only what describes the record: its first and last
+// packet, a copy of the channel records and its own start time. The trend's writer thread then
+// copies the record's samples out of the rings, one channel per hold of the trend lock, and
+// passes the whole record to a sink, which writes it without any lock held.
+#pragma once
+
+#include "OsciChannelSet.h"
+
+#include <QDateTime>
+#include <QString>
+
+#include <cstdint>
+#include <vector>
+
+struct tagTrendRecord {
+    // Whole packets nFirstPacket to nLastPacket, both included (at most one ring of them).
+    std::uint32_t nFirstPacket = 0;
+    std::uint32_t nLastPacket = 0;
+    std::uint32_t nEpoch = 0;        // the stream generation its packet numbers belong to
+    QDateTime stStart;               // the record's own start time (local)
+    int nPacketPeriod = 0;           // milliseconds per packet
+    float fTimePerScreen = 0.0f;     // seconds across the plot when the record was handed over
+    int nChannelCount = 0;           // the channel set's count when the record was handed over
+    QString szText;                  // the set's note text
+    // The channel records as they were at the hand-over; their sample and signal-row pointers
+    // are null. Conversion terms name drive parameters that only the user interface thread may
+    // read (ReadOsciTermValue).
+    tagOsciChannel aChannel[OSCI_CHANNEL_COUNT];
+    // Samples of every channel used at the hand-over, oldest first: PacketCount() × 64 values.
+    // A packet the ring no longer held when it was copied (overwritten, never received) is a gap
+    // of OSCI_NO_SAMPLE; no other packet's samples ever stand in for it.
+    std::vector<int> aSamples[OSCI_CHANNEL_COUNT];
+    bool bCopied = false;            // the samples have been copied out of the rings
+
+    int PacketCount() const { return static_cast<int>(nLastPacket - nFirstPacket) + 1; }
+    int SampleCount() const { return PacketCount() * OSCI_PACKET_SAMPLES; }
+};
+
+// Receives the records of the automatic recording, on the trend's writer thread, one at a time,
+// in the order they were handed over. It runs without the trend lock: it may take as long as a
+// file write takes, and the intake goes on meanwhile.
+class ITrendRecordSink {
+public:
+    virtual ~ITrendRecordSink() = default;
+    virtual void WriteRecord(const tagTrendRecord& record) = 0;
+};

@@ -1,0 +1,274 @@
+// The automatic recording's hand-over, against a sink that keeps every record: the record budget,
+// consecutive records of whole packets, a lagging drive and a restarted stream, the flush after a
+// rotated ring, a held-up sink, and a clear while records still wait for their samples.
+#include "TrendTestSupport.h"
+
+#include <string>
+
+using namespace trendtest;
+
+namespace {
+
+constexpr std::uint32_t kSpan = 16383;   // packets per record with 1 to 20 channels, less one
+
+// Every packet of the record's channel c from packet `from` on is the packet of that number, and
+// every one before it is that packet or a gap (it may have been overwritten before the copy).
+void ExpectRecordPackets(const tagTrendRecord& r, int c, std::uint32_t exactFrom = 0)
+{
+    ASSERT_EQ(r.aSamples[c].size(), static_cast<size_t>(r.SampleCount())) << "channel " << c;
+    for (int k = 0; k < r.PacketCount(); ++k) {
+        const std::uint32_t n = r.nFirstPacket + static_cast<std::uint32_t>(k);
+        const std::vector<int> got = RecordPacket(r, c, k);
+        const bool exact = n >= exactFrom;
+        if (got == Expected(n, c) || (!exact && got == Gap()))
+            continue;
+        ADD_FAILURE() << "record " << r.nFirstPacket << ".." << r.nLastPacket << " channel " << c << " packet " << n
+                      << " holds " << got[0] << "..." << got[63];
+        return;
+    }
+}
+
+}  // namespace
+
+class TrendRecords : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ResetOsciState();
+        SetOsciAutoSave(true);
+        trend.SetRecordSink(&sink);
+    }
+    void TearDown() override
+    {
+        sink.Release();
+        trend.Shutdown();
+        ResetOsciState();
+    }
+    // Feeds packets first to last of channel c and lets the writer finish every record handed
+    // over before the next packet, so that what a record holds does not depend on timing.
+    void FeedSync(int c, std::uint32_t first, std::uint32_t last)
+    {
+        for (std::uint32_t n = first;; ++n) {
+            Feed(trend, c, n, n);
+            if (trend.GetPendingRecordCount() > 0)
+                trend.WaitForRecords();
+            if (n == last)
+                break;
+        }
+    }
+    std::vector<tagTrendRecord> Written()
+    {
+        trend.WaitForRecords();
+        return sink.Records();
+    }
+
+    ManualClock clock;
+    RecordingSink sink;
+    CTrend trend{&clock};
+};
+
+TEST_F(TrendRecords, TheBudgetGivesSixteenThousandPacketsPerRecordForAnyChannelCount)
+{
+    const QDateTime constructed = trend.GetStartTime();
+    for (int count = 0; count <= OSCI_CHANNEL_COUNT; ++count) {
+        SCOPED_TRACE(count);
+        GetOsciChannelSet()->nChannelCount = count;
+        clock.Set(clock.Now().addSecs(1));
+        trend.BeginRecordFile(5);
+        EXPECT_EQ(trend.GetRecordLimit(), count == 0 ? 20000 : 16384);
+        EXPECT_FLOAT_EQ(GetTrendFileLimitMB(), 4.0f * static_cast<float>(count));
+        EXPECT_TRUE(trend.IsRecording());
+        EXPECT_EQ(trend.GetRecordFirst(), 5u);
+        EXPECT_EQ(trend.GetRecordStartTime(), clock.Now());
+    }
+    // A record keeps its own start time; the data's start time stays.
+    EXPECT_EQ(trend.GetStartTime(), constructed);
+}
+
+TEST_F(TrendRecords, ConsecutiveRecordsHoldConsecutiveWholePackets)
+{
+    UseChannel(0);
+    const std::uint32_t p = 7;
+    const QDateTime t1 = clock.Now();
+    FeedSync(0, p, p + kSpan - 1);
+    const QDateTime t2 = t1.addSecs(524);
+    clock.Set(t2);
+    FeedSync(0, p + kSpan, p + 2 * kSpan - 1);
+    clock.Set(t2.addSecs(524));
+    FeedSync(0, p + 2 * kSpan, p + 3 * kSpan);
+    const auto records = Written();
+    ASSERT_EQ(records.size(), 3u);
+    for (size_t r = 0; r < records.size(); ++r) {
+        SCOPED_TRACE(r);
+        EXPECT_EQ(records[r].nFirstPacket, p + static_cast<std::uint32_t>(r) * kSpan);
+        EXPECT_EQ(records[r].nLastPacket, p + static_cast<std::uint32_t>(r + 1) * kSpan - 1);
+        ExpectRecordPackets(records[r], 0, records[r].nFirstPacket);
+        EXPECT_TRUE(records[r].aSamples[1].empty());
+        EXPECT_EQ(records[r].aChannel[0].bUsed, 1);
+        EXPECT_EQ(records[r].aChannel[0].pSamples, nullptr);
+        EXPECT_EQ(records[r].aChannel[0].pSignal, nullptr);
+        EXPECT_EQ(records[r].nChannelCount, 1);
+        EXPECT_EQ(records[r].nPacketPeriod, OSCI_PACKET_PERIOD);
+    }
+    EXPECT_EQ(records[0].stStart, t1);
+    EXPECT_EQ(records[1].stStart, t2);
+    EXPECT_EQ(trend.GetRecordFirst(), p + 3 * kSpan);
+    EXPECT_EQ(trend.GetRecordStartTime(), t2.addSecs(524));
+}
+
+TEST_F(TrendRecords, ARecordBegunAtPacketZeroStartsWithPacketZero)
+{
+    UseChannel(0);
+    GetOsciChannelSet()->szText = QStringLiteral("set note");
+    trend.SetTimePerScreen(10.0f);
+    FeedSync(0, 0, kSpan);
+    const auto records = Written();
+    ASSERT_EQ(records.size(), 1u);
+    EXPECT_EQ(records[0].nFirstPacket, 0u);
+    EXPECT_EQ(records[0].nLastPacket, kSpan - 1);
+    EXPECT_EQ(RecordPacket(records[0], 0, 0), Expected(0, 0));
+    ExpectRecordPackets(records[0], 0, 0);
+    EXPECT_EQ(records[0].szText, QStringLiteral("set note"));
+    EXPECT_FLOAT_EQ(records[0].fTimePerScreen, 10.0f);
+}
+
+TEST_F(TrendRecords, ADriveAFewPacketsBehindDoesNotRotate)
+{
+    UseChannel(0, 1);
+    UseChannel(1, 2);
+    for (std::uint32_t n = 0; n <= kSpan + 10; ++n) {
+        FeedSync(0, n, n);
+        if (n >= 5)
+            FeedSync(1, n - 5, n - 5);
+    }
+    const auto records = Written();
+    ASSERT_EQ(records.size(), 1u);
+    EXPECT_EQ(records[0].nFirstPacket, 0u);
+    EXPECT_EQ(records[0].nLastPacket, kSpan - 1);
+    ExpectRecordPackets(records[0], 0, 0);
+    // The lagging drive had sent up to packet 16,377 when the record was handed over: the
+    // rest of its span is a gap, not the packets 20,000 older that its slots still held.
+    for (int k = 0; k < records[0].PacketCount(); ++k) {
+        const std::uint32_t n = static_cast<std::uint32_t>(k);
+        ASSERT_EQ(RecordPacket(records[0], 1, k), n <= kSpan - 6 ? Expected(n, 1) : Gap()) << n;
+    }
+    EXPECT_EQ(trend.GetRecordFirst(), kSpan);
+}
+
+TEST_F(TrendRecords, ARestartedStreamEndsTheRecordAtTheNewestPacketAndOpensANewOne)
+{
+    UseChannel(0);
+    FeedSync(0, 0, 1000);
+    const QDateTime restart = clock.Now().addSecs(40);
+    clock.Set(restart);
+    FeedSync(0, 0, 10);
+    const auto records = Written();
+    ASSERT_EQ(records.size(), 1u);
+    EXPECT_EQ(records[0].nFirstPacket, 0u);
+    EXPECT_EQ(records[0].nLastPacket, 1000u);
+    // The new stream's packet 0 reuses the number: it never stands in for the old one.
+    EXPECT_EQ(RecordPacket(records[0], 0, 0), Gap());
+    for (int k = 1; k < records[0].PacketCount(); ++k)
+        ASSERT_EQ(RecordPacket(records[0], 0, k), Expected(static_cast<std::uint32_t>(k), 0)) << k;
+    EXPECT_EQ(trend.GetRecordFirst(), 0u);
+    EXPECT_EQ(trend.GetRecordStartTime(), restart);
+    trend.FlushRecordFile();
+    const auto after = Written();
+    ASSERT_EQ(after.size(), 2u);
+    EXPECT_EQ(after[1].nFirstPacket, 0u);
+    EXPECT_EQ(after[1].nLastPacket, 10u);
+    ExpectRecordPackets(after[1], 0, 0);
+}
+
+TEST_F(TrendRecords, TheFlushAfterRotatingAFullRingHoldsItsOwnPacketsUpToTheNewest)
+{
+    UseChannel(0);
+    FeedSync(0, 0, 25000);
+    trend.SetRunState(0, 0);
+    trend.Linearize();
+    trend.FlushRecordFile();
+    const auto records = Written();
+    ASSERT_EQ(records.size(), 2u);
+    EXPECT_EQ(records[1].nFirstPacket, kSpan);
+    EXPECT_EQ(records[1].nLastPacket, 25000u);
+    ExpectRecordPackets(records[1], 0, kSpan);
+    // The flush leaves the record open.
+    EXPECT_TRUE(trend.IsRecording());
+}
+
+TEST_F(TrendRecords, AHeldUpSinkDoesNotHoldUpTheIntakeAndOverwrittenPacketsBecomeGaps)
+{
+    UseChannel(0);
+    sink.Hold();
+    Feed(trend, 0, 0, 60000);   // hands over three records while the first is being written
+    sink.WaitEntered(1);
+    EXPECT_EQ(trend.GetPendingRecordCount(), 3);
+    EXPECT_EQ(trend.GetFillCount(), N);
+    sink.Release();
+    const auto records = Written();
+    ASSERT_EQ(records.size(), 3u);
+    ExpectRecordPackets(records[0], 0, kSpan);
+    // The ring holds packets 40,001 to 60,000 when the later records are copied.
+    EXPECT_EQ(records[1].nFirstPacket, kSpan);
+    for (int k = 0; k < records[1].PacketCount(); ++k)
+        ASSERT_EQ(RecordPacket(records[1], 0, k), Gap()) << k;
+    EXPECT_EQ(records[2].nFirstPacket, 2 * kSpan);
+    for (int k = 0; k < records[2].PacketCount(); ++k) {
+        const std::uint32_t n = 2 * kSpan + static_cast<std::uint32_t>(k);
+        ASSERT_EQ(RecordPacket(records[2], 0, k), n >= 40001 ? Expected(n, 0) : Gap()) << n;
+    }
+}
+
+TEST_F(TrendRecords, AClearKeepsTheSamplesOfEveryRecordHandedOver)
+{
+    UseChannel(0);
+    sink.Hold();
+    Feed(trend, 0, 0, 20000);
+    sink.WaitEntered(1);
+    trend.FlushRecordFile();
+    EXPECT_EQ(trend.GetPendingRecordCount(), 2);
+    trend.ClearAll();
+    sink.Release();
+    const auto records = Written();
+    ASSERT_EQ(records.size(), 2u);
+    EXPECT_EQ(records[1].nFirstPacket, kSpan);
+    EXPECT_EQ(records[1].nLastPacket, 20000u);
+    ExpectRecordPackets(records[1], 0, kSpan);
+}
+
+TEST_F(TrendRecords, ARecordNeverSpansMoreThanTheRing)
+{
+    UseChannel(0);
+    Feed(trend, 0, 0, 10);
+    Feed(trend, 0, 100000, 100000);
+    const auto records = Written();
+    ASSERT_EQ(records.size(), 1u);
+    EXPECT_EQ(records[0].nFirstPacket, 80000u);
+    EXPECT_EQ(records[0].nLastPacket, 99999u);
+    EXPECT_EQ(records[0].PacketCount(), TREND_RING_PACKETS);
+    EXPECT_EQ(trend.GetRecordFirst(), 100000u);
+}
+
+TEST_F(TrendRecords, NothingIsHandedOverWithoutAutoSaveWhileDeletingOrWithoutAnOpenRecord)
+{
+    UseChannel(0);
+    trend.FlushRecordFile();   // no record open
+    SetOsciAutoSave(false);
+    Feed(trend, 0, 0, kSpan + 5);
+    EXPECT_FALSE(trend.IsRecording());
+    trend.FlushRecordFile();
+    SetOsciAutoSave(true);
+    Feed(trend, 0, kSpan + 6, kSpan + 7);
+    ASSERT_TRUE(trend.IsRecording());
+    SetDeletingDrives(true);
+    trend.FlushRecordFile();
+    SetDeletingDrives(false);
+    EXPECT_TRUE(Written().empty());
+    // Without a sink nothing is handed over; the record state goes on.
+    trend.SetRecordSink(nullptr);
+    trend.FlushRecordFile();
+    EXPECT_EQ(trend.GetPendingRecordCount(), 0);
+    trend.SetRecordSink(&sink);
+    trend.FlushRecordFile();
+    ASSERT_EQ(Written().size(), 1u);
+}

@@ -1,9 +1,10 @@
 #include "FindMachine.h"
 
+#include "CrossThreadPost.h"
 #include "DlgProgress.h"
 #include "DriveDialogCommon.h"
 
-#include <QMetaObject>
+#include <QEvent>
 
 #include <algorithm>
 
@@ -12,6 +13,9 @@
 #include <netinet/in.h>
 
 namespace {
+
+// Posted by a probe's callback: the next probe goes out from the user interface thread.
+const QEvent::Type kNextProbeEvent = static_cast<QEvent::Type>(QEvent::registerEventType());
 
 struct IdentityModel {
   int value;
@@ -205,7 +209,7 @@ void CFindMachine::HandleAnswer(int id, u32 address, int count, const u16* data,
     Advance(1);
     // The next probe goes out from the user interface thread, after the link's other tasks have
     // had their turn.
-    QMetaObject::invokeMethod(this, [this] { QueueNextProbe(); }, Qt::QueuedConnection);
+    KxPostEvent(this, new QEvent(kNextProbeEvent));
     return;
   }
   const std::array<int, 3> registers = IdentityRegisters(serial_);
@@ -223,6 +227,14 @@ void CFindMachine::HandleAnswer(int id, u32 address, int count, const u16* data,
     }
   }
   Advance(1);
+}
+
+void CFindMachine::customEvent(QEvent* event) {
+  KxTakeEvent(event);
+  if (event->type() == kNextProbeEvent)
+    QueueNextProbe();
+  else
+    QObject::customEvent(event);
 }
 
 void CFindMachine::Advance(int steps) {

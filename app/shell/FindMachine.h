@@ -94,6 +94,10 @@ class CFindMachine : public QObject {
   // Progress steps done so far.
   int GetStepsDone() const { return steps_.load(); }
 
+ protected:
+  // The next probe, posted by the callback of the one that ended.
+  void customEvent(QEvent* event) override;
+
  private:
   void HandleAnswer(int id, u32 address, int count, const u16* data, enCommuType type, u8 result);
   void Advance(int steps);

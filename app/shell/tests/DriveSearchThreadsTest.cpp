@@ -17,17 +17,6 @@
 #include <cstdlib>
 #include <memory>
 
-#if defined(__SANITIZE_THREAD__)
-// Qt is not built for ThreadSanitizer: its locks are futexes it cannot see, so the memory calls Qt
-// makes under them (events posted from the managers' threads) look like races. Those calls of
-// Qt's are left out; the program's own code stays checked.
-extern "C" const char* __tsan_default_suppressions() {
-  return "called_from_lib:libQt6Core.so.6\n"
-         "called_from_lib:libQt6Gui.so.6\n"
-         "called_from_lib:libQt6Widgets.so.6\n";
-}
-#endif
-
 KIVORA_QT_TEST_MAIN()
 
 namespace {

@@ -39,6 +39,8 @@ function(kivora_add_test name)
   # joined into one unit.
   target_compile_options(${name} PRIVATE -Wno-subobject-linkage -fPIC)
   if(KT_QT)
+    # Widget tests watch events that worker threads post (platform/events).
+    target_link_libraries(${name} PRIVATE kivora_events)
     kivora_use_test_pch(${name} QT)
   else()
     kivora_use_test_pch(${name} PLAIN)

@@ -1,5 +1,6 @@
 #include "FindMachine.h"
 
+#include "CommuClock.h"
 #include "CrossThreadPost.h"
 #include "DlgProgress.h"
 #include "DriveDialogCommon.h"
@@ -163,7 +164,25 @@ void CFindMachine::QueueNextProbe() {
 
 bool CFindMachine::SendProbe(u32 address) {
   CCommuManage* m = manager_.load();
-  return m && m->UserAddTask(MakeTask(TASK_TYPE_ONCE_FIRST, FIND_TASK_PROBE, FIND_PROBE_REGISTER, address));
+  if (!m) return false;
+  // The probe goes into the periodic list and is deleted as soon as it has ended: the manager turns
+  // to the cyclic list (the status reads of project drives on the link) right after a periodic task,
+  // and the next probe waits behind the periodic tasks already queued. A one-shot probe would be
+  // served again first whenever the next one came in before the manager had moved on.
+  tagTaskItem probe = MakeTask(TASK_TYPE_PERIODIC, FIND_TASK_PROBE, FIND_PROBE_REGISTER, address);
+  probe.nPeriod = static_cast<int>(COMMU_MS_PER_DAY);
+  return m->UserAddTask(probe);
+}
+
+void CFindMachine::DropProbe(u32 address) {
+  CCommuManage* m = manager_.load();
+  if (!m) return;  // the search is ending: giving the manager back drops its tasks
+  tagUserAction drop;
+  drop.nAction = ACTION_ADDRESS_ID;
+  drop.nWhat = MODIFY_STATE;
+  drop.dwAddress = address;
+  drop.nIDFrom = FIND_TASK_PROBE;
+  m->UserModifyTask(drop, TASK_STATE_DELETE);
 }
 
 bool CFindMachine::ReadIdentity(u32 address) {
@@ -189,6 +208,7 @@ void CFindMachine::OnSearchAnswer(void* user, int id, u32 address, u8, int, int 
 void CFindMachine::HandleAnswer(int id, u32 address, int count, const u16* data, enCommuType type, u8 result) {
   const bool answered = result < TASK_RESULT_TIMEOUT;
   if (id == FIND_TASK_PROBE) {
+    DropProbe(address);
     const bool nobodyBehindGateway =
         type == COMMU_MODBUS_TCP && (result == kGatewayPathUnavailable || result == kGatewayTargetFailed);
     if (answered && !nobodyBehindGateway) {

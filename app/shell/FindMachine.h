@@ -4,7 +4,9 @@
 //
 // One probe is out at a time: when a probe has ended, the next one is queued from the user
 // interface thread, so that drives of the project that share the link get their requests between
-// the search's. A probe is a one-register read (no drive is written to); any answer, a drive's
+// the search's. A probe is queued as a periodic task and deleted when it ends, because after a
+// periodic task the manager serves the cyclic list (the project drives' status reads) before it
+// comes back to the periodic one. A probe is a one-register read (no drive is written to); any answer, a drive's
 // exception too, finds the drive, except a Modbus-TCP gateway's word that nothing answers behind
 // it. A drive found is asked three identification registers; every answer names its model again,
 // so the last answer decides. Every address costs exactly four progress steps: the probe and the
@@ -104,6 +106,8 @@ class CFindMachine : public QObject {
   // Queues the probe of the next address that is probed; those skipped or refused count as done.
   void QueueNextProbe();
   tagTaskItem MakeTask(int list, int id, int reg, u32 address) const;
+  // Deletes the probe of the address once it has ended (called from its callback).
+  void DropProbe(u32 address);
   QString Text(const char* key) const;
 
   const CKXLanHandle* lan_;

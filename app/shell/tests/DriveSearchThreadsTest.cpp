@@ -303,7 +303,9 @@ TEST(DriveSearch, ProjectDrivesOnTheLinkAreServedBetweenTheProbes) {
   const auto during = sims.Requests(0);
   EXPECT_EQ(run.result, 0);
   EXPECT_EQ(run.steps, 16);
-  EXPECT_GE(during.size(), 3u) << "the drive of the project went without requests during the sweep";
+  std::string asked;
+  for (const auto& r : during) asked += " " + std::to_string(r.start);
+  EXPECT_GE(during.size(), 3u) << "the drive of the project went without requests during the sweep:" << asked;
   EXPECT_EQ(drive.machine.GetCommuManage(), shared) << "the search shared the drive's manager";
   EXPECT_EQ(drive.machine.GetConnState(), MACHINE_STATE_CONNECTED);
   for (int list = 0; list < TASK_LIST_COUNT; ++list)

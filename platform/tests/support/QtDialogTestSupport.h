@@ -2,6 +2,8 @@
 // window when it shows, so that a test can answer a modal dialog from inside its own event loop.
 #pragma once
 
+#include "CrossThreadPost.h"
+
 #include <QApplication>
 #include <QEvent>
 #include <QMetaObject>
@@ -33,6 +35,9 @@ class WhenShown : public QObject {
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override {
+    // The filter sees every event of the program before its receiver does, also those that
+    // worker threads posted: it takes them over first, as the receivers do.
+    KxTakeEvent(event);
     if (event->type() == QEvent::Show && watched->isWidgetType()) {
       auto* widget = static_cast<QWidget*>(watched);
       if (T* window = qobject_cast<T*>(widget); window && widget->isWindow()) {

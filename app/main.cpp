@@ -1,6 +1,7 @@
 // Kivora: starts the application, runs the main window and ends everything before returning.
 #include "KivoraApp.h"
 #include "MonitorViews.h"
+#include "NewMachineHook.h"
 
 #include <QApplication>
 
@@ -8,6 +9,7 @@ int main(int argc, char** argv) {
   QApplication qt(argc, argv);
   // The views that are built take the place of the main frame's placeholders.
   InstallMonitorViews();
+  InstallNewMachineDialog();
   int code = 0;
   {
     CKivoraApp app;

@@ -33,3 +33,7 @@ using NewMachineDialogFactory = std::function<std::unique_ptr<INewMachineDialog>
 NewMachineDialogFactory SetNewMachineDialogFactory(NewMachineDialogFactory factory);
 // A new dialog, or null while no factory is installed.
 std::unique_ptr<INewMachineDialog> CreateNewMachineDialog(QWidget* parent);
+
+// Installs the program's own add-drive dialog (CNewMachineDlg) as the factory. The program does
+// this at start; tests install what their case needs.
+void InstallNewMachineDialog();

@@ -184,7 +184,7 @@ void CSelectDelDlg::OnBnClickedOk() {
           for (int i : ticked) {
             CMachine* machine = list->GetMachine(i);
             if (!machine->osciActive) continue;
-            osci->OnDriveOffline(machine);
+            osci->OnDriveOffline(i);
             osci->StopDrive(i);
           }
         }

@@ -3,6 +3,7 @@
 #include "KivoraApp.h"
 #include "MachineManager.h"
 #include "MainFrame.h"
+#include "OsciChannelRules.h"
 #include "SoftSettings.h"
 
 #include <QEvent>
@@ -341,6 +342,8 @@ void CPlaceholderOsciListBar::OnFullScreen() {
   ++fullScreenCalls_;
   if (CMainFrame* frame = GetMainFrame()) frame->ToggleFullScreen();
 }
+
+void CPlaceholderOsciListBar::DropDriveChannels(CMachine* machine) { ::DropDriveChannels(nullptr, machine); }
 
 // --- Factory ----------------------------------------------------------------------------------
 

@@ -312,8 +312,6 @@ class CPlaceholderOsciView : public CPlaceholderForm, public IOsciView {
   void OnMainClose() override;
   void StopAcquisition() override;
   void OnCommTaskDone(CMachine* machine, int answer) override { Record("OnCommTaskDone", machine, answer); }
-  void OnDriveOffline(CMachine* machine) override { Record("OnDriveOffline", machine); }
-  void StopDrive(int position) override { Record("StopDrive", nullptr, position); }
   void RemoveDriveSlot(int position) override { Record("RemoveDriveSlot", nullptr, position); }
   void SetSavedEthLink(int timeOut, int retry) override { Record("SetSavedEthLink", nullptr, timeOut * 1000 + retry); }
   void ReleaseMachine(CMachine* gone, CMachine* next) override { Release(gone, next); }
@@ -321,11 +319,25 @@ class CPlaceholderOsciView : public CPlaceholderForm, public IOsciView {
   int MainCloseCalls() const { return mainCloseCalls_; }
   int StopCalls() const { return stopCalls_; }
 
+  // Remembered: the positions given, in order.
+  void OnDriveOffline(int position) override {
+    Record("OnDriveOffline", nullptr, position);
+    offlineDrives_.push_back(position);
+  }
+  void StopDrive(int position) override {
+    Record("StopDrive", nullptr, position);
+    stoppedDrives_.push_back(position);
+  }
+  const std::vector<int>& OfflineDrives() const { return offlineDrives_; }
+  const std::vector<int>& StoppedDrives() const { return stoppedDrives_; }
+
  private:
   bool running_ = false;
   bool mainCloseStops_ = true;
   int mainCloseCalls_ = 0;
   int stopCalls_ = 0;
+  std::vector<int> offlineDrives_;
+  std::vector<int> stoppedDrives_;
 };
 
 // The oscilloscope's channel list bar: registered while it exists; its full-screen command is
@@ -343,6 +355,8 @@ class CPlaceholderOsciListBar : public CPlaceholderForm, public IOsciListBar {
   void OnConnectState(CMachine* machine, int state) override { Record("OnConnectState", machine, state); }
   void ReleaseMachine(CMachine* gone, CMachine* next) override { Release(gone, next); }
   int FullScreenCalls() const { return fullScreenCalls_; }
+  // Drops the drive's channels from the channel set, as the list does.
+  void DropDriveChannels(CMachine* machine) override;
 
  private:
   int fullScreenCalls_ = 0;

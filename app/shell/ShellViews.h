@@ -217,11 +217,13 @@ class IOsciView : public IMachineView {
   virtual void StopAcquisition() = 0;
   // An oscilloscope register write finished: register << 16 | result byte.
   virtual void OnCommTaskDone(CMachine* machine, int answer) = 0;
-  // Drives leave the project (the delete-drives command): a sampled drive stops being sampled
-  // (its offline handling, then its stop by 0-based position), and the per-drive polling tables
-  // move down from a deleted position. Nothing by default.
-  virtual void OnDriveOffline(CMachine* machine) { (void)machine; }
-  virtual void StopDrive(int position) { (void)position; }
+  // The drive at this 0-based place of the project goes off line for the oscilloscope: it no
+  // longer samples, and an acquisition that no other connected drive feeds ends.
+  virtual void OnDriveOffline(int position) = 0;
+  // Stops the sampling of the drive at this 0-based place (its stream or its polling).
+  virtual void StopDrive(int position) = 0;
+  // Drives leave the project (the delete-drives command): the per-drive polling tables move down
+  // from a deleted position. Nothing by default.
   virtual void RemoveDriveSlot(int position) { (void)position; }
   // The Ethernet time-out and retries it restores when an acquisition ends (the settings dialog).
   virtual void SetSavedEthLink(int timeOut, int retry) {
@@ -241,6 +243,8 @@ class IOsciListBar : public IMachineView {
   // A status block of a drive was read (lParam of the status notification).
   virtual void OnPolledValue(CMachine* machine, int block) = 0;
   virtual void OnConnectState(CMachine* machine, int state) = 0;
+  // Removes the drive's channels, with their rows and slots.
+  virtual void DropDriveChannels(CMachine* machine) = 0;
 };
 
 // --- Making the views -------------------------------------------------------------------------

@@ -7,6 +7,7 @@
 #include "DlgLoading.h"
 #include "MachineConfigList.h"
 #include "ReadExcelConfigure.h"
+#include "NewMachineDlg.h"
 #include "NewMachineHook.h"
 #include "NewProjectDlg.h"
 #include "OsciChannelRules.h"
@@ -313,12 +314,12 @@ TEST_F(NewProject, TheDialogRefusesNamesTheStoreCannotHoldAndExistingProjects) {
   } cases[] = {
       {Q(folder.Root()), QStringLiteral("Good name"), nullptr},
       {Q(folder.Root()), QStringLiteral(" padded "), nullptr},  // blanks trimmed
-      {Q(folder.Root()), QString(), "IDS_CNewProjectDlg_str5"},
-      {Q(folder.Root()), QStringLiteral(".."), "IDS_CNewProjectDlg_str5"},
-      {Q(folder.Root()), QStringLiteral("a/b"), "IDS_CNewProjectDlg_str5"},
-      {Q(folder.Root()), QStringLiteral("x/*/y"), "IDS_CNewProjectDlg_str5"},
-      {Q(folder.Root()), QStringLiteral("tab\there"), "IDS_CNewProjectDlg_str5"},
-      {Q(folder.Root()), QString(252, u'n'), "IDS_CNewProjectDlg_str5"},
+      {Q(folder.Root()), QString(), "IDS_CNewProjectDlg_str8"},
+      {Q(folder.Root()), QStringLiteral(".."), "IDS_CNewProjectDlg_str8"},
+      {Q(folder.Root()), QStringLiteral("a/b"), "IDS_CNewProjectDlg_str8"},
+      {Q(folder.Root()), QStringLiteral("x/*/y"), "IDS_CNewProjectDlg_str8"},
+      {Q(folder.Root()), QStringLiteral("tab\there"), "IDS_CNewProjectDlg_str8"},
+      {Q(folder.Root()), QString(252, u'n'), "IDS_CNewProjectDlg_str8"},
       {Q(folder.Root()), QString(251, u'n'), nullptr},
       {Q(folder.Root()), QStringLiteral("Taken"), "IDS_CNewProjectDlg_str7"},
       {Q(folder.Root() / "missing"), QStringLiteral("Fine"), "IDS_CNewProjectDlg_str4"},
@@ -451,6 +452,24 @@ TEST_F(Commands, AddAddsEveryRecordAndNamesThoseThatCouldNotBeAddedInOneMessage)
   EXPECT_EQ(Asked(), std::vector<QString>{Text("IDS_CMainFrame_str39").arg(QStringLiteral("pump, fan"))});
   EXPECT_EQ(GetMachineManager()->GetProjectFile()->GetInfo().strMaxNum, "9");
   EXPECT_EQ(GetProjectView()->Records().size(), 5u);
+}
+
+// The program's own add-drive dialog behind the command: it is given the project's running number,
+// and a cancel adds nothing.
+TEST_F(Commands, AddOpensTheProgramsAddDriveDialogWithTheRunningNumber) {
+  ASSERT_TRUE(Open());
+  GetMachineManager()->GetProjectFile()->setMaxNum("4");
+  InstallNewMachineDialog();
+  int given = -1;
+  WhenShown<CNewMachineDlg> shown([&](CNewMachineDlg* d) {
+    given = d->GetMaxNum();
+    d->reject();
+  });
+  Click(ID_OPERATE_ADD);
+  EXPECT_EQ(shown.Count(), 1);
+  EXPECT_EQ(given, 4);
+  EXPECT_EQ(GetMachineManager()->GetMachineCount(), 3);
+  EXPECT_TRUE(Asked().empty());
 }
 
 // --- Delete -----------------------------------------------------------------------------------

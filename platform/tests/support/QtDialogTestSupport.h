@@ -35,7 +35,8 @@ class WhenShown : public QObject {
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override {
-    // Watching the whole application, this sees posted events before their receiver does.
+    // The filter sees every event of the program before its receiver does, also those that
+    // worker threads posted: it takes them over first, as the receivers do.
     KxTakeEvent(event);
     if (event->type() == QEvent::Show && watched->isWidgetType()) {
       auto* widget = static_cast<QWidget*>(watched);

@@ -1,0 +1,82 @@
+// What the add-drive, drive-search and link-settings dialogs share: the link kinds they offer, the
+// drive names they accept, the display texts of the models, the COM port list, the line-setting
+// combos and the filter that keeps the characters a drive name must not hold out of their fields.
+//
+// Threads: the user interface thread, except IsValidDriveName and the pure helpers.
+#pragma once
+
+#include "CommuDefine.h"
+
+#include <filebase/ProjectFile.h>
+
+#include <QObject>
+#include <QString>
+
+#include <optional>
+
+class CKXLanHandle;
+class QComboBox;
+class QWidget;
+
+namespace drivedlg {
+
+// The link kinds of the dialogs. The combo entries show the resource texts "COM", "Enternet" and
+// "Modbus-TCP"; which kind an entry stands for travels as its data, never as its text.
+enum class LinkKind { Serial = 0, EthernetUdp = 1, ModbusTcp = 2 };
+
+// The record coding of a kind (tagConverterInfo::nCommType): 0, 1, 4.
+int CommTypeOf(LinkKind kind);
+// The kind of a record's link type; none for a type the dialogs do not offer.
+std::optional<LinkKind> LinkKindOfCommType(int commType);
+QString LinkKindText(LinkKind kind);
+void AddLinkKind(QComboBox* combo, LinkKind kind);
+// The entry of the kind, or -1.
+int FindLinkKind(const QComboBox* combo, LinkKind kind);
+// The kind of the selected entry; none while no entry is selected.
+std::optional<LinkKind> SelectedLinkKind(const QComboBox* combo);
+
+// The text of a language key; the key itself when the language has none (or without a handler).
+QString Text(const CKXLanHandle* lan, const char* key);
+
+// The text a model is listed under: the rectifiers under the texts of their language keys, any
+// other model under its name.
+QString ModelDisplayText(const CKXLanHandle* lan, const QString& model);
+
+// The ten characters a drive name must not hold: , \ / : * ? " < > |
+bool IsNameForbiddenChar(QChar c);
+// A name the project can take: none of the ten characters, and, once its leading and trailing
+// blanks are removed, either nothing (the callers refuse an empty name with a message of their
+// own) or a name the project store accepts as a folder name and can write into its file (not
+// "." or "..", no control character, none of the file's separators).
+bool IsValidDriveName(const QString& name);
+
+// _wtoi of a COM port name after its first three characters ("COM12" gives 12).
+int ComPortNumber(const QString& name);
+// Fills the combo with the computer's COM ports. Without any, shows "IDS_MENU_OPERATE_NOCOM" and
+// returns false.
+bool FillComPorts(QComboBox* combo, const CKXLanHandle* lan, QWidget* parent);
+
+// The four line-setting combos of the serial link and the two port combos of the Ethernet link,
+// with their entries.
+void FillBaudRates(QComboBox* combo);        // 1200 ... 115200
+void FillParities(QComboBox* combo, const CKXLanHandle* lan);  // none, even, odd
+void FillDataBits(QComboBox* combo);         // 7, 8
+void FillStopBits(QComboBox* combo);         // 1, 2
+char ParityOfIndex(int index);               // 'n', 'e', 'o' ('o' for any other index)
+int IndexOfParity(char parity);              // 'n' 0, 'e' 1, anything else 2
+
+// "a.b.c.d" of an address whose first octet is the highest byte.
+QString IpText(u32 ip);
+
+// Swallows the typed characters a drive name must not hold, for every widget it is installed on.
+class CNameCharFilter : public QObject {
+ public:
+  explicit CNameCharFilter(QObject* parent) : QObject(parent) {}
+  // Installs the filter on every widget below root (root included).
+  void InstallOnChildren(QWidget* root);
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override;
+};
+
+}  // namespace drivedlg

@@ -1,11 +1,16 @@
 // Kivora: starts the application, runs the main window and ends everything before returning.
 #include "KivoraApp.h"
+#include "ParaTabHost.h"
+#include "ShellViews.h"
 
 #include <QApplication>
 
 int main(int argc, char** argv) {
   QApplication qt(argc, argv);
   int code = 0;
+  // The views built so far take the place of the shell's stand-ins.
+  CParamViewFactory views;
+  shellviews::SetFactory(&views);
   {
     CKivoraApp app;
     if (app.InitInstance()) {
@@ -16,5 +21,6 @@ int main(int argc, char** argv) {
     // language are released, all before main returns.
     code = app.ExitInstance(code);
   }
+  shellviews::SetFactory(nullptr);
   return code;
 }

@@ -30,52 +30,6 @@ const char* const kHeadingKeys[CFormviewParaEdit::kColumns] = {
 
 constexpr bool IsCentred(int column) { return column == 1 || column >= 4; }
 
-// A label text that carries one integer: the first conversion (%d with optional flags, width and
-// precision) takes the number, "%%" stays a percent sign, anything else is kept as it stands, so
-// that a text of any shape is shown and never read past its arguments.
-QString FormatWithInt(const QString& format, int value) {
-  QString out;
-  bool used = false;
-  for (int k = 0; k < format.size(); ++k) {
-    const QChar c = format[k];
-    if (c != QLatin1Char('%') || k + 1 >= format.size()) {
-      out += c;
-      continue;
-    }
-    if (format[k + 1] == QLatin1Char('%')) {
-      out += QLatin1Char('%');
-      ++k;
-      continue;
-    }
-    int j = k + 1;
-    bool zero = false;
-    while (j < format.size() && (format[j] == QLatin1Char('0') || format[j] == QLatin1Char('-'))) {
-      if (format[j] == QLatin1Char('0')) zero = true;
-      ++j;
-    }
-    int width = 0;
-    while (j < format.size() && format[j].isDigit()) width = width * 10 + format[j++].digitValue();
-    int precision = -1;
-    if (j < format.size() && format[j] == QLatin1Char('.')) {
-      precision = 0;
-      ++j;
-      while (j < format.size() && format[j].isDigit()) precision = precision * 10 + format[j++].digitValue();
-    }
-    if (used || j >= format.size() || (format[j] != QLatin1Char('d') && format[j] != QLatin1Char('i'))) {
-      out += c;
-      continue;
-    }
-    QString digits = QString::number(value < 0 ? -static_cast<long long>(value) : value);
-    if (precision > 0) digits = digits.rightJustified(precision, QLatin1Char('0'));
-    if (value < 0) digits.prepend(QLatin1Char('-'));
-    if (width > digits.size()) digits = digits.rightJustified(width, zero && precision < 0 ? QLatin1Char('0') : QLatin1Char(' '));
-    out += digits;
-    used = true;
-    k = j;
-  }
-  return out;
-}
-
 }  // namespace
 
 CFormviewParaEdit* GetFormviewParaEdit() { return g_editor; }
@@ -195,12 +149,13 @@ void CFormviewParaEdit::LoadMachine(CMachine* machine) {
   if (!data) return;
 
   const int hidden = pMachine->GetHiddenGroup();
-  const QString labelFormat = Text("IDS_CDownloadDlg_str5");
+
   int groupRows = 0;
   for (int g = 0; g < kGroups; ++g) {
     const CFunCodeGroup* group = data->GetGroup(g);
     if (!group || group->count == 0 || g == hidden) continue;
-    const QString label = FormatWithInt(labelFormat, g) + QLatin1Char(' ') + group->name;
+    const QString label =
+        Text("IDS_CDownloadDlg_str5").arg(g, 2, 10, QLatin1Char('0')) + QLatin1Char(' ') + group->name;
     const HTREEITEM row = treeList->InsertItem(label, kGroupCollapsed, kGroupCollapsed, TVI_ROOT, TVI_LAST);
     if (!row) continue;
     hItems[g][0] = row;

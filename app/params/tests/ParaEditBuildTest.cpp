@@ -117,11 +117,17 @@ TEST_F(ParaEditBuild, MarksOfTheDrivesMarkListShowTicked) {
       ASSERT_TRUE(file->AddMark(mark));
     }
   }
-  // The marks went to the folder's mark.kxdb.
+  // The marks went to the folder's mark.kxdb; the project opened again reads them from there.
   bool found = false;
   for (const auto& e : fs::recursive_directory_iterator(folder.Root()))
     if (e.path().filename() == "mark.kxdb" && fs::file_size(e.path()) > 0) found = true;
   EXPECT_TRUE(found);
+  ASSERT_TRUE(frame->OpenStartupProject(projectPath));
+  ASSERT_TRUE(BothConnected());
+  {
+    std::lock_guard<std::recursive_mutex> guard(Drive(1)->Lock());
+    ASSERT_EQ(Drive(1)->GetConverterFile()->GetMarkCount(), 4);
+  }
 
   CFormviewParaEdit* editor = Show(1);
   ASSERT_NE(editor, nullptr);

@@ -127,6 +127,44 @@ TEST_F(ParaEditInput, AClickInTheMarkColumnTogglesTheMarkThroughTheOtherViews) {
   for (int i = 0; i < 5; ++i) EXPECT_EQ(tree->GetItemImageEx(editor->ItemOf(5, i), 0), kUnmarked) << i;
 }
 
+TEST_F(ParaEditInput, ADoubleClickShowsTheGroupsNextStateAndTogglesAMarkInItsColumn) {
+  editor->OnCollapseAll();
+  Settle();
+  const HTREEITEM group = editor->ItemOf(5, -1);
+  auto doubleClick = [&](HTREEITEM item, int column) {
+    tree->EnsureVisible(item, column);
+    Settle();
+    RECT r;
+    ASSERT_TRUE(tree->GetItemRect(item, column, &r, 0x80));
+    const QPoint at((r.left + r.right) / 2, (r.top + r.bottom) / 2);
+    // The press of a double click is a click first.
+    QTest::mouseClick(tree->viewport(), Qt::LeftButton, Qt::NoModifier, at);
+    QTest::mouseDClick(tree->viewport(), Qt::LeftButton, Qt::NoModifier, at);
+    Settle();
+  };
+  doubleClick(group, 1);
+  EXPECT_TRUE(tree->GetItemState(group, TVIS_EXPANDED) & TVIS_EXPANDED);
+  EXPECT_EQ(tree->GetItemImageEx(group, 0), kGroupExpanded);
+  doubleClick(group, 1);
+  EXPECT_FALSE(tree->GetItemState(group, TVIS_EXPANDED) & TVIS_EXPANDED);
+  EXPECT_EQ(tree->GetItemImageEx(group, 0), kGroupCollapsed);
+  // Expanding and collapsing all show the pictures too.
+  editor->OnCommand(ID_PARA_EXPAND_ALL);
+  EXPECT_EQ(tree->GetItemImageEx(group, 0), kGroupExpanded);
+  EXPECT_TRUE(tree->GetItemState(editor->ItemOf(10, -1), TVIS_EXPANDED) & TVIS_EXPANDED);
+  editor->OnCommand(ID_PARA_COLLAPSE_ALL);
+  EXPECT_EQ(tree->GetItemImageEx(editor->ItemOf(10, -1), 0), kGroupCollapsed);
+  EXPECT_FALSE(tree->GetItemState(editor->ItemOf(10, -1), TVIS_EXPANDED) & TVIS_EXPANDED);
+
+  // In the mark column the click and the double click each toggle the mark.
+  editor->OnExpandAll();
+  views.calls.clear();
+  doubleClick(editor->ItemOf(5, 2), 0);
+  EXPECT_EQ(views.calls, (std::vector<std::string>{"AddMarked P05.02", "CheckParameter P05.02", "RemoveMarked P05.02",
+                                                   "UncheckParameter P05.02"}));
+  EXPECT_EQ(tree->GetItemImageEx(editor->ItemOf(5, 2), 0), kUnmarked);
+}
+
 TEST_F(ParaEditInput, AClickOnTheValueArmsTheEditorByItsKindNeverForReadOnlyValues) {
   const struct {
     int index;

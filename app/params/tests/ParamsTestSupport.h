@@ -245,14 +245,18 @@ class EditorProject : public ::testing::Test {
     app = std::make_unique<StartedApp>(folder);
     ASSERT_TRUE(app->Start());
     frame = app->Frame();
-    ASSERT_TRUE(frame->OpenStartupProject(MakeProject(
-        folder.Root(), {TcpDrive("KV300", "1.00", "pump", sim.At(0)), TcpDrive("VQ7400", "2.90", "fan", sim.At(1))})));
-    ASSERT_TRUE(QTest::qWaitFor(
+    projectPath = MakeProject(folder.Root(),
+                              {TcpDrive("KV300", "1.00", "pump", sim.At(0)), TcpDrive("VQ7400", "2.90", "fan", sim.At(1))});
+    ASSERT_TRUE(frame->OpenStartupProject(projectPath));
+    ASSERT_TRUE(BothConnected());
+  }
+  bool BothConnected() {
+    return QTest::qWaitFor(
         [&] {
           return Drive(0) && Drive(1) && Drive(0)->GetConnState() == MACHINE_STATE_CONNECTED &&
                  Drive(1)->GetConnState() == MACHINE_STATE_CONNECTED;
         },
-        kWaitMs));
+        kWaitMs);
   }
   void TearDown() override {
     app.reset();  // the drives stop before their simulation
@@ -274,6 +278,7 @@ class EditorProject : public ::testing::Test {
   QString Text(const char* key) const { return app->Text(key); }
 
   ProgramFolder folder;
+  QString projectPath;
   SimProcess sim;
   CParamViewFactory factory;
   std::unique_ptr<StartedApp> app;

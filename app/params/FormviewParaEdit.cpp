@@ -47,6 +47,13 @@ CFormviewParaEdit::CFormviewParaEdit(QWidget* parent) : QWidget(parent) {
 
 CFormviewParaEdit::~CFormviewParaEdit() {
   if (g_editor == this) g_editor = nullptr;
+  // The tree goes first, while this view can still hear (and ignore) what it says as it empties.
+  if (treeList) {
+    treeList->removeEventFilter(this);
+    treeList->SetNotifyHandler({});
+    delete treeList;
+    treeList = nullptr;
+  }
 }
 
 void CFormviewParaEdit::OnInitialUpdate() {

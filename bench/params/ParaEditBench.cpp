@@ -1,7 +1,7 @@
 // The parameter editor on the largest drive it can show: 100 groups of 100 parameters. Measured:
 // building the tree as the parameter window does when it is given a drive (LoadMachine, then
 // RefreshDisplay), a burst of value changes (every group's 100 values, as 100 notifications), and
-// the memory a row costs (resident memory before and after a build, divided by the rows).
+// the memory a row costs (heap in use before and after a build, divided by the rows).
 //
 // The program runs on a program folder of its own in a temporary folder, on the offscreen
 // platform, whose VQ7400 database gains a version "9.99" of that size; the drive is offline.
@@ -17,6 +17,7 @@
 
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
+#include <malloc.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -65,7 +66,7 @@ std::string BigVersion() {
                     "INSERT INTO FUNCODE_999 VALUES('%d', '%d', 'P%02d.%02d', 'Parameter %d of group %d', '%s', '%d', "
                     "'%d', '%d', '0', '%s', '%s', '%s');\n",
                     reg, reg, g, i, i, g, kind == 2 ? "0x0010" : "1", kind == 3 ? 100 : 1, i % 3,
-                    kind == 0 ? 0 : (kind == 2 ? 2 : 1), kind == 2 ? "65535" : "1000", kind == 3 ? "Hz" : "-",
+                    kind == 0 ? 0 : (kind == 2 ? 2 : 1), kind == 2 ? "65535" : (kind == 3 ? "600" : "1000"), kind == 3 ? "Hz" : "-",
                     kind == 0 ? "0:Off\n1:On\n2:Auto" : "bench");
       s += line;
     }
@@ -148,14 +149,9 @@ void Stop() {
   if (!p.root.empty()) fs::remove_all(p.root, ec);
 }
 
-long ResidentBytes() {
-  long pages = 0, resident = 0;
-  if (FILE* f = std::fopen("/proc/self/statm", "r")) {
-    if (std::fscanf(f, "%ld %ld", &pages, &resident) != 2) resident = 0;
-    std::fclose(f);
-  }
-  return resident * sysconf(_SC_PAGESIZE);
-}
+// Heap bytes in use (the allocator's count, so that memory freed and taken again is not counted
+// twice, as resident pages would be).
+long HeapBytes() { return static_cast<long>(mallinfo2().uordblks); }
 
 // The factory group is shown, so that every one of the 100 groups has its rows.
 void BM_BuildAsTheTabWindowDoes(benchmark::State& state) {
@@ -191,7 +187,7 @@ void BM_BurstOfValueChanges(benchmark::State& state) {
 }
 BENCHMARK(BM_BurstOfValueChanges)->Unit(benchmark::kMillisecond);
 
-// Resident memory of a full tree per row (an empty tree before).
+// Heap memory of a full tree per row (an empty tree before).
 void BM_MemoryPerRow(benchmark::State& state) {
   Program& p = TheProgram();
   if (!p.ok) {
@@ -202,10 +198,10 @@ void BM_MemoryPerRow(benchmark::State& state) {
   double perRow = 0;
   for (auto _ : state) {
     p.editor->LoadMachine(nullptr);
-    const long before = ResidentBytes();
+    const long before = HeapBytes();
     p.editor->LoadMachine(p.drive);
     p.editor->RefreshDisplay();
-    const long after = ResidentBytes();
+    const long after = HeapBytes();
     perRow = static_cast<double>(after - before) / p.editor->GetTree()->GetCount();
   }
   state.counters["bytesPerRow"] = perRow;

@@ -237,4 +237,26 @@ TEST_F(ParaEditBuild, TheLastIndexOfAHundredParameterGroupIsLikeAnyOther) {
   EXPECT_NE(tree->GetItemBkColor(editor->ItemOf(10, 99), 3), kWrittenCell);
 }
 
+TEST_F(ParaEditBuild, ADriveThatLeavesTheProjectLeavesTheEditorOnlyWhenItIsTheOneShown) {
+  CFormviewParaEdit* editor = Show(0);
+  ASSERT_NE(editor, nullptr);
+  CMachine* pump = Drive(0);
+  ASSERT_TRUE(GetMachineManager()->DeleteMachine(Drive(1)));
+  Settle();
+  EXPECT_EQ(editor->GetMachine(), pump);
+  EXPECT_NE(editor->ItemOf(7, 7), 0u);
+  // The project closes: the editor lets go of its drive before the drive goes, then goes itself.
+  frame->CloseProjectViews();
+  EXPECT_EQ(editor->GetMachine(), nullptr);
+  EXPECT_EQ(editor->GetTree()->GetCount(), 0u);
+  EXPECT_EQ(editor->ItemOf(0, -1), 0u);
+  // A late notification finds no drive and changes nothing.
+  editor->UpdateValues(0 << 24 | 0 << 16 | 5);
+  editor->OnCommand(ID_PARA_SELECT_GROUP);
+  editor->OnCommand(ID_PARA_REFRESH_ALL);
+  EXPECT_EQ(editor->GetTree()->GetCount(), 0u);
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  EXPECT_EQ(GetFormviewParaEdit(), nullptr);
+}
+
 }  // namespace

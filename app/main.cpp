@@ -2,14 +2,18 @@
 #include "KivoraApp.h"
 #include "MonitorViews.h"
 #include "NewMachineHook.h"
+#include "ParaTabHost.h"
+#include "ShellViews.h"
 
 #include <QApplication>
 
 int main(int argc, char** argv) {
   QApplication qt(argc, argv);
-  // The views that are built take the place of the main frame's placeholders.
+  // The views built so far take the place of the main frame's stand-ins.
   InstallMonitorViews();
   InstallNewMachineDialog();
+  CParamViewFactory views;
+  shellviews::SetFactory(&views);
   int code = 0;
   {
     CKivoraApp app;
@@ -21,5 +25,6 @@ int main(int argc, char** argv) {
     // language are released, all before main returns.
     code = app.ExitInstance(code);
   }
+  shellviews::SetFactory(nullptr);
   return code;
 }

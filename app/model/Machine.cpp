@@ -11,6 +11,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <map>
+#include <utility>
 
 namespace {
 
@@ -541,7 +542,9 @@ QString CMachine::OptionTextByAddress(int reg, int value) const
 {
     const int code = AddressToIndex(reg);
     if (code >= 0 && funCodeData) {
-        const CFunCodeGroup* g = funCodeData->GetGroup(code >> 16);
+        // Read through the model's const side: its writable side marks the register index stale,
+        // and the next lookup by register would rebuild it.
+        const CFunCodeGroup* g = std::as_const(*funCodeData).GetGroup(code >> 16);
         const int v = value < 0 ? 0 : value;
         for (const tagFunCodeOption* o = g ? g->GetOptionList(code & 0xFFFF) : nullptr; o; o = o->next.get()) {
             if (o->value == v)

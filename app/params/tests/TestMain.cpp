@@ -1,0 +1,3 @@
+#include "support/QtDialogTestSupport.h"
+
+KIVORA_QT_TEST_MAIN()

@@ -266,6 +266,9 @@ public:
 private:
     friend class CMachineThreads;
 
+    // Lets the next cyclic read of each identity in the range (compared unsigned) set its period.
+    void ForgetCyclicReads(int idFrom, int idTo);
+
     struct tagPendingWrite {
         int group = -1;
         int index = -1;
@@ -378,6 +381,7 @@ private:
     int readTypeCode = 0;
     bool isCurrent = false;
     std::set<std::pair<int, int>> reportedRefusals;  // (identity, register) said once per connect
+    std::set<int> liveCyclicReads;  // cyclic reads queued since their identity was last removed
 };
 
 // The drive with that serial number while it exists (user interface thread: drives are created

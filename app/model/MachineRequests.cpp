@@ -6,6 +6,7 @@
 #include "SoftSettings.h"
 
 #include <algorithm>
+#include <climits>
 #include <cstring>
 
 IMachineTaskObserver* MachineTaskObserver();
@@ -258,7 +259,40 @@ bool CMachine::ReadBlock(int reg, int period, int count)
     if (!commuManage.load())
         return false;
     const int type = period == 0 ? TASK_TYPE_ONCE : TASK_TYPE_CYCLIC;
-    return AddTask(NewTask(type, TaskIdBlock(type, count, reg), 3, reg, count, period, &CMachine::OnAnswer));
+    const int id = TaskIdBlock(type, count, reg);
+    if (type != TASK_TYPE_CYCLIC)
+        return AddTask(NewTask(type, id, 3, reg, count, period, &CMachine::OnAnswer));
+    // A removed cyclic read stays in the manager until its turn comes, and queueing its identity
+    // again only makes that copy ready, at the period it had. So the first read of an identity
+    // since it was removed sets its period; a read still running keeps the period it was queued
+    // with.
+    bool first;
+    {
+        std::lock_guard<std::recursive_mutex> guard(lock);
+        first = liveCyclicReads.insert(id).second;
+    }
+    if (!AddTask(NewTask(type, id, 3, reg, count, period, &CMachine::OnAnswer))) {
+        if (first) {
+            std::lock_guard<std::recursive_mutex> guard(lock);
+            liveCyclicReads.erase(id);
+        }
+        return false;
+    }
+    if (first && period > 0 && period <= 0xFFFF)
+        ModifyTasks(Action(ACTION_ADDRESS_ID, MODIFY_PERIOD, id, id), static_cast<u16>(period));
+    return true;
+}
+
+void CMachine::ForgetCyclicReads(int idFrom, int idTo)
+{
+    // Identities compare as unsigned numbers, as the manager selects them.
+    const u32 from = static_cast<u32>(idFrom);
+    const u32 to = std::min(static_cast<u32>(idTo), static_cast<u32>(INT_MAX));
+    if (to < from)
+        return;
+    std::lock_guard<std::recursive_mutex> guard(lock);
+    liveCyclicReads.erase(liveCyclicReads.lower_bound(static_cast<int>(from)),
+                          liveCyclicReads.upper_bound(static_cast<int>(to)));
 }
 
 void CMachine::QueueRunsOf(int reg, int count, int period)
@@ -436,6 +470,7 @@ void CMachine::RestartWatchReads()
         return;
     ModifyTasks(Action(ACTION_ADDRESS_ID_RANGE, MODIFY_STATE, TASK_ID_CYCLIC_READ_FIRST, TASK_ID_CYCLIC_READ_LAST),
                 TASK_STATE_DELETE);
+    ForgetCyclicReads(TASK_ID_CYCLIC_READ_FIRST, TASK_ID_CYCLIC_READ_LAST);
     if (!LinkIsUdp() || ModelQuirks::WatchesOnUdp(modelKind)) {
         std::vector<tagReadRun> watched;
         {
@@ -583,10 +618,13 @@ void CMachine::RemoveTasks(int idFrom, int idTo)
 {
     if (!commuManage.load() || connState.load() != MACHINE_STATE_CONNECTED)
         return;
-    if (idFrom == -1 || idTo == -1)
+    if (idFrom == -1 || idTo == -1) {
         ModifyTasks(Action(ACTION_ADDRESS, MODIFY_STATE), TASK_STATE_DELETE);
-    else
+        ForgetCyclicReads(0, -1);
+    } else {
         ModifyTasks(Action(ACTION_ADDRESS_ID_RANGE, MODIFY_STATE, idFrom, idTo), TASK_STATE_DELETE);
+        ForgetCyclicReads(idFrom, idTo);
+    }
 }
 
 // ---------------------------------------------------------------------------------------------

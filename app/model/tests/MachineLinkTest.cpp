@@ -7,9 +7,25 @@
 
 #include <algorithm>
 #include <atomic>
+#include <map>
 #include <set>
 
 using namespace machinetest;
+
+// Reads the queued tasks of a channel manager.
+class CCommuManageTestAccess {
+public:
+    static std::vector<tagTaskItem> All(CCommuManage& m)
+    {
+        std::lock_guard<std::recursive_mutex> g(m.m_lock);
+        m.DrainInbox();
+        std::vector<tagTaskItem> out;
+        for (auto& list : m.m_lists)
+            for (auto& q : list)
+                out.push_back(q.item);
+        return out;
+    }
+};
 
 namespace {
 
@@ -591,6 +607,49 @@ TEST_F(MachineChannel, WatchedRunsAreReadOnceAndStayWhileAParameterOfTheRunIsMar
     {
         std::lock_guard<std::recursive_mutex> g(m.Lock());
         d.folder.File()->DelMark(0);
+    }
+}
+
+TEST_F(MachineChannel, RebuiltParameterPollingRunsOnlyAtTheNewPeriod)
+{
+    // The refresh period changes: the cyclic reads are rebuilt and polled again at the new period.
+    // The removed reads are still queued until their turn; queued again, they must not keep the
+    // old period.
+    Linked udp(Udp("KV300", "1.00"));
+    ASSERT_TRUE(udp.sim.Ok());
+    ASSERT_TRUE(udp.Connect());
+    CMachine& m = udp.machine;
+    CCommuManage* manager = m.GetCommuManage();
+    ASSERT_NE(manager, nullptr);
+    const int runs = m.StartParameterPolling(15000);
+    ASSERT_GT(runs, 1);
+    struct Change {
+        int period;  // 0: polling off
+    };
+    for (const Change& c : {Change{60000}, Change{5000}, Change{0}, Change{30000}}) {
+        SCOPED_TRACE(c.period);
+        m.RestartWatchReads();
+        if (c.period) {
+            EXPECT_EQ(m.StartParameterPolling(c.period), runs);
+        }
+        std::map<int, int> copies;  // identity: queued copies
+        int polled = 0;
+        for (const tagTaskItem& t : CCommuManageTestAccess::All(*manager)) {
+            if (t.dwAddress != m.GetAddress())
+                continue;
+            ++copies[t.nID];
+            if (t.nType != TASK_TYPE_CYCLIC || t.nState == TASK_STATE_DELETE || t.nID < TASK_ID_CYCLIC_READ_FIRST ||
+                t.nID > TASK_ID_CYCLIC_READ_LAST)
+                continue;
+            // Only the model's own blocks run at their own period besides the polling.
+            if (t.nPeriod != EXTRA_READ_PERIOD_MS) {
+                EXPECT_EQ(t.nPeriod, c.period) << "task " << std::hex << t.nID;
+                ++polled;
+            }
+        }
+        EXPECT_EQ(polled, c.period ? runs : 0);
+        for (const auto& [id, n] : copies)
+            EXPECT_EQ(n, 1) << "task " << std::hex << id;
     }
 }
 

@@ -15,6 +15,7 @@
 #include <QPushButton>
 #include <QScreen>
 
+#include <map>
 #include <set>
 
 #include "CommuManage.h"
@@ -222,6 +223,7 @@ TEST_F(SettingsDialogs, NewTimeOutsAndTheRefreshReachTheSimulatedDrives) {
     bool refreshOn;
     int comMs, ethMs, pollMs;  // pollMs 0: no parameter polling
   } steps[] = {{2, 3, 3, true, 2000, 5000, 60000}, {1, 0, 3, false, 1500, 1000, 0}};
+  int oldPollMs = 15000;
   for (const Step& st : steps) {
     WhenShown<CDlgSet> dialogs([&](CDlgSet* d) {
       d->List(1092)->setCurrentIndex(st.comEntry);
@@ -238,9 +240,19 @@ TEST_F(SettingsDialogs, NewTimeOutsAndTheRefreshReachTheSimulatedDrives) {
       ASSERT_FALSE(tasks.empty());
       for (const tagTaskItem& t : tasks) EXPECT_EQ(t.wTimeOut, ms) << "task " << t.nID;
     }
-    // The new period polls (the old one's runs are the drive object's to end).
+    // The new period polls, and the old one no longer does.
     const std::set<int> now = periods(Drive(0));
     EXPECT_EQ(now.count(60000), st.pollMs ? 1u : 0u);
+    EXPECT_EQ(now.count(oldPollMs), 0u) << "still polled at the old period " << oldPollMs;
+    // Every task of a drive is queued once.
+    for (CMachine* machine : {Drive(0), Drive(1)}) {
+      std::map<int, int> copies;
+      for (int list = 0; list < TASK_LIST_COUNT; ++list)
+        for (const tagTaskItem& t : CCommuManageTestAccess::List(*machine->GetCommuManage(), list))
+          if (t.dwAddress == machine->GetAddress()) ++copies[t.nID];
+      for (const auto& [id, n] : copies) EXPECT_EQ(n, 1) << "task " << std::hex << id;
+    }
+    if (st.pollMs) oldPollMs = st.pollMs;
   }
 }
 

@@ -71,7 +71,7 @@ struct StmtGuard {
     ~StmtGuard() { sqlite3_finalize(stmt); }
 };
 
-}  // namespace
+} // namespace
 
 DbSchema CConvertManage::GetDbSchema(const std::string& name)
 {
@@ -161,7 +161,7 @@ bool CConvertManage::CreateDatabaseFile(const std::string& outputPath, std::stri
         strWriteError = "无法创建文件" + outputPath + "：" + std::strerror(errno);
         return false;
     }
-    fchmod(fd, 0644);  // mkstemp makes it private; the output is an ordinary file
+    fchmod(fd, 0644); // mkstemp makes it private; the output is an ordinary file
     close(fd);
     *tmpPath = tmpl;
     if (!OpenDatabase(tmpl)) {
@@ -227,7 +227,7 @@ bool CConvertManage::WriteTable(const std::string& name, int slot, int k, bool* 
     const DbSchema schema = GetDbSchema(name);
     *known = schema.kind >= 0;
     if (!*known)
-        return true;  // a worksheet of no known kind is left out
+        return true; // a worksheet of no known kind is left out
 
     const std::string create = BuildCreateTableSql(name, schema.columns);
     if (!ExecSimple(create.c_str(), "创建数据表[" + name + "]失败"))
@@ -235,8 +235,7 @@ bool CConvertManage::WriteTable(const std::string& name, int slot, int k, bool* 
     return InsertRows(BuildInsertSql(name, schema.params), slot, k, schema.paramCount, name);
 }
 
-bool CConvertManage::InsertRows(const std::string& insertSql, int slot, int k, int paramCount,
-                                const std::string& name)
+bool CConvertManage::InsertRows(const std::string& insertSql, int slot, int k, int paramCount, const std::string& name)
 {
     if (!ExecSimple("BEGIN TRANSACTION", "写入数据表[" + name + "]失败"))
         return false;
@@ -307,8 +306,8 @@ bool CConvertManage::GetDbTableNames(sqlite3* db, int slot, std::string* error)
     auto& names = lstTableName[slot];
     names.clear();
     StmtGuard g;
-    int rc = sqlite3_prepare_v2(db, "SELECT name FROM sqlite_master WHERE type='table' ORDER BY name", -1,
-                                &g.stmt, nullptr);
+    int rc =
+        sqlite3_prepare_v2(db, "SELECT name FROM sqlite_master WHERE type='table' ORDER BY name", -1, &g.stmt, nullptr);
     while (rc == SQLITE_OK && (rc = sqlite3_step(g.stmt)) == SQLITE_ROW) {
         const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(g.stmt, 0));
         names.emplace_back(text ? text : "");
@@ -374,4 +373,4 @@ bool CConvertManage::LoadTableData(sqlite3* db, const std::string& query, int sl
     return true;
 }
 
-}  // namespace trelis
+} // namespace trelis

@@ -24,7 +24,7 @@ void Guarded(tagLoadResult& result, const char* failure, Step step)
         result.strMessage = failure;
     }
 }
-}  // namespace
+} // namespace
 
 int LocalMsSinceMidnight()
 {
@@ -47,9 +47,7 @@ ConvertServices ConvertServices::Default()
 }
 
 CConvertManage::CConvertManage(ConvertServices svc)
-    : services(std::move(svc)),
-      lstTableCell(CONVERT_SLOT_COUNT),
-      tableSize(CONVERT_SLOT_COUNT)
+    : services(std::move(svc)), lstTableCell(CONVERT_SLOT_COUNT), tableSize(CONVERT_SLOT_COUNT)
 {
     if (!services.makeReader)
         services.makeReader = [] { return CreateXlsReader(); };
@@ -208,7 +206,7 @@ void CConvertManage::WorkerLoop(int slot)
             bConverting = false;
             int elapsed = services.msSinceMidnight() - nStartTime;
             if (elapsed < 0)
-                elapsed += MS_PER_DAY;  // the batch ran across midnight
+                elapsed += MS_PER_DAY; // the batch ran across midnight
             Post(WM_CONVERT_DONE, 0, elapsed);
             nStartTime = 0;
         }
@@ -257,4 +255,4 @@ bool CConvertManage::EndsWith(const std::string& text, const char* suffix)
     return text.size() >= s.size() && text.compare(text.size() - s.size(), s.size(), s) == 0;
 }
 
-}  // namespace trelis
+} // namespace trelis

@@ -36,9 +36,9 @@ constexpr int MS_PER_DAY = 86400000;
 
 // One input file's result.
 struct tagLoadResult {
-    std::string strPath;     // the input path as it was queued
-    std::string strMessage;  // the text shown in the result list
-    bool bSuccess = false;   // converted and saved
+    std::string strPath;    // the input path as it was queued
+    std::string strMessage; // the text shown in the result list
+    bool bSuccess = false;  // converted and saved
 };
 
 // Receiver of the engine's three messages. Called from engine threads, sometimes with the engine
@@ -64,17 +64,17 @@ int LocalMsSinceMidnight();
 
 // The kind of a drive-type database table and how it is created and filled.
 struct DbSchema {
-    int kind = -1;               // 0 FUNCODE, 1 ALARM, 2 COMSIGNAL, 3 ETHSIGNAL, 4 STATUS, 5 MACHINE_LIST
-    const char* columns = "";    // the column list appended to the create statement
-    const char* params = "";     // the parameter text appended to the insert statement
+    int kind = -1;            // 0 FUNCODE, 1 ALARM, 2 COMSIGNAL, 3 ETHSIGNAL, 4 STATUS, 5 MACHINE_LIST
+    const char* columns = ""; // the column list appended to the create statement
+    const char* params = "";  // the parameter text appended to the insert statement
     int paramCount = 0;
 };
 
 // The kind of a worksheet written from a database table.
 struct ExcelSchema {
-    int kind = -1;               // 0 ALARM, 1 COMSIGNAL, 2 ETHSIGNAL, 3 FUNCODE, 4 STATUS, 5 MACHINE_LIST
-    const char* columns = "";    // the worksheet's column list
-    int valueCount = 0;          // values written per row
+    int kind = -1;            // 0 ALARM, 1 COMSIGNAL, 2 ETHSIGNAL, 3 FUNCODE, 4 STATUS, 5 MACHINE_LIST
+    const char* columns = ""; // the worksheet's column list
+    int valueCount = 0;       // values written per row
 };
 
 // What the workbook writer is given for one table: the sheet, its header row and the width of
@@ -127,8 +127,8 @@ public:
     static std::vector<std::string> MakeExcelRow(const std::string* cells, int count, int valueCount);
 
     bool ReadExcel(const std::string& path, int slot, std::string* message);
-    bool ReadSheet(IWorkbookReader& reader, int index, const std::string& name, int rows, int columns,
-                   int slot, int k, std::string* message);
+    bool ReadSheet(IWorkbookReader& reader, int index, const std::string& name, int rows, int columns, int slot, int k,
+                   std::string* message);
     void WriteExcel(int slot, const std::string& outputPath);
 
     // The save step of one file; called with the lock held.
@@ -205,4 +205,4 @@ private:
     std::array<std::thread, CONVERT_SLOT_COUNT> workerThreads;
 };
 
-}  // namespace trelis
+} // namespace trelis

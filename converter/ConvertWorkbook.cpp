@@ -101,7 +101,7 @@ std::vector<std::string> ColumnNames(const char* list)
     return names;
 }
 
-}  // namespace
+} // namespace
 
 // ---------------------------------------------------------------- reader
 
@@ -132,8 +132,7 @@ bool CConvertManage::ReadExcel(const std::string& path, int slot, std::string* m
     for (int i = 0; ok && i < n; ++i) {
         const std::string name = reader->GetSheetName(i);
         names.push_back(name);
-        ok = ReadSheet(*reader, i, name, reader->GetUsedRowCount(i), reader->GetUsedColumnCount(i), slot, i,
-                       message);
+        ok = ReadSheet(*reader, i, name, reader->GetUsedRowCount(i), reader->GetUsedColumnCount(i), slot, i, message);
     }
     reader->Close();
     if (!ok) {
@@ -148,8 +147,8 @@ bool CConvertManage::ReadExcel(const std::string& path, int slot, std::string* m
     return true;
 }
 
-bool CConvertManage::ReadSheet(IWorkbookReader& reader, int index, const std::string& name, int /*rows*/,
-                               int columns, int slot, int k, std::string* message)
+bool CConvertManage::ReadSheet(IWorkbookReader& reader, int index, const std::string& name, int /*rows*/, int columns,
+                               int slot, int k, std::string* message)
 {
     auto& cells = lstSheetCell[slot][k];
     cells.clear();
@@ -271,4 +270,4 @@ void CConvertManage::WriteExcel(int slot, const std::string& outputPath)
     bWritten = true;
 }
 
-}  // namespace trelis
+} // namespace trelis

@@ -18,12 +18,9 @@ QRect Du8(int x, int y, int w, int h)
     return QRect(px(x), py(y), px(w), py(h));
 }
 
-QString Q(const std::string& s)
-{
-    return QString::fromStdString(s);
-}
+QString Q(const std::string& s) { return QString::fromStdString(s); }
 
-}  // namespace
+} // namespace
 
 CResultDlg::CResultDlg(QWidget* parent) : QDialog(parent)
 {
@@ -102,7 +99,7 @@ bool CResultDlg::OnInitDialog()
         ins.item.mask = TVIF_TEXT | TVIF_IMAGE | TVIF_SELECTEDIMAGE;
         const HTREEITEM item = treeList.InsertItem(ins);
         if (!item)
-            break;  // the control is out of memory: show what it holds
+            break; // the control is out of memory: show what it holds
 
         const QString cells[3] = {
             QString::number(n),
@@ -152,4 +149,4 @@ void ShowResultDialog(QWidget* parent, const std::vector<tagLoadResult>& results
     dlg.exec();
 }
 
-}  // namespace trelis
+} // namespace trelis

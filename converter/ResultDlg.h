@@ -38,8 +38,8 @@ public:
     // Child, visible, border, full-row select. The rows are a flat list: no tree lines or buttons.
     static constexpr std::uint32_t kTreeListStyle = 0x50801000;
     static constexpr std::uint32_t kTreeListExStyle = 0x000F0000;
-    static constexpr COLORREF kFailColour = 0x000000FF;      // red: a failed result stands out
-    static constexpr COLORREF kFailTextColour = 0x00FFFFFF;  // white, legible on the red
+    static constexpr COLORREF kFailColour = 0x000000FF;     // red: a failed result stands out
+    static constexpr COLORREF kFailTextColour = 0x00FFFFFF; // white, legible on the red
 
 protected:
     void showEvent(QShowEvent* e) override;
@@ -58,4 +58,4 @@ private:
 // Shows the result dialog of a batch modally; the main dialog's default result viewer.
 void ShowResultDialog(QWidget* parent, const std::vector<tagLoadResult>& results, int elapsed);
 
-}  // namespace trelis
+} // namespace trelis

@@ -15,7 +15,7 @@ constexpr std::size_t kReadUnits = 32768;
 
 std::filesystem::path FsPath(const QString& p) { return std::filesystem::path(p.toStdString()); }
 
-}  // namespace
+} // namespace
 
 CIniSettingStore::CIniSettingStore(QString p) : path(std::move(p)) {}
 
@@ -35,4 +35,4 @@ bool CIniSettingStore::WriteSetting(const QString& key, const QString& value)
     return kivora::profile::WritePrivateProfileString(kSection, key.toStdString(), value.toStdString(), FsPath(path));
 }
 
-}  // namespace trelis
+} // namespace trelis

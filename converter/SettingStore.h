@@ -32,4 +32,4 @@ private:
     QString path;
 };
 
-}  // namespace trelis
+} // namespace trelis

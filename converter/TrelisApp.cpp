@@ -6,13 +6,9 @@ namespace trelis {
 
 CTrelisApp::CTrelisApp(QString path, IMessageSink* sink)
     : lockPath(std::move(path)), messages(sink ? sink : &defaultMessages)
-{
-}
+{}
 
-CTrelisApp::~CTrelisApp()
-{
-    ExitInstance();
-}
+CTrelisApp::~CTrelisApp() { ExitInstance(); }
 
 QString CTrelisApp::DefaultLockPath()
 {
@@ -48,10 +44,10 @@ int CTrelisApp::Run(TrelisDlgServices services)
     {
         CTrelisDlg dlg(std::move(services));
         dlg.exec();
-        dlg.StopEngine();  // each worker finishes its current file
+        dlg.StopEngine(); // each worker finishes its current file
     }
     ExitInstance();
     return 0;
 }
 
-}  // namespace trelis
+} // namespace trelis

@@ -34,4 +34,4 @@ private:
     std::unique_ptr<QLockFile> lock;
 };
 
-}  // namespace trelis
+} // namespace trelis

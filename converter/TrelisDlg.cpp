@@ -55,10 +55,7 @@ W* Sized(W* w, int ctrlId, const QSize& designed)
     return w;
 }
 
-QSize DuSize(int w, int h)
-{
-    return Du(0, 0, w, h).size();
-}
+QSize DuSize(int w, int h) { return Du(0, 0, w, h).size(); }
 
 const QEvent::Type kConvertEventType = static_cast<QEvent::Type>(QEvent::registerEventType());
 
@@ -66,15 +63,14 @@ class ConvertEvent final : public QEvent {
 public:
     ConvertEvent(std::uint64_t s, unsigned m, std::uintptr_t w, std::intptr_t l)
         : QEvent(kConvertEventType), serial(s), message(m), wParam(w), lParam(l)
-    {
-    }
+    {}
     std::uint64_t serial;
     unsigned message;
     std::uintptr_t wParam;
     std::intptr_t lParam;
 };
 
-}  // namespace
+} // namespace
 
 // Turns the engine's messages into events posted to the dialog, stamped with the engine they
 // came from.
@@ -135,8 +131,8 @@ CTrelisDlg::CTrelisDlg(TrelisDlgServices svc, QWidget* parent) : QDialog(parent)
     // The dialog grows in width only: the fields and bars take the room, and every control stays
     // inside its box with the same margin all round. Its height is what the two boxes need.
     setSizeGripEnabled(false);
-    const int margin = Du(0, 0, 7, 0).width();  // around and inside the boxes
-    const int gap = Du(0, 0, 4, 0).width();     // between neighbouring controls
+    const int margin = Du(0, 0, 7, 0).width(); // around and inside the boxes
+    const int gap = Du(0, 0, 4, 0).width();    // between neighbouring controls
 
     auto* groupOps = new QGroupBox(QStringLiteral("操作"), this);
     groupOps->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
@@ -222,14 +218,11 @@ CTrelisDlg::CTrelisDlg(TrelisDlgServices svc, QWidget* parent) : QDialog(parent)
     connect(radioSqlToExcel, &QRadioButton::clicked, this, &CTrelisDlg::OnBnClickedSqlToExcel);
 }
 
-CTrelisDlg::~CTrelisDlg()
-{
-    StopEngine();
-}
+CTrelisDlg::~CTrelisDlg() { StopEngine(); }
 
 void CTrelisDlg::StopEngine()
 {
-    pConvert.reset();  // joins the engine's threads before its notifier goes
+    pConvert.reset(); // joins the engine's threads before its notifier goes
     notifier.reset();
 }
 
@@ -239,10 +232,7 @@ void CTrelisDlg::Message(const QString& text)
         services.messages->ShowMessage(this, text);
 }
 
-bool CTrelisDlg::SaveFolderValid(const QString& folder) const
-{
-    return !folder.isEmpty() && QFileInfo(folder).isDir();
-}
+bool CTrelisDlg::SaveFolderValid(const QString& folder) const { return !folder.isEmpty() && QFileInfo(folder).isDir(); }
 
 QStringList CTrelisDlg::FindFiles(const QString& folder, const QString& ext)
 {
@@ -272,15 +262,9 @@ void CTrelisDlg::StartEngine(const QStringList& files, const QString& saveFolder
     pConvert->AddFiles(paths);
 }
 
-bool CTrelisDlg::ExcelToSql() const
-{
-    return radioExcelToSql->isChecked();
-}
+bool CTrelisDlg::ExcelToSql() const { return radioExcelToSql->isChecked(); }
 
-bool CTrelisDlg::SqlToExcel() const
-{
-    return radioSqlToExcel->isChecked();
-}
+bool CTrelisDlg::SqlToExcel() const { return radioSqlToExcel->isChecked(); }
 
 void CTrelisDlg::OnBnClickedStart()
 {
@@ -307,8 +291,7 @@ bool CTrelisDlg::InputFiles(const QString& ext, int limit, QStringList& files)
     }
     files = FindFiles(input, ext);
     if (limit >= 0 && files.size() > limit) {
-        Message(QStringLiteral("读取的文件数目大于") + QString::number(limit) +
-                QStringLiteral("请减少读取文件数目！"));
+        Message(QStringLiteral("读取的文件数目大于") + QString::number(limit) + QStringLiteral("请减少读取文件数目！"));
         return false;
     }
     if (files.isEmpty()) {
@@ -356,8 +339,7 @@ void CTrelisDlg::OnBnClickedFile()
 {
     if (!services.picker)
         return;
-    const QString filter =
-        ExcelToSql() ? QStringLiteral("Excel File (*.xls)") : QStringLiteral("Sql File (*.kxdb)");
+    const QString filter = ExcelToSql() ? QStringLiteral("Excel File (*.xls)") : QStringLiteral("Sql File (*.kxdb)");
     const QString path = services.picker->PickFile(this, filter);
     if (!path.isEmpty())
         editExcelPath->setText(path);
@@ -383,15 +365,9 @@ void CTrelisDlg::OnBnClickedSaveFolder()
 
 // The direction is the checked radio button; the two are exclusive, so checking one clears the
 // other.
-void CTrelisDlg::OnBnClickedExcelToSql()
-{
-    radioExcelToSql->setChecked(true);
-}
+void CTrelisDlg::OnBnClickedExcelToSql() { radioExcelToSql->setChecked(true); }
 
-void CTrelisDlg::OnBnClickedSqlToExcel()
-{
-    radioSqlToExcel->setChecked(true);
-}
+void CTrelisDlg::OnBnClickedSqlToExcel() { radioSqlToExcel->setChecked(true); }
 
 void CTrelisDlg::OnConvertProgressRange(std::uintptr_t wParam, std::intptr_t lParam)
 {
@@ -427,17 +403,10 @@ bool CTrelisDlg::event(QEvent* e)
     if (!pConvert || ce->serial != engineSerial)
         return true;
     switch (ce->message) {
-    case WM_CONVERT_PROGRESS_RANGE:
-        OnConvertProgressRange(ce->wParam, ce->lParam);
-        break;
-    case WM_CONVERT_PROGRESS_POS:
-        OnConvertProgressPos(ce->wParam, ce->lParam);
-        break;
-    case WM_CONVERT_DONE:
-        OnConvertDone(ce->lParam);
-        break;
-    default:
-        break;
+    case WM_CONVERT_PROGRESS_RANGE: OnConvertProgressRange(ce->wParam, ce->lParam); break;
+    case WM_CONVERT_PROGRESS_POS: OnConvertProgressPos(ce->wParam, ce->lParam); break;
+    case WM_CONVERT_DONE: OnConvertDone(ce->lParam); break;
+    default: break;
     }
     return true;
 }
@@ -483,4 +452,4 @@ CAboutDlg::CAboutDlg(QWidget* parent) : QDialog(parent)
     connect(ok, &QPushButton::clicked, this, &QDialog::accept);
 }
 
-}  // namespace trelis
+} // namespace trelis

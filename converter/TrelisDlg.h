@@ -58,12 +58,12 @@ struct TrelisDlgServices {
     ISettingStore* settings = nullptr;
     IMessageSink* messages = nullptr;
     IPathPicker* picker = nullptr;
-    EngineFactory makeEngine;     // default: an engine on the real workbook layer
-    ResultViewer showResults = ShowResultDialog;  // empty: the batch's end only resets the bars
-                                                  // and stores the paths
+    EngineFactory makeEngine;                    // default: an engine on the real workbook layer
+    ResultViewer showResults = ShowResultDialog; // empty: the batch's end only resets the bars
+                                                 // and stores the paths
 };
 
-constexpr int CONVERT_FILE_LIMIT = 10;  // workbooks of one run
+constexpr int CONVERT_FILE_LIMIT = 10; // workbooks of one run
 
 class CTrelisDlg : public QDialog {
     Q_OBJECT
@@ -115,7 +115,7 @@ private:
     TrelisDlgServices services;
     std::unique_ptr<Notifier> notifier;
     std::unique_ptr<CConvertManage> pConvert;
-    std::uint64_t engineSerial = 0;  // tells the current engine's messages from a replaced one's
+    std::uint64_t engineSerial = 0; // tells the current engine's messages from a replaced one's
 
     std::array<QProgressBar*, CONVERT_SLOT_COUNT> progress{};
     QLineEdit* editExcelPath = nullptr;
@@ -136,4 +136,4 @@ public:
 // The program's icon, drawn here.
 QIcon TrelisIcon();
 
-}  // namespace trelis
+} // namespace trelis

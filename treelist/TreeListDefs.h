@@ -10,8 +10,8 @@
 #include <cstdint>
 #include <functional>
 
-using HTREEITEM = std::uint32_t;  // an index into the item table; 0 = none
-using COLORREF = std::uint32_t;   // 0x00BBGGRR
+using HTREEITEM = std::uint32_t; // an index into the item table; 0 = none
+using COLORREF = std::uint32_t;  // 0x00BBGGRR
 using LPARAM = std::intptr_t;
 using LRESULT = std::intptr_t;
 
@@ -23,7 +23,7 @@ constexpr HTREEITEM TVI_SORT = 0xFFFF0003u;
 constexpr HTREEITEM TLI_AFTER = 0xFFFF0005u;
 constexpr HTREEITEM TLI_BEFORE = 0xFFFF0006u;
 constexpr HTREEITEM TLI_SORTCB = 0xFFFF0007u;
-constexpr HTREEITEM TLI_POSITION = 0xFFE00000u;  // + n (n below 0x100000)
+constexpr HTREEITEM TLI_POSITION = 0xFFE00000u; // + n (n below 0x100000)
 
 // ---- item masks -----------------------------------------------------------------------------
 constexpr std::uint32_t TVIF_TEXT = 0x0001;
@@ -42,7 +42,7 @@ constexpr std::uint32_t TLIF_TEXTPTR = 0x80000000;
 
 constexpr int I_IMAGECALLBACK = -1;
 constexpr int I_CHILDRENCALLBACK = -1;
-constexpr int TL_NOIMAGE = -2;  // a cell without image
+constexpr int TL_NOIMAGE = -2; // a cell without image
 
 // ---- state bits -----------------------------------------------------------------------------
 constexpr std::uint32_t TVIS_UNDERLINE = 0x0001;
@@ -55,8 +55,8 @@ constexpr std::uint32_t TVIS_EXPANDEDONCE = 0x0040;
 constexpr std::uint32_t TVIS_EXPANDPARTIAL = 0x0080;
 constexpr std::uint32_t TVIS_OVERLAYMASK = 0x0F00;
 constexpr std::uint32_t TVIS_STATEIMAGEMASK = 0xF000;
-constexpr std::uint32_t TVIS_ITEMLOCK = 0x8000;  // with TLAE_ITEMLOCK: no auto editing
-constexpr std::uint32_t TLIS_ITEMWIDE = 0xE2;    // bits a cell always takes from its item
+constexpr std::uint32_t TVIS_ITEMLOCK = 0x8000; // with TLAE_ITEMLOCK: no auto editing
+constexpr std::uint32_t TLIS_ITEMWIDE = 0xE2;   // bits a cell always takes from its item
 
 // ---- window styles --------------------------------------------------------------------------
 constexpr std::uint32_t TVS_HASBUTTONS = 0x0001;
@@ -133,8 +133,8 @@ constexpr std::uint32_t TVE_COLLAPSERESET = 0x8000;
 constexpr std::uint32_t TVC_UNKNOWN = 0x0000;
 constexpr std::uint32_t TVC_BYMOUSE = 0x0001;
 constexpr std::uint32_t TVC_BYKEYBOARD = 0x0002;
-constexpr std::uint32_t TVC_NOMARK = 0x4000;       // select without marking (internal)
-constexpr std::uint32_t TVC_DESELECTALL = 0x8000;  // deselect all others (internal)
+constexpr std::uint32_t TVC_NOMARK = 0x4000;      // select without marking (internal)
+constexpr std::uint32_t TVC_DESELECTALL = 0x8000; // deselect all others (internal)
 constexpr std::uint32_t TVC_WASSELECTED = 0x800000;
 constexpr LRESULT TVNRET_SKIPOLD = 1;
 constexpr LRESULT TVNRET_SKIPNEW = 2;
@@ -192,7 +192,7 @@ constexpr std::uint32_t TLF_STATE = 0x00000008;
 constexpr std::uint32_t TLF_CHILDREN = 0x02000000;
 constexpr std::uint32_t TLF_NEXT = 0x04000000;
 constexpr std::uint32_t TLF_NOCASE = 0x08000000;
-constexpr std::uintptr_t TL_SORT_INNER = 1234567;  // recursion marker: recurse, rebuild no rows
+constexpr std::uintptr_t TL_SORT_INNER = 1234567; // recursion marker: recurse, rebuild no rows
 
 // ---- columns --------------------------------------------------------------------------------
 constexpr std::uint32_t LVCF_FMT = 0x0001;
@@ -201,8 +201,8 @@ constexpr std::uint32_t LVCF_TEXT = 0x0004;
 constexpr std::uint32_t LVCF_SUBITEM = 0x0008;
 constexpr std::uint32_t LVCF_IMAGE = 0x0010;
 constexpr std::uint32_t LVCF_ORDER = 0x0020;
-constexpr std::uint32_t TLCF_FIXED = 0x40000000;   // with format bit 29
-constexpr std::uint32_t TLCF_MARKED = 0x80000000;  // with format bit 28
+constexpr std::uint32_t TLCF_FIXED = 0x40000000;  // with format bit 29
+constexpr std::uint32_t TLCF_MARKED = 0x80000000; // with format bit 28
 constexpr int LVCFMT_LEFT = 0;
 constexpr int LVCFMT_RIGHT = 1;
 constexpr int LVCFMT_CENTER = 2;
@@ -248,151 +248,142 @@ constexpr COLORREF CLR_NONE = 0xFFFFFFFFu;
 
 // ---- message numbers (kept for callers that name operations by them) ------------------------
 constexpr unsigned TV_FIRST = 0x1100;
-constexpr unsigned TVM_DELETEITEM = 0x1101, TVM_EXPAND = 0x1102, TVM_GETITEMRECT = 0x1104,
-                   TVM_GETCOUNT = 0x1105, TVM_GETINDENT = 0x1106, TVM_SETINDENT = 0x1107,
-                   TVM_GETIMAGELIST = 0x1108, TVM_SETIMAGELIST = 0x1109,
-                   TVM_GETNEXTITEM = 0x110A, TVM_SELECTITEM = 0x110B,
-                   TVM_GETEDITCONTROL = 0x110F, TVM_GETVISIBLECOUNT = 0x1110,
-                   TVM_HITTEST = 0x1111, TVM_CREATEDRAGIMAGE = 0x1112,
-                   TVM_SORTCHILDREN = 0x1113, TVM_ENSUREVISIBLE = 0x1114,
-                   TVM_SORTCHILDRENCB = 0x1115, TVM_ENDEDITLABELNOW = 0x1116,
-                   TVM_SETTOOLTIPS = 0x1118, TVM_GETTOOLTIPS = 0x1119,
-                   TVM_SETINSERTMARK = 0x111A, TVM_SETITEMHEIGHT = 0x111B,
-                   TVM_GETITEMHEIGHT = 0x111C, TVM_SETBKCOLOR = 0x111D,
-                   TVM_SETTEXTCOLOR = 0x111E, TVM_GETBKCOLOR = 0x111F,
-                   TVM_GETTEXTCOLOR = 0x1120, TVM_SETINSERTMARKCOLOR = 0x1125,
-                   TVM_GETINSERTMARKCOLOR = 0x1126, TVM_GETITEMSTATE = 0x1127,
-                   TVM_SETLINECOLOR = 0x1128, TVM_GETLINECOLOR = 0x1129,
-                   TVM_SETEXTENDEDSTYLE = 0x112C, TVM_GETEXTENDEDSTYLE = 0x112D,
-                   TVM_INSERTITEMW = 0x1132, TVM_GETITEMW = 0x113E, TVM_SETITEMW = 0x113F,
-                   TVM_GETISEARCHSTRINGW = 0x1140, TVM_EDITLABELW = 0x1141;
+constexpr unsigned TVM_DELETEITEM = 0x1101, TVM_EXPAND = 0x1102, TVM_GETITEMRECT = 0x1104, TVM_GETCOUNT = 0x1105,
+                   TVM_GETINDENT = 0x1106, TVM_SETINDENT = 0x1107, TVM_GETIMAGELIST = 0x1108, TVM_SETIMAGELIST = 0x1109,
+                   TVM_GETNEXTITEM = 0x110A, TVM_SELECTITEM = 0x110B, TVM_GETEDITCONTROL = 0x110F,
+                   TVM_GETVISIBLECOUNT = 0x1110, TVM_HITTEST = 0x1111, TVM_CREATEDRAGIMAGE = 0x1112,
+                   TVM_SORTCHILDREN = 0x1113, TVM_ENSUREVISIBLE = 0x1114, TVM_SORTCHILDRENCB = 0x1115,
+                   TVM_ENDEDITLABELNOW = 0x1116, TVM_SETTOOLTIPS = 0x1118, TVM_GETTOOLTIPS = 0x1119,
+                   TVM_SETINSERTMARK = 0x111A, TVM_SETITEMHEIGHT = 0x111B, TVM_GETITEMHEIGHT = 0x111C,
+                   TVM_SETBKCOLOR = 0x111D, TVM_SETTEXTCOLOR = 0x111E, TVM_GETBKCOLOR = 0x111F,
+                   TVM_GETTEXTCOLOR = 0x1120, TVM_SETINSERTMARKCOLOR = 0x1125, TVM_GETINSERTMARKCOLOR = 0x1126,
+                   TVM_GETITEMSTATE = 0x1127, TVM_SETLINECOLOR = 0x1128, TVM_GETLINECOLOR = 0x1129,
+                   TVM_SETEXTENDEDSTYLE = 0x112C, TVM_GETEXTENDEDSTYLE = 0x112D, TVM_INSERTITEMW = 0x1132,
+                   TVM_GETITEMW = 0x113E, TVM_SETITEMW = 0x113F, TVM_GETISEARCHSTRINGW = 0x1140,
+                   TVM_EDITLABELW = 0x1141;
 constexpr unsigned TLM_SETFOCUSITEM = 0x1143, TLM_ISITEMVISIBLE = 0x1144, TLM_OPTION = 0x1145,
-                   TLM_SELECTCHILDS = 0x1146, TLM_FINDITEM = 0x1147,
-                   TLM_GETCOUNTPERPAGE = 0x1148, TLM_SETCOLUMNAUTOICON = 0x1149,
-                   TLM_SETCOLUMNAUTOEDIT = 0x114A, TLM_SORTCHILDRENEX = 0x114B,
-                   TLM_GETUSERDATA = 0x114C, TLM_GETUSERDATASIZE = 0x114D,
-                   TLM_SETUSERDATASIZE = 0x114E, TLM_GETCOLUMNWIDTH = 0x114F,
-                   TLM_SETCOLUMNWIDTH = 0x1150, TLM_GETCOLUMN = 0x1151, TLM_SETCOLUMN = 0x1152,
-                   TLM_GETROWOFITEM = 0x1153, TLM_GETROWCOUNT = 0x1154,
-                   TLM_GETITEMOFROW = 0x1155, TLM_GETITEMTEXTCOLOR = 0x1156,
-                   TLM_SETITEMTEXTCOLOR = 0x1157, TLM_GETITEMBKCOLOR = 0x1158,
-                   TLM_SETITEMBKCOLOR = 0x1159, TLM_SELECTDROPTARGET = 0x115A,
-                   TLM_SELECTSUBITEM = 0x115B, TLM_INSERTCOLUMN = 0x115C,
-                   TLM_DELETECOLUMN = 0x115D, TLM_GETCOLUMNCOUNT = 0x115E,
-                   TLM_GETHEADER = 0x115F;
+                   TLM_SELECTCHILDS = 0x1146, TLM_FINDITEM = 0x1147, TLM_GETCOUNTPERPAGE = 0x1148,
+                   TLM_SETCOLUMNAUTOICON = 0x1149, TLM_SETCOLUMNAUTOEDIT = 0x114A, TLM_SORTCHILDRENEX = 0x114B,
+                   TLM_GETUSERDATA = 0x114C, TLM_GETUSERDATASIZE = 0x114D, TLM_SETUSERDATASIZE = 0x114E,
+                   TLM_GETCOLUMNWIDTH = 0x114F, TLM_SETCOLUMNWIDTH = 0x1150, TLM_GETCOLUMN = 0x1151,
+                   TLM_SETCOLUMN = 0x1152, TLM_GETROWOFITEM = 0x1153, TLM_GETROWCOUNT = 0x1154,
+                   TLM_GETITEMOFROW = 0x1155, TLM_GETITEMTEXTCOLOR = 0x1156, TLM_SETITEMTEXTCOLOR = 0x1157,
+                   TLM_GETITEMBKCOLOR = 0x1158, TLM_SETITEMBKCOLOR = 0x1159, TLM_SELECTDROPTARGET = 0x115A,
+                   TLM_SELECTSUBITEM = 0x115B, TLM_INSERTCOLUMN = 0x115C, TLM_DELETECOLUMN = 0x115D,
+                   TLM_GETCOLUMNCOUNT = 0x115E, TLM_GETHEADER = 0x115F;
 
 // ---- records --------------------------------------------------------------------------------
 struct POINT {
-  int x = 0;
-  int y = 0;
+    int x = 0;
+    int y = 0;
 };
 
 struct RECT {
-  int left = 0;
-  int top = 0;
-  int right = 0;
-  int bottom = 0;
-  bool operator==(const RECT&) const = default;
+    int left = 0;
+    int top = 0;
+    int right = 0;
+    int bottom = 0;
+    bool operator==(const RECT&) const = default;
 };
 
 // One item or cell as callers set and read it. With TLIF_SUBITEM the column travels in
 // cChildren. textCallback stands for the text-callback marker (text asked from the owner).
 struct TVITEMW {
-  std::uint32_t mask = 0;
-  HTREEITEM hItem = 0;
-  std::uint32_t state = 0;
-  std::uint32_t stateMask = 0;
-  QString pszText;
-  bool textCallback = false;
-  const QString* textPtr = nullptr;  // filled by a get with TLIF_TEXTPTR
-  int cchTextMax = 0;
-  int iImage = 0;
-  int iSelectedImage = 0;
-  int cChildren = 0;
-  LPARAM lParam = 0;
+    std::uint32_t mask = 0;
+    HTREEITEM hItem = 0;
+    std::uint32_t state = 0;
+    std::uint32_t stateMask = 0;
+    QString pszText;
+    bool textCallback = false;
+    const QString* textPtr = nullptr; // filled by a get with TLIF_TEXTPTR
+    int cchTextMax = 0;
+    int iImage = 0;
+    int iSelectedImage = 0;
+    int cChildren = 0;
+    LPARAM lParam = 0;
 };
 
 // Compare callback of a sorted insertion: item, item's text, new text, item's lParam, new lParam.
 // Negative: the new item goes before the item compared with; positive: after it; 0: directly before.
-using TreeListInsertCompare =
-    std::function<int(HTREEITEM, const QString&, const QString&, LPARAM, LPARAM)>;
+using TreeListInsertCompare = std::function<int(HTREEITEM, const QString&, const QString&, LPARAM, LPARAM)>;
 
 struct TVINSERTSTRUCTW {
-  HTREEITEM hParent = TVI_ROOT;
-  HTREEITEM hInsertAfter = TVI_LAST;
-  TVITEMW item;
-  TreeListInsertCompare compare;  // used with TLI_SORTCB
+    HTREEITEM hParent = TVI_ROOT;
+    HTREEITEM hInsertAfter = TVI_LAST;
+    TVITEMW item;
+    TreeListInsertCompare compare; // used with TLI_SORTCB
 };
 
 // Standard sort: lParam 1, lParam 2, sort lParam.
 struct TVSORTCB {
-  HTREEITEM hParent = TVI_ROOT;
-  std::function<int(LPARAM, LPARAM, LPARAM)> lpfnCompare;
-  LPARAM lParam = 0;
+    HTREEITEM hParent = TVI_ROOT;
+    std::function<int(LPARAM, LPARAM, LPARAM)> lpfnCompare;
+    LPARAM lParam = 0;
 };
 
 // Extended sort: item 1, item 2, lParam 1, lParam 2, sort lParam.
 struct TVSORTEX {
-  HTREEITEM hParent = TVI_ROOT;
-  std::function<int(HTREEITEM, HTREEITEM, LPARAM, LPARAM, LPARAM)> lpfnCompare;
-  LPARAM lParam = 0;
+    HTREEITEM hParent = TVI_ROOT;
+    std::function<int(HTREEITEM, HTREEITEM, LPARAM, LPARAM, LPARAM)> lpfnCompare;
+    LPARAM lParam = 0;
 };
 
 struct TVFIND {
-  std::uint32_t uFlags = 0;
-  int uColumn = 0;
-  std::uint32_t uState = 0;
-  std::uint32_t uStateMask = 0;
-  LPARAM lParam = 0;
-  QString pText;
+    std::uint32_t uFlags = 0;
+    int uColumn = 0;
+    std::uint32_t uState = 0;
+    std::uint32_t uStateMask = 0;
+    LPARAM lParam = 0;
+    QString pText;
 };
 
 struct LVCOLUMNW {
-  std::uint32_t mask = 0;
-  int fmt = 0;
-  int cx = 0;
-  QString pszText;
-  int cchTextMax = 0;
-  int iSubItem = 0;
-  int iImage = 0;
-  int iOrder = 0;
+    std::uint32_t mask = 0;
+    int fmt = 0;
+    int cx = 0;
+    QString pszText;
+    int cchTextMax = 0;
+    int iSubItem = 0;
+    int iImage = 0;
+    int iOrder = 0;
 };
 
 struct TVHITTESTINFO {
-  POINT pt;
-  std::uint32_t flags = 0;
-  HTREEITEM hItem = 0;
+    POINT pt;
+    std::uint32_t flags = 0;
+    HTREEITEM hItem = 0;
 };
 
 // Every notification the control sends to its owner. Which fields are meaningful depends on the
 // code, as for the records of the tree-view family: NMTREEVIEW (action, itemOld, itemNew, ptDrag),
 // NMTVDISPINFO (itemNew), key notifications (wVKey, keyFlags) and the start-edit record.
 struct NMTREEVIEWW {
-  int code = 0;
-  std::uintptr_t idFrom = 0;
-  std::uint32_t action = 0;
-  TVITEMW itemOld;
-  TVITEMW itemNew;
-  POINT ptDrag;
-  // key notifications
-  std::uint32_t wVKey = 0;
-  LPARAM keyFlags = 0;
-  // start of an edit
-  std::uint32_t uAction = 0;  // the cause
-  int uHeight = 0;            // drop width
-  int uMaxEntries = 255;
-  QString pTextEntries;
-  QStringList pTextList;
-  bool hasTextEntries = false;
-  bool hasTextList = false;
+    int code = 0;
+    std::uintptr_t idFrom = 0;
+    std::uint32_t action = 0;
+    TVITEMW itemOld;
+    TVITEMW itemNew;
+    POINT ptDrag;
+    // key notifications
+    std::uint32_t wVKey = 0;
+    LPARAM keyFlags = 0;
+    // start of an edit
+    std::uint32_t uAction = 0; // the cause
+    int uHeight = 0;           // drop width
+    int uMaxEntries = 255;
+    QString pTextEntries;
+    QStringList pTextList;
+    bool hasTextEntries = false;
+    bool hasTextList = false;
 };
 
 // The owner's synchronous answer to a notification has the meaning of the message's result.
 using TreeListNotifyHook = std::function<LRESULT(NMTREEVIEWW&)>;
 
 // Colour conversions: COLORREF is 0x00BBGGRR.
-constexpr COLORREF RGB(int r, int g, int b) {
-  return static_cast<COLORREF>((r & 0xFF) | ((g & 0xFF) << 8) | ((b & 0xFF) << 16));
+constexpr COLORREF RGB(int r, int g, int b)
+{
+    return static_cast<COLORREF>((r & 0xFF) | ((g & 0xFF) << 8) | ((b & 0xFF) << 16));
 }
 constexpr int GetRValue(COLORREF c) { return static_cast<int>(c & 0xFF); }
 constexpr int GetGValue(COLORREF c) { return static_cast<int>((c >> 8) & 0xFF); }

@@ -50,7 +50,7 @@ double WToF(const QString& text)
     if (s.size() > 2 && s[0] == '0' && (s[1] == 'x' || s[1] == 'X')) {
         res = std::from_chars(b + 2, e, v, std::chars_format::hex);
         if (res.ec == std::errc::invalid_argument)
-            v = 0;  // "0x" alone reads as the 0 before it
+            v = 0; // "0x" alone reads as the 0 before it
     } else {
         res = std::from_chars(b, e, v, std::chars_format::general);
         if (res.ec == std::errc::invalid_argument)

@@ -11,14 +11,13 @@ QString Bounded(const QString& text, int maxChars)
         --n;
     return text.left(n);
 }
-}  // namespace FunCodeText
+} // namespace FunCodeText
 
 using namespace FunCodeText;
 
-int CFunCodeGroup::AddParameter(int32_t comAddr, int32_t ethAddr, int32_t funCode,
-                                const QString& name, const QString& defaultVal,
-                                const QString& minVal, const QString& maxVal, const QString& unit,
-                                int16_t scale, int32_t writeLevel, int32_t noRead,
+int CFunCodeGroup::AddParameter(int32_t comAddr, int32_t ethAddr, int32_t funCode, const QString& name,
+                                const QString& defaultVal, const QString& minVal, const QString& maxVal,
+                                const QString& unit, int16_t scale, int32_t writeLevel, int32_t noRead,
                                 int32_t showLevel)
 {
     if (count >= kMaxParams || name.isNull())

@@ -20,9 +20,9 @@ struct tagFunCodeLimit {
 
 // One entry of a parameter's option list; the nodes keep table order.
 struct tagFunCodeOption {
-    QString text;                             // whole option line, number and colon included
-    std::unique_ptr<tagFunCodeOption> next;   // null at the end of the list
-    int32_t value = 0;                        // option number
+    QString text;                           // whole option line, number and colon included
+    std::unique_ptr<tagFunCodeOption> next; // null at the end of the list
+    int32_t value = 0;                      // option number
 };
 
 struct tagFunCodeParam {
@@ -31,13 +31,13 @@ struct tagFunCodeParam {
     int32_t funCode = 0;
     QString name;
     QString defaultVal;
-    int32_t writeLevel = 0;                   // 2 marks a read-only parameter
-    int32_t noRead = 0;                       // 2 when hidden
-    int32_t showLevel = 0;                    // 0 options, 1 decimal, 2 hexadecimal, 3 hidden
+    int32_t writeLevel = 0; // 2 marks a read-only parameter
+    int32_t noRead = 0;     // 2 when hidden
+    int32_t showLevel = 0;  // 0 options, 1 decimal, 2 hexadecimal, 3 hidden
     std::unique_ptr<tagFunCodeOption> options;
     QString unit;
     uint8_t optionCount = 0;
-    int16_t scale = 1;                        // signed power of ten; negative marks a signed value
+    int16_t scale = 1; // signed power of ten; negative marks a signed value
     tagFunCodeLimit minLimit;
     tagFunCodeLimit maxLimit;
     QString minVal;
@@ -48,13 +48,13 @@ struct tagFunCodeParam {
 namespace FunCodeText {
 constexpr int kParamName = 511;
 constexpr int kDefault = 99;
-constexpr int kShort = 19;                    // unit, minVal, maxVal
+constexpr int kShort = 19; // unit, minVal, maxVal
 constexpr int kOption = 511;
 constexpr int kGroupName = 199;
 constexpr int kMaxParams = 100;
 constexpr int kMaxOptions = 255;
 QString Bounded(const QString& text, int maxChars);
-}  // namespace FunCodeText
+} // namespace FunCodeText
 
 class CFunCodeGroup {
 public:
@@ -65,10 +65,9 @@ public:
     CFunCodeGroup& operator=(CFunCodeGroup&&) = default;
 
     // A null name (QString()) is refused like a null pointer; an empty one is accepted.
-    int AddParameter(int32_t comAddr, int32_t ethAddr, int32_t funCode, const QString& name,
-                     const QString& defaultVal, const QString& minVal, const QString& maxVal,
-                     const QString& unit, int16_t scale, int32_t writeLevel, int32_t noRead,
-                     int32_t showLevel);
+    int AddParameter(int32_t comAddr, int32_t ethAddr, int32_t funCode, const QString& name, const QString& defaultVal,
+                     const QString& minVal, const QString& maxVal, const QString& unit, int16_t scale,
+                     int32_t writeLevel, int32_t noRead, int32_t showLevel);
     int AddOption(int position, const QString& text, int32_t value);
     uint8_t GetOptionCount(int position) const;
     const tagFunCodeOption* GetOptionList(int position) const;
@@ -155,9 +154,9 @@ struct tagSDSignalItem {
     QString unit;
     int32_t sigCode = 0;
     int32_t associatedPara = 0;
-    int32_t sdColumn7 = 0;                    // bit signal: 0 for a register value
-    int32_t sdColumn9 = 0;                    // rated scale: power of ten of the converted unit
-    int32_t sdColumn3 = 0;                    // conversion kind 0 to 6, as a signal's sigDataType
+    int32_t sdColumn7 = 0; // bit signal: 0 for a register value
+    int32_t sdColumn9 = 0; // rated scale: power of ten of the converted unit
+    int32_t sdColumn3 = 0; // conversion kind 0 to 6, as a signal's sigDataType
 
     // The SD-card import reads the conversion by these names; the shipped SDSIGNAL tables hold
     // them in columns 3 and 9.

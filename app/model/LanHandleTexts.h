@@ -8,10 +8,7 @@ class CLanHandleTexts : public IModelTexts {
 public:
     explicit CLanHandleTexts(const CKXLanHandle* lan) : m_lan(lan) {}
     // The handler answers from any thread, as the loader's worker threads need.
-    QString LoadIniString(const QString& key) const override
-    {
-        return m_lan ? m_lan->LoadIniString(key) : QString();
-    }
+    QString LoadIniString(const QString& key) const override { return m_lan ? m_lan->LoadIniString(key) : QString(); }
 
 private:
     const CKXLanHandle* m_lan;

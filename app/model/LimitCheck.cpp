@@ -40,7 +40,7 @@ namespace {
 
 bool NamesParameter(const QString& limit) { return limit.startsWith(QLatin1Char('P')); }
 
-}  // namespace
+} // namespace
 
 tagLimitValue CheckParameterValue(int group, int index, const QString& text, const QString& model,
                                   const QString& version, int address)
@@ -74,9 +74,7 @@ tagLimitValue CheckParameterValue(int group, int index, const QString& text, con
     r.index = index;
 
     switch (p->showLevel) {
-    case 0:
-        r.valid = true;
-        return r;
+    case 0: r.valid = true; return r;
     case 2: {
         const QString upper = text.toUpper();
         if (!upper.startsWith(QLatin1String("0X")))

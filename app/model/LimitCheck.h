@@ -9,16 +9,16 @@
 #include <cstdint>
 
 struct tagLimitValue {
-    int32_t group = -1;          // -1 for a parameter of the extra group, checked by register
+    int32_t group = -1; // -1 for a parameter of the extra group, checked by register
     int32_t index = -1;
-    int32_t address = -1;        // register of a parameter checked by register, else -1
-    QString maxText;             // upper limit text; the named parameter's value once read
+    int32_t address = -1; // register of a parameter checked by register, else -1
+    QString maxText;      // upper limit text; the named parameter's value once read
     QString minText;
-    QString newText;             // as typed
-    QString oldText;             // the value text shown before the edit (set by the caller)
-    bool valid = false;          // passed every check that could be made now
-    bool limitIsParam = false;   // a limit names another parameter and is still to be checked
-    int32_t minParamAddr = -1;   // register of the parameter the lower limit names; -1 none or read
+    QString newText;           // as typed
+    QString oldText;           // the value text shown before the edit (set by the caller)
+    bool valid = false;        // passed every check that could be made now
+    bool limitIsParam = false; // a limit names another parameter and is still to be checked
+    int32_t minParamAddr = -1; // register of the parameter the lower limit names; -1 none or read
     int32_t maxParamAddr = -1;
 };
 

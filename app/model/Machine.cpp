@@ -21,7 +21,7 @@ std::atomic<IMachineTaskObserver*> g_taskObserver{nullptr};
 std::atomic<CCommuClock*> g_clock{nullptr};
 std::atomic<bool> g_hiddenMode{false};
 
-std::mutex g_textLock;  // the placeholder cache and the two error tables
+std::mutex g_textLock; // the placeholder cache and the two error tables
 QString g_unknownText;
 QString g_errorTable20[20];
 QString g_errorTable10[10];
@@ -31,7 +31,7 @@ std::map<std::uint64_t, CMachine*> g_live;
 
 QString Key(const char* key) { return ModelText(QLatin1String(key)); }
 
-}  // namespace
+} // namespace
 
 void SetMachineViews(IMachineViews* views) { g_views = views; }
 IMachineViews* GetMachineViews() { return g_views.load(); }
@@ -280,12 +280,9 @@ int CMachine::GetFaultAddress() const
 int CMachine::GetFaultRecordAddress() const
 {
     switch (ModelQuirks::FaultStartFormOf(modelKind)) {
-    case ModelQuirks::FaultStartForm::GroupTimes100:
-        return IndexToAddress(faultStartAddr / 100, faultStartAddr % 100);
-    case ModelQuirks::FaultStartForm::Register:
-        return faultStartAddr;
-    case ModelQuirks::FaultStartForm::GroupShift8:
-        break;
+    case ModelQuirks::FaultStartForm::GroupTimes100: return IndexToAddress(faultStartAddr / 100, faultStartAddr % 100);
+    case ModelQuirks::FaultStartForm::Register: return faultStartAddr;
+    case ModelQuirks::FaultStartForm::GroupShift8: break;
     }
     return IndexToAddress(faultStartAddr >> 8, faultStartAddr & 0xFF);
 }
@@ -400,12 +397,9 @@ int CMachine::IndexToAddress(int group, int index) const
         return -1;
     switch (GetCommType()) {
     case COMM_TYPE_SERIAL:
-    case COMM_TYPE_MODBUS_TCP:
-        return p->comAddr;
-    case COMM_TYPE_ETHERNET_UDP:
-        return p->ethAddr;
-    default:
-        return -1;
+    case COMM_TYPE_MODBUS_TCP: return p->comAddr;
+    case COMM_TYPE_ETHERNET_UDP: return p->ethAddr;
+    default: return -1;
     }
 }
 
@@ -424,12 +418,9 @@ int CMachine::GetStatusAddress(int item) const
     const tagStatusItem& it = funCodeData->statusTable->items[item];
     switch (GetCommType()) {
     case COMM_TYPE_SERIAL:
-    case COMM_TYPE_MODBUS_TCP:
-        return it.comAddr;
-    case COMM_TYPE_ETHERNET_UDP:
-        return it.ethAddr;
-    default:
-        return -1;
+    case COMM_TYPE_MODBUS_TCP: return it.comAddr;
+    case COMM_TYPE_ETHERNET_UDP: return it.ethAddr;
+    default: return -1;
     }
 }
 
@@ -484,7 +475,7 @@ int ScaleDecimals(int s)
     return n;
 }
 
-}  // namespace
+} // namespace
 
 QString CMachine::FormatValue(int group, int index, u16 value) const
 {
@@ -591,8 +582,8 @@ QString CMachine::RunStateText() const
     const char* key = nullptr;
     if (modelRow->statusType == 1) {
         if (modelKind == ModelKind::VQ610DCDC) {
-            static const char* const k[] = {"IDS_CMachineStatus_str8", "IDS_CMachineStatus_str9",
-                                            "IDS_CMachine_str11",      "IDS_CMachine_str12",
+            static const char* const k[] = {"IDS_CMachineStatus_str8",  "IDS_CMachineStatus_str9",
+                                            "IDS_CMachine_str11",       "IDS_CMachine_str12",
                                             "IDS_CMachineStatus_str10", "IDS_CMachineStatus_str7"};
             if (word <= 5)
                 key = k[word];

@@ -49,8 +49,8 @@ struct tagDownResult {
 
 // A read run: parameters of consecutive indexes of one group whose registers follow each other.
 struct tagReadRun {
-    int start = 0;   // first register
-    int count = 0;   // registers
+    int start = 0; // first register
+    int count = 0; // registers
     int group = 0;
     // The packed form start << 16 | count the callers of the original interface use.
     int Packed() const { return (start << 16) | count; }
@@ -212,14 +212,14 @@ public:
     std::vector<int> GetOsciItems() const;
 
     // --- answers (task callbacks, run on the channel manager's thread) ---
-    static void OnAnswer(void* user, int id, u32 address, u8 functionCode, int reg, int count, u16* data,
-                         int tag, enCommuType type, enCommuState state, u8 result);
-    static void OnOsciWriteAnswer(void* user, int id, u32 address, u8 functionCode, int reg, int count,
-                                  u16* data, int tag, enCommuType type, enCommuState state, u8 result);
-    static void OnLinkAnswer(void* user, int id, u32 address, u8 functionCode, int reg, int count, u16* data,
-                             int tag, enCommuType type, enCommuState state, u8 result);
-    static void OnTransferAnswer(void* user, int id, u32 address, u8 functionCode, int reg, int count,
-                                 u16* data, int tag, enCommuType type, enCommuState state, u8 result);
+    static void OnAnswer(void* user, int id, u32 address, u8 functionCode, int reg, int count, u16* data, int tag,
+                         enCommuType type, enCommuState state, u8 result);
+    static void OnOsciWriteAnswer(void* user, int id, u32 address, u8 functionCode, int reg, int count, u16* data,
+                                  int tag, enCommuType type, enCommuState state, u8 result);
+    static void OnLinkAnswer(void* user, int id, u32 address, u8 functionCode, int reg, int count, u16* data, int tag,
+                             enCommuType type, enCommuState state, u8 result);
+    static void OnTransferAnswer(void* user, int id, u32 address, u8 functionCode, int reg, int count, u16* data,
+                                 int tag, enCommuType type, enCommuState state, u8 result);
     void SetConnState(int state);
     bool IsTypeCodeAccepted(int code) const;
 
@@ -252,13 +252,13 @@ public:
     u16 unitAlarmWords[4] = {};
     u16 cabinetCount = 0;
     int controlChannel = 0;
-    tagSignalTable* pSignalTable = nullptr;   // set and read by the oscilloscope
-    int osciChannelCount = 0;                 // owned by the oscilloscope
-    bool osciActive = false;                  // owned by the oscilloscope
-    u16 umpxUnitBlocks[5][36] = {};           // 0x304A, 0x3020, 0x3090, 0x30D6, 0x5000
+    tagSignalTable* pSignalTable = nullptr; // set and read by the oscilloscope
+    int osciChannelCount = 0;               // owned by the oscilloscope
+    bool osciActive = false;                // owned by the oscilloscope
+    u16 umpxUnitBlocks[5][36] = {};         // 0x304A, 0x3020, 0x3090, 0x30D6, 0x5000
     u16 proStatusWord = 0;
     int umpxControlChannel = 0;
-    u16 umpxWords[9] = {};                    // status items 1, 8, 9, 6, 7, 5, 3, register 0x301A, item 2
+    u16 umpxWords[9] = {}; // status items 1, 8, 9, 6, 7, 5, 3, register 0x301A, item 2
     u16 umpxFaultWords[4] = {};
     double degreeValue = 0.0;
     u16 status[kStatusItems] = {};
@@ -272,7 +272,7 @@ private:
     struct tagPendingWrite {
         int group = -1;
         int index = -1;
-        u16 previous = 0;   // the value the table held before the write
+        u16 previous = 0; // the value the table held before the write
         int reg = -1;
     };
 
@@ -341,7 +341,7 @@ private:
     std::atomic<CCommuManage*> commuManage{nullptr};
     CConverterFile* converterFile = nullptr;
 
-    std::mutex probeLock;    // the prober's use of the channel manager against its release
+    std::mutex probeLock; // the prober's use of the channel manager against its release
     std::thread recorderThread;
     std::thread reconnectThread;
     std::atomic<bool> stopFlag{false};
@@ -367,21 +367,21 @@ private:
     int lastGroup = -1;
     int lastIndex = -1;
     u16 lastValue = 0;
-    u16 lastPrevious = 0;                           // what the last SetValue replaced
-    std::map<int, tagPendingWrite> pendingWrites;   // by task tag
+    u16 lastPrevious = 0;                         // what the last SetValue replaced
+    std::map<int, tagPendingWrite> pendingWrites; // by task tag
     int nextWriteTag = 1;
-    int faultDetailTag = 0;                         // tag of the one read that asked for fault details
+    int faultDetailTag = 0; // tag of the one read that asked for fault details
     std::list<std::unique_ptr<tagLimitValue>> pendingLimits;
     std::map<const tagLimitValue*, std::chrono::steady_clock::time_point> limitDeadlines;
     std::vector<std::unique_ptr<tagDownResult>> transferResults;
     std::vector<int> osciItems;
-    int runStateBlockId = 0;                        // the status block holding item 0, and its period
+    int runStateBlockId = 0; // the status block holding item 0, and its period
     int runStateBlockPeriod = 0;
     int typeCheckState = TYPE_CHECK_NONE;
     int readTypeCode = 0;
     bool isCurrent = false;
-    std::set<std::pair<int, int>> reportedRefusals;  // (identity, register) said once per connect
-    std::set<int> liveCyclicReads;  // cyclic reads queued since their identity was last removed
+    std::set<std::pair<int, int>> reportedRefusals; // (identity, register) said once per connect
+    std::set<int> liveCyclicReads;                  // cyclic reads queued since their identity was last removed
 };
 
 // The drive with that serial number while it exists (user interface thread: drives are created

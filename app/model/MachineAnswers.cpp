@@ -13,8 +13,7 @@ namespace {
 
 CMachine* Registered(void* user) { return static_cast<CMachine*>(g_CommuAction.GetMachine(user)); }
 
-
-}  // namespace
+} // namespace
 
 // ---------------------------------------------------------------------------------------------
 // Callbacks
@@ -90,7 +89,7 @@ void CMachine::HandleLinkAnswer(u8 result)
         return;
     }
     if (result > TASK_RESULT_TIMEOUT)
-        return;  // a damaged answer says nothing about the link
+        return; // a damaged answer says nothing about the link
     if (connState.load() == MACHINE_STATE_DISCONNECTED) {
         MakeAllTasksReady();
         ReadBlock(GetTypeCodeAddress(), 0, 1);

@@ -5,7 +5,7 @@
 namespace {
 std::mutex g_singletonLock;
 CMachineConfigList* g_list = nullptr;
-}  // namespace
+} // namespace
 
 CMachineConfigList* GetMachineConfigList()
 {
@@ -85,9 +85,8 @@ CFunCodeData* CMachineConfigList::GetOrCreate(const QString& model, const QStrin
     for (const auto& cfg : configs)
         if (cfg->model == model && cfg->version == version)
             return cfg->data.get();
-    const bool listed = std::any_of(std::begin(rows), std::end(rows), [&](const auto& r) {
-        return r && r->machineName == model;
-    });
+    const bool listed =
+        std::any_of(std::begin(rows), std::end(rows), [&](const auto& r) { return r && r->machineName == model; });
     if (!listed)
         return nullptr;
     auto cfg = std::make_unique<tagMachineConfig>();
@@ -113,8 +112,7 @@ CFunCodeData* CMachineConfigList::Find(const QString& model, const QString& vers
 bool CMachineConfigList::IsKnown(const QString& model) const
 {
     std::lock_guard<std::mutex> guard(m_lock);
-    return std::any_of(configs.begin(), configs.end(),
-                       [&](const auto& cfg) { return cfg->model == model; });
+    return std::any_of(configs.begin(), configs.end(), [&](const auto& cfg) { return cfg->model == model; });
 }
 
 int CMachineConfigList::GetConfigCount() const

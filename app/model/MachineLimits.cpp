@@ -55,7 +55,7 @@ bool SameCheck(const tagLimitValue& a, const tagLimitValue& b)
     return a.group == b.group && a.index == b.index;
 }
 
-}  // namespace
+} // namespace
 
 int CMachine::GetPendingLimitCount() const
 {
@@ -105,7 +105,8 @@ void CMachine::CheckDependentLimits(tagLimitValue record)
             }
             pending = copy.get();
             pendingLimits.push_back(std::move(copy));
-            limitDeadlines[pending] = std::chrono::steady_clock::now() + std::chrono::milliseconds(LimitCheckTimeoutMs());
+            limitDeadlines[pending] =
+                std::chrono::steady_clock::now() + std::chrono::milliseconds(LimitCheckTimeoutMs());
             pending = nullptr;
         }
     }
@@ -135,9 +136,8 @@ bool CMachine::OnLimitAnswer(int reg, u16 value)
     std::unique_ptr<tagLimitValue> done;
     {
         std::lock_guard<std::recursive_mutex> guard(lock);
-        auto it = std::find_if(pendingLimits.begin(), pendingLimits.end(), [reg](const auto& p) {
-            return p->minParamAddr == reg || p->maxParamAddr == reg;
-        });
+        auto it = std::find_if(pendingLimits.begin(), pendingLimits.end(),
+                               [reg](const auto& p) { return p->minParamAddr == reg || p->maxParamAddr == reg; });
         if (it == pendingLimits.end())
             return false;
         tagLimitValue& r = **it;

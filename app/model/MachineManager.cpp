@@ -72,7 +72,7 @@ bool LinksClash(const tagConverterInfo& a, const tagConverterInfo& b)
     return false;
 }
 
-}  // namespace
+} // namespace
 
 CMachineManager* GetMachineManager()
 {

@@ -17,8 +17,7 @@ public:
     // and must not call back into the drive. serial identifies the drive for its whole life and is
     // never given to another drive of the process, so a message of a drive that is gone can never
     // be taken for a newer drive at the same address.
-    virtual void PostMachineMessage(unsigned message, CMachine* machine, std::uint64_t serial,
-                                    std::int64_t lParam) = 0;
+    virtual void PostMachineMessage(unsigned message, CMachine* machine, std::uint64_t serial, std::int64_t lParam) = 0;
     // Runs work later on the user interface thread (completions that reach views or open a box).
     virtual void PostToUiThread(std::function<void()> work) = 0;
 };

@@ -17,7 +17,7 @@ void NoAnswer(void*, int, u32, u8, int, int, u16*, int, enCommuType, enCommuStat
 
 constexpr int kWriteIdSequenceShift = 16;
 
-}  // namespace
+} // namespace
 
 // ---------------------------------------------------------------------------------------------
 // Queue helpers
@@ -118,7 +118,7 @@ tagUserAction Action(int kind, int what, int idFrom = 0, int idTo = 0, int list 
     return a;
 }
 
-}  // namespace
+} // namespace
 
 void CMachine::MakeAllTasksReady() { ModifyTasks(Action(ACTION_ADDRESS, MODIFY_STATE), TASK_STATE_READY); }
 
@@ -206,8 +206,8 @@ bool CMachine::ConnectUdp(u16 dataPort, u16 osciPort)
         reportedRefusals.clear();
     }
     CCommuManage* held = commuManage.load();
-    if (held && ResumeOrRelease(held->UserGetCommuType() == COMMU_ETHERNET_UDP ? held->UserGetIsExist(dataPort, osciPort)
-                                                                                : 0))
+    if (held &&
+        ResumeOrRelease(held->UserGetCommuType() == COMMU_ETHERNET_UDP ? held->UserGetIsExist(dataPort, osciPort) : 0))
         return true;
     CCommuManage* m = g_CommuAction.GetEthernetUDPManager(dataPort, osciPort, this);
     if (!m) {
@@ -439,9 +439,8 @@ void CMachine::StopParameterWatch(int code)
             if (other >= run.start && other < run.start + run.count)
                 return;
         }
-        auto w = std::find_if(watchedRuns.begin(), watchedRuns.end(), [&run](const tagReadRun& r) {
-            return r.start == run.start && r.count == run.count;
-        });
+        auto w = std::find_if(watchedRuns.begin(), watchedRuns.end(),
+                              [&run](const tagReadRun& r) { return r.start == run.start && r.count == run.count; });
         if (w == watchedRuns.end())
             return;
         watchedRuns.erase(w);
@@ -547,7 +546,8 @@ void CMachine::StartMonitoring()
 
 void CMachine::StartHeartbeat()
 {
-    tagTaskItem t = NewTask(TASK_TYPE_PERIODIC, TASK_ID_LINK_WATCH, 3, 0, 1, HEARTBEAT_PERIOD_MS, &CMachine::OnLinkAnswer);
+    tagTaskItem t =
+        NewTask(TASK_TYPE_PERIODIC, TASK_ID_LINK_WATCH, 3, 0, 1, HEARTBEAT_PERIOD_MS, &CMachine::OnLinkAnswer);
     t.byRetry = 3;
     t.wTimeOut = ChannelIsUdp() ? 200 : 300;
     AddTask(t);
@@ -555,8 +555,8 @@ void CMachine::StartHeartbeat()
 
 void CMachine::WritePeriodic(int reg, u16 value)
 {
-    tagTaskItem t = NewTask(TASK_TYPE_PERIODIC, TASK_ID_LINK_WATCH + reg, 6, reg, 1, KEEP_ALIVE_PERIOD_MS,
-                            &CMachine::OnLinkAnswer);
+    tagTaskItem t =
+        NewTask(TASK_TYPE_PERIODIC, TASK_ID_LINK_WATCH + reg, 6, reg, 1, KEEP_ALIVE_PERIOD_MS, &CMachine::OnLinkAnswer);
     t.wData[0] = value;
     if (ChannelIsUdp()) {
         t.byRetry = 3;
@@ -656,7 +656,7 @@ void CMachine::StartOsciPolling()
         ModifyTasks(Action(ACTION_ADDRESS_ID, MODIFY_PERIOD, keptId, keptId), OSCI_KEPT_STATUS_PERIOD_MS);
     }
     // Runs need ascending registers: the items come in the order the channels were chosen.
-    std::vector<std::pair<int, int>> items;  // (register, item)
+    std::vector<std::pair<int, int>> items; // (register, item)
     for (int item : GetOsciItems()) {
         const int reg = GetStatusAddress(item);
         if (reg > 0)

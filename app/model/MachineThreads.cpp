@@ -17,7 +17,7 @@ constexpr int kProberPassMs = 200;
 constexpr int kMinSavePeriodMs = 1000;
 constexpr int kMaxRecordedItems = TableRows::kMaxRecordedStatusItems;
 
-}  // namespace
+} // namespace
 
 void CMachine::RecordStates()
 {
@@ -88,14 +88,14 @@ void CMachine::ReconnectLoop()
         CCommuManage* m = commuManage.load();
         tagManagerInfo* info = m ? g_CommuAction.GetManagerInfo(m) : nullptr;
         if (!info)
-            continue;  // a drive whose channel failed to open waits for a new connect
+            continue; // a drive whose channel failed to open waits for a new connect
         // Alone on its channel the drive is probed on every pass; drives sharing one are probed
         // every RETRY-TIME, so that they do not crowd the line.
         const long long interval = info->nRefCount > 1 ? GetRetryTime() : 0;
         if (interval > 0 && elapsed <= interval)
             continue;
-        tagTaskItem t = NewTask(TASK_TYPE_ONCE_FIRST, TASK_ID_RECONNECT_PROBE, 6, REG_KEEP_ALIVE, 1, 0,
-                                &CMachine::OnLinkAnswer);
+        tagTaskItem t =
+            NewTask(TASK_TYPE_ONCE_FIRST, TASK_ID_RECONNECT_PROBE, 6, REG_KEEP_ALIVE, 1, 0, &CMachine::OnLinkAnswer);
         t.wData[0] = 1;
         AddTask(t);
         last = now;

@@ -39,14 +39,14 @@ const char* const kTimeOut = "IDS_CMachine_str24";
 const char* const kWaitRead = "IDS_CMachine_str28";
 const char* const kRead = "IDS_CMachine_str29";
 const char* const kWritten = "IDS_CMachine_str30";
-const char* const kReadFailed = "IDS_CMachine_str31";   // %1: the cause
-const char* const kWriteFailed = "IDS_CMachine_str32";  // %1: the cause
+const char* const kReadFailed = "IDS_CMachine_str31";  // %1: the cause
+const char* const kWriteFailed = "IDS_CMachine_str32"; // %1: the cause
 const char* const kNoLink = "IDS_CMachine_str68";
-const char* const kNoParameter = "IDS_CMachine_str69";  // %1: Pgg.ii
-const char* const kReadOnly = "IDS_CMachine_str70";     // %1: Pgg.ii
-const char* const kOutOfLimits = "IDS_CMachine_str71";  // %1: Pgg.ii
+const char* const kNoParameter = "IDS_CMachine_str69"; // %1: Pgg.ii
+const char* const kReadOnly = "IDS_CMachine_str70";    // %1: Pgg.ii
+const char* const kOutOfLimits = "IDS_CMachine_str71"; // %1: Pgg.ii
 const char* const kNotQueued = "IDS_CMachine_str72";
-}  // namespace Keys
+} // namespace Keys
 
 QString Key(const char* key) { return ModelText(QLatin1String(key)); }
 
@@ -56,7 +56,8 @@ CMachine* Registered(void* user) { return static_cast<CMachine*>(g_CommuAction.G
 
 int TransferId(int reg, int count)
 {
-    return static_cast<int>(TASK_ID_TRANSFER + (static_cast<unsigned>(count) << 16) + static_cast<unsigned>(reg & 0xFFFF));
+    return static_cast<int>(TASK_ID_TRANSFER + (static_cast<unsigned>(count) << 16) +
+                            static_cast<unsigned>(reg & 0xFFFF));
 }
 
 std::unique_ptr<tagDownResult> NewResult(int start, int count, const QString& text, bool done)
@@ -94,7 +95,7 @@ bool WithinNumericLimits(const tagFunCodeParam& p, u16 raw)
     return true;
 }
 
-}  // namespace
+} // namespace
 
 // ---------------------------------------------------------------------------------------------
 // Results
@@ -188,7 +189,7 @@ int CMachine::Download(const std::vector<const tagValueInfo*>& list)
             continue;
         const u32 head = static_cast<u32>(rec->nValue[0]);
         if ((head & 0xFF) != 1)
-            continue;  // not chosen, or the header record
+            continue; // not chosen, or the header record
         const int group = static_cast<int>((head >> 24) & 0xFF);
         const int index = static_cast<int>((head >> 16) & 0xFF);
         if (group == hidden)
@@ -305,8 +306,8 @@ void CMachine::QueueUploadRead(std::unique_ptr<tagDownResult> result)
 // ---------------------------------------------------------------------------------------------
 // Answers (the channel manager's thread)
 
-void CMachine::OnTransferAnswer(void* user, int, u32, u8 functionCode, int reg, int count, u16* data, int,
-                                enCommuType, enCommuState, u8 result)
+void CMachine::OnTransferAnswer(void* user, int, u32, u8 functionCode, int reg, int count, u16* data, int, enCommuType,
+                                enCommuState, u8 result)
 {
     if (CMachine* m = Registered(user))
         m->HandleTransferAnswer(functionCode, reg, count, data, result);

@@ -6,16 +6,11 @@ ModelKind ModelKindOf(const QString& name)
         const char* name;
         ModelKind kind;
     } kNames[] = {
-        {"VQ7400", ModelKind::VQ7400},
-        {"uMPX", ModelKind::UMPX},
-        {"VQ150", ModelKind::VQ150},
-        {"VQ150PRO", ModelKind::VQ150PRO},
-        {"VQ610", ModelKind::VQ610},
-        {"VQ610RECTIFIER", ModelKind::VQ610Rectifier},
-        {"VQ610DCDC", ModelKind::VQ610DCDC},
-        {"VQ2300RECTIFIER", ModelKind::VQ2300Rectifier},
-        {"LRW530", ModelKind::LRW530},
-        {"LRW420B", ModelKind::LRW420B},
+        {"VQ7400", ModelKind::VQ7400},       {"uMPX", ModelKind::UMPX},
+        {"VQ150", ModelKind::VQ150},         {"VQ150PRO", ModelKind::VQ150PRO},
+        {"VQ610", ModelKind::VQ610},         {"VQ610RECTIFIER", ModelKind::VQ610Rectifier},
+        {"VQ610DCDC", ModelKind::VQ610DCDC}, {"VQ2300RECTIFIER", ModelKind::VQ2300Rectifier},
+        {"LRW530", ModelKind::LRW530},       {"LRW420B", ModelKind::LRW420B},
         {"HTN400", ModelKind::HTN400},
     };
     for (const auto& n : kNames) {
@@ -80,14 +75,13 @@ std::vector<ExtraBlock> ExtraBlocks(ModelKind kind, bool udpChannel)
         return {{4105, 202, true}, {4330, 4, false}, {1, 1, false}, {710, 1, false}, {4334, 2, false}};
     case ModelKind::UMPX:
         // Control channel, the second pair lock, then the five unit windows.
-        return {{0, 1, false},        {0x301A, 1, false}, {0x3020, 36, true}, {0x304A, 36, true},
+        return {{0, 1, false},      {0x301A, 1, false}, {0x3020, 36, true}, {0x304A, 36, true},
                 {0x3090, 36, true}, {0x30D6, 36, true}, {0x5000, 36, true}};
     case ModelKind::VQ150PRO:
         // The angle: two registers, at its Modbus address on Modbus links and at its Ethernet
         // address on UDP.
         return {{udpChannel ? 715 : 1807, 2, false}};
-    default:
-        return {};
+    default: return {};
     }
 }
 
@@ -98,4 +92,4 @@ std::vector<std::pair<int, int>> ScalingParameters(ModelKind kind, bool udpLink)
     return {};
 }
 
-}  // namespace ModelQuirks
+} // namespace ModelQuirks

@@ -10,16 +10,16 @@
 
 enum class ModelKind {
     Generic,
-    VQ7400,          // cascaded drive: unit record, 32-bit fault masks, alarm words, cabinets
-    UMPX,            // cascaded drive: unit windows, four fault-register words, alarm flag
-    VQ150,           // run-state word carries flags above its low four bits
-    VQ150PRO,        // angle read-out and progress word
-    VQ610,           // power-cell group 18
+    VQ7400,   // cascaded drive: unit record, 32-bit fault masks, alarm words, cabinets
+    UMPX,     // cascaded drive: unit windows, four fault-register words, alarm flag
+    VQ150,    // run-state word carries flags above its low four bits
+    VQ150PRO, // angle read-out and progress word
+    VQ610,    // power-cell group 18
     VQ610Rectifier,
-    VQ610DCDC,       // run states of a DC/DC converter
+    VQ610DCDC, // run states of a DC/DC converter
     VQ2300Rectifier,
-    LRW530,          // watched parameters also on UDP; own model code on UDP
-    LRW420B,         // three status values scaled by a parameter on UDP
+    LRW530,  // watched parameters also on UDP; own model code on UDP
+    LRW420B, // three status values scaled by a parameter on UDP
     HTN400,
 };
 
@@ -67,4 +67,4 @@ std::vector<ExtraBlock> ExtraBlocks(ModelKind kind, bool udpChannel);
 // them (LRW420B: P00.07 and P02.05); empty for other models or links.
 std::vector<std::pair<int, int>> ScalingParameters(ModelKind kind, bool udpLink);
 
-}  // namespace ModelQuirks
+} // namespace ModelQuirks

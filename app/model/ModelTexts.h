@@ -30,4 +30,4 @@ inline const char* const kBadFileAtScan = "IDS_CDlgloadResult_str9";
 inline const char* const kBadRefreshClass = "IDS_CReadExcelConfigure_str32";
 inline const char* const kDefaultOutOfRange = "IDS_CReadExcelConfigure_str33";
 inline const char* const kTooManyRecorded = "IDS_CReadExcelConfigure_str34";
-}  // namespace ModelKeys
+} // namespace ModelKeys

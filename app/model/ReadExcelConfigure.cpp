@@ -47,7 +47,7 @@ QString ModelOfFile(const QString& fileName)
     return us < 0 ? QString() : title.mid(us + 1);
 }
 
-}  // namespace
+} // namespace
 
 void LoadDataCallBack(void* user, int message, int a, int b)
 {
@@ -70,21 +70,13 @@ void ReleaseReadExcelConfigure()
     g_instance = nullptr;
 }
 
-CReadExcelConfigure::CReadExcelConfigure(const IModelTexts* texts, IModelLoadUi* ui,
-                                         CMachineConfigList* configList)
+CReadExcelConfigure::CReadExcelConfigure(const IModelTexts* texts, IModelLoadUi* ui, CMachineConfigList* configList)
     : m_texts(texts), m_ui(ui), m_configList(configList)
-{
-}
+{}
 
-CReadExcelConfigure::~CReadExcelConfigure()
-{
-    m_loader.exitThread();
-}
+CReadExcelConfigure::~CReadExcelConfigure() { m_loader.exitThread(); }
 
-CMachineConfigList& CReadExcelConfigure::List() const
-{
-    return m_configList ? *m_configList : *GetMachineConfigList();
-}
+CMachineConfigList& CReadExcelConfigure::List() const { return m_configList ? *m_configList : *GetMachineConfigList(); }
 
 QString CReadExcelConfigure::Text(const QString& key) const
 {
@@ -94,7 +86,8 @@ QString CReadExcelConfigure::Text(const QString& key) const
     return text.isEmpty() ? key : text;
 }
 
-template <class Pred> void CReadExcelConfigure::WaitFor(Pred pred)
+template <class Pred>
+void CReadExcelConfigure::WaitFor(Pred pred)
 {
     std::unique_lock<std::mutex> lk(m_stateLock);
     while (!pred())
@@ -186,8 +179,8 @@ bool CReadExcelConfigure::ListDatabaseTables(const QString& path, QStringList* n
     }
     char** table = nullptr;
     int rows = 0, cols = 0;
-    if (sqlite3_get_table(db, "SELECT name FROM sqlite_master WHERE type='table' ORDER BY name",
-                          &table, &rows, &cols, nullptr) == SQLITE_OK) {
+    if (sqlite3_get_table(db, "SELECT name FROM sqlite_master WHERE type='table' ORDER BY name", &table, &rows, &cols,
+                          nullptr) == SQLITE_OK) {
         for (int r = 1; r <= rows; ++r)
             for (int c = 0; c < cols; ++c)
                 if (const char* v = table[r * cols + c])
@@ -370,13 +363,12 @@ void CReadExcelConfigure::OnLoadDataEvent(int message, int a, int b)
         m_pendingFiles = m_loader.getFileCount();
         break;
     }
-    case LOAD_MSG_FILE_DONE:
-        {
-            std::lock_guard<std::mutex> guard(m_progressLock);
-            m_progressPos += b;
-            if (m_progress)
-                m_progress->SetProgressPos(static_cast<int>(std::min<long long>(m_progressPos, INT32_MAX)));
-        }
+    case LOAD_MSG_FILE_DONE: {
+        std::lock_guard<std::mutex> guard(m_progressLock);
+        m_progressPos += b;
+        if (m_progress)
+            m_progress->SetProgressPos(static_cast<int>(std::min<long long>(m_progressPos, INT32_MAX)));
+    }
         if (a >= 0) {
             ParseLoadedFile(a);
             std::lock_guard<std::mutex> guard(m_stateLock);
@@ -395,15 +387,11 @@ void CReadExcelConfigure::OnLoadDataEvent(int message, int a, int b)
         m_stateChanged.notify_all();
         break;
     }
-    default:
-        break;
+    default: break;
     }
 }
 
-QString CReadExcelConfigure::FilePath(int index)
-{
-    return FromStd(m_loader.getResult(index).szPath);
-}
+QString CReadExcelConfigure::FilePath(int index) { return FromStd(m_loader.getResult(index).szPath); }
 
 void CReadExcelConfigure::SetLoadResult(const QString& path, bool success, const QString& text)
 {
@@ -535,23 +523,23 @@ int CReadExcelConfigure::ParseFunCodeTable(int index, const QString& table, CFun
     return 0;
 }
 
-#define KIVORA_TABLE_READER(Member, Type, Reader)                                        \
-    int CReadExcelConfigure::Member(int index, const QString& table, Type* target)       \
-    {                                                                                    \
-        if (!target)                                                                     \
-            return -1;                                                                   \
-        const CStdStringArray* buffer = m_loader.getTableDataBuffer(index, ToStd(table)); \
-        if (!buffer) {                                                                   \
-            ReportMissingTable(index, table);                                            \
-            return -1;                                                                   \
-        }                                                                                \
-        CLoaderGrid grid(buffer);                                                        \
-        tagReadFault fault;                                                              \
-        if (TableRows::Reader(grid, *target, &fault) != 0) {                             \
-            Report(index, fault);                                                        \
-            return -1;                                                                   \
-        }                                                                                \
-        return 0;                                                                        \
+#define KIVORA_TABLE_READER(Member, Type, Reader)                                                                      \
+    int CReadExcelConfigure::Member(int index, const QString& table, Type* target)                                     \
+    {                                                                                                                  \
+        if (!target)                                                                                                   \
+            return -1;                                                                                                 \
+        const CStdStringArray* buffer = m_loader.getTableDataBuffer(index, ToStd(table));                              \
+        if (!buffer) {                                                                                                 \
+            ReportMissingTable(index, table);                                                                          \
+            return -1;                                                                                                 \
+        }                                                                                                              \
+        CLoaderGrid grid(buffer);                                                                                      \
+        tagReadFault fault;                                                                                            \
+        if (TableRows::Reader(grid, *target, &fault) != 0) {                                                           \
+            Report(index, fault);                                                                                      \
+            return -1;                                                                                                 \
+        }                                                                                                              \
+        return 0;                                                                                                      \
     }
 
 KIVORA_TABLE_READER(ParseStatusTable, tagStatusTable, ReadStatusTable)

@@ -27,8 +27,7 @@ class CReadExcelConfigure {
 public:
     // texts, ui: the language handler and the windows; both must outlive this object.
     // configList: the model list to fill (the program's singleton when null).
-    CReadExcelConfigure(const IModelTexts* texts, IModelLoadUi* ui,
-                        CMachineConfigList* configList = nullptr);
+    CReadExcelConfigure(const IModelTexts* texts, IModelLoadUi* ui, CMachineConfigList* configList = nullptr);
     ~CReadExcelConfigure();
     CReadExcelConfigure(const CReadExcelConfigure&) = delete;
     CReadExcelConfigure& operator=(const CReadExcelConfigure&) = delete;
@@ -83,25 +82,26 @@ private:
     void Report(int index, const tagReadFault& fault);
     void ReportMissingTable(int index, const QString& table);
     // Waits in 100 ms steps until the predicate holds.
-    template <class Pred> void WaitFor(Pred pred);
+    template <class Pred>
+    void WaitFor(Pred pred);
     void ShowLoadErrors();
 
     const IModelTexts* m_texts;
     IModelLoadUi* m_ui;
     CMachineConfigList* m_configList;
 
-    std::map<QString, QStringList> m_tableNames;   // model -> table names of its files
-    std::map<QString, QStringList> m_fileTables;   // file path -> its own table names
+    std::map<QString, QStringList> m_tableNames; // model -> table names of its files
+    std::map<QString, QStringList> m_fileTables; // file path -> its own table names
     QStringList m_badFiles;
-    std::map<QString, QStringList> m_modelFiles;   // model -> its database files
+    std::map<QString, QStringList> m_modelFiles; // model -> its database files
 
     std::mutex m_stateLock;
     std::condition_variable m_stateChanged;
     std::atomic<int> m_pendingFiles{0};
     std::atomic<bool> m_loadDone{false};
 
-    std::mutex m_dispatchLock;     // one file is parsed at a time
-    std::mutex m_progressLock;     // guards m_progress and m_progressPos
+    std::mutex m_dispatchLock; // one file is parsed at a time
+    std::mutex m_progressLock; // guards m_progress and m_progressPos
     IDlgMyProgress* m_progress = nullptr;
     long long m_progressPos = 0;
 

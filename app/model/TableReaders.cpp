@@ -15,8 +15,7 @@ namespace {
 
 constexpr char16_t kFullWidthColon = 0xFF1A;
 
-bool Fail(tagReadFault* fault, const char* key, int rowIndex, int col,
-          tagReadFault::Args args = tagReadFault::RowCol)
+bool Fail(tagReadFault* fault, const char* key, int rowIndex, int col, tagReadFault::Args args = tagReadFault::RowCol)
 {
     if (fault) {
         fault->key = QString::fromLatin1(key);
@@ -32,8 +31,7 @@ bool TakeTwoDigits(const QString& text, int& pos, int& value)
 {
     int digits = 0;
     value = 0;
-    while (pos < text.size() && digits < 3 && text.at(pos).unicode() >= '0' &&
-           text.at(pos).unicode() <= '9') {
+    while (pos < text.size() && digits < 3 && text.at(pos).unicode() >= '0' && text.at(pos).unicode() <= '9') {
         value = value * 10 + (text.at(pos).unicode() - '0');
         ++pos;
         ++digits;
@@ -119,7 +117,7 @@ bool FillOne(QString& text, const char* placeholder, int value)
     return true;
 }
 
-}  // namespace
+} // namespace
 
 QString FormatFault(const tagReadFault& fault, const IModelTexts& texts)
 {
@@ -270,8 +268,7 @@ uint16_t DefaultRawValue(const QString& text, int16_t scale, const QString& byMo
     return static_cast<uint16_t>(static_cast<int32_t>(v));
 }
 
-int ReadFunCodeTable(const ITableGrid& grid, CFunCodeData& data, const IModelTexts& texts,
-                     tagReadFault* fault)
+int ReadFunCodeTable(const ITableGrid& grid, CFunCodeData& data, const IModelTexts& texts, tagReadFault* fault)
 {
     const QString groupMarker = texts.LoadIniString(QString::fromLatin1(ModelKeys::kGroupMarker));
     const QString extraMarker = texts.LoadIniString(QString::fromLatin1(ModelKeys::kExtraMarker));
@@ -360,8 +357,8 @@ int ReadFunCodeTable(const ITableGrid& grid, CFunCodeData& data, const IModelTex
         // from the last header would point at another parameter when a group's header repeats.
         CFunCodeGroup& target = extra ? data.extraGroup : *data.GetGroup(group);
         const int position = target.count;
-        if (target.AddParameter(comAddr, ethAddr, funCode, name, defaultVal, minVal, maxVal, unit,
-                                scale, writeLevel, noRead, showLevel) != 0)
+        if (target.AddParameter(comAddr, ethAddr, funCode, name, defaultVal, minVal, maxVal, unit, scale, writeLevel,
+                                noRead, showLevel) != 0)
             return Fail(fault, "IDS_CReadExcelConfigure_str27", r, 0, tagReadFault::Row), -1;
         target.SetMinValue(position, &minLimit);
         target.SetMaxValue(position, &maxLimit);
@@ -584,10 +581,9 @@ int ReadMachineListTable(const ITableGrid& grid, CMachineConfigList& list, tagRe
     for (int r = 0; r < rows; ++r) {
         auto item = std::make_unique<tagMachineListItem>();
         item->machineName = grid.Cell(0, r);
-        int32_t* fields[] = {&item->ethAddr,       &item->comAddr,      &item->controlAddr,
-                             &item->faultType,     &item->statusType,   &item->factoryGroup,
-                             &item->pswAddr,       &item->pswFaultCode, &item->faultPosition,
-                             &item->faultStartAddr, &item->faultCount,  &item->controlID,
+        int32_t* fields[] = {&item->ethAddr,       &item->comAddr,        &item->controlAddr, &item->faultType,
+                             &item->statusType,    &item->factoryGroup,   &item->pswAddr,     &item->pswFaultCode,
+                             &item->faultPosition, &item->faultStartAddr, &item->faultCount,  &item->controlID,
                              &item->machineCode,   &item->pswInput};
         for (int c = 0; c < 14; ++c)
             *fields[c] = CellToInt(grid.Cell(c + 1, r));
@@ -597,4 +593,4 @@ int ReadMachineListTable(const ITableGrid& grid, CMachineConfigList& list, tagRe
     return 0;
 }
 
-}  // namespace TableRows
+} // namespace TableRows

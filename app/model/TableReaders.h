@@ -53,8 +53,7 @@ int ParseLimit(const QString& cell, int16_t scale, tagFunCodeLimit* limit);
 // given) tells whether the scaled value lies within -32768 .. 65535.
 uint16_t DefaultRawValue(const QString& text, int16_t scale, const QString& byModel, bool* fits);
 
-int ReadFunCodeTable(const ITableGrid& grid, CFunCodeData& data, const IModelTexts& texts,
-                     tagReadFault* fault);
+int ReadFunCodeTable(const ITableGrid& grid, CFunCodeData& data, const IModelTexts& texts, tagReadFault* fault);
 int ReadStatusTable(const ITableGrid& grid, tagStatusTable& table, tagReadFault* fault);
 int ReadAlarmTable(const ITableGrid& grid, tagAlarmTable& table, tagReadFault* fault);
 int ReadSignalTable(const ITableGrid& grid, tagSignalTable& table, tagReadFault* fault);
@@ -62,4 +61,4 @@ int ReadSDSignalTable(const ITableGrid& grid, tagSDSignalTable& table, tagReadFa
 // Rows from the 101st on are ignored; a table without rows is a fault.
 int ReadMachineListTable(const ITableGrid& grid, CMachineConfigList& list, tagReadFault* fault);
 
-}  // namespace TableRows
+} // namespace TableRows

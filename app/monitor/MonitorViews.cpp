@@ -10,16 +10,18 @@ namespace {
 IControlView* MakeControlView(QWidget* parent) { return new CViewControl(parent); }
 
 // The panel's link button opens the drive's link settings.
-bool OpenLinkSettings(QWidget* parent, CMachine* machine) {
-  const CKivoraApp* app = GetKivoraApp();
-  CDlgSetCommu dialog(app ? app->GetLanHandle() : nullptr, parent);
-  dialog.SetMachine(machine);
-  return dialog.DoModal() == QDialog::Accepted;
+bool OpenLinkSettings(QWidget* parent, CMachine* machine)
+{
+    const CKivoraApp* app = GetKivoraApp();
+    CDlgSetCommu dialog(app ? app->GetLanHandle() : nullptr, parent);
+    dialog.SetMachine(machine);
+    return dialog.DoModal() == QDialog::Accepted;
 }
 
-}  // namespace
+} // namespace
 
-void InstallMonitorViews() {
-  shellviews::SetControlViewMaker(&MakeControlView);
-  CViewControl::SetLinkSettingsDialog(&OpenLinkSettings);
+void InstallMonitorViews()
+{
+    shellviews::SetControlViewMaker(&MakeControlView);
+    CViewControl::SetLinkSettingsDialog(&OpenLinkSettings);
 }

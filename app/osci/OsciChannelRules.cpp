@@ -79,17 +79,12 @@ int FullScaleOf(int kind)
 {
     switch (kind) {
     case 1:
-    case 2:
-        return 0x1000;
+    case 2: return 0x1000;
     case 3:
-    case 4:
-        return 0x4000;
-    case 5:
-        return 0x7FFF;
-    case 6:
-        return 0xB50;
-    default:
-        return 0;
+    case 4: return 0x4000;
+    case 5: return 0x7FFF;
+    case 6: return 0xB50;
+    default: return 0;
     }
 }
 
@@ -152,7 +147,7 @@ void DropChannels(IOsciChannelRows* rows, Pred drop)
     RemoveChannels(marked, std::move(markedRows), rows);
 }
 
-}  // namespace
+} // namespace
 
 // --- the drives' signal tables ---
 
@@ -241,8 +236,9 @@ bool OsciChannelMatchesDrive(const tagOsciChannel& channel, const CMachine* mach
         return false;
     if (checkPosition && position + 1 != channel.nDrive)
         return false;
-    return OsciChannelDriveName(channel.szName) == OsciDriveName(machine) && machine->GetCommType() == channel.nCommType &&
-           machine->GetModelName() == channel.szModel && machine->GetModelVersion() == channel.szVersion;
+    return OsciChannelDriveName(channel.szName) == OsciDriveName(machine) &&
+           machine->GetCommType() == channel.nCommType && machine->GetModelName() == channel.szModel &&
+           machine->GetModelVersion() == channel.szVersion;
 }
 
 void DeriveConversionData(tagOsciChannel& channel, const tagSignalItem& row, const CMachine* machine)
@@ -250,9 +246,7 @@ void DeriveConversionData(tagOsciChannel& channel, const tagSignalItem& row, con
     const int kind = row.sigDataType;
     switch (kind) {
     case 1:
-    case 3:
-        channel.fRated = std::bit_cast<float>(row.terms[0].value);
-        break;
+    case 3: channel.fRated = std::bit_cast<float>(row.terms[0].value); break;
     case 2:
     case 4:
     case 5:
@@ -276,8 +270,7 @@ void DeriveConversionData(tagOsciChannel& channel, const tagSignalItem& row, con
         }
         break;
     }
-    default:
-        return;
+    default: return;
     }
     channel.nFullScale = FullScaleOf(kind);
     channel.nRatedScale = static_cast<std::uint16_t>(row.preUnitScale);

@@ -62,7 +62,7 @@ std::atomic<unsigned>* SampleClears()
     return clears;
 }
 
-}  // namespace
+} // namespace
 
 bool ReadOsciTermValue(const tagOsciTermRef& term, std::uint16_t* out)
 {
@@ -76,10 +76,7 @@ bool ReadOsciTermValue(const tagOsciTermRef& term, std::uint16_t* out)
     return true;
 }
 
-void tagOsciZoomUndo::Clear()
-{
-    *this = tagOsciZoomUndo{};
-}
+void tagOsciZoomUndo::Clear() { *this = tagOsciZoomUndo{}; }
 
 void tagOsciZoomUndo::SaveEntry(int i, int upper, int lower)
 {
@@ -179,15 +176,9 @@ tagChannelSlot* GetOsciChannelSlots()
     return slotTable;
 }
 
-int* const* GetOsciSampleBuffers()
-{
-    return Buffers().pointers;
-}
+int* const* GetOsciSampleBuffers() { return Buffers().pointers; }
 
-unsigned GetOsciSampleClears(int i)
-{
-    return i >= 0 && i < OSCI_CHANNEL_COUNT ? SampleClears()[i].load() : 0u;
-}
+unsigned GetOsciSampleClears(int i) { return i >= 0 && i < OSCI_CHANNEL_COUNT ? SampleClears()[i].load() : 0u; }
 
 int FindOsciSlot(std::int64_t code)
 {
@@ -244,7 +235,4 @@ void SetOsciLastFolder(const QString& folder)
     f.lastFolder = folder;
 }
 
-QString GetOsciBaseFolder()
-{
-    return QString();
-}
+QString GetOsciBaseFolder() { return QString(); }

@@ -20,17 +20,17 @@ struct tagSignalItem;
 class CFormviewOsciView;
 class CFormviewOsciListBar;
 
-using COLORREF = std::uint32_t;  // 0x00BBGGRR
+using COLORREF = std::uint32_t; // 0x00BBGGRR
 
-inline constexpr int OSCI_CHANNEL_COUNT = 20;         // channels in the set, slots in the slot table
-inline constexpr int OSCI_RING_SAMPLES = 1280000;     // samples per buffer: 20,000 packets of 64
-inline constexpr int OSCI_PACKET_SAMPLES = 64;        // samples per stream record and per packet
-inline constexpr int OSCI_PACKET_PERIOD = 32;         // milliseconds per packet
-inline constexpr int OSCI_NO_SAMPLE = 0x10000;        // a sample position that holds no sample
-inline constexpr int OSCI_BUFFER_COUNT = 21;          // one buffer per channel and the scratch buffer
-inline constexpr int OSCI_SCRATCH_BUFFER = 20;        // index of the scratch buffer
-inline constexpr int OSCI_MAX_TERMS = 64;             // conversion terms per channel
-inline constexpr int OSCI_NO_ROW = 1280000;           // nRow of a channel without a signal row
+inline constexpr int OSCI_CHANNEL_COUNT = 20;     // channels in the set, slots in the slot table
+inline constexpr int OSCI_RING_SAMPLES = 1280000; // samples per buffer: 20,000 packets of 64
+inline constexpr int OSCI_PACKET_SAMPLES = 64;    // samples per stream record and per packet
+inline constexpr int OSCI_PACKET_PERIOD = 32;     // milliseconds per packet
+inline constexpr int OSCI_NO_SAMPLE = 0x10000;    // a sample position that holds no sample
+inline constexpr int OSCI_BUFFER_COUNT = 21;      // one buffer per channel and the scratch buffer
+inline constexpr int OSCI_SCRATCH_BUFFER = 20;    // index of the scratch buffer
+inline constexpr int OSCI_MAX_TERMS = 64;         // conversion terms per channel
+inline constexpr int OSCI_NO_ROW = 1280000;       // nRow of a channel without a signal row
 
 // The limits of the channel texts, in UTF-16 units.
 inline constexpr int OSCI_NAME_CHARS = 99;
@@ -46,7 +46,7 @@ inline constexpr int OSCI_DRIVE_DELETED = -1;
 // The value of a drive parameter that a conversion term reads: which drive (its serial number,
 // never reused within the process, so a deleted drive is simply not found) and which parameter.
 struct tagOsciTermRef {
-    std::uint64_t nMachineSerial = 0;   // 0: no term
+    std::uint64_t nMachineSerial = 0; // 0: no term
     int nGroup = 0;
     int nIndex = 0;
 };
@@ -58,29 +58,29 @@ bool ReadOsciTermValue(const tagOsciTermRef& term, std::uint16_t* out);
 
 // One channel.
 struct tagOsciChannel {
-    QString szName;              // drive name, "\" and signal name; at most 99 units
-    QString szNote;              // the channel's note; at most 319 units
-    int nKind = 0;               // the row's sigType: 0 register, 1 and 2 a bit; 3 after a reset
-    int nConvert = 0;            // conversion kind 0..6, the row's sigDataType
-    float fRated = 0.0f;         // rated value of kinds 1 and 3
-    tagOsciTermRef pTermValue[OSCI_MAX_TERMS];   // kinds 2, 4, 5, 6: the parameter of term k
-    int nFullScale = 0;          // raw value that stands for the rated value
-    int nRatedScale = 0;         // the row's preUnitScale, read as unsigned 16-bit
+    QString szName;                            // drive name, "\" and signal name; at most 99 units
+    QString szNote;                            // the channel's note; at most 319 units
+    int nKind = 0;                             // the row's sigType: 0 register, 1 and 2 a bit; 3 after a reset
+    int nConvert = 0;                          // conversion kind 0..6, the row's sigDataType
+    float fRated = 0.0f;                       // rated value of kinds 1 and 3
+    tagOsciTermRef pTermValue[OSCI_MAX_TERMS]; // kinds 2, 4, 5, 6: the parameter of term k
+    int nFullScale = 0;                        // raw value that stands for the rated value
+    int nRatedScale = 0;                       // the row's preUnitScale, read as unsigned 16-bit
     float fTermFactor[OSCI_MAX_TERMS] = {};
     int bTermFactor[OSCI_MAX_TERMS] = {};
     int nTermScale[OSCI_MAX_TERMS] = {};
     int bCanInvert = 0;
     int bInvert = 0;
-    int nBit = 0;                // bit number of a bit channel
-    int nDrive = 0;              // 1-based drive position; 0 none, OSCI_DRIVE_DELETED
+    int nBit = 0;   // bit number of a bit channel
+    int nDrive = 0; // 1-based drive position; 0 none, OSCI_DRIVE_DELETED
     int nLineWidth = 0;
     int nLineStyle = 0;
     int nMax = 0;
     int nMin = 0;
     int nRangeMax = 0;
     int nRangeMin = 0;
-    short sScale = 0;            // signed power of ten; negative: signed samples
-    unsigned short sRadix = 0;   // 10 or 16; 0 reads as 10
+    short sScale = 0;          // signed power of ten; negative: signed samples
+    unsigned short sRadix = 0; // 10 or 16; 0 reads as 10
     int nLastPacket = 0;
     QString szModel;
     QString szVersion;
@@ -89,12 +89,12 @@ struct tagOsciChannel {
     int nRow = 0;
     int nOrder = 0;
     COLORREF crColor = 0;
-    QString szUnit;              // at most 7 units
+    QString szUnit; // at most 7 units
     int nConnState = 0;
     int bUsed = 0;
     int bShown = 0;
     int bMinMaxSet = 0;
-    int nCommType = 0;           // 0 serial, 1 UDP, 4 Modbus-TCP; 3 after a reset
+    int nCommType = 0; // 0 serial, 1 UDP, 4 Modbus-TCP; 3 after a reset
     const tagSignalItem* pSignal = nullptr;
     int* pSamples = nullptr;
 };
@@ -129,9 +129,9 @@ struct tagChannelSlot {
 };
 
 std::int64_t MakeOsciSlotCode(int driveNumber, int bit, int row);
-int OsciSlotDrive(std::int64_t code);     // the 1-based drive number of a code
-int OsciSlotRow(std::int64_t code);       // the signal row (low 16 bits)
-int OsciSlotBit(std::int64_t code);       // the bit (bits 16..23)
+int OsciSlotDrive(std::int64_t code); // the 1-based drive number of a code
+int OsciSlotRow(std::int64_t code);   // the signal row (low 16 bits)
+int OsciSlotBit(std::int64_t code);   // the bit (bits 16..23)
 // The same code with another drive number; the bit and the row stay.
 std::int64_t WithOsciSlotDrive(std::int64_t code, int driveNumber);
 
@@ -151,11 +151,11 @@ public:
     // The code a slot holds for channel i (its drive, bit and row).
     std::int64_t ChannelCode(int i) const;
 
-    tagOsciChannel aChannel[OSCI_CHANNEL_COUNT + 1];   // record 20 holds only the scratch buffer
+    tagOsciChannel aChannel[OSCI_CHANNEL_COUNT + 1]; // record 20 holds only the scratch buffer
     int nChannelCount = 0;
     int nFileSamples = 0;
-    QString szText;        // at most 319 units
-    QString szFilePath;    // at most 259 units
+    QString szText;     // at most 319 units
+    QString szFilePath; // at most 259 units
     COLORREF crDefault[OSCI_CHANNEL_COUNT] = {};
     tagOsciZoomUndo zoomUndo;
 

@@ -94,7 +94,7 @@ QByteArray Numbers(int a, int b, int c)
     return QByteArray::number(a) + ',' + QByteArray::number(b) + ',' + QByteArray::number(c);
 }
 
-}  // namespace
+} // namespace
 
 QString OsciDriveFilePath(const CMachine* machine, const char* fileName)
 {
@@ -104,8 +104,7 @@ QString OsciDriveFilePath(const CMachine* machine, const char* fileName)
     const CConverterFile* file = machine->GetConverterFile();
     if (!file || file->GetFolder().empty())
         return QString();
-    return QFile::decodeName(QByteArray::fromStdString(file->GetFolder())) + QLatin1Char('/') +
-           QLatin1String(fileName);
+    return QFile::decodeName(QByteArray::fromStdString(file->GetFolder())) + QLatin1Char('/') + QLatin1String(fileName);
 }
 
 OsciFileResult LoadScaleFileOf(CMachine* machine)
@@ -116,10 +115,7 @@ OsciFileResult LoadScaleFileOf(CMachine* machine)
     });
 }
 
-int LoadScaleFile()
-{
-    return LoadEveryDrive(LoadScaleFileOf);
-}
+int LoadScaleFile() { return LoadEveryDrive(LoadScaleFileOf); }
 
 bool SaveScaleFile(int nDrive)
 {
@@ -136,10 +132,7 @@ OsciFileResult LoadMaxMinFileOf(CMachine* machine)
     });
 }
 
-int LoadMaxMinFile()
-{
-    return LoadEveryDrive(LoadMaxMinFileOf);
-}
+int LoadMaxMinFile() { return LoadEveryDrive(LoadMaxMinFileOf); }
 
 bool SaveMaxMinFile(int nDrive)
 {

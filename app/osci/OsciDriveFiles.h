@@ -18,10 +18,10 @@ inline constexpr char OSCI_RANGE_FILE[] = "OscMaxMinVal.omv";
 inline constexpr char OSCI_RANGE_MAGIC[] = "ORVAMaxMin";
 
 enum class OsciFileResult {
-    Applied,    // the file was read and its values are in the drive's table
-    NoTable,    // the drive has no seated signal table (or no folder): skipped
-    Missing,    // the file cannot be opened: skipped
-    Refused,    // first line, a negative index, the row count or the end line is wrong: skipped
+    Applied, // the file was read and its values are in the drive's table
+    NoTable, // the drive has no seated signal table (or no folder): skipped
+    Missing, // the file cannot be opened: skipped
+    Refused, // first line, a negative index, the row count or the end line is wrong: skipped
 };
 
 // The path of a drive's file in its folder; empty without a converter file.

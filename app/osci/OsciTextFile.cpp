@@ -12,7 +12,7 @@ namespace {
 
 constexpr qsizetype kReadChunk = 64 * 1024;
 
-}  // namespace
+} // namespace
 
 void OsciAppendEncoded(QByteArray& out, const char* data, qsizetype size)
 {
@@ -80,10 +80,7 @@ void COsciLineWriter::Line(const QByteArray& text)
     m_bytes += "\r\n";
 }
 
-void COsciLineWriter::Block(const QByteArray& bytes)
-{
-    OsciAppendEncoded(m_bytes, bytes.constData(), bytes.size());
-}
+void COsciLineWriter::Block(const QByteArray& bytes) { OsciAppendEncoded(m_bytes, bytes.constData(), bytes.size()); }
 
 void COsciLineWriter::Int32(std::int32_t value)
 {
@@ -99,10 +96,7 @@ void COsciLineWriter::Float32(float value)
     OsciAppendEncoded(m_bytes, le, 4);
 }
 
-void COsciLineWriter::Raw(const QByteArray& bytes)
-{
-    m_bytes += bytes;
-}
+void COsciLineWriter::Raw(const QByteArray& bytes) { m_bytes += bytes; }
 
 bool COsciLineWriter::Commit(const QString& path) const
 {
@@ -120,7 +114,7 @@ bool OsciCommitSaveFile(QSaveFile& file)
 {
     if (!file.flush()) {
         file.cancelWriting();
-        file.commit();   // removes the temporary file
+        file.commit(); // removes the temporary file
         return false;
     }
     return file.commit();

@@ -44,7 +44,7 @@ public:
     bool AtEnd() const { return m_pos >= m_text.size(); }
 
 private:
-    QByteArray m_text;   // CR LF already turned into LF
+    QByteArray m_text; // CR LF already turned into LF
     qsizetype m_pos = 0;
 };
 
@@ -103,7 +103,7 @@ private:
     QFile m_file;
     qint64 m_size = 0;
     QByteArray m_buf;
-    qint64 m_bufStart = 0;    // stored offset of m_buf[0]
+    qint64 m_bufStart = 0; // stored offset of m_buf[0]
     qsizetype m_bufPos = 0;
     qsizetype m_bufLen = 0;
     bool m_failed = false;

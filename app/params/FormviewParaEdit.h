@@ -37,110 +37,110 @@ inline constexpr int ID_PARA_CLEAR_MARKS = 32851;
 inline constexpr int ID_PARAEDIT_HELP = 32892;
 
 class CFormviewParaEdit : public QWidget {
-  Q_OBJECT
+    Q_OBJECT
 
- public:
-  static constexpr int kDialogId = 323;
-  static constexpr int kGroups = 100;
-  // Slot 0 the group row, slot i + 1 the row of index i: a group holds up to 100 parameters.
-  static constexpr int kSlots = 101;
-  static constexpr int kColumns = 8;
-  static constexpr int kValueColumn = 3;
+public:
+    static constexpr int kDialogId = 323;
+    static constexpr int kGroups = 100;
+    // Slot 0 the group row, slot i + 1 the row of index i: a group holds up to 100 parameters.
+    static constexpr int kSlots = 101;
+    static constexpr int kColumns = 8;
+    static constexpr int kValueColumn = 3;
 
-  explicit CFormviewParaEdit(QWidget* parent = nullptr);
-  ~CFormviewParaEdit() override;
+    explicit CFormviewParaEdit(QWidget* parent = nullptr);
+    ~CFormviewParaEdit() override;
 
-  // Makes the tree, its pictures, columns and settings (once).
-  void OnInitialUpdate();
+    // Makes the tree, its pictures, columns and settings (once).
+    void OnInitialUpdate();
 
-  // Keeps the drive and builds the tree anew; null only empties it.
-  void LoadMachine(CMachine* machine);
-  // Rebuilds the tree for the same drive and rewrites code, value, limit and default cells.
-  void RefreshDisplay();
-  // group << 24 | first index << 16 | count: rewrites those value cells.
-  void UpdateValues(int code);
-  // Searches a code or a name and selects the row found: 0 when a row was selected or nothing
-  // matched, -1 for a refused text or an upward search that stands at the first row.
-  int FindCode(QString text);
-  void OnExpandAll();
-  void OnCollapseAll();
-  // Mark pictures of a parameter's row: 7 not marked, 8 marked; nothing without a row.
-  void SetMarkImage(int group, int index);
-  void SetMarkedImage(int group, int index);
-  // Paints a parameter's value cell as written from this program (until the next rebuild).
-  void MarkWritten(int group, int index);
-  void OnHelp();
-  int GetHelpTopic();
-  static QString GetHelpFilePath(const QString& model) { return paramkit::GetHelpFilePath(model); }
+    // Keeps the drive and builds the tree anew; null only empties it.
+    void LoadMachine(CMachine* machine);
+    // Rebuilds the tree for the same drive and rewrites code, value, limit and default cells.
+    void RefreshDisplay();
+    // group << 24 | first index << 16 | count: rewrites those value cells.
+    void UpdateValues(int code);
+    // Searches a code or a name and selects the row found: 0 when a row was selected or nothing
+    // matched, -1 for a refused text or an upward search that stands at the first row.
+    int FindCode(QString text);
+    void OnExpandAll();
+    void OnCollapseAll();
+    // Mark pictures of a parameter's row: 7 not marked, 8 marked; nothing without a row.
+    void SetMarkImage(int group, int index);
+    void SetMarkedImage(int group, int index);
+    // Paints a parameter's value cell as written from this program (until the next rebuild).
+    void MarkWritten(int group, int index);
+    void OnHelp();
+    int GetHelpTopic();
+    static QString GetHelpFilePath(const QString& model) { return paramkit::GetHelpFilePath(model); }
 
-  // Commands and their update handlers.
-  void OnCommand(int id);
-  void OnUpdateCommand(CCmdUI* ui);
-  void OnRefreshGroup();
-  void OnRefreshAll();
-  void OnUpdateRefresh(CCmdUI* ui);
-  void OnMultiRadix();
-  void OnUpdateMultiRadix(CCmdUI* ui);
-  void OnSelectGroup();
-  void OnClearMarks();
+    // Commands and their update handlers.
+    void OnCommand(int id);
+    void OnUpdateCommand(CCmdUI* ui);
+    void OnRefreshGroup();
+    void OnRefreshAll();
+    void OnUpdateRefresh(CCmdUI* ui);
+    void OnMultiRadix();
+    void OnUpdateMultiRadix(CCmdUI* ui);
+    void OnSelectGroup();
+    void OnClearMarks();
 
-  CMachine* GetMachine() const { return pMachine; }
-  CTreeListCtrl* GetTree() const { return treeList; }
-  // The row of a group (index -1) or of a parameter; 0 when there is none.
-  HTREEITEM ItemOf(int group, int index) const;
-  // The group and index of a row (index -1 for a group row); false for a row not in the table.
-  bool Locate(HTREEITEM item, int* group, int* index) const;
-  bool IsGroupRow(HTREEITEM item) const;
+    CMachine* GetMachine() const { return pMachine; }
+    CTreeListCtrl* GetTree() const { return treeList; }
+    // The row of a group (index -1) or of a parameter; 0 when there is none.
+    HTREEITEM ItemOf(int group, int index) const;
+    // The group and index of a row (index -1 for a group row); false for a row not in the table.
+    bool Locate(HTREEITEM item, int* group, int* index) const;
+    bool IsGroupRow(HTREEITEM item) const;
 
-  // What the last click left behind.
-  HTREEITEM EditItem() const { return hEditItem; }
-  int EditColumn() const { return nEditColumn; }
-  int ClickedGroup() const { return nGroup; }
-  int ClickedIndex() const { return nIndex; }
-  QString OldValue() const { return strOldValue; }
-  QString CodeTextOfClick() const { return strCodeText; }
-  const QStringList& OptionTextsOfClick() const { return pOptionText; }
-  // The open context menu (null when none was opened).
-  QMenu* ContextMenu() const { return menu_; }
+    // What the last click left behind.
+    HTREEITEM EditItem() const { return hEditItem; }
+    int EditColumn() const { return nEditColumn; }
+    int ClickedGroup() const { return nGroup; }
+    int ClickedIndex() const { return nIndex; }
+    QString OldValue() const { return strOldValue; }
+    QString CodeTextOfClick() const { return strCodeText; }
+    const QStringList& OptionTextsOfClick() const { return pOptionText; }
+    // The open context menu (null when none was opened).
+    QMenu* ContextMenu() const { return menu_; }
 
-  // The search direction the find dialog gives: true upwards.
-  void SetSearchUp(bool up) { searchUp_ = up; }
+    // The search direction the find dialog gives: true upwards.
+    void SetSearchUp(bool up) { searchUp_ = up; }
 
- protected:
-  void resizeEvent(QResizeEvent* event) override;
-  void showEvent(QShowEvent* event) override;
-  bool eventFilter(QObject* watched, QEvent* event) override;
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
- private:
-  LRESULT OnNotify(NMTREEVIEWW& nm);
-  void OnTreeClick(NMTREEVIEWW& nm);
-  void OnTreeDblClk(NMTREEVIEWW& nm);
-  void OnTreeRClick(NMTREEVIEWW& nm);
-  void OnTreeSelChanged(NMTREEVIEWW& nm);
-  LRESULT OnTreeEndEdit(NMTREEVIEWW& nm);
-  // F5: true when the key was used.
-  bool OnRefreshKey();
-  void ToggleMark(HTREEITEM item, int group, int index);
-  void ClearTable();
-  void SizeColumns(int width);
-  QString BuildValueText(int group, int index) const;
-  const struct tagFunCodeParam* ParamOf(int group, int index) const;
+private:
+    LRESULT OnNotify(NMTREEVIEWW& nm);
+    void OnTreeClick(NMTREEVIEWW& nm);
+    void OnTreeDblClk(NMTREEVIEWW& nm);
+    void OnTreeRClick(NMTREEVIEWW& nm);
+    void OnTreeSelChanged(NMTREEVIEWW& nm);
+    LRESULT OnTreeEndEdit(NMTREEVIEWW& nm);
+    // F5: true when the key was used.
+    bool OnRefreshKey();
+    void ToggleMark(HTREEITEM item, int group, int index);
+    void ClearTable();
+    void SizeColumns(int width);
+    QString BuildValueText(int group, int index) const;
+    const struct tagFunCodeParam* ParamOf(int group, int index) const;
 
-  CTreeListCtrl* treeList = nullptr;
-  CMachine* pMachine = nullptr;
-  int nGroup = 0;
-  int nIndex = 0;
-  int nEditColumn = -1;
-  QString strOldValue;
-  QString strCodeText;
-  QString strNewValue;
-  QString strLastFind;
-  HTREEITEM hEditItem = 0;
-  std::array<std::array<HTREEITEM, kSlots>, kGroups> hItems{};
-  // Row to group << 8 | slot, so that a row is placed without scanning the table.
-  std::unordered_map<HTREEITEM, int> rows_;
-  QStringList pOptionText;
-  QMenu* menu_ = nullptr;
-  bool searchUp_ = false;
-  bool sizedWhenShown_ = false;
+    CTreeListCtrl* treeList = nullptr;
+    CMachine* pMachine = nullptr;
+    int nGroup = 0;
+    int nIndex = 0;
+    int nEditColumn = -1;
+    QString strOldValue;
+    QString strCodeText;
+    QString strNewValue;
+    QString strLastFind;
+    HTREEITEM hEditItem = 0;
+    std::array<std::array<HTREEITEM, kSlots>, kGroups> hItems{};
+    // Row to group << 8 | slot, so that a row is placed without scanning the table.
+    std::unordered_map<HTREEITEM, int> rows_;
+    QStringList pOptionText;
+    QMenu* menu_ = nullptr;
+    bool searchUp_ = false;
+    bool sizedWhenShown_ = false;
 };

@@ -9,25 +9,25 @@
 class CFormviewParaEdit;
 
 class CParaTabHost : public CPlaceholderParaTabView {
-  Q_OBJECT
+    Q_OBJECT
 
- public:
-  CParaTabHost(QWidget* parent, const QString& model, const QString& version);
-  ~CParaTabHost() override;
+public:
+    CParaTabHost(QWidget* parent, const QString& model, const QString& version);
+    ~CParaTabHost() override;
 
-  void SetMachine(CMachine* machine) override;
-  void UpdateValues(int code) override;
-  void ReleaseMachine(CMachine* gone, CMachine* next) override;
+    void SetMachine(CMachine* machine) override;
+    void UpdateValues(int code) override;
+    void ReleaseMachine(CMachine* gone, CMachine* next) override;
 
-  CFormviewParaEdit* Editor() const { return editor_; }
+    CFormviewParaEdit* Editor() const { return editor_; }
 
- private:
-  CFormviewParaEdit* editor_ = nullptr;
+private:
+    CFormviewParaEdit* editor_ = nullptr;
 };
 
 // The views of the parameter family made for the main frame; the other views stay the shell's
 // stand-ins.
 class CParamViewFactory : public CPlaceholderViewFactory {
- public:
-  IParaTabView* CreateParaTabView(QWidget* parent, const QString& model, const QString& version) override;
+public:
+    IParaTabView* CreateParaTabView(QWidget* parent, const QString& model, const QString& version) override;
 };

@@ -38,17 +38,17 @@ inline constexpr std::uint32_t kEditBoxInitial = 0x104; // the column's mode whe
 
 // The row pictures, by index.
 enum RowPicture {
-  kGroupCollapsed = 0,
-  kGroupExpanded = 1,
-  kWriteAlways = 2,       // writeLevel 0
-  kWriteStopped = 3,      // writeLevel 1
-  kReadOnly = 4,          // any other writeLevel
-  kReadOnlyNotRead = 5,   // the same, not read from the drive (noRead 2)
-  kWriteNotRead = 6,      // writeLevel 0, not read from the drive
-  kUnmarked = 7,
-  kMarked = 8,
-  kNotSelectable = 9,
-  kPictureCount = 10,
+    kGroupCollapsed = 0,
+    kGroupExpanded = 1,
+    kWriteAlways = 2,     // writeLevel 0
+    kWriteStopped = 3,    // writeLevel 1
+    kReadOnly = 4,        // any other writeLevel
+    kReadOnlyNotRead = 5, // the same, not read from the drive (noRead 2)
+    kWriteNotRead = 6,    // writeLevel 0, not read from the drive
+    kUnmarked = 7,
+    kMarked = 8,
+    kNotSelectable = 9,
+    kPictureCount = 10,
 };
 
 // Picture of a parameter row by its writeLevel and no-read flag. Views that never show picture 6
@@ -105,9 +105,9 @@ inline constexpr int kHelpContext = 15;
 // Shows help topics. The program opens the help file with the desktop's viewer; tests install
 // their own viewer.
 class IHelpViewer {
- public:
-  virtual ~IHelpViewer() = default;
-  virtual void Show(QWidget* parent, const QString& file, int command, int topic) = 0;
+public:
+    virtual ~IHelpViewer() = default;
+    virtual void Show(QWidget* parent, const QString& file, int command, int topic) = 0;
 };
 // Replaces the viewer (nullptr: the desktop's again) and returns the one before.
 IHelpViewer* SetHelpViewer(IHelpViewer* viewer);
@@ -116,4 +116,4 @@ void HtmlHelpW(QWidget* parent, const QString& file, int command, int topic);
 // The language text of a key (empty without an application).
 QString Text(const char* key);
 
-}  // namespace paramkit
+} // namespace paramkit

@@ -10,25 +10,25 @@ class CFormviewParaEdit;
 
 // The marked-parameters list.
 class IMarkedParaView {
- public:
-  virtual ~IMarkedParaView() = default;
-  // Marks Pgg.ii: keeps a mark record and asks the drive to watch the parameter.
-  virtual void AddMarked(int group, int index) = 0;
-  // Drops the mark of Pgg.ii.
-  virtual void RemoveMarked(int group, int index) = 0;
-  // Paints the value cell of Pgg.ii as written from this program.
-  virtual void MarkWritten(int group, int index) = 0;
+public:
+    virtual ~IMarkedParaView() = default;
+    // Marks Pgg.ii: keeps a mark record and asks the drive to watch the parameter.
+    virtual void AddMarked(int group, int index) = 0;
+    // Drops the mark of Pgg.ii.
+    virtual void RemoveMarked(int group, int index) = 0;
+    // Paints the value cell of Pgg.ii as written from this program.
+    virtual void MarkWritten(int group, int index) = 0;
 };
 
 // A parameter group page.
 class IGroupPageView {
- public:
-  virtual ~IGroupPageView() = default;
-  // Ticks or clears the mark of Pgg.ii on the page that shows it.
-  virtual void CheckParameter(int group, int index) = 0;
-  virtual void UncheckParameter(int group, int index) = 0;
-  // Paints the value cell of Pgg.ii as written from this program.
-  virtual void MarkWritten(int group, int index) = 0;
+public:
+    virtual ~IGroupPageView() = default;
+    // Ticks or clears the mark of Pgg.ii on the page that shows it.
+    virtual void CheckParameter(int group, int index) = 0;
+    virtual void UncheckParameter(int group, int index) = 0;
+    // Paints the value cell of Pgg.ii as written from this program.
+    virtual void MarkWritten(int group, int index) = 0;
 };
 
 IMarkedParaView* GetFormViewSelectPara();

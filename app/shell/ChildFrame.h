@@ -7,20 +7,20 @@
 #include <QMdiSubWindow>
 
 class CChildFrame : public QMdiSubWindow {
-  Q_OBJECT
+    Q_OBJECT
 
- public:
-  explicit CChildFrame(QWidget* parent = nullptr);
+public:
+    explicit CChildFrame(QWidget* parent = nullptr);
 
-  // Shows the frame: maximised when it is the top frame of its document area, else as asked.
-  void ActivateFrame(Qt::WindowStates show = Qt::WindowNoState);
+    // Shows the frame: maximised when it is the top frame of its document area, else as asked.
+    void ActivateFrame(Qt::WindowStates show = Qt::WindowNoState);
 
-  // Ends the frame and, with it, its view.
-  void DestroyFrame();
+    // Ends the frame and, with it, its view.
+    void DestroyFrame();
 
- protected:
-  void closeEvent(QCloseEvent* event) override;
+protected:
+    void closeEvent(QCloseEvent* event) override;
 
- private:
-  bool destroying_ = false;
+private:
+    bool destroying_ = false;
 };

@@ -26,100 +26,103 @@ using drivedlg::LinkKind;
 
 namespace {
 
-constexpr u32 kDefaultIp = 0xC0A80001;  // 192.168.0.1
+constexpr u32 kDefaultIp = 0xC0A80001; // 192.168.0.1
 
 template <class W>
-W* WithId(W* widget, int id) {
-  widget->setProperty("ctrlId", id);
-  return widget;
+W* WithId(W* widget, int id)
+{
+    widget->setProperty("ctrlId", id);
+    return widget;
 }
 
 QComboBox* Combo(QWidget* parent, int id) { return WithId(new QComboBox(parent), id); }
 
-bool SameLineSettings(const tagConverterInfo& a, const tagConverterInfo& b) {
-  return a.nBaud == b.nBaud && a.nDataBits == b.nDataBits && a.nStopBits == b.nStopBits && a.cParity == b.cParity;
+bool SameLineSettings(const tagConverterInfo& a, const tagConverterInfo& b)
+{
+    return a.nBaud == b.nBaud && a.nDataBits == b.nDataBits && a.nStopBits == b.nStopBits && a.cParity == b.cParity;
 }
 
-}  // namespace
+} // namespace
 
-CDlgSetCommu::CDlgSetCommu(const CKXLanHandle* lan, QWidget* parent) : QDialog(parent), lan_(lan) {
-  setProperty("ctrlId", kDialogId);
-  setWindowFlag(Qt::WindowContextHelpButtonHint, false);
-  auto label = [this](int id, QWidget* parent) {
-    auto* l = WithId(new QLabel(parent), id);
-    labels_.insert(id, l);
-    return l;
-  };
+CDlgSetCommu::CDlgSetCommu(const CKXLanHandle* lan, QWidget* parent) : QDialog(parent), lan_(lan)
+{
+    setProperty("ctrlId", kDialogId);
+    setWindowFlag(Qt::WindowContextHelpButtonHint, false);
+    auto label = [this](int id, QWidget* parent) {
+        auto* l = WithId(new QLabel(parent), id);
+        labels_.insert(id, l);
+        return l;
+    };
 
-  kindGroup_ = WithId(new QGroupBox(this), 1210);
-  auto* kind = new QGridLayout(kindGroup_);
-  commType_ = Combo(kindGroup_, 1092);
-  kind->addWidget(label(1211, kindGroup_), 0, 0);
-  kind->addWidget(commType_, 0, 1);
-  kind->setColumnStretch(1, 1);
+    kindGroup_ = WithId(new QGroupBox(this), 1210);
+    auto* kind = new QGridLayout(kindGroup_);
+    commType_ = Combo(kindGroup_, 1092);
+    kind->addWidget(label(1211, kindGroup_), 0, 0);
+    kind->addWidget(commType_, 0, 1);
+    kind->setColumnStretch(1, 1);
 
-  linkGroup_ = WithId(new QGroupBox(this), 1172);
-  auto* link = new QGridLayout(linkGroup_);
-  ip_ = WithId(new CIPAddressCtrl(linkGroup_), 1101);
-  station_ = WithId(new QLineEdit(linkGroup_), 1162);
-  station_->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]*")), station_));
-  comPort_ = Combo(linkGroup_, 1024);
-  link->addWidget(label(1212, linkGroup_), 0, 0);
-  link->addWidget(ip_, 0, 1);
-  link->addWidget(station_, 0, 1);
-  link->addWidget(label(1171, linkGroup_), 1, 0);
-  link->addWidget(comPort_, 1, 1);
-  link->setColumnStretch(1, 1);
+    linkGroup_ = WithId(new QGroupBox(this), 1172);
+    auto* link = new QGridLayout(linkGroup_);
+    ip_ = WithId(new CIPAddressCtrl(linkGroup_), 1101);
+    station_ = WithId(new QLineEdit(linkGroup_), 1162);
+    station_->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]*")), station_));
+    comPort_ = Combo(linkGroup_, 1024);
+    link->addWidget(label(1212, linkGroup_), 0, 0);
+    link->addWidget(ip_, 0, 1);
+    link->addWidget(station_, 0, 1);
+    link->addWidget(label(1171, linkGroup_), 1, 0);
+    link->addWidget(comPort_, 1, 1);
+    link->setColumnStretch(1, 1);
 
-  detailGroup_ = WithId(new QGroupBox(this), 1164);
-  auto* detail = new QGridLayout(detailGroup_);
-  baud_ = Combo(detailGroup_, 1020);
-  parity_ = Combo(detailGroup_, 1021);
-  dataBits_ = Combo(detailGroup_, 1022);
-  stopBits_ = Combo(detailGroup_, 1023);
-  dataPort_ = Combo(detailGroup_, 1173);
-  osciPort_ = Combo(detailGroup_, 1166);
-  detail->addWidget(label(1167, detailGroup_), 0, 0);
-  detail->addWidget(baud_, 0, 1);
-  detail->addWidget(dataPort_, 0, 1);
-  detail->addWidget(label(1168, detailGroup_), 1, 0);
-  detail->addWidget(parity_, 1, 1);
-  detail->addWidget(osciPort_, 1, 1);
-  detail->addWidget(label(1169, detailGroup_), 2, 0);
-  detail->addWidget(dataBits_, 2, 1);
-  detail->addWidget(label(1170, detailGroup_), 3, 0);
-  detail->addWidget(stopBits_, 3, 1);
-  detail->setColumnStretch(1, 1);
+    detailGroup_ = WithId(new QGroupBox(this), 1164);
+    auto* detail = new QGridLayout(detailGroup_);
+    baud_ = Combo(detailGroup_, 1020);
+    parity_ = Combo(detailGroup_, 1021);
+    dataBits_ = Combo(detailGroup_, 1022);
+    stopBits_ = Combo(detailGroup_, 1023);
+    dataPort_ = Combo(detailGroup_, 1173);
+    osciPort_ = Combo(detailGroup_, 1166);
+    detail->addWidget(label(1167, detailGroup_), 0, 0);
+    detail->addWidget(baud_, 0, 1);
+    detail->addWidget(dataPort_, 0, 1);
+    detail->addWidget(label(1168, detailGroup_), 1, 0);
+    detail->addWidget(parity_, 1, 1);
+    detail->addWidget(osciPort_, 1, 1);
+    detail->addWidget(label(1169, detailGroup_), 2, 0);
+    detail->addWidget(dataBits_, 2, 1);
+    detail->addWidget(label(1170, detailGroup_), 3, 0);
+    detail->addWidget(stopBits_, 3, 1);
+    detail->setColumnStretch(1, 1);
 
-  ok_ = WithId(new QPushButton(this), 1);
-  cancel_ = WithId(new QPushButton(this), 2);
-  ok_->setDefault(true);
-  auto* buttons = new QHBoxLayout;
-  buttons->addStretch(1);
-  buttons->addWidget(ok_);
-  buttons->addWidget(cancel_);
+    ok_ = WithId(new QPushButton(this), 1);
+    cancel_ = WithId(new QPushButton(this), 2);
+    ok_->setDefault(true);
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch(1);
+    buttons->addWidget(ok_);
+    buttons->addWidget(cancel_);
 
-  auto* main = new QVBoxLayout(this);
-  main->addWidget(kindGroup_);
-  main->addWidget(linkGroup_);
-  main->addWidget(detailGroup_);
-  main->addLayout(buttons);
-  main->setSizeConstraint(QLayout::SetFixedSize);
-  setMinimumWidth(360);
+    auto* main = new QVBoxLayout(this);
+    main->addWidget(kindGroup_);
+    main->addWidget(linkGroup_);
+    main->addWidget(detailGroup_);
+    main->addLayout(buttons);
+    main->setSizeConstraint(QLayout::SetFixedSize);
+    setMinimumWidth(360);
 
-  drivedlg::AddLinkKind(commType_, LinkKind::Serial);
-  drivedlg::AddLinkKind(commType_, LinkKind::EthernetUdp);
-  drivedlg::FillBaudRates(baud_);
-  drivedlg::FillDataBits(dataBits_);
-  drivedlg::FillStopBits(stopBits_);
-  dataPort_->addItems({QStringLiteral("100"), QStringLiteral("6000")});
-  osciPort_->addItems({QStringLiteral("101"), QStringLiteral("6001")});
+    drivedlg::AddLinkKind(commType_, LinkKind::Serial);
+    drivedlg::AddLinkKind(commType_, LinkKind::EthernetUdp);
+    drivedlg::FillBaudRates(baud_);
+    drivedlg::FillDataBits(dataBits_);
+    drivedlg::FillStopBits(stopBits_);
+    dataPort_->addItems({QStringLiteral("100"), QStringLiteral("6000")});
+    osciPort_->addItems({QStringLiteral("101"), QStringLiteral("6001")});
 
-  connect(ok_, &QPushButton::clicked, this, &CDlgSetCommu::OnBnClickedOk);
-  connect(cancel_, &QPushButton::clicked, this, &QDialog::reject);
-  connect(commType_, &QComboBox::activated, this, &CDlgSetCommu::OnCbnSelchangeCommType);
-  connect(osciPort_, &QComboBox::activated, this, &CDlgSetCommu::OnCbnSelchangeOsciPort);
-  connect(dataPort_, &QComboBox::activated, this, &CDlgSetCommu::OnCbnSelchangeDataPort);
+    connect(ok_, &QPushButton::clicked, this, &CDlgSetCommu::OnBnClickedOk);
+    connect(cancel_, &QPushButton::clicked, this, &QDialog::reject);
+    connect(commType_, &QComboBox::activated, this, &CDlgSetCommu::OnCbnSelchangeCommType);
+    connect(osciPort_, &QComboBox::activated, this, &CDlgSetCommu::OnCbnSelchangeOsciPort);
+    connect(dataPort_, &QComboBox::activated, this, &CDlgSetCommu::OnCbnSelchangeDataPort);
 }
 
 CDlgSetCommu::~CDlgSetCommu() = default;
@@ -128,246 +131,277 @@ QString CDlgSetCommu::Text(const char* key) const { return drivedlg::Text(lan_, 
 
 void CDlgSetCommu::Refuse(const char* key) { KXMessageBox(Text(key), MsgButtons::Ok, MsgIcon::Default, this); }
 
-bool CDlgSetCommu::Ask(const char* key) {
-  return KXMessageBox(Text(key), MsgButtons::YesNo, MsgIcon::Default, this) == MsgAnswer::Yes;
+bool CDlgSetCommu::Ask(const char* key)
+{
+    return KXMessageBox(Text(key), MsgButtons::YesNo, MsgIcon::Default, this) == MsgAnswer::Yes;
 }
 
 QLabel* CDlgSetCommu::Label(int id) const { return labels_.value(id, nullptr); }
 
-bool CDlgSetCommu::RecordOf(CMachine* machine, tagConverterInfo* out) const {
-  if (!machine) return false;
-  std::lock_guard<std::recursive_mutex> guard(machine->Lock());
-  CConverterFile* file = machine->GetConverterFile();
-  if (!file) return false;
-  *out = file->GetInfo();
-  return true;
+bool CDlgSetCommu::RecordOf(CMachine* machine, tagConverterInfo* out) const
+{
+    if (!machine)
+        return false;
+    std::lock_guard<std::recursive_mutex> guard(machine->Lock());
+    CConverterFile* file = machine->GetConverterFile();
+    if (!file)
+        return false;
+    *out = file->GetInfo();
+    return true;
 }
 
-void CDlgSetCommu::showEvent(QShowEvent* event) {
-  OnInitDialog();
-  QDialog::showEvent(event);
+void CDlgSetCommu::showEvent(QShowEvent* event)
+{
+    OnInitDialog();
+    QDialog::showEvent(event);
 }
 
-bool CDlgSetCommu::OnInitDialog() {
-  if (initialised_) return true;
-  initialised_ = true;
-  drivedlg::FillComPorts(comPort_, lan_, this);
-  setWindowTitle(Text("IDD431_Title"));
-  kindGroup_->setTitle(Text("IDD431_1210"));
-  Label(1211)->setText(Text("IDD431_1211"));
-  linkGroup_->setTitle(Text("IDD431_1172"));
-  Label(1212)->setText(Text("IDD431_1212"));
-  Label(1171)->setText(Text("IDD431_1171"));
-  detailGroup_->setTitle(Text("IDD431_1164"));
-  Label(1167)->setText(Text("IDD431_1167"));
-  Label(1168)->setText(Text("IDD431_1168"));
-  Label(1169)->setText(Text("IDD431_1169"));
-  Label(1170)->setText(Text("IDD431_1170"));
-  ok_->setText(Text("IDD431_1"));
-  cancel_->setText(Text("IDD431_2"));
-  drivedlg::FillParities(parity_, lan_);
-  if (lan_) lan_->SetDialogStrings(this, kDialogId);
+bool CDlgSetCommu::OnInitDialog()
+{
+    if (initialised_)
+        return true;
+    initialised_ = true;
+    drivedlg::FillComPorts(comPort_, lan_, this);
+    setWindowTitle(Text("IDD431_Title"));
+    kindGroup_->setTitle(Text("IDD431_1210"));
+    Label(1211)->setText(Text("IDD431_1211"));
+    linkGroup_->setTitle(Text("IDD431_1172"));
+    Label(1212)->setText(Text("IDD431_1212"));
+    Label(1171)->setText(Text("IDD431_1171"));
+    detailGroup_->setTitle(Text("IDD431_1164"));
+    Label(1167)->setText(Text("IDD431_1167"));
+    Label(1168)->setText(Text("IDD431_1168"));
+    Label(1169)->setText(Text("IDD431_1169"));
+    Label(1170)->setText(Text("IDD431_1170"));
+    ok_->setText(Text("IDD431_1"));
+    cancel_->setText(Text("IDD431_2"));
+    drivedlg::FillParities(parity_, lan_);
+    if (lan_)
+        lan_->SetDialogStrings(this, kDialogId);
 
-  station_->setText(QStringLiteral("1"));
-  ip_->SetAddress(kDefaultIp);
-  baud_->setCurrentIndex(4);
-  parity_->setCurrentIndex(1);
-  dataBits_->setCurrentIndex(1);
-  stopBits_->setCurrentIndex(0);
-  dataPort_->setCurrentIndex(0);
-  osciPort_->setCurrentIndex(0);
+    station_->setText(QStringLiteral("1"));
+    ip_->SetAddress(kDefaultIp);
+    baud_->setCurrentIndex(4);
+    parity_->setCurrentIndex(1);
+    dataBits_->setCurrentIndex(1);
+    stopBits_->setCurrentIndex(0);
+    dataPort_->setCurrentIndex(0);
+    osciPort_->setCurrentIndex(0);
 
-  tagConverterInfo record;
-  if (RecordOf(pMachine, &record)) {
-    if (record.nCommType == COMM_TYPE_ETHERNET_UDP) {
-      commType_->setCurrentIndex(drivedlg::FindLinkKind(commType_, LinkKind::EthernetUdp));
-      ip_->SetAddress(static_cast<u32>(record.dwIP));
-      const int ports = record.nDataPort == 100 ? 0 : 1;
-      dataPort_->setCurrentIndex(ports);
-      osciPort_->setCurrentIndex(ports);
-    } else {
-      // A serial drive shows its link; a drive of a kind the dialog does not offer (Modbus-TCP)
-      // shows its station in the serial layout with no kind chosen, so that OK asks for one.
-      const bool serial = record.nCommType == COMM_TYPE_SERIAL;
-      commType_->setCurrentIndex(serial ? drivedlg::FindLinkKind(commType_, LinkKind::Serial) : -1);
-      station_->setText(QString::number(record.nStation));
-      if (serial) {
-        comPort_->setCurrentIndex(comPort_->findText(QStringLiteral("COM%1").arg(record.nComPort)));
-        for (int i = 0; i < baud_->count(); ++i) {
-          if (baud_->itemText(i).startsWith(QString::number(record.nBaud))) {
-            baud_->setCurrentIndex(i);
-            break;
-          }
+    tagConverterInfo record;
+    if (RecordOf(pMachine, &record)) {
+        if (record.nCommType == COMM_TYPE_ETHERNET_UDP) {
+            commType_->setCurrentIndex(drivedlg::FindLinkKind(commType_, LinkKind::EthernetUdp));
+            ip_->SetAddress(static_cast<u32>(record.dwIP));
+            const int ports = record.nDataPort == 100 ? 0 : 1;
+            dataPort_->setCurrentIndex(ports);
+            osciPort_->setCurrentIndex(ports);
+        } else {
+            // A serial drive shows its link; a drive of a kind the dialog does not offer (Modbus-TCP)
+            // shows its station in the serial layout with no kind chosen, so that OK asks for one.
+            const bool serial = record.nCommType == COMM_TYPE_SERIAL;
+            commType_->setCurrentIndex(serial ? drivedlg::FindLinkKind(commType_, LinkKind::Serial) : -1);
+            station_->setText(QString::number(record.nStation));
+            if (serial) {
+                comPort_->setCurrentIndex(comPort_->findText(QStringLiteral("COM%1").arg(record.nComPort)));
+                for (int i = 0; i < baud_->count(); ++i) {
+                    if (baud_->itemText(i).startsWith(QString::number(record.nBaud))) {
+                        baud_->setCurrentIndex(i);
+                        break;
+                    }
+                }
+                parity_->setCurrentIndex(drivedlg::IndexOfParity(record.cParity));
+                dataBits_->setCurrentIndex(
+                    record.nDataBits - 7 >= 0 && record.nDataBits - 7 < dataBits_->count() ? record.nDataBits - 7 : -1);
+                stopBits_->setCurrentIndex(
+                    record.nStopBits - 1 >= 0 && record.nStopBits - 1 < stopBits_->count() ? record.nStopBits - 1 : -1);
+            }
         }
-        parity_->setCurrentIndex(drivedlg::IndexOfParity(record.cParity));
-        dataBits_->setCurrentIndex(record.nDataBits - 7 >= 0 && record.nDataBits - 7 < dataBits_->count()
-                                       ? record.nDataBits - 7 : -1);
-        stopBits_->setCurrentIndex(record.nStopBits - 1 >= 0 && record.nStopBits - 1 < stopBits_->count()
-                                       ? record.nStopBits - 1 : -1);
-      }
     }
-  }
-  if (drivedlg::SelectedLinkKind(commType_))
-    OnCbnSelchangeCommType();
-  else
-    LayoutFor(LinkKind::Serial);
-  return true;
+    if (drivedlg::SelectedLinkKind(commType_))
+        OnCbnSelchangeCommType();
+    else
+        LayoutFor(LinkKind::Serial);
+    return true;
 }
 
-void CDlgSetCommu::OnCbnSelchangeCommType() {
-  if (const auto kind = drivedlg::SelectedLinkKind(commType_)) LayoutFor(*kind);
+void CDlgSetCommu::OnCbnSelchangeCommType()
+{
+    if (const auto kind = drivedlg::SelectedLinkKind(commType_))
+        LayoutFor(*kind);
 }
 
-void CDlgSetCommu::LayoutFor(LinkKind kind) {
-  const bool com = kind == LinkKind::Serial;
-  ip_->setVisible(!com);
-  station_->setVisible(com);
-  Label(1171)->setVisible(com);
-  comPort_->setVisible(com);
-  for (QComboBox* c : {baud_, parity_, dataBits_, stopBits_}) c->setVisible(com);
-  dataPort_->setVisible(!com);
-  osciPort_->setVisible(!com);
-  Label(1169)->setVisible(com);
-  Label(1170)->setVisible(com);
-  Label(1167)->setText(Text(com ? "IDS_CMachine_str33" : "IDS_CMachine_str35"));
-  Label(1168)->setText(Text(com ? "IDS_CMachine_str34" : "IDS_CMachine_str36"));
+void CDlgSetCommu::LayoutFor(LinkKind kind)
+{
+    const bool com = kind == LinkKind::Serial;
+    ip_->setVisible(!com);
+    station_->setVisible(com);
+    Label(1171)->setVisible(com);
+    comPort_->setVisible(com);
+    for (QComboBox* c : {baud_, parity_, dataBits_, stopBits_})
+        c->setVisible(com);
+    dataPort_->setVisible(!com);
+    osciPort_->setVisible(!com);
+    Label(1169)->setVisible(com);
+    Label(1170)->setVisible(com);
+    Label(1167)->setText(Text(com ? "IDS_CMachine_str33" : "IDS_CMachine_str35"));
+    Label(1168)->setText(Text(com ? "IDS_CMachine_str34" : "IDS_CMachine_str36"));
 }
 
 void CDlgSetCommu::OnCbnSelchangeOsciPort() { dataPort_->setCurrentIndex(osciPort_->currentIndex()); }
 
 void CDlgSetCommu::OnCbnSelchangeDataPort() { osciPort_->setCurrentIndex(dataPort_->currentIndex()); }
 
-bool CDlgSetCommu::SettleSampling(int position) {
-  if (!pMachine->osciActive) return true;
-  if (!Ask("IDD431_2003")) return false;
-  if (IOsciView* view = shellviews::OsciView()) {
-    view->OnDriveOffline(position);
-    view->StopDrive(position);
-  }
-  return true;
+bool CDlgSetCommu::SettleSampling(int position)
+{
+    if (!pMachine->osciActive)
+        return true;
+    if (!Ask("IDD431_2003"))
+        return false;
+    if (IOsciView* view = shellviews::OsciView()) {
+        view->OnDriveOffline(position);
+        view->StopDrive(position);
+    }
+    return true;
 }
 
-void CDlgSetCommu::OnBnClickedOk() {
-  tagConverterInfo old;
-  if (!RecordOf(pMachine, &old)) return;
-  CMachineManager* list = GetMachineManager();
-  int position = -1;
-  for (int i = 0; i < list->GetMachineCount(); ++i)
-    if (list->GetMachine(i) == pMachine) position = i;
-  if (position < 0) return;
-  newInfo = old;
+void CDlgSetCommu::OnBnClickedOk()
+{
+    tagConverterInfo old;
+    if (!RecordOf(pMachine, &old))
+        return;
+    CMachineManager* list = GetMachineManager();
+    int position = -1;
+    for (int i = 0; i < list->GetMachineCount(); ++i)
+        if (list->GetMachine(i) == pMachine)
+            position = i;
+    if (position < 0)
+        return;
+    newInfo = old;
 
-  const auto kind = drivedlg::SelectedLinkKind(commType_);
-  if (!kind) {
-    Refuse("IDS_CMachine_str37");
-    return;
-  }
-  newInfo.nCommType = drivedlg::CommTypeOf(*kind);
-  if (*kind == LinkKind::Serial) {
-    const int station = WToI(station_->text());
-    if (station < 1 || station > kMaxStation) {
-      Refuse("IDS_CMachine_str39");
-      return;
+    const auto kind = drivedlg::SelectedLinkKind(commType_);
+    if (!kind) {
+        Refuse("IDS_CMachine_str37");
+        return;
     }
-    if (comPort_->currentIndex() < 0) {
-      Refuse("IDS_MENU_OPERATE_NOCOM");
-      return;
+    newInfo.nCommType = drivedlg::CommTypeOf(*kind);
+    if (*kind == LinkKind::Serial) {
+        const int station = WToI(station_->text());
+        if (station < 1 || station > kMaxStation) {
+            Refuse("IDS_CMachine_str39");
+            return;
+        }
+        if (comPort_->currentIndex() < 0) {
+            Refuse("IDS_MENU_OPERATE_NOCOM");
+            return;
+        }
+        newInfo.nStation = station;
+        newInfo.nComPort = drivedlg::ComPortNumber(comPort_->currentText());
+        newInfo.cParity = drivedlg::ParityOfIndex(parity_->currentIndex());
+        newInfo.nBaud = WToI(baud_->currentText());
+        newInfo.nDataBits = WToI(dataBits_->currentText());
+        newInfo.nStopBits = WToI(stopBits_->currentText());
+    } else {
+        const u32 ip = ip_->Address();
+        if (ip == 0) {
+            Refuse("IDS_CMachine_str40");
+            return;
+        }
+        const int data = WToI(dataPort_->currentText());
+        const int osci = WToI(osciPort_->currentText());
+        if (data == 0 || osci == 0) {
+            Refuse("IDS_CMachine_str41");
+            return;
+        }
+        newInfo.dwIP = static_cast<int32_t>(ip);
+        newInfo.nDataPort = data;
+        newInfo.nOsciPort = osci;
     }
-    newInfo.nStation = station;
-    newInfo.nComPort = drivedlg::ComPortNumber(comPort_->currentText());
-    newInfo.cParity = drivedlg::ParityOfIndex(parity_->currentIndex());
-    newInfo.nBaud = WToI(baud_->currentText());
-    newInfo.nDataBits = WToI(dataBits_->currentText());
-    newInfo.nStopBits = WToI(stopBits_->currentText());
-  } else {
-    const u32 ip = ip_->Address();
-    if (ip == 0) {
-      Refuse("IDS_CMachine_str40");
-      return;
-    }
-    const int data = WToI(dataPort_->currentText());
-    const int osci = WToI(osciPort_->currentText());
-    if (data == 0 || osci == 0) {
-      Refuse("IDS_CMachine_str41");
-      return;
-    }
-    newInfo.dwIP = static_cast<int32_t>(ip);
-    newInfo.nDataPort = data;
-    newInfo.nOsciPort = osci;
-  }
 
-  if (old.nCommType == COMM_TYPE_SERIAL && newInfo.nCommType == COMM_TYPE_SERIAL) {
-    // The drives on the drive's line move with it.
-    std::vector<CMachine*> line;
-    if (list->FindMachinesOnLink(&newInfo, pMachine, &line) <= 0) {
-      Refuse("IDS_CMachine_str42");
-      return;
+    if (old.nCommType == COMM_TYPE_SERIAL && newInfo.nCommType == COMM_TYPE_SERIAL) {
+        // The drives on the drive's line move with it.
+        std::vector<CMachine*> line;
+        if (list->FindMachinesOnLink(&newInfo, pMachine, &line) <= 0) {
+            Refuse("IDS_CMachine_str42");
+            return;
+        }
+        std::vector<std::pair<CMachine*, tagConverterInfo>> moved;
+        for (CMachine* m : line) {
+            tagConverterInfo r;
+            if (!RecordOf(m, &r))
+                continue;
+            if (m != pMachine && r.nStation == newInfo.nStation) {
+                Refuse("IDS_CMachine_str42");
+                return;
+            }
+            r.nCommType = COMM_TYPE_SERIAL;
+            r.nComPort = newInfo.nComPort;
+            r.nBaud = newInfo.nBaud;
+            r.nStopBits = newInfo.nStopBits;
+            r.nDataBits = newInfo.nDataBits;
+            r.cParity = newInfo.cParity;
+            if (m == pMachine)
+                r.nStation = newInfo.nStation;
+            moved.emplace_back(m, r);
+        }
+        // Each moved record against the drives that stay: one line setting per port, one drive per
+        // station.
+        for (int i = 0; i < list->GetMachineCount(); ++i) {
+            CMachine* other = list->GetMachine(i);
+            tagConverterInfo stays;
+            if (std::find(line.begin(), line.end(), other) != line.end() || !RecordOf(other, &stays))
+                continue;
+            if (stays.nCommType != COMM_TYPE_SERIAL)
+                continue;
+            for (const auto& [m, r] : moved) {
+                if (stays.nComPort == r.nComPort && (!SameLineSettings(stays, r) || stays.nStation == r.nStation)) {
+                    Refuse("IDS_CMachine_str42");
+                    return;
+                }
+            }
+        }
+        // Every question before anything is applied: a No leaves every drive as it was.
+        if (line.size() > 1 && !Ask("IDS_CDlgSetCommu_str2"))
+            return;
+        if (!SettleSampling(position))
+            return;
+        for (CMachine* m : line)
+            m->Disconnect();
+        bool allStored = true;
+        for (const auto& [m, r] : moved)
+            allStored = list->ModifyMachineInfo(m, &r) && allStored;
+        SeatSignalTable(pMachine);
+        if (!allStored)
+            Refuse("IDS_CDlgSetCommu_str3");
+        accept();
+        return;
     }
-    std::vector<std::pair<CMachine*, tagConverterInfo>> moved;
-    for (CMachine* m : line) {
-      tagConverterInfo r;
-      if (!RecordOf(m, &r)) continue;
-      if (m != pMachine && r.nStation == newInfo.nStation) {
+
+    if (!list->CheckAddressClash(&newInfo, pMachine)) {
         Refuse("IDS_CMachine_str42");
         return;
-      }
-      r.nCommType = COMM_TYPE_SERIAL;
-      r.nComPort = newInfo.nComPort;
-      r.nBaud = newInfo.nBaud;
-      r.nStopBits = newInfo.nStopBits;
-      r.nDataBits = newInfo.nDataBits;
-      r.cParity = newInfo.cParity;
-      if (m == pMachine) r.nStation = newInfo.nStation;
-      moved.emplace_back(m, r);
     }
-    // Each moved record against the drives that stay: one line setting per port, one drive per
-    // station.
-    for (int i = 0; i < list->GetMachineCount(); ++i) {
-      CMachine* other = list->GetMachine(i);
-      tagConverterInfo stays;
-      if (std::find(line.begin(), line.end(), other) != line.end() || !RecordOf(other, &stays)) continue;
-      if (stays.nCommType != COMM_TYPE_SERIAL) continue;
-      for (const auto& [m, r] : moved) {
-        if (stays.nComPort == r.nComPort && (!SameLineSettings(stays, r) || stays.nStation == r.nStation)) {
-          Refuse("IDS_CMachine_str42");
-          return;
+    if (!SettleSampling(position))
+        return;
+    if (newInfo.nCommType != old.nCommType) {
+        const COsciChannelSet* set = GetOsciChannelSet();
+        bool hasChannel = false;
+        for (int i = 0; i < OSCI_CHANNEL_COUNT; ++i)
+            if (set->aChannel[i].bUsed && OsciChannelMatchesDrive(set->aChannel[i], pMachine, position, true))
+                hasChannel = true;
+        if (hasChannel) {
+            if (!Ask("IDD431_2004"))
+                return;
+            if (IOsciListBar* bar = shellviews::OsciListBar())
+                bar->DropDriveChannels(pMachine);
+            else
+                DropDriveChannels(nullptr, pMachine);
         }
-      }
     }
-    // Every question before anything is applied: a No leaves every drive as it was.
-    if (line.size() > 1 && !Ask("IDS_CDlgSetCommu_str2")) return;
-    if (!SettleSampling(position)) return;
-    for (CMachine* m : line) m->Disconnect();
-    bool allStored = true;
-    for (const auto& [m, r] : moved) allStored = list->ModifyMachineInfo(m, &r) && allStored;
+    if (!list->ModifyMachineInfo(pMachine, &newInfo)) {
+        Refuse("IDS_CDlgSetCommu_str3");
+        return;
+    }
     SeatSignalTable(pMachine);
-    if (!allStored) Refuse("IDS_CDlgSetCommu_str3");
     accept();
-    return;
-  }
-
-  if (!list->CheckAddressClash(&newInfo, pMachine)) {
-    Refuse("IDS_CMachine_str42");
-    return;
-  }
-  if (!SettleSampling(position)) return;
-  if (newInfo.nCommType != old.nCommType) {
-    const COsciChannelSet* set = GetOsciChannelSet();
-    bool hasChannel = false;
-    for (int i = 0; i < OSCI_CHANNEL_COUNT; ++i)
-      if (set->aChannel[i].bUsed && OsciChannelMatchesDrive(set->aChannel[i], pMachine, position, true)) hasChannel = true;
-    if (hasChannel) {
-      if (!Ask("IDD431_2004")) return;
-      if (IOsciListBar* bar = shellviews::OsciListBar())
-        bar->DropDriveChannels(pMachine);
-      else
-        DropDriveChannels(nullptr, pMachine);
-    }
-  }
-  if (!list->ModifyMachineInfo(pMachine, &newInfo)) {
-    Refuse("IDS_CDlgSetCommu_str3");
-    return;
-  }
-  SeatSignalTable(pMachine);
-  accept();
 }

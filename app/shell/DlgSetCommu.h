@@ -25,72 +25,72 @@ class QLineEdit;
 class QPushButton;
 
 class CDlgSetCommu : public QDialog {
-  Q_OBJECT
+    Q_OBJECT
 
- public:
-  static constexpr int kDialogId = 431;
-  static constexpr int kMaxStation = 247;
+public:
+    static constexpr int kDialogId = 431;
+    static constexpr int kMaxStation = 247;
 
-  // lan: the texts; it must outlive the dialog.
-  explicit CDlgSetCommu(const CKXLanHandle* lan = nullptr, QWidget* parent = nullptr);
-  ~CDlgSetCommu() override;
+    // lan: the texts; it must outlive the dialog.
+    explicit CDlgSetCommu(const CKXLanHandle* lan = nullptr, QWidget* parent = nullptr);
+    ~CDlgSetCommu() override;
 
-  // The drive whose link is edited, before DoModal.
-  void SetMachine(CMachine* machine) { pMachine = machine; }
-  int DoModal() { return exec(); }
+    // The drive whose link is edited, before DoModal.
+    void SetMachine(CMachine* machine) { pMachine = machine; }
+    int DoModal() { return exec(); }
 
-  // Message handlers.
-  bool OnInitDialog();
-  void OnCbnSelchangeCommType();
-  void OnCbnSelchangeOsciPort();
-  void OnCbnSelchangeDataPort();
-  void OnBnClickedOk();
+    // Message handlers.
+    bool OnInitDialog();
+    void OnCbnSelchangeCommType();
+    void OnCbnSelchangeOsciPort();
+    void OnCbnSelchangeDataPort();
+    void OnBnClickedOk();
 
-  QComboBox* CommTypeCombo() const { return commType_; }
-  CIPAddressCtrl* IpCtrl() const { return ip_; }
-  QLineEdit* StationEdit() const { return station_; }
-  QComboBox* ComPortCombo() const { return comPort_; }
-  QComboBox* BaudCombo() const { return baud_; }
-  QComboBox* ParityCombo() const { return parity_; }
-  QComboBox* DataBitsCombo() const { return dataBits_; }
-  QComboBox* StopBitsCombo() const { return stopBits_; }
-  QComboBox* DataPortCombo() const { return dataPort_; }
-  QComboBox* OsciPortCombo() const { return osciPort_; }
-  QLabel* Label(int id) const;
-  QPushButton* OkButton() const { return ok_; }
+    QComboBox* CommTypeCombo() const { return commType_; }
+    CIPAddressCtrl* IpCtrl() const { return ip_; }
+    QLineEdit* StationEdit() const { return station_; }
+    QComboBox* ComPortCombo() const { return comPort_; }
+    QComboBox* BaudCombo() const { return baud_; }
+    QComboBox* ParityCombo() const { return parity_; }
+    QComboBox* DataBitsCombo() const { return dataBits_; }
+    QComboBox* StopBitsCombo() const { return stopBits_; }
+    QComboBox* DataPortCombo() const { return dataPort_; }
+    QComboBox* OsciPortCombo() const { return osciPort_; }
+    QLabel* Label(int id) const;
+    QPushButton* OkButton() const { return ok_; }
 
- protected:
-  void showEvent(QShowEvent* event) override;
+protected:
+    void showEvent(QShowEvent* event) override;
 
- private:
-  QString Text(const char* key) const;
-  void Refuse(const char* key);
-  bool Ask(const char* key);
-  void LayoutFor(drivedlg::LinkKind kind);
-  // The drive's record (a copy); false without one.
-  bool RecordOf(CMachine* machine, tagConverterInfo* out) const;
-  // Stops the drive's acquisition when it samples and the user agrees; false on a No.
-  bool SettleSampling(int position);
+private:
+    QString Text(const char* key) const;
+    void Refuse(const char* key);
+    bool Ask(const char* key);
+    void LayoutFor(drivedlg::LinkKind kind);
+    // The drive's record (a copy); false without one.
+    bool RecordOf(CMachine* machine, tagConverterInfo* out) const;
+    // Stops the drive's acquisition when it samples and the user agrees; false on a No.
+    bool SettleSampling(int position);
 
-  const CKXLanHandle* lan_;
-  CMachine* pMachine = nullptr;
-  tagConverterInfo newInfo;
-  bool initialised_ = false;
+    const CKXLanHandle* lan_;
+    CMachine* pMachine = nullptr;
+    tagConverterInfo newInfo;
+    bool initialised_ = false;
 
-  QGroupBox* kindGroup_ = nullptr;
-  QGroupBox* linkGroup_ = nullptr;
-  QGroupBox* detailGroup_ = nullptr;
-  QComboBox* commType_ = nullptr;
-  CIPAddressCtrl* ip_ = nullptr;
-  QLineEdit* station_ = nullptr;
-  QComboBox* comPort_ = nullptr;
-  QComboBox* baud_ = nullptr;
-  QComboBox* parity_ = nullptr;
-  QComboBox* dataBits_ = nullptr;
-  QComboBox* stopBits_ = nullptr;
-  QComboBox* dataPort_ = nullptr;
-  QComboBox* osciPort_ = nullptr;
-  QMap<int, QLabel*> labels_;
-  QPushButton* ok_ = nullptr;
-  QPushButton* cancel_ = nullptr;
+    QGroupBox* kindGroup_ = nullptr;
+    QGroupBox* linkGroup_ = nullptr;
+    QGroupBox* detailGroup_ = nullptr;
+    QComboBox* commType_ = nullptr;
+    CIPAddressCtrl* ip_ = nullptr;
+    QLineEdit* station_ = nullptr;
+    QComboBox* comPort_ = nullptr;
+    QComboBox* baud_ = nullptr;
+    QComboBox* parity_ = nullptr;
+    QComboBox* dataBits_ = nullptr;
+    QComboBox* stopBits_ = nullptr;
+    QComboBox* dataPort_ = nullptr;
+    QComboBox* osciPort_ = nullptr;
+    QMap<int, QLabel*> labels_;
+    QPushButton* ok_ = nullptr;
+    QPushButton* cancel_ = nullptr;
 };

@@ -14,53 +14,53 @@ class CMachineManager;
 class QPushButton;
 
 class CDlgTypeError : public QDialog {
-  Q_OBJECT
+    Q_OBJECT
 
- public:
-  static constexpr int kDialogId = 441;
-  static constexpr int kTreeListId = 125;
-  static constexpr int kOkId = 1;
-  static constexpr int kCancelId = 2;
-  static constexpr std::uint32_t kTreeListStyle = WS_CHILD | WS_VISIBLE | WS_BORDER | 0x1007;
-  static constexpr std::uint32_t kTreeListExStyle = 0x000F0000;
-  static constexpr COLORREF kListColour = 0x00FFEBDC;  // red 220, green 235, blue 255
+public:
+    static constexpr int kDialogId = 441;
+    static constexpr int kTreeListId = 125;
+    static constexpr int kOkId = 1;
+    static constexpr int kCancelId = 2;
+    static constexpr std::uint32_t kTreeListStyle = WS_CHILD | WS_VISIBLE | WS_BORDER | 0x1007;
+    static constexpr std::uint32_t kTreeListExStyle = 0x000F0000;
+    static constexpr COLORREF kListColour = 0x00FFEBDC; // red 220, green 235, blue 255
 
-  // lan: the texts' language handler; it must outlive the dialog.
-  explicit CDlgTypeError(QWidget* parent = nullptr, const CKXLanHandle* lan = nullptr);
+    // lan: the texts' language handler; it must outlive the dialog.
+    explicit CDlgTypeError(QWidget* parent = nullptr, const CKXLanHandle* lan = nullptr);
 
-  void SetMachineManager(CMachineManager* list) { pMachineManager = list; }
-  int DoModal() { return exec(); }
+    void SetMachineManager(CMachineManager* list) { pMachineManager = list; }
+    int DoModal() { return exec(); }
 
-  // A model code as the list shows it: "0X " and four upper-case hexadecimal digits.
-  static QString CodeText(int code);
-  // A model as the list shows it: the name, and "_" and the function-code version when there is one.
-  static QString ModelText(const QString& model, const QString& version);
+    // A model code as the list shows it: "0X " and four upper-case hexadecimal digits.
+    static QString CodeText(int code);
+    // A model as the list shows it: the name, and "_" and the function-code version when there is one.
+    static QString ModelText(const QString& model, const QString& version);
 
-  // Builds the list; runs once, when the dialog is first shown.
-  bool OnInitDialog();
-  // OK: every mismatched drive is accepted.
-  void OnBnClickedOk();
-  // Cancel (also Escape and the close box): every mismatched drive is reset and disconnected.
-  void OnBnClickedCancel();
+    // Builds the list; runs once, when the dialog is first shown.
+    bool OnInitDialog();
+    // OK: every mismatched drive is accepted.
+    void OnBnClickedOk();
+    // Cancel (also Escape and the close box): every mismatched drive is reset and disconnected.
+    void OnBnClickedCancel();
 
-  CTreeListCtrl& TreeList() { return treeList_; }
-  QPushButton* OkButton() const { return ok_; }
-  QPushButton* CancelButton() const { return cancel_; }
+    CTreeListCtrl& TreeList() { return treeList_; }
+    QPushButton* OkButton() const { return ok_; }
+    QPushButton* CancelButton() const { return cancel_; }
 
-  void reject() override;
+    void reject() override;
 
- protected:
-  void showEvent(QShowEvent* event) override;
-  void resizeEvent(QResizeEvent* event) override;
+protected:
+    void showEvent(QShowEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
 
- private:
-  QString Text(const char* key) const;
-  void PlaceControls();
+private:
+    QString Text(const char* key) const;
+    void PlaceControls();
 
-  const CKXLanHandle* lan_;
-  CTreeListCtrl treeList_;
-  QPushButton* ok_ = nullptr;
-  QPushButton* cancel_ = nullptr;
-  CMachineManager* pMachineManager = nullptr;
-  bool initialised_ = false;
+    const CKXLanHandle* lan_;
+    CTreeListCtrl treeList_;
+    QPushButton* ok_ = nullptr;
+    QPushButton* cancel_ = nullptr;
+    CMachineManager* pMachineManager = nullptr;
+    bool initialised_ = false;
 };

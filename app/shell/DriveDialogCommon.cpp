@@ -16,8 +16,8 @@ namespace drivedlg {
 namespace {
 
 struct RectifierText {
-  const char* model;
-  const char* key;
+    const char* model;
+    const char* key;
 };
 constexpr RectifierText kRectifiers[] = {
     {"LRW420BRECTIFIER", "IDS_RECTIFIER_LRW420B"},
@@ -27,94 +27,112 @@ constexpr RectifierText kRectifiers[] = {
 
 constexpr char16_t kForbidden[] = u",\\/:*?\"<>|";
 
-}  // namespace
+} // namespace
 
-int CommTypeOf(LinkKind kind) {
-  switch (kind) {
+int CommTypeOf(LinkKind kind)
+{
+    switch (kind) {
     case LinkKind::Serial: return COMM_TYPE_SERIAL;
     case LinkKind::EthernetUdp: return COMM_TYPE_ETHERNET_UDP;
     case LinkKind::ModbusTcp: return COMM_TYPE_MODBUS_TCP;
-  }
-  return COMM_TYPE_UNSET;
+    }
+    return COMM_TYPE_UNSET;
 }
 
-std::optional<LinkKind> LinkKindOfCommType(int commType) {
-  switch (commType) {
+std::optional<LinkKind> LinkKindOfCommType(int commType)
+{
+    switch (commType) {
     case COMM_TYPE_SERIAL: return LinkKind::Serial;
     case COMM_TYPE_ETHERNET_UDP: return LinkKind::EthernetUdp;
     case COMM_TYPE_MODBUS_TCP: return LinkKind::ModbusTcp;
     default: return std::nullopt;
-  }
+    }
 }
 
-QString LinkKindText(LinkKind kind) {
-  switch (kind) {
+QString LinkKindText(LinkKind kind)
+{
+    switch (kind) {
     case LinkKind::Serial: return QStringLiteral("COM");
     case LinkKind::EthernetUdp: return QStringLiteral("Enternet");
     case LinkKind::ModbusTcp: return QStringLiteral("Modbus-TCP");
-  }
-  return QString();
+    }
+    return QString();
 }
 
 void AddLinkKind(QComboBox* combo, LinkKind kind) { combo->addItem(LinkKindText(kind), static_cast<int>(kind)); }
 
 int FindLinkKind(const QComboBox* combo, LinkKind kind) { return combo->findData(static_cast<int>(kind)); }
 
-std::optional<LinkKind> SelectedLinkKind(const QComboBox* combo) {
-  if (combo->currentIndex() < 0) return std::nullopt;
-  bool ok = false;
-  const int v = combo->currentData().toInt(&ok);
-  if (!ok || v < 0 || v > static_cast<int>(LinkKind::ModbusTcp)) return std::nullopt;
-  return static_cast<LinkKind>(v);
+std::optional<LinkKind> SelectedLinkKind(const QComboBox* combo)
+{
+    if (combo->currentIndex() < 0)
+        return std::nullopt;
+    bool ok = false;
+    const int v = combo->currentData().toInt(&ok);
+    if (!ok || v < 0 || v > static_cast<int>(LinkKind::ModbusTcp))
+        return std::nullopt;
+    return static_cast<LinkKind>(v);
 }
 
-QString Text(const CKXLanHandle* lan, const char* key) {
-  const QString k = QString::fromLatin1(key);
-  const QString text = lan ? lan->LoadIniString(k) : QString();
-  return text.isEmpty() ? k : text;
+QString Text(const CKXLanHandle* lan, const char* key)
+{
+    const QString k = QString::fromLatin1(key);
+    const QString text = lan ? lan->LoadIniString(k) : QString();
+    return text.isEmpty() ? k : text;
 }
 
-QString ModelDisplayText(const CKXLanHandle* lan, const QString& model) {
-  for (const RectifierText& r : kRectifiers)
-    if (model == QLatin1String(r.model)) return Text(lan, r.key);
-  return model;
+QString ModelDisplayText(const CKXLanHandle* lan, const QString& model)
+{
+    for (const RectifierText& r : kRectifiers)
+        if (model == QLatin1String(r.model))
+            return Text(lan, r.key);
+    return model;
 }
 
-bool IsNameForbiddenChar(QChar c) {
-  for (char16_t f : kForbidden)
-    if (f != 0 && c.unicode() == f) return true;
-  return false;
+bool IsNameForbiddenChar(QChar c)
+{
+    for (char16_t f : kForbidden)
+        if (f != 0 && c.unicode() == f)
+            return true;
+    return false;
 }
 
-bool IsValidDriveName(const QString& name) {
-  for (QChar c : name)
-    if (IsNameForbiddenChar(c)) return false;
-  const QString stored = name.trimmed();
-  if (stored.isEmpty()) return true;
-  const std::string utf8 = stored.toStdString();
-  return KXIsValidName(utf8) && CProjectFile::IsStorableText(utf8);
+bool IsValidDriveName(const QString& name)
+{
+    for (QChar c : name)
+        if (IsNameForbiddenChar(c))
+            return false;
+    const QString stored = name.trimmed();
+    if (stored.isEmpty())
+        return true;
+    const std::string utf8 = stored.toStdString();
+    return KXIsValidName(utf8) && CProjectFile::IsStorableText(utf8);
 }
 
 int ComPortNumber(const QString& name) { return WToI(name.mid(3)); }
 
-bool FillComPorts(QComboBox* combo, const CKXLanHandle* lan, QWidget* parent) {
-  QStringList names;
-  if (!GetPCAllComName(names)) {
-    KXMessageBox(Text(lan, "IDS_MENU_OPERATE_NOCOM"), MsgButtons::Ok, MsgIcon::Default, parent);
-    return false;
-  }
-  combo->addItems(names);
-  return true;
+bool FillComPorts(QComboBox* combo, const CKXLanHandle* lan, QWidget* parent)
+{
+    QStringList names;
+    if (!GetPCAllComName(names)) {
+        KXMessageBox(Text(lan, "IDS_MENU_OPERATE_NOCOM"), MsgButtons::Ok, MsgIcon::Default, parent);
+        return false;
+    }
+    combo->addItems(names);
+    return true;
 }
 
-void FillBaudRates(QComboBox* combo) {
-  for (int baud : {1200, 2400, 4800, 9600, 19200, 38400, 57600, 115200}) combo->addItem(QString::number(baud));
+void FillBaudRates(QComboBox* combo)
+{
+    for (int baud : {1200, 2400, 4800, 9600, 19200, 38400, 57600, 115200})
+        combo->addItem(QString::number(baud));
 }
 
-void FillParities(QComboBox* combo, const CKXLanHandle* lan) {
-  combo->addItem(Text(lan, "IDD431_2000"));
-  combo->addItem(Text(lan, "IDD431_2001"));
-  combo->addItem(Text(lan, "IDD431_2002"));
+void FillParities(QComboBox* combo, const CKXLanHandle* lan)
+{
+    combo->addItem(Text(lan, "IDD431_2000"));
+    combo->addItem(Text(lan, "IDD431_2001"));
+    combo->addItem(Text(lan, "IDD431_2002"));
 }
 
 void FillDataBits(QComboBox* combo) { combo->addItems({QStringLiteral("7"), QStringLiteral("8")}); }
@@ -125,21 +143,26 @@ char ParityOfIndex(int index) { return index == 0 ? 'n' : index == 1 ? 'e' : 'o'
 
 int IndexOfParity(char parity) { return parity == 'n' ? 0 : parity == 'e' ? 1 : 2; }
 
-QString IpText(u32 ip) {
-  return QStringLiteral("%1.%2.%3.%4").arg(ip >> 24).arg((ip >> 16) & 0xFF).arg((ip >> 8) & 0xFF).arg(ip & 0xFF);
+QString IpText(u32 ip)
+{
+    return QStringLiteral("%1.%2.%3.%4").arg(ip >> 24).arg((ip >> 16) & 0xFF).arg((ip >> 8) & 0xFF).arg(ip & 0xFF);
 }
 
-void CNameCharFilter::InstallOnChildren(QWidget* root) {
-  root->installEventFilter(this);
-  for (QWidget* w : root->findChildren<QWidget*>()) w->installEventFilter(this);
+void CNameCharFilter::InstallOnChildren(QWidget* root)
+{
+    root->installEventFilter(this);
+    for (QWidget* w : root->findChildren<QWidget*>())
+        w->installEventFilter(this);
 }
 
-bool CNameCharFilter::eventFilter(QObject* watched, QEvent* event) {
-  if (event->type() == QEvent::KeyPress) {
-    const QString text = static_cast<QKeyEvent*>(event)->text();
-    if (text.size() == 1 && IsNameForbiddenChar(text.at(0))) return true;
-  }
-  return QObject::eventFilter(watched, event);
+bool CNameCharFilter::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::KeyPress) {
+        const QString text = static_cast<QKeyEvent*>(event)->text();
+        if (text.size() == 1 && IsNameForbiddenChar(text.at(0)))
+            return true;
+    }
+    return QObject::eventFilter(watched, event);
 }
 
-}  // namespace drivedlg
+} // namespace drivedlg

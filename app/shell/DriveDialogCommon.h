@@ -58,25 +58,25 @@ bool FillComPorts(QComboBox* combo, const CKXLanHandle* lan, QWidget* parent);
 
 // The four line-setting combos of the serial link and the two port combos of the Ethernet link,
 // with their entries.
-void FillBaudRates(QComboBox* combo);        // 1200 ... 115200
-void FillParities(QComboBox* combo, const CKXLanHandle* lan);  // none, even, odd
-void FillDataBits(QComboBox* combo);         // 7, 8
-void FillStopBits(QComboBox* combo);         // 1, 2
-char ParityOfIndex(int index);               // 'n', 'e', 'o' ('o' for any other index)
-int IndexOfParity(char parity);              // 'n' 0, 'e' 1, anything else 2
+void FillBaudRates(QComboBox* combo);                         // 1200 ... 115200
+void FillParities(QComboBox* combo, const CKXLanHandle* lan); // none, even, odd
+void FillDataBits(QComboBox* combo);                          // 7, 8
+void FillStopBits(QComboBox* combo);                          // 1, 2
+char ParityOfIndex(int index);                                // 'n', 'e', 'o' ('o' for any other index)
+int IndexOfParity(char parity);                               // 'n' 0, 'e' 1, anything else 2
 
 // "a.b.c.d" of an address whose first octet is the highest byte.
 QString IpText(u32 ip);
 
 // Swallows the typed characters a drive name must not hold, for every widget it is installed on.
 class CNameCharFilter : public QObject {
- public:
-  explicit CNameCharFilter(QObject* parent) : QObject(parent) {}
-  // Installs the filter on every widget below root (root included).
-  void InstallOnChildren(QWidget* root);
+public:
+    explicit CNameCharFilter(QObject* parent) : QObject(parent) {}
+    // Installs the filter on every widget below root (root included).
+    void InstallOnChildren(QWidget* root);
 
- protected:
-  bool eventFilter(QObject* watched, QEvent* event) override;
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
 };
 
-}  // namespace drivedlg
+} // namespace drivedlg

@@ -41,7 +41,7 @@ class QWidget;
 
 // Identities of the search's tasks (with the address, the library's duplicate key).
 constexpr int FIND_TASK_PROBE = 0x0A013200;
-constexpr int FIND_TASK_IDENTITY = 0x0A010000;  // + the register read
+constexpr int FIND_TASK_IDENTITY = 0x0A010000; // + the register read
 
 // The register a probe reads.
 constexpr int FIND_PROBE_REGISTER = 0x3200;
@@ -58,80 +58,80 @@ QString ModelOfIdentity(int value, bool udpLink);
 std::vector<u32> LocalSubnetEdges();
 
 class CFindMachine : public QObject {
-  Q_OBJECT
+    Q_OBJECT
 
- public:
-  static constexpr int kTimeOutMs = 500;
-  static constexpr int kRetries = 2;
-  static constexpr int kStepsPerAddress = 4;
-  // Modbus-TCP gateway exceptions: no device answered behind the gateway.
-  static constexpr u8 kGatewayPathUnavailable = 10;
-  static constexpr u8 kGatewayTargetFailed = 11;
+public:
+    static constexpr int kTimeOutMs = 500;
+    static constexpr int kRetries = 2;
+    static constexpr int kStepsPerAddress = 4;
+    // Modbus-TCP gateway exceptions: no device answered behind the gateway.
+    static constexpr u8 kGatewayPathUnavailable = 10;
+    static constexpr u8 kGatewayTargetFailed = 11;
 
-  // lan: the texts; dialogParent: the parent of the progress dialog. Both must outlive the search.
-  explicit CFindMachine(const CKXLanHandle* lan = nullptr, QWidget* dialogParent = nullptr);
-  ~CFindMachine() override;
+    // lan: the texts; dialogParent: the parent of the progress dialog. Both must outlive the search.
+    explicit CFindMachine(const CKXLanHandle* lan = nullptr, QWidget* dialogParent = nullptr);
+    ~CFindMachine() override;
 
-  // Probes n consecutive addresses from the record's (its IPv4 address on UDP, its station on
-  // serial and Modbus-TCP links) on the record's link. -1 when no channel manager could be had for
-  // the link, 0 for a link kind other than serial, UDP and Modbus-TCP or n below 1, otherwise the
-  // number of drives found (0 when none answered, or the user cancelled before any did).
-  int Search(tagConverterInfo record, int n);
-  // The drives found, in the order they answered (after Search).
-  const std::vector<tagConverterInfo>& GetFoundInfos() const { return found_; }
-  int GetFoundCount() const { return static_cast<int>(found_.size()); }
+    // Probes n consecutive addresses from the record's (its IPv4 address on UDP, its station on
+    // serial and Modbus-TCP links) on the record's link. -1 when no channel manager could be had for
+    // the link, 0 for a link kind other than serial, UDP and Modbus-TCP or n below 1, otherwise the
+    // number of drives found (0 when none answered, or the user cancelled before any did).
+    int Search(tagConverterInfo record, int n);
+    // The drives found, in the order they answered (after Search).
+    const std::vector<tagConverterInfo>& GetFoundInfos() const { return found_; }
+    int GetFoundCount() const { return static_cast<int>(found_.size()); }
 
-  // Queue the probe of one address, the three identification reads of one address; false when
-  // the search has no manager or the library refused the task (a refused task's steps count as
-  // done).
-  bool SendProbe(u32 address);
-  bool ReadIdentity(u32 address);
+    // Queue the probe of one address, the three identification reads of one address; false when
+    // the search has no manager or the library refused the task (a refused task's steps count as
+    // done).
+    bool SendProbe(u32 address);
+    bool ReadIdentity(u32 address);
 
-  // The callback of every search task.
-  static void OnSearchAnswer(void* user, int id, u32 address, u8 functionCode, int reg, int count, u16* data,
-                             int tag, enCommuType type, enCommuState state, u8 result);
+    // The callback of every search task.
+    static void OnSearchAnswer(void* user, int id, u32 address, u8 functionCode, int reg, int count, u16* data, int tag,
+                               enCommuType type, enCommuState state, u8 result);
 
-  // Called with the progress dialog before it runs (tests make it off-screen or cancel it).
-  void SetProgressHook(std::function<void(CDlgProgress&)> hook) { hook_ = std::move(hook); }
-  // Progress steps done so far.
-  int GetStepsDone() const { return steps_.load(); }
+    // Called with the progress dialog before it runs (tests make it off-screen or cancel it).
+    void SetProgressHook(std::function<void(CDlgProgress&)> hook) { hook_ = std::move(hook); }
+    // Progress steps done so far.
+    int GetStepsDone() const { return steps_.load(); }
 
- protected:
-  // The next probe, posted by the callback of the one that ended.
-  void customEvent(QEvent* event) override;
+protected:
+    // The next probe, posted by the callback of the one that ended.
+    void customEvent(QEvent* event) override;
 
- private:
-  void HandleAnswer(int id, u32 address, int count, const u16* data, enCommuType type, u8 result);
-  void Advance(int steps);
-  // Queues the probe of the next address that is probed; those skipped or refused count as done.
-  void QueueNextProbe();
-  tagTaskItem MakeTask(int list, int id, int reg, u32 address) const;
-  // Deletes the probe of the address once it has ended (called from its callback).
-  void DropProbe(u32 address);
-  QString Text(const char* key) const;
+private:
+    void HandleAnswer(int id, u32 address, int count, const u16* data, enCommuType type, u8 result);
+    void Advance(int steps);
+    // Queues the probe of the next address that is probed; those skipped or refused count as done.
+    void QueueNextProbe();
+    tagTaskItem MakeTask(int list, int id, int reg, u32 address) const;
+    // Deletes the probe of the address once it has ended (called from its callback).
+    void DropProbe(u32 address);
+    QString Text(const char* key) const;
 
-  const CKXLanHandle* lan_;
-  QWidget* dialogParent_;
-  std::function<void(CDlgProgress&)> hook_;
+    const CKXLanHandle* lan_;
+    QWidget* dialogParent_;
+    std::function<void(CDlgProgress&)> hook_;
 
-  // Set before the first task is queued and kept until the manager is given back.
-  std::atomic<CCommuManage*> manager_{nullptr};
-  std::atomic<CDlgProgress*> progress_{nullptr};
-  tagConverterInfo record_;
-  bool udp_ = false;
-  bool serial_ = false;
-  QString unknownModel_;
-  QString progressText_;
-  int total_ = 0;
+    // Set before the first task is queued and kept until the manager is given back.
+    std::atomic<CCommuManage*> manager_{nullptr};
+    std::atomic<CDlgProgress*> progress_{nullptr};
+    tagConverterInfo record_;
+    bool udp_ = false;
+    bool serial_ = false;
+    QString unknownModel_;
+    QString progressText_;
+    int total_ = 0;
 
-  // User interface thread only.
-  u32 start_ = 0;
-  int count_ = 0;
-  int next_ = 0;
-  bool probing_ = false;
-  std::vector<u32> subnetEdges_;
+    // User interface thread only.
+    u32 start_ = 0;
+    int count_ = 0;
+    int next_ = 0;
+    bool probing_ = false;
+    std::vector<u32> subnetEdges_;
 
-  std::mutex lock_;  // found_ while the search runs
-  std::vector<tagConverterInfo> found_;
-  std::atomic<int> steps_{0};
+    std::mutex lock_; // found_ while the search runs
+    std::vector<tagConverterInfo> found_;
+    std::atomic<int> steps_{0};
 };

@@ -14,31 +14,31 @@
 class QLineEdit;
 
 class CIPAddressCtrl : public QWidget {
-  Q_OBJECT
+    Q_OBJECT
 
- public:
-  explicit CIPAddressCtrl(QWidget* parent = nullptr);
+public:
+    explicit CIPAddressCtrl(QWidget* parent = nullptr);
 
-  // The address with its first octet in the highest byte.
-  void SetAddress(u32 ip);
-  void SetAddress(int a, int b, int c, int d);
-  // Fills ip (blank fields read as 0) and returns the number of fields that are not blank.
-  int GetAddress(u32& ip) const;
-  // The address, blank fields as 0.
-  u32 Address() const;
-  bool IsBlank() const;
-  void ClearAddress();
-  QLineEdit* Field(int i) const { return fields_[static_cast<std::size_t>(i)]; }
+    // The address with its first octet in the highest byte.
+    void SetAddress(u32 ip);
+    void SetAddress(int a, int b, int c, int d);
+    // Fills ip (blank fields read as 0) and returns the number of fields that are not blank.
+    int GetAddress(u32& ip) const;
+    // The address, blank fields as 0.
+    u32 Address() const;
+    bool IsBlank() const;
+    void ClearAddress();
+    QLineEdit* Field(int i) const { return fields_[static_cast<std::size_t>(i)]; }
 
- signals:
-  // The user changed field (0..3) to value (-1: blank).
-  void FieldChanged(int field, int value);
+signals:
+    // The user changed field (0..3) to value (-1: blank).
+    void FieldChanged(int field, int value);
 
- protected:
-  bool eventFilter(QObject* watched, QEvent* event) override;
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
- private:
-  void OnEdited(int field);
+private:
+    void OnEdited(int field);
 
-  std::array<QLineEdit*, 4> fields_{};
+    std::array<QLineEdit*, 4> fields_{};
 };

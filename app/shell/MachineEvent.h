@@ -13,37 +13,40 @@
 class CMachine;
 
 class CMachineEvent : public QEvent {
- public:
-  CMachineEvent(unsigned message, CMachine* machine, std::uint64_t serial, std::int64_t lParam)
-      : QEvent(EventType()), message_(message), machine_(machine), serial_(serial), lParam_(lParam) {}
+public:
+    CMachineEvent(unsigned message, CMachine* machine, std::uint64_t serial, std::int64_t lParam)
+        : QEvent(EventType()), message_(message), machine_(machine), serial_(serial), lParam_(lParam)
+    {}
 
-  // The event type of every drive message, registered once.
-  static QEvent::Type EventType();
+    // The event type of every drive message, registered once.
+    static QEvent::Type EventType();
 
-  unsigned Message() const { return message_; }
-  // The drive as it was when the message was posted: it may have been deleted since, so it is
-  // compared with the project's drives (or found by Serial) before anything reads it.
-  CMachine* Machine() const { return machine_; }
-  std::uint64_t Serial() const { return serial_; }
-  std::int64_t LParam() const { return lParam_; }
+    unsigned Message() const { return message_; }
+    // The drive as it was when the message was posted: it may have been deleted since, so it is
+    // compared with the project's drives (or found by Serial) before anything reads it.
+    CMachine* Machine() const { return machine_; }
+    std::uint64_t Serial() const { return serial_; }
+    std::int64_t LParam() const { return lParam_; }
 
- private:
-  unsigned message_;
-  CMachine* machine_;
-  std::uint64_t serial_;
-  std::int64_t lParam_;
+private:
+    unsigned message_;
+    CMachine* machine_;
+    std::uint64_t serial_;
+    std::int64_t lParam_;
 };
 
 class CUiWorkEvent : public QEvent {
- public:
-  explicit CUiWorkEvent(std::function<void()> work) : QEvent(EventType()), work_(std::move(work)) {}
+public:
+    explicit CUiWorkEvent(std::function<void()> work) : QEvent(EventType()), work_(std::move(work)) {}
 
-  static QEvent::Type EventType();
+    static QEvent::Type EventType();
 
-  void Run() {
-    if (work_) work_();
-  }
+    void Run()
+    {
+        if (work_)
+            work_();
+    }
 
- private:
-  std::function<void()> work_;
+private:
+    std::function<void()> work_;
 };

@@ -15,16 +15,16 @@
 class QWidget;
 
 class INewMachineDialog {
- public:
-  virtual ~INewMachineDialog() = default;
-  // The running number the dialog numbers new drive names from.
-  virtual void SetMaxNum(int number) = 0;
-  // Runs the dialog modally; QDialog::Accepted for OK.
-  virtual int DoModal() = 0;
-  // After OK: how many records, the records in order, and the running number at the end.
-  virtual int GetAddCount() const = 0;
-  virtual std::vector<tagConverterInfo> GetAddInfos() const = 0;
-  virtual int GetMaxNum() const = 0;
+public:
+    virtual ~INewMachineDialog() = default;
+    // The running number the dialog numbers new drive names from.
+    virtual void SetMaxNum(int number) = 0;
+    // Runs the dialog modally; QDialog::Accepted for OK.
+    virtual int DoModal() = 0;
+    // After OK: how many records, the records in order, and the running number at the end.
+    virtual int GetAddCount() const = 0;
+    virtual std::vector<tagConverterInfo> GetAddInfos() const = 0;
+    virtual int GetMaxNum() const = 0;
 };
 
 using NewMachineDialogFactory = std::function<std::unique_ptr<INewMachineDialog>(QWidget* parent)>;

@@ -6,20 +6,25 @@
 
 CPaneRunParam::CPaneRunParam(const QString& title, QWidget* parent) : QDockWidget(title, parent) {}
 
-CPaneRunParam::~CPaneRunParam() {
-  // The view goes with the pane: nobody may reach it afterwards.
-  if (view_) shellviews::Forget(view_);
+CPaneRunParam::~CPaneRunParam()
+{
+    // The view goes with the pane: nobody may reach it afterwards.
+    if (view_)
+        shellviews::Forget(view_);
 }
 
-bool CPaneRunParam::OnCreate() {
-  if (view_) return true;
-  view_ = shellviews::Factory()->CreateRunParamView(this);
-  if (!view_) return false;
-  shellviews::SetRunParam(view_);
-  // The dock's layout keeps its widget filling the pane on every resize and in every dock.
-  setWidget(view_->Widget());
-  view_->Widget()->show();
-  return true;
+bool CPaneRunParam::OnCreate()
+{
+    if (view_)
+        return true;
+    view_ = shellviews::Factory()->CreateRunParamView(this);
+    if (!view_)
+        return false;
+    shellviews::SetRunParam(view_);
+    // The dock's layout keeps its widget filling the pane on every resize and in every dock.
+    setWidget(view_->Widget());
+    view_->Widget()->show();
+    return true;
 }
 
 void CPaneRunParam::contextMenuEvent(QContextMenuEvent* event) { event->accept(); }

@@ -9,20 +9,20 @@
 class IRunParamView;
 
 class CPaneRunParam : public QDockWidget {
-  Q_OBJECT
+    Q_OBJECT
 
- public:
-  explicit CPaneRunParam(const QString& title, QWidget* parent = nullptr);
-  ~CPaneRunParam() override;
+public:
+    explicit CPaneRunParam(const QString& title, QWidget* parent = nullptr);
+    ~CPaneRunParam() override;
 
-  // Makes the view and lets it fill the pane; false when none could be made.
-  bool OnCreate();
+    // Makes the view and lets it fill the pane; false when none could be made.
+    bool OnCreate();
 
-  IRunParamView* View() const { return view_; }
+    IRunParamView* View() const { return view_; }
 
- protected:
-  void contextMenuEvent(QContextMenuEvent* event) override;
+protected:
+    void contextMenuEvent(QContextMenuEvent* event) override;
 
- private:
-  IRunParamView* view_ = nullptr;
+private:
+    IRunParamView* view_ = nullptr;
 };

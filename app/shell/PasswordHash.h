@@ -23,4 +23,4 @@ bool IsHashedSecret(std::string_view stored);
 // True when stored is a well-formed hash of secret. Compares in constant time.
 bool VerifySecret(std::string_view stored, std::string_view secret);
 
-}  // namespace kivora::settings
+} // namespace kivora::settings

@@ -22,10 +22,10 @@ class QWidget;
 // and a new find box (modeless, not yet shown). Installed by the parameter views; null while there
 // is no editor, and then Compare and Find do nothing more.
 class IParaEditCommands {
- public:
-  virtual ~IParaEditCommands() = default;
-  virtual void RunCompareDialog(QWidget* parent) = 0;
-  virtual QDialog* CreateFindDialog(QWidget* parent) = 0;
+public:
+    virtual ~IParaEditCommands() = default;
+    virtual void RunCompareDialog(QWidget* parent) = 0;
+    virtual QDialog* CreateFindDialog(QWidget* parent) = 0;
 };
 void SetParaEditCommands(IParaEditCommands* editor);
 IParaEditCommands* ParaEditCommands();
@@ -44,46 +44,46 @@ QString HelpTopicPath(const QString& appDir, const QString& languageCode, const 
 QString UserManualPath(const QString& appDir, const QString& file);
 
 class CProjectCommands : public QObject {
-  Q_OBJECT
+    Q_OBJECT
 
- public:
-  // The help topic F1 opens when no view with the focus gives its own.
-  static constexpr int kMainHelpTopic = 10000;
+public:
+    // The help topic F1 opens when no view with the focus gives its own.
+    static constexpr int kMainHelpTopic = 10000;
 
-  // Installs the commands on the frame; the frame owns the object.
-  static CProjectCommands* Install(CMainFrame* frame, CKivoraApp* app);
+    // Installs the commands on the frame; the frame owns the object.
+    static CProjectCommands* Install(CMainFrame* frame, CKivoraApp* app);
 
-  // The login guard: true when the user is logged in (already, or now through the login dialog).
-  bool LoginGuard();
+    // The login guard: true when the user is logged in (already, or now through the login dialog).
+    bool LoginGuard();
 
-  void OnProNew();
-  void OnProOpen();
-  void OnProClose();
-  void OnProSaveAs();
-  void OnOperateAdd();
-  void OnOperateDel();
-  void OnOperateOnline();
-  void OnOperateOffline();
-  void OnFuncodeCompare();
-  void OnFuncodeFind();
-  void OnSoftSet();
-  void OnPassword();
-  void OnAccessOn();
-  void OnAccessOff();
-  void OnHelpHelp();
-  void OnHelpUser();
+    void OnProNew();
+    void OnProOpen();
+    void OnProClose();
+    void OnProSaveAs();
+    void OnOperateAdd();
+    void OnOperateDel();
+    void OnOperateOnline();
+    void OnOperateOffline();
+    void OnFuncodeCompare();
+    void OnFuncodeFind();
+    void OnSoftSet();
+    void OnPassword();
+    void OnAccessOn();
+    void OnAccessOff();
+    void OnHelpHelp();
+    void OnHelpUser();
 
-  // True while the access-code prompt is open.
-  static bool IsAccessPromptOpen();
+    // True while the access-code prompt is open.
+    static bool IsAccessPromptOpen();
 
- private:
-  CProjectCommands(CMainFrame* frame, CKivoraApp* app);
-  QString Text(const char* key) const;
-  // A file dialog with the project filter; empty when cancelled.
-  QString AskProjectPath(bool save);
-  // Deletes the drives of the delete-drives dialog and renumbers what refers to drive positions.
-  void DeleteDrives(const std::vector<CMachine*>& drives, CMachine* remain);
+private:
+    CProjectCommands(CMainFrame* frame, CKivoraApp* app);
+    QString Text(const char* key) const;
+    // A file dialog with the project filter; empty when cancelled.
+    QString AskProjectPath(bool save);
+    // Deletes the drives of the delete-drives dialog and renumbers what refers to drive positions.
+    void DeleteDrives(const std::vector<CMachine*>& drives, CMachine* remain);
 
-  CMainFrame* frame_;
-  CKivoraApp* app_;
+    CMainFrame* frame_;
+    CKivoraApp* app_;
 };

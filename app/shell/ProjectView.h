@@ -29,112 +29,112 @@ class QTreeWidgetItem;
 // The tree items of one drive: slots 0 to 12 the fixed items, 13 + g the item of parameter group g.
 // A slot whose item does not exist is null.
 struct tagMachineTreeitem {
-  static constexpr int kSlots = 113;
-  std::array<QTreeWidgetItem*, kSlots> hItem{};
-  // The drive the record belongs to.
-  CMachine* machine = nullptr;
+    static constexpr int kSlots = 113;
+    std::array<QTreeWidgetItem*, kSlots> hItem{};
+    // The drive the record belongs to.
+    CMachine* machine = nullptr;
 };
 
 // The tree window: reports every double-click, on an item or not, once the tree has handled it.
 class CViewTree : public QTreeWidget {
-  Q_OBJECT
+    Q_OBJECT
 
- public:
-  explicit CViewTree(QWidget* parent = nullptr);
+public:
+    explicit CViewTree(QWidget* parent = nullptr);
 
- signals:
-  void DoubleClicked();
+signals:
+    void DoubleClicked();
 
- protected:
-  void mouseDoubleClickEvent(QMouseEvent* event) override;
+protected:
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
 };
 
 class CProjectView : public QWidget, public IProjectPaneView, public IMachineListObserver {
-  Q_OBJECT
+    Q_OBJECT
 
- public:
-  static constexpr int kTreeId = 1029;
-  static constexpr int kGroupSlot = 13;  // slot of group 0
-  // The slots of one drive that lead to a view.
-  enum Slot {
-    SLOT_DRIVE = 0,
-    SLOT_PARAMETERS = 1,
-    SLOT_PARAMETER_LIST = 2,
-    SLOT_MODIFY_LOG = 3,
-    SLOT_MARKED = 4,
-    SLOT_RUN_PARAMETERS = 5,
-    SLOT_STATUS = 6,
-    SLOT_FAULTS = 7,
-    SLOT_STATE_HISTORY = 8,
-    SLOT_FAULT_HISTORY = 9,
-    SLOT_CONTROL = 10,
-    SLOT_ALARM_HANDLING = 11,
-    SLOT_POWER_CELLS = 12,
-  };
+public:
+    static constexpr int kTreeId = 1029;
+    static constexpr int kGroupSlot = 13; // slot of group 0
+    // The slots of one drive that lead to a view.
+    enum Slot {
+        SLOT_DRIVE = 0,
+        SLOT_PARAMETERS = 1,
+        SLOT_PARAMETER_LIST = 2,
+        SLOT_MODIFY_LOG = 3,
+        SLOT_MARKED = 4,
+        SLOT_RUN_PARAMETERS = 5,
+        SLOT_STATUS = 6,
+        SLOT_FAULTS = 7,
+        SLOT_STATE_HISTORY = 8,
+        SLOT_FAULT_HISTORY = 9,
+        SLOT_CONTROL = 10,
+        SLOT_ALARM_HANDLING = 11,
+        SLOT_POWER_CELLS = 12,
+    };
 
-  explicit CProjectView(QWidget* parent = nullptr);
-  ~CProjectView() override;
+    explicit CProjectView(QWidget* parent = nullptr);
+    ~CProjectView() override;
 
-  QWidget* Widget() override { return this; }
+    QWidget* Widget() override { return this; }
 
-  // Shows the project of this drive list (null: none). Nothing when it shows that list already.
-  void RebuildTree(CMachineManager* list);
-  // Empties the tree and forgets the list.
-  void ClearTree();
-  // Appends the branch of a drive of the shown list; nothing without a root.
-  void AddMachineItems(CMachine* machine);
-  // Takes a drive's branch away.
-  void RemoveMachineItems(CMachine* machine);
-  // The drive's text with its link state: connected, connecting or disconnected.
-  void SetDriveStateText(CMachine* machine, int state);
-  // The drive's text with its run state, when value (start register in the low 16 bits) is the
-  // block of its status item 0 and the text changes.
-  void UpdateDriveRunText(CMachine* machine, int value);
-  // Inserts every drive's group items again, leaving out its present hidden group.
-  void RefreshGroupItems();
-  // Selects the first visible parameter-list item; nothing when none is visible.
-  void SelectParameterItem();
-  // The double-click: opens the view of the selected item.
-  void OnTreeDblClk();
+    // Shows the project of this drive list (null: none). Nothing when it shows that list already.
+    void RebuildTree(CMachineManager* list);
+    // Empties the tree and forgets the list.
+    void ClearTree();
+    // Appends the branch of a drive of the shown list; nothing without a root.
+    void AddMachineItems(CMachine* machine);
+    // Takes a drive's branch away.
+    void RemoveMachineItems(CMachine* machine);
+    // The drive's text with its link state: connected, connecting or disconnected.
+    void SetDriveStateText(CMachine* machine, int state);
+    // The drive's text with its run state, when value (start register in the low 16 bits) is the
+    // block of its status item 0 and the text changes.
+    void UpdateDriveRunText(CMachine* machine, int value);
+    // Inserts every drive's group items again, leaving out its present hidden group.
+    void RefreshGroupItems();
+    // Selects the first visible parameter-list item; nothing when none is visible.
+    void SelectParameterItem();
+    // The double-click: opens the view of the selected item.
+    void OnTreeDblClk();
 
-  void ReleaseMachine(CMachine* gone, CMachine* next) override;
+    void ReleaseMachine(CMachine* gone, CMachine* next) override;
 
-  void OnMachineAdded(CMachineManager* list, CMachine* machine) override;
-  void OnMachineRemoving(CMachineManager* list, CMachine* machine) override;
-  void OnMachineRemoved(CMachineManager*, CMachine*) override {}
+    void OnMachineAdded(CMachineManager* list, CMachine* machine) override;
+    void OnMachineRemoving(CMachineManager* list, CMachine* machine) override;
+    void OnMachineRemoved(CMachineManager*, CMachine*) override {}
 
-  // Where a double-click goes: (drive position, item kind, text).
-  using OpenHandler = std::function<void(int drive, int kind, const QString& text)>;
-  void SetOpenHandler(OpenHandler handler) { open_ = std::move(handler); }
+    // Where a double-click goes: (drive position, item kind, text).
+    using OpenHandler = std::function<void(int drive, int kind, const QString& text)>;
+    void SetOpenHandler(OpenHandler handler) { open_ = std::move(handler); }
 
-  // Whether a drive of that model has the slot (slots 11 and 12 depend on the model).
-  static bool HasModelSlot(int slot, const QString& model);
+    // Whether a drive of that model has the slot (slots 11 and 12 depend on the model).
+    static bool HasModelSlot(int slot, const QString& model);
 
-  CViewTree* Tree() const { return tree_; }
-  QTreeWidgetItem* Root() const { return root_; }
-  CMachineManager* List() const { return list_; }
-  const std::vector<tagMachineTreeitem>& Records() const { return items_; }
-  // The record of a drive, null when it has none.
-  const tagMachineTreeitem* RecordOf(const CMachine* machine) const;
+    CViewTree* Tree() const { return tree_; }
+    QTreeWidgetItem* Root() const { return root_; }
+    CMachineManager* List() const { return list_; }
+    const std::vector<tagMachineTreeitem>& Records() const { return items_; }
+    // The record of a drive, null when it has none.
+    const tagMachineTreeitem* RecordOf(const CMachine* machine) const;
 
- protected:
-  void paintEvent(QPaintEvent* event) override;
-  void resizeEvent(QResizeEvent* event) override;
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
 
- private:
-  tagMachineTreeitem* FindRecord(const CMachine* machine);
-  QTreeWidgetItem* NewItem(QTreeWidgetItem* parent, const QString& text, int image);
-  void InsertGroupItems(tagMachineTreeitem& record);
-  static QString NameOf(const CMachine* machine);
-  QString Text(const char* key) const;
+private:
+    tagMachineTreeitem* FindRecord(const CMachine* machine);
+    QTreeWidgetItem* NewItem(QTreeWidgetItem* parent, const QString& text, int image);
+    void InsertGroupItems(tagMachineTreeitem& record);
+    static QString NameOf(const CMachine* machine);
+    QString Text(const char* key) const;
 
-  QFont font_;
-  CMachineManager* list_ = nullptr;
-  QTreeWidgetItem* root_ = nullptr;
-  CViewTree* tree_ = nullptr;
-  std::array<QIcon, 15> images_;
-  std::vector<tagMachineTreeitem> items_;
-  OpenHandler open_;
+    QFont font_;
+    CMachineManager* list_ = nullptr;
+    QTreeWidgetItem* root_ = nullptr;
+    CViewTree* tree_ = nullptr;
+    std::array<QIcon, 15> images_;
+    std::vector<tagMachineTreeitem> items_;
+    OpenHandler open_;
 };
 
 // The project pane's view while it exists, else null.

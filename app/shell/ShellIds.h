@@ -24,10 +24,10 @@ inline constexpr int PANE_BOTTOM = 225;
 inline constexpr int PANE_RUNPARAM = 100;
 
 // File, Operation, Connection and Help menus, and the keys of the accelerator table.
-inline constexpr int ID_ACCESS_ON = 32770;              // F3
+inline constexpr int ID_ACCESS_ON = 32770; // F3
 inline constexpr int ID_OPERATE_OFFLINE = 32783;
 inline constexpr int ID_OPERATE_ONLINE = 32784;
-inline constexpr int ID_HELP_HELP = 32785;              // F1
+inline constexpr int ID_HELP_HELP = 32785; // F1
 inline constexpr int ID_FUNCCODE_FIND = 32812;
 inline constexpr int ID_PRO_NEW = 32813;
 inline constexpr int ID_PRO_OPEN = 32814;
@@ -38,15 +38,15 @@ inline constexpr int ID_PRO_SAVE_AS = 32838;
 inline constexpr int ID_PRO_EXIT = 32839;
 inline constexpr int ID_OPERATE_DEL = 32840;
 inline constexpr int ID_OPERATE_ADD = 32841;
-inline constexpr int ID_ACCESS_OFF = 32843;             // F4
+inline constexpr int ID_ACCESS_OFF = 32843; // F4
 inline constexpr int ID_SOFT_SET = 32854;
 inline constexpr int ID_PASSWORD = 32890;
 inline constexpr int ID_HELP_USER = 32900;
-inline constexpr int ID_FULL_SCREEN = 32904;            // F11
-inline constexpr int ID_FILE_SAVE_AS = 57604;           // named by the menu's relabelling only
+inline constexpr int ID_FULL_SCREEN = 32904;  // F11
+inline constexpr int ID_FILE_SAVE_AS = 57604; // named by the menu's relabelling only
 inline constexpr int ID_APP_ABOUT = 57664;
-inline constexpr int ID_NEXT_PANE = 57680;              // F6
-inline constexpr int ID_PREV_PANE = 57681;              // Shift+F6
+inline constexpr int ID_NEXT_PANE = 57680; // F6
+inline constexpr int ID_PREV_PANE = 57681; // Shift+F6
 
 // The items of the Language menu: first language 291, then one more per language.
 inline constexpr int ID_LANGUAGE_FIRST = 291;
@@ -57,4 +57,4 @@ inline constexpr int ID_INDICATOR_ERROR = 102;
 // The oscilloscope's toolbar (its tips come from the same toolbar class).
 inline constexpr int ID_OSC_FULL_SCREEN = 32846;
 
-}  // namespace shellid
+} // namespace shellid

@@ -13,18 +13,18 @@ class CDlgMyProgress;
 class CDlgLoadResult;
 
 class CShellModelLoadUi : public IModelLoadUi {
- public:
-  // parent: the window the dialogs belong to (none at start-up); lan: the texts. The handler
-  // must outlive this object.
-  explicit CShellModelLoadUi(const CKXLanHandle* lan, QWidget* parent = nullptr);
+public:
+    // parent: the window the dialogs belong to (none at start-up); lan: the texts. The handler
+    // must outlive this object.
+    explicit CShellModelLoadUi(const CKXLanHandle* lan, QWidget* parent = nullptr);
 
-  void SetParent(QWidget* parent) { parent_ = parent; }
+    void SetParent(QWidget* parent) { parent_ = parent; }
 
-  std::unique_ptr<IDlgMyProgress> CreateProgress() override;
-  std::unique_ptr<IDlgLoadResult> CreateLoadResult() override;
-  void ShowMessage(const QString& text) override;
+    std::unique_ptr<IDlgMyProgress> CreateProgress() override;
+    std::unique_ptr<IDlgLoadResult> CreateLoadResult() override;
+    void ShowMessage(const QString& text) override;
 
- private:
-  const CKXLanHandle* lan_;
-  QPointer<QWidget> parent_;
+private:
+    const CKXLanHandle* lan_;
+    QPointer<QWidget> parent_;
 };

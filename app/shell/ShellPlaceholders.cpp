@@ -28,349 +28,423 @@ QString PaneKey(int tab) { return QStringLiteral("pane_%1").arg(tab); }
 
 bool g_recording = false;
 
-}  // namespace
+} // namespace
 
 void SetPlaceholderRecording(bool on) { g_recording = on; }
 
-std::vector<tagPlaceholderCall>& PlaceholderCalls() {
-  static std::vector<tagPlaceholderCall> calls;
-  return calls;
+std::vector<tagPlaceholderCall>& PlaceholderCalls()
+{
+    static std::vector<tagPlaceholderCall> calls;
+    return calls;
 }
 
 // --- CPlaceholderForm -------------------------------------------------------------------------
 
 CPlaceholderForm::CPlaceholderForm(const char* key, QWidget* parent, const char* name)
-    : QWidget(parent), key_(QString::fromLatin1(key)) {
-  if (name) setObjectName(QString::fromLatin1(name));
-  const QString title = ShellText(key);
-  setWindowTitle(title);
-  label_ = new QLabel(title, this);
-  label_->setAlignment(Qt::AlignCenter);
-  label_->setEnabled(false);  // drawn in the disabled colour: there is nothing here yet
-  auto* layout = new QVBoxLayout(this);
-  layout->addWidget(label_);
+    : QWidget(parent), key_(QString::fromLatin1(key))
+{
+    if (name)
+        setObjectName(QString::fromLatin1(name));
+    const QString title = ShellText(key);
+    setWindowTitle(title);
+    label_ = new QLabel(title, this);
+    label_->setAlignment(Qt::AlignCenter);
+    label_->setEnabled(false); // drawn in the disabled colour: there is nothing here yet
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(label_);
 }
 
-void CPlaceholderForm::Record(const char* op, CMachine* machine, std::int64_t value) {
-  if (!g_recording) return;
-  PlaceholderCalls().push_back({objectName(), QString::fromLatin1(op), machine, value});
+void CPlaceholderForm::Record(const char* op, CMachine* machine, std::int64_t value)
+{
+    if (!g_recording)
+        return;
+    PlaceholderCalls().push_back({objectName(), QString::fromLatin1(op), machine, value});
 }
 
-int CPlaceholderForm::Count(const char* op) const {
-  const QString name = objectName();
-  const QString o = QString::fromLatin1(op);
-  return static_cast<int>(std::count_if(PlaceholderCalls().begin(), PlaceholderCalls().end(),
-                                        [&](const tagPlaceholderCall& c) { return c.view == name && c.op == o; }));
+int CPlaceholderForm::Count(const char* op) const
+{
+    const QString name = objectName();
+    const QString o = QString::fromLatin1(op);
+    return static_cast<int>(std::count_if(PlaceholderCalls().begin(), PlaceholderCalls().end(),
+                                          [&](const tagPlaceholderCall& c) { return c.view == name && c.op == o; }));
 }
 
-void CPlaceholderForm::Release(CMachine* gone, CMachine* next) {
-  if (!gone || lastMachine_ != gone) return;
-  lastMachine_ = next;
-  Record("ReleaseMachine", next);
+void CPlaceholderForm::Release(CMachine* gone, CMachine* next)
+{
+    if (!gone || lastMachine_ != gone)
+        return;
+    lastMachine_ = next;
+    Record("ReleaseMachine", next);
 }
 
 // --- Run parameters ---------------------------------------------------------------------------
 
 CPlaceholderRunParamView::CPlaceholderRunParamView(QWidget* parent)
-    : CPlaceholderForm("IDS_CMainFrame_str8", parent, "RunParam") {}
+    : CPlaceholderForm("IDS_CMainFrame_str8", parent, "RunParam")
+{}
 
 CPlaceholderRunParamView::~CPlaceholderRunParamView() { shellviews::Forget(static_cast<IRunParamView*>(this)); }
 
-void CPlaceholderRunParamView::ShowConnState(int state) {
-  lastConnState_ = state;
-  Record("ShowConnState", nullptr, state);
+void CPlaceholderRunParamView::ShowConnState(int state)
+{
+    lastConnState_ = state;
+    Record("ShowConnState", nullptr, state);
 }
 
-void CPlaceholderRunParamView::UpdateBlock(int block) {
-  lastBlock_ = block;
-  Record("UpdateBlock", nullptr, block);
+void CPlaceholderRunParamView::UpdateBlock(int block)
+{
+    lastBlock_ = block;
+    Record("UpdateBlock", nullptr, block);
 }
 
 // --- Parameter window -------------------------------------------------------------------------
 
 CPlaceholderParaTabView::CPlaceholderParaTabView(QWidget* parent, const QString& model, const QString& version)
-    : CPlaceholderForm("IDS_CMainFrame_str10", parent, "ParaTab"), model_(model), version_(version) {
-  shellviews::SetParaTab(this);
-  auto* log = new CPlaceholderModifyParaView(this);
-  layout()->addWidget(log);
+    : CPlaceholderForm("IDS_CMainFrame_str10", parent, "ParaTab"), model_(model), version_(version)
+{
+    shellviews::SetParaTab(this);
+    auto* log = new CPlaceholderModifyParaView(this);
+    layout()->addWidget(log);
 }
 
 CPlaceholderParaTabView::~CPlaceholderParaTabView() { shellviews::Forget(static_cast<IParaTabView*>(this)); }
 
-void CPlaceholderParaTabView::LoadGroupPage(int tab, CMachine* machine) {
-  Record("LoadGroupPage", machine, tab);
-  if (tab < 2 || tab >= kTabCount) return;
-  pages_[tab] = machine;
-  ++loads_[tab];
+void CPlaceholderParaTabView::LoadGroupPage(int tab, CMachine* machine)
+{
+    Record("LoadGroupPage", machine, tab);
+    if (tab < 2 || tab >= kTabCount)
+        return;
+    pages_[tab] = machine;
+    ++loads_[tab];
 }
 
-void CPlaceholderParaTabView::ShowTab(int tab) {
-  Record("ShowTab", nullptr, tab);
-  if (tab >= 0 && tab < kTabCount) shown_[tab] = true;
+void CPlaceholderParaTabView::ShowTab(int tab)
+{
+    Record("ShowTab", nullptr, tab);
+    if (tab >= 0 && tab < kTabCount)
+        shown_[tab] = true;
 }
 
-void CPlaceholderParaTabView::HideAllTabs() {
-  Record("HideAllTabs");
-  shown_.fill(false);
+void CPlaceholderParaTabView::HideAllTabs()
+{
+    Record("HideAllTabs");
+    shown_.fill(false);
 }
 
-void CPlaceholderParaTabView::SetActiveTab(int index) {
-  Record("SetActiveTab", nullptr, index);
-  activeTab_ = index;
+void CPlaceholderParaTabView::SetActiveTab(int index)
+{
+    Record("SetActiveTab", nullptr, index);
+    activeTab_ = index;
 }
 
-int CPlaceholderParaTabView::ShownTabCount() const {
-  return static_cast<int>(std::count(shown_.begin(), shown_.end(), true));
+int CPlaceholderParaTabView::ShownTabCount() const
+{
+    return static_cast<int>(std::count(shown_.begin(), shown_.end(), true));
 }
 
-void CPlaceholderParaTabView::ReleaseMachine(CMachine* gone, CMachine* next) {
-  Release(gone, next);
-  for (CMachine*& page : pages_)
-    if (gone && page == gone) page = nullptr;
+void CPlaceholderParaTabView::ReleaseMachine(CMachine* gone, CMachine* next)
+{
+    Release(gone, next);
+    for (CMachine*& page : pages_)
+        if (gone && page == gone)
+            page = nullptr;
 }
 
-CMachine* CPlaceholderParaTabView::Held() const {
-  if (LastMachine()) return LastMachine();
-  for (CMachine* page : pages_)
-    if (page) return page;
-  return nullptr;
+CMachine* CPlaceholderParaTabView::Held() const
+{
+    if (LastMachine())
+        return LastMachine();
+    for (CMachine* page : pages_)
+        if (page)
+            return page;
+    return nullptr;
 }
 
 CPlaceholderModifyParaView::CPlaceholderModifyParaView(QWidget* parent)
-    : CPlaceholderForm("IDS_CProjectView_str2", parent, "ModifyPara") {
-  shellviews::SetModifyPara(this);
+    : CPlaceholderForm("IDS_CProjectView_str2", parent, "ModifyPara")
+{
+    shellviews::SetModifyPara(this);
 }
 
 CPlaceholderModifyParaView::~CPlaceholderModifyParaView() { shellviews::Forget(static_cast<IModifyParaView*>(this)); }
 
 // --- Statistics views -------------------------------------------------------------------------
 
-CPlaceholderAlarmView::CPlaceholderAlarmView(QWidget* parent) : CPlaceholderForm(kTabKeys[0], parent, "Alarm") {
-  shellviews::SetAlarm(this);
+CPlaceholderAlarmView::CPlaceholderAlarmView(QWidget* parent) : CPlaceholderForm(kTabKeys[0], parent, "Alarm")
+{
+    shellviews::SetAlarm(this);
 }
 CPlaceholderAlarmView::~CPlaceholderAlarmView() { shellviews::Forget(static_cast<IAlarmView*>(this)); }
 
 CPlaceholderSelectParaView::CPlaceholderSelectParaView(QWidget* parent)
-    : CPlaceholderForm(kTabKeys[1], parent, "SelectPara") {
-  shellviews::SetSelectPara(this);
+    : CPlaceholderForm(kTabKeys[1], parent, "SelectPara")
+{
+    shellviews::SetSelectPara(this);
 }
 CPlaceholderSelectParaView::~CPlaceholderSelectParaView() { shellviews::Forget(static_cast<ISelectParaView*>(this)); }
 
 CPlaceholderStatusTreeView::CPlaceholderStatusTreeView(QWidget* parent)
-    : CPlaceholderForm(kTabKeys[2], parent, "StatusTree") {
-  shellviews::SetStatusTree(this);
+    : CPlaceholderForm(kTabKeys[2], parent, "StatusTree")
+{
+    shellviews::SetStatusTree(this);
 }
 CPlaceholderStatusTreeView::~CPlaceholderStatusTreeView() { shellviews::Forget(static_cast<IStatusTreeView*>(this)); }
 
-void CPlaceholderStatusTreeView::Rebuild(CMachineManager* list) {
-  Record("Rebuild", nullptr, list ? list->GetMachineCount() : -1);
-  rows_.clear();
-  for (int i = 0; list && i < list->GetMachineCount(); ++i) rows_.push_back(list->GetMachine(i));
+void CPlaceholderStatusTreeView::Rebuild(CMachineManager* list)
+{
+    Record("Rebuild", nullptr, list ? list->GetMachineCount() : -1);
+    rows_.clear();
+    for (int i = 0; list && i < list->GetMachineCount(); ++i)
+        rows_.push_back(list->GetMachine(i));
 }
 
-void CPlaceholderStatusTreeView::AddMachine(CMachine* machine) {
-  Record("AddMachine", machine);
-  if (machine) rows_.push_back(machine);
+void CPlaceholderStatusTreeView::AddMachine(CMachine* machine)
+{
+    Record("AddMachine", machine);
+    if (machine)
+        rows_.push_back(machine);
 }
 
-void CPlaceholderStatusTreeView::ReleaseMachine(CMachine* gone, CMachine* next) {
-  const auto before = rows_.size();
-  rows_.erase(std::remove(rows_.begin(), rows_.end(), gone), rows_.end());
-  if (rows_.size() != before) Record("ReleaseMachine", next);
+void CPlaceholderStatusTreeView::ReleaseMachine(CMachine* gone, CMachine* next)
+{
+    const auto before = rows_.size();
+    rows_.erase(std::remove(rows_.begin(), rows_.end(), gone), rows_.end());
+    if (rows_.size() != before)
+        Record("ReleaseMachine", next);
 }
 
 CPlaceholderHistoryStatusView::CPlaceholderHistoryStatusView(QWidget* parent)
-    : CPlaceholderForm(kTabKeys[3], parent, "HistoryStatus") {
-  shellviews::SetHistoryStatus(this);
+    : CPlaceholderForm(kTabKeys[3], parent, "HistoryStatus")
+{
+    shellviews::SetHistoryStatus(this);
 }
-CPlaceholderHistoryStatusView::~CPlaceholderHistoryStatusView() {
-  shellviews::Forget(static_cast<IHistoryStatusView*>(this));
+CPlaceholderHistoryStatusView::~CPlaceholderHistoryStatusView()
+{
+    shellviews::Forget(static_cast<IHistoryStatusView*>(this));
 }
 
 CPlaceholderHistoryAlarmView::CPlaceholderHistoryAlarmView(QWidget* parent)
-    : CPlaceholderForm(kTabKeys[4], parent, "HistoryAlarm") {
-  shellviews::SetHistoryAlarm(this);
+    : CPlaceholderForm(kTabKeys[4], parent, "HistoryAlarm")
+{
+    shellviews::SetHistoryAlarm(this);
 }
-CPlaceholderHistoryAlarmView::~CPlaceholderHistoryAlarmView() {
-  shellviews::Forget(static_cast<IHistoryAlarmView*>(this));
+CPlaceholderHistoryAlarmView::~CPlaceholderHistoryAlarmView()
+{
+    shellviews::Forget(static_cast<IHistoryAlarmView*>(this));
 }
 
 CPlaceholderAlarmHandleView::CPlaceholderAlarmHandleView(QWidget* parent)
-    : CPlaceholderForm(kTabKeys[5], parent, "AlarmHandle") {
-  shellviews::SetAlarmHandle(this);
+    : CPlaceholderForm(kTabKeys[5], parent, "AlarmHandle")
+{
+    shellviews::SetAlarmHandle(this);
 }
-CPlaceholderAlarmHandleView::~CPlaceholderAlarmHandleView() {
-  shellviews::Forget(static_cast<IAlarmHandleView*>(this));
+CPlaceholderAlarmHandleView::~CPlaceholderAlarmHandleView()
+{
+    shellviews::Forget(static_cast<IAlarmHandleView*>(this));
 }
 
-CPlaceholderUnitView::CPlaceholderUnitView(QWidget* parent) : CPlaceholderForm(kTabKeys[6], parent, "Unit") {
-  shellviews::SetUnit(this);
+CPlaceholderUnitView::CPlaceholderUnitView(QWidget* parent) : CPlaceholderForm(kTabKeys[6], parent, "Unit")
+{
+    shellviews::SetUnit(this);
 }
 CPlaceholderUnitView::~CPlaceholderUnitView() { shellviews::Forget(static_cast<IUnitView*>(this)); }
 
 // --- Statistics pane --------------------------------------------------------------------------
 
-CPlaceholderStatisticsPane::CPlaceholderStatisticsPane(QWidget* parent) : QTabWidget(parent) {
-  const std::array<CPlaceholderForm*, kTabCount> views = {
-      new CPlaceholderAlarmView(this),         new CPlaceholderSelectParaView(this),
-      new CPlaceholderStatusTreeView(this),    new CPlaceholderHistoryStatusView(this),
-      new CPlaceholderHistoryAlarmView(this),  new CPlaceholderAlarmHandleView(this),
-      new CPlaceholderUnitView(this)};
-  for (CPlaceholderForm* view : views) addTab(view, view->Title());
-  // Shown as the settings say; the active tab is read but, as in the real pane, not applied.
-  RestoreTabs();
-  ReadWindowSetting(QStringLiteral("pane_active"), QStringLiteral("0"));
+CPlaceholderStatisticsPane::CPlaceholderStatisticsPane(QWidget* parent) : QTabWidget(parent)
+{
+    const std::array<CPlaceholderForm*, kTabCount> views = {
+        new CPlaceholderAlarmView(this),        new CPlaceholderSelectParaView(this),
+        new CPlaceholderStatusTreeView(this),   new CPlaceholderHistoryStatusView(this),
+        new CPlaceholderHistoryAlarmView(this), new CPlaceholderAlarmHandleView(this),
+        new CPlaceholderUnitView(this)};
+    for (CPlaceholderForm* view : views)
+        addTab(view, view->Title());
+    // Shown as the settings say; the active tab is read but, as in the real pane, not applied.
+    RestoreTabs();
+    ReadWindowSetting(QStringLiteral("pane_active"), QStringLiteral("0"));
 }
 
 CPlaceholderStatisticsPane::~CPlaceholderStatisticsPane() { shellviews::Forget(static_cast<IStatisticsPane*>(this)); }
 
 const char* CPlaceholderStatisticsPane::TabKey(int tab) { return Valid(tab) ? kTabKeys[tab] : nullptr; }
 
-CPlaceholderForm* CPlaceholderStatisticsPane::TabForm(int tab) const {
-  return Valid(tab) ? static_cast<CPlaceholderForm*>(widget(tab)) : nullptr;
+CPlaceholderForm* CPlaceholderStatisticsPane::TabForm(int tab) const
+{
+    return Valid(tab) ? static_cast<CPlaceholderForm*>(widget(tab)) : nullptr;
 }
 
-bool CPlaceholderStatisticsPane::SettingShows(int tab) {
-  return ReadWindowSetting(PaneKey(tab), QStringLiteral("true")) == QLatin1String("true");
+bool CPlaceholderStatisticsPane::SettingShows(int tab)
+{
+    return ReadWindowSetting(PaneKey(tab), QStringLiteral("true")) == QLatin1String("true");
 }
 
-void CPlaceholderStatisticsPane::ShowTab(int tab) {
-  if (!Valid(tab)) return;
-  setTabVisible(tab, true);
-  WriteWindowSetting(PaneKey(tab), QStringLiteral("true"));
+void CPlaceholderStatisticsPane::ShowTab(int tab)
+{
+    if (!Valid(tab))
+        return;
+    setTabVisible(tab, true);
+    WriteWindowSetting(PaneKey(tab), QStringLiteral("true"));
 }
 
-void CPlaceholderStatisticsPane::HideTab(int tab) {
-  if (!Valid(tab)) return;
-  setTabVisible(tab, false);
-  WriteWindowSetting(PaneKey(tab), QStringLiteral("false"));
+void CPlaceholderStatisticsPane::HideTab(int tab)
+{
+    if (!Valid(tab))
+        return;
+    setTabVisible(tab, false);
+    WriteWindowSetting(PaneKey(tab), QStringLiteral("false"));
 }
 
-void CPlaceholderStatisticsPane::ShowAndActivateTab(int tab) {
-  if (!Valid(tab)) return;
-  setTabVisible(tab, true);
-  setCurrentIndex(tab);
-  TabForm(tab)->RememberTab(tab);
-  WriteWindowSetting(PaneKey(tab), QStringLiteral("true"));
-  WriteWindowSetting(QStringLiteral("pane_active"), QString::number(tab));
+void CPlaceholderStatisticsPane::ShowAndActivateTab(int tab)
+{
+    if (!Valid(tab))
+        return;
+    setTabVisible(tab, true);
+    setCurrentIndex(tab);
+    TabForm(tab)->RememberTab(tab);
+    WriteWindowSetting(PaneKey(tab), QStringLiteral("true"));
+    WriteWindowSetting(QStringLiteral("pane_active"), QString::number(tab));
 }
 
 bool CPlaceholderStatisticsPane::IsTabVisible(int tab) const { return Valid(tab) && isTabVisible(tab); }
 
-void CPlaceholderStatisticsPane::RestoreTabs() {
-  for (int tab = 0; tab < kTabCount; ++tab) setTabVisible(tab, SettingShows(tab));
+void CPlaceholderStatisticsPane::RestoreTabs()
+{
+    for (int tab = 0; tab < kTabCount; ++tab)
+        setTabVisible(tab, SettingShows(tab));
 }
 
-void CPlaceholderStatisticsPane::HideAllTabs() {
-  for (int tab = 0; tab < kTabCount; ++tab) setTabVisible(tab, false);
+void CPlaceholderStatisticsPane::HideAllTabs()
+{
+    for (int tab = 0; tab < kTabCount; ++tab)
+        setTabVisible(tab, false);
 }
 
 // --- Control panel ----------------------------------------------------------------------------
 
 CPlaceholderControlView::CPlaceholderControlView(QWidget* parent)
-    : CPlaceholderForm("IDS_CMainFrame_str11", parent, "Control") {
-  shellviews::SetControl(this);
-  for (int id : {kRunStateLabel, kUnitStateLabel, kAlarmLabel, kBreakerLabel}) {
-    auto* label = new QLabel(this);
-    label->setProperty("ctrlId", id);
-    label->setMinimumSize(120, 16);
-    label->installEventFilter(this);
-    layout()->addWidget(label);
-    labels_[id] = label;
-  }
+    : CPlaceholderForm("IDS_CMainFrame_str11", parent, "Control")
+{
+    shellviews::SetControl(this);
+    for (int id : {kRunStateLabel, kUnitStateLabel, kAlarmLabel, kBreakerLabel}) {
+        auto* label = new QLabel(this);
+        label->setProperty("ctrlId", id);
+        label->setMinimumSize(120, 16);
+        label->installEventFilter(this);
+        layout()->addWidget(label);
+        labels_[id] = label;
+    }
 }
 
 CPlaceholderControlView::~CPlaceholderControlView() { shellviews::Forget(static_cast<IControlView*>(this)); }
 
-QLabel* CPlaceholderControlView::Label(int id) const {
-  const auto it = labels_.find(id);
-  return it == labels_.end() ? nullptr : it->second;
+QLabel* CPlaceholderControlView::Label(int id) const
+{
+    const auto it = labels_.find(id);
+    return it == labels_.end() ? nullptr : it->second;
 }
 
-QString CPlaceholderControlView::LabelText(int id) const {
-  const QLabel* label = Label(id);
-  return label ? label->text() : QString();
+QString CPlaceholderControlView::LabelText(int id) const
+{
+    const QLabel* label = Label(id);
+    return label ? label->text() : QString();
 }
 
-void CPlaceholderControlView::SetLabelText(int id, const QString& text) {
-  Record("SetLabelText", nullptr, id);
-  if (QLabel* label = Label(id)) {
-    label->setText(text);
-    label->update();
-  }
+void CPlaceholderControlView::SetLabelText(int id, const QString& text)
+{
+    Record("SetLabelText", nullptr, id);
+    if (QLabel* label = Label(id)) {
+        label->setText(text);
+        label->update();
+    }
 }
 
-int CPlaceholderControlView::Paints(int id) const {
-  const auto it = paints_.find(id);
-  return it == paints_.end() ? 0 : it->second;
+int CPlaceholderControlView::Paints(int id) const
+{
+    const auto it = paints_.find(id);
+    return it == paints_.end() ? 0 : it->second;
 }
 
-bool CPlaceholderControlView::eventFilter(QObject* watched, QEvent* event) {
-  if (event->type() == QEvent::Paint)
-    for (const auto& [id, label] : labels_)
-      if (label == watched) ++paints_[id];
-  return QWidget::eventFilter(watched, event);
+bool CPlaceholderControlView::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::Paint)
+        for (const auto& [id, label] : labels_)
+            if (label == watched)
+                ++paints_[id];
+    return QWidget::eventFilter(watched, event);
 }
 
 // --- Oscilloscope -----------------------------------------------------------------------------
 
 CPlaceholderOsciView::CPlaceholderOsciView(QWidget* parent)
-    : CPlaceholderForm("IDS_CMainFrame_str9", parent, "OsciView") {
-  shellviews::SetOsciView(this);
+    : CPlaceholderForm("IDS_CMainFrame_str9", parent, "OsciView")
+{
+    shellviews::SetOsciView(this);
 }
 
 CPlaceholderOsciView::~CPlaceholderOsciView() { shellviews::Forget(static_cast<IOsciView*>(this)); }
 
-void CPlaceholderOsciView::OnMainClose() {
-  ++mainCloseCalls_;
-  if (mainCloseStops_) running_ = false;
+void CPlaceholderOsciView::OnMainClose()
+{
+    ++mainCloseCalls_;
+    if (mainCloseStops_)
+        running_ = false;
 }
 
-void CPlaceholderOsciView::StopAcquisition() {
-  ++stopCalls_;
-  running_ = false;
+void CPlaceholderOsciView::StopAcquisition()
+{
+    ++stopCalls_;
+    running_ = false;
 }
 
 CPlaceholderOsciListBar::CPlaceholderOsciListBar(QWidget* parent)
-    : CPlaceholderForm("IDS_CMainFrame_str9", parent, "OsciListBar") {
-  shellviews::SetOsciListBar(this);
+    : CPlaceholderForm("IDS_CMainFrame_str9", parent, "OsciListBar")
+{
+    shellviews::SetOsciListBar(this);
 }
 
 CPlaceholderOsciListBar::~CPlaceholderOsciListBar() { shellviews::Forget(static_cast<IOsciListBar*>(this)); }
 
-void CPlaceholderOsciListBar::OnFullScreen() {
-  ++fullScreenCalls_;
-  if (CMainFrame* frame = GetMainFrame()) frame->ToggleFullScreen();
+void CPlaceholderOsciListBar::OnFullScreen()
+{
+    ++fullScreenCalls_;
+    if (CMainFrame* frame = GetMainFrame())
+        frame->ToggleFullScreen();
 }
 
 void CPlaceholderOsciListBar::DropDriveChannels(CMachine* machine) { ::DropDriveChannels(nullptr, machine); }
 
 // --- Factory ----------------------------------------------------------------------------------
 
-IRunParamView* CPlaceholderViewFactory::CreateRunParamView(QWidget* parent) {
-  return new CPlaceholderRunParamView(parent);
+IRunParamView* CPlaceholderViewFactory::CreateRunParamView(QWidget* parent)
+{
+    return new CPlaceholderRunParamView(parent);
 }
 
-IStatisticsPane* CPlaceholderViewFactory::CreateStatisticsPane(QWidget* parent) {
-  return new CPlaceholderStatisticsPane(parent);
+IStatisticsPane* CPlaceholderViewFactory::CreateStatisticsPane(QWidget* parent)
+{
+    return new CPlaceholderStatisticsPane(parent);
 }
 
-IParaTabView* CPlaceholderViewFactory::CreateParaTabView(QWidget* parent, const QString& model,
-                                                         const QString& version) {
-  return new CPlaceholderParaTabView(parent, model, version);
+IParaTabView* CPlaceholderViewFactory::CreateParaTabView(QWidget* parent, const QString& model, const QString& version)
+{
+    return new CPlaceholderParaTabView(parent, model, version);
 }
 
-IControlView* CPlaceholderViewFactory::CreateControlView(QWidget* parent) {
-  if (const shellviews::ControlViewMaker make = shellviews::GetControlViewMaker()) return make(parent);
-  return new CPlaceholderControlView(parent);
+IControlView* CPlaceholderViewFactory::CreateControlView(QWidget* parent)
+{
+    if (const shellviews::ControlViewMaker make = shellviews::GetControlViewMaker())
+        return make(parent);
+    return new CPlaceholderControlView(parent);
 }
 
-QWidget* CPlaceholderViewFactory::CreateOsciFrameView(QWidget* parent) {
-  auto* frame = new QWidget(parent);
-  frame->setObjectName(QStringLiteral("OsciFrameView"));
-  auto* layout = new QVBoxLayout(frame);
-  layout->setContentsMargins(0, 0, 0, 0);
-  layout->addWidget(new CPlaceholderOsciView(frame), 4);
-  layout->addWidget(new CPlaceholderOsciListBar(frame), 3);
-  return frame;
+QWidget* CPlaceholderViewFactory::CreateOsciFrameView(QWidget* parent)
+{
+    auto* frame = new QWidget(parent);
+    frame->setObjectName(QStringLiteral("OsciFrameView"));
+    auto* layout = new QVBoxLayout(frame);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(new CPlaceholderOsciView(frame), 4);
+    layout->addWidget(new CPlaceholderOsciListBar(frame), 3);
+    return frame;
 }

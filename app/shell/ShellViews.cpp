@@ -7,39 +7,43 @@ namespace shellviews {
 namespace {
 
 struct Registry {
-  IShellViewFactory* factory = nullptr;
-  IProjectPaneView* project = nullptr;
-  IRunParamView* runParam = nullptr;
-  IStatisticsPane* statistics = nullptr;
-  IOsciView* osciView = nullptr;
-  IOsciListBar* osciListBar = nullptr;
-  IParaTabView* paraTab = nullptr;
-  IModifyParaView* modifyPara = nullptr;
-  ISelectParaView* selectPara = nullptr;
-  IAlarmView* alarm = nullptr;
-  IAlarmHandleView* alarmHandle = nullptr;
-  IHistoryAlarmView* historyAlarm = nullptr;
-  IHistoryStatusView* historyStatus = nullptr;
-  IStatusTreeView* statusTree = nullptr;
-  IUnitView* unit = nullptr;
-  IControlView* control = nullptr;
+    IShellViewFactory* factory = nullptr;
+    IProjectPaneView* project = nullptr;
+    IRunParamView* runParam = nullptr;
+    IStatisticsPane* statistics = nullptr;
+    IOsciView* osciView = nullptr;
+    IOsciListBar* osciListBar = nullptr;
+    IParaTabView* paraTab = nullptr;
+    IModifyParaView* modifyPara = nullptr;
+    ISelectParaView* selectPara = nullptr;
+    IAlarmView* alarm = nullptr;
+    IAlarmHandleView* alarmHandle = nullptr;
+    IHistoryAlarmView* historyAlarm = nullptr;
+    IHistoryStatusView* historyStatus = nullptr;
+    IStatusTreeView* statusTree = nullptr;
+    IUnitView* unit = nullptr;
+    IControlView* control = nullptr;
 };
 
-Registry& Views() {
-  static Registry registry;
-  return registry;
+Registry& Views()
+{
+    static Registry registry;
+    return registry;
 }
 
 template <class T>
-void ForgetIf(T*& slot, T* view) {
-  if (slot == view) slot = nullptr;
+void ForgetIf(T*& slot, T* view)
+{
+    if (slot == view)
+        slot = nullptr;
 }
 
-}  // namespace
+} // namespace
 
-IShellViewFactory* Factory() {
-  static CPlaceholderViewFactory placeholders;
-  return Views().factory ? Views().factory : &placeholders;
+IShellViewFactory* Factory()
+{
+    static CPlaceholderViewFactory placeholders;
+    return Views().factory ? Views().factory : &placeholders;
 }
 void SetFactory(IShellViewFactory* factory) { Views().factory = factory; }
 
@@ -49,10 +53,10 @@ ControlViewMaker g_controlViewMaker = nullptr;
 void SetControlViewMaker(ControlViewMaker maker) { g_controlViewMaker = maker; }
 ControlViewMaker GetControlViewMaker() { return g_controlViewMaker; }
 
-#define KIVORA_SHELL_VIEW(Type, Getter, Setter, slot) \
-  Type* Getter() { return Views().slot; }             \
-  void Setter(Type* view) { Views().slot = view; }    \
-  void Forget(Type* view) { ForgetIf(Views().slot, view); }
+#define KIVORA_SHELL_VIEW(Type, Getter, Setter, slot)                                                                  \
+    Type* Getter() { return Views().slot; }                                                                            \
+    void Setter(Type* view) { Views().slot = view; }                                                                   \
+    void Forget(Type* view) { ForgetIf(Views().slot, view); }
 
 KIVORA_SHELL_VIEW(IProjectPaneView, ProjectView, SetProjectView, project)
 KIVORA_SHELL_VIEW(IRunParamView, RunParam, SetRunParam, runParam)
@@ -72,9 +76,10 @@ KIVORA_SHELL_VIEW(IControlView, Control, SetControl, control)
 
 #undef KIVORA_SHELL_VIEW
 
-bool IsOsciRunning() {
-  const IOsciView* view = OsciView();
-  return view && view->IsRunning();
+bool IsOsciRunning()
+{
+    const IOsciView* view = OsciView();
+    return view && view->IsRunning();
 }
 
-}  // namespace shellviews
+} // namespace shellviews

@@ -37,17 +37,18 @@ void SetSoftSettingsModifyTaskHook(SoftSettingsModifyTaskHook hook);
 //   SetSoftSettingsModifyTaskHook(MakeModifyTaskHook<tagUserAction>(g_CommuAction));
 // The registry must outlive the hook (uninstall it with nullptr before the registry goes).
 template <typename UserAction, typename Registry>
-SoftSettingsModifyTaskHook MakeModifyTaskHook(Registry& registry) {
-  return [&registry](int nWhat, std::uint16_t value, int serial) {
-    UserAction action{};
-    action.nAction = 0;
-    action.nList = 0;
-    action.nWhat = nWhat;
-    action.dwAddress = 0;
-    action.nIDFrom = 0;
-    action.nIDTo = 0;
-    registry.ModifyTask(action, value, serial);
-  };
+SoftSettingsModifyTaskHook MakeModifyTaskHook(Registry& registry)
+{
+    return [&registry](int nWhat, std::uint16_t value, int serial) {
+        UserAction action{};
+        action.nAction = 0;
+        action.nList = 0;
+        action.nWhat = nWhat;
+        action.dwAddress = 0;
+        action.nIDFrom = 0;
+        action.nIDTo = 0;
+        registry.ModifyTask(action, value, serial);
+    };
 }
 
 // Fills the cache from the file. A missing numeric key takes its default; a time-out or retry
@@ -59,13 +60,13 @@ void LoadSoftSettings();
 // every backslash-n turned into a line break.
 QString ReadSettingString(const QString& key);
 
-int GetComTimeOut();    // ms, serial and Modbus-TCP requests
-int GetEthTimeOut();    // ms, UDP requests
-int GetComRetry();      // sends per serial request
-int GetEthRetry();      // sends per UDP request
-int GetRetryTime();     // ms between reconnect attempts
-int GetSaveTime();      // s between recorded run states
-int GetFuncodeTime();   // s of the Ethernet parameter refresh; negative: refresh off
+int GetComTimeOut();  // ms, serial and Modbus-TCP requests
+int GetEthTimeOut();  // ms, UDP requests
+int GetComRetry();    // sends per serial request
+int GetEthRetry();    // sends per UDP request
+int GetRetryTime();   // ms between reconnect attempts
+int GetSaveTime();    // s between recorded run states
+int GetFuncodeTime(); // s of the Ethernet parameter refresh; negative: refresh off
 bool GetRetryConnect();
 bool GetOsciSetFlag();
 
@@ -90,11 +91,11 @@ bool SetOsciSetFlag(bool on);
 // ResetOsciSettings gives these values again, with the project's folder as the record folder.
 // The record folder is read on the oscilloscope's stream thread while the user interface thread
 // may set it: it is kept under a lock, the other values are atomic.
-std::uint32_t GetOsciColor1();   // plot area
-std::uint32_t GetOsciColor2();   // page around the plot
-std::uint32_t GetOsciColor3();   // texts
-std::uint32_t GetOsciColor4();   // plot frame and scale lines
-std::uint32_t GetOsciColor5();   // grid lines
+std::uint32_t GetOsciColor1(); // plot area
+std::uint32_t GetOsciColor2(); // page around the plot
+std::uint32_t GetOsciColor3(); // texts
+std::uint32_t GetOsciColor4(); // plot frame and scale lines
+std::uint32_t GetOsciColor5(); // grid lines
 void SetOsciColor1(std::uint32_t colour);
 void SetOsciColor2(std::uint32_t colour);
 void SetOsciColor3(std::uint32_t colour);
@@ -115,32 +116,32 @@ bool WriteLanguageCode(const QString& code);
 
 // Login password ("PALO"). Stored as a salted slow hash; empty means "no login"; a missing key
 // counts as a password that nobody can type.
-inline constexpr int kMaxLoginPasswordLength = 255;  // UTF-16 units
-bool IsLoginPasswordEmpty();                         // present and empty: start-up skips the login
-bool CheckLoginPassword(const QString& password);    // a value of the old complemented form is
-                                                     // accepted and then stored hashed
-bool WriteLoginPassword(const QString& password);    // false: too long, or not stored
+inline constexpr int kMaxLoginPasswordLength = 255; // UTF-16 units
+bool IsLoginPasswordEmpty();                        // present and empty: start-up skips the login
+bool CheckLoginPassword(const QString& password);   // a value of the old complemented form is
+                                                    // accepted and then stored hashed
+bool WriteLoginPassword(const QString& password);   // false: too long, or not stored
 
 // Factory access code ("ACCESS-CODE"): five digits, stored hashed. Without the key the access
 // mode is unavailable: no code is accepted.
 bool HasAccessCode();
 bool CheckAccessCode(const QString& code);
-bool WriteAccessCode(const QString& code);  // false: not five digits, or not stored
+bool WriteAccessCode(const QString& code); // false: not five digits, or not stored
 
 // A small value class the program exports beside the settings: a map from a number to a text.
 // Nothing in the program reads it.
 class CSoftConfig {
- public:
-  CSoftConfig() = default;
-  explicit CSoftConfig(std::map<int, QString> data) : data_(std::move(data)) {}
-  CSoftConfig(const CSoftConfig&) = default;
-  CSoftConfig(CSoftConfig&&) noexcept = default;
-  CSoftConfig& operator=(const CSoftConfig&) = default;
-  CSoftConfig& operator=(CSoftConfig&&) noexcept = default;
-  ~CSoftConfig() = default;
+public:
+    CSoftConfig() = default;
+    explicit CSoftConfig(std::map<int, QString> data) : data_(std::move(data)) {}
+    CSoftConfig(const CSoftConfig&) = default;
+    CSoftConfig(CSoftConfig&&) noexcept = default;
+    CSoftConfig& operator=(const CSoftConfig&) = default;
+    CSoftConfig& operator=(CSoftConfig&&) noexcept = default;
+    ~CSoftConfig() = default;
 
-  std::map<int, QString> getConfigData() const { return data_; }
+    std::map<int, QString> getConfigData() const { return data_; }
 
- private:
-  std::map<int, QString> data_;
+private:
+    std::map<int, QString> data_;
 };

@@ -24,7 +24,7 @@ int* Buffer(int c) { return GetOsciSampleBuffers()[c]; }
 
 bool IsBitKind(int kind) { return kind == 1 || kind == 2; }
 
-}  // namespace
+} // namespace
 
 float GetTrendFileLimitMB() { return FileLimit().load(); }
 void SetTrendFileLimitMB(float mb) { FileLimit().store(mb); }
@@ -45,8 +45,7 @@ void CTrend::ChannelRing::Clear()
 }
 
 CTrend::CTrend(ITrendClock* clock)
-    : m_clock(clock ? clock : GetSystemTrendClock()),
-      m_rings(std::make_unique<ChannelRing[]>(OSCI_CHANNEL_COUNT)),
+    : m_clock(clock ? clock : GetSystemTrendClock()), m_rings(std::make_unique<ChannelRing[]>(OSCI_CHANNEL_COUNT)),
       m_scratchStamps(std::make_unique<std::int64_t[]>(TREND_RING_PACKETS))
 {
     m_stStart = m_clock->Now();
@@ -58,10 +57,7 @@ CTrend::CTrend(ITrendClock* clock)
         RebuildEnvelopeLocked(c);
 }
 
-CTrend::~CTrend()
-{
-    Shutdown();
-}
+CTrend::~CTrend() { Shutdown(); }
 
 void CTrend::Shutdown()
 {
@@ -82,15 +78,9 @@ int CTrend::SlotOf(std::uint32_t n) const
     return static_cast<int>((n % TREND_RING_PACKETS + static_cast<std::uint32_t>(m_nShiftSlots)) % TREND_RING_PACKETS);
 }
 
-int CTrend::BaseIndex(std::uint32_t n) const
-{
-    return SlotOf(n) * P;
-}
+int CTrend::BaseIndex(std::uint32_t n) const { return SlotOf(n) * P; }
 
-std::int64_t CTrend::Stamp(std::uint32_t n) const
-{
-    return (static_cast<std::int64_t>(m_nEpoch) << 32) | n;
-}
+std::int64_t CTrend::Stamp(std::uint32_t n) const { return (static_cast<std::int64_t>(m_nEpoch) << 32) | n; }
 
 int CTrend::PacketIndex(std::uint32_t n) const
 {
@@ -148,8 +138,8 @@ void CTrend::AddPacket(std::uint32_t n, const tagEthernetOscilloBody* body)
         // Every bit channel of the same register and drive takes its own bit of each word.
         for (int j = 0; j < OSCI_CHANNEL_COUNT; ++j) {
             tagOsciChannel& o = set->aChannel[j];
-            const bool member = j == c || (o.bUsed && IsBitKind(o.nKind) && o.nDrive == ch.nDrive &&
-                                           o.nRegister == ch.nRegister);
+            const bool member =
+                j == c || (o.bUsed && IsBitKind(o.nKind) && o.nDrive == ch.nDrive && o.nRegister == ch.nRegister);
             if (!member)
                 continue;
             const int bit = o.nBit & 15;
@@ -161,7 +151,8 @@ void CTrend::AddPacket(std::uint32_t n, const tagEthernetOscilloBody* body)
     } else {
         // During a fault-waveform upload a bit channel stores the whole register word too.
         for (int k = 0; k < P; ++k)
-            values[k] = ch.sScale < 0 ? static_cast<int>(static_cast<std::int16_t>(words[k])) : static_cast<int>(words[k]);
+            values[k] =
+                ch.sScale < 0 ? static_cast<int>(static_cast<std::int16_t>(words[k])) : static_cast<int>(words[k]);
         ch.nLastPacket = static_cast<int>(n);
         StorePacketLocked(c, n, base, values);
     }
@@ -572,15 +563,9 @@ void CTrend::SetZoomUndo(int value)
     GetOsciChannelSet()->zoomUndo.nMarker = value;
 }
 
-int CTrend::GetZoomUndo() const
-{
-    return m_bZoomActive;
-}
+int CTrend::GetZoomUndo() const { return m_bZoomActive; }
 
-void CTrend::ClearSavedRange(int i)
-{
-    GetOsciChannelSet()->zoomUndo.ClearEntry(i);
-}
+void CTrend::ClearSavedRange(int i) { GetOsciChannelSet()->zoomUndo.ClearEntry(i); }
 
 // ---------------------------------------------------------------------------------------------
 // Readers
@@ -619,10 +604,7 @@ int CTrend::CopyEnvelope(int i, int level, int first, int count, tagTrendMinMax*
 // ---------------------------------------------------------------------------------------------
 // Plot and cursors
 
-void CTrend::SetPlotRectData(const tagTrendRect& plot)
-{
-    m_rcPlot = plot;
-}
+void CTrend::SetPlotRectData(const tagTrendRect& plot) { m_rcPlot = plot; }
 
 void CTrend::SetCursorOffsets(int offsetA, int offsetB, int recompute)
 {

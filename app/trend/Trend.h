@@ -46,7 +46,7 @@
 
 class QPainter;
 
-inline constexpr int TREND_RING_PACKETS = OSCI_RING_SAMPLES / OSCI_PACKET_SAMPLES;   // 20,000
+inline constexpr int TREND_RING_PACKETS = OSCI_RING_SAMPLES / OSCI_PACKET_SAMPLES; // 20,000
 // A channel at most this many packets behind the newest one still holds the view back; a packet
 // of a channel this far or less behind the channel's last one is a late duplicate and dropped; a
 // jump back of more is a restarted stream.
@@ -57,8 +57,8 @@ inline constexpr int TREND_RECORD_PACKETS = 20000;
 // (1,280,000 = 5,000 × 256), so a wrap never splits a block, and a packet covers 4 fine blocks.
 inline constexpr int TREND_FINE_BLOCK = 16;
 inline constexpr int TREND_COARSE_BLOCK = 256;
-inline constexpr int TREND_FINE_BLOCKS = OSCI_RING_SAMPLES / TREND_FINE_BLOCK;       // 80,000
-inline constexpr int TREND_COARSE_BLOCKS = OSCI_RING_SAMPLES / TREND_COARSE_BLOCK;   // 5,000
+inline constexpr int TREND_FINE_BLOCKS = OSCI_RING_SAMPLES / TREND_FINE_BLOCK;     // 80,000
+inline constexpr int TREND_COARSE_BLOCKS = OSCI_RING_SAMPLES / TREND_COARSE_BLOCK; // 5,000
 
 // A rectangle in pixels, right and bottom exclusive as the drawing counts them.
 struct tagTrendRect {
@@ -355,7 +355,7 @@ public:
     int GatherSamples(int i, const int* indexes, int count, int* out) const;
 
 private:
-    friend struct TrendFileAccess;   // the trend files (TrendFiles.cpp)
+    friend struct TrendFileAccess; // the trend files (TrendFiles.cpp)
 
     // What the trend keeps per channel beside the channel set's sample buffer: the number of the
     // packet in every packet slot (-1: none) and the two envelope levels.
@@ -406,10 +406,10 @@ private:
     bool m_bLoadingModelData = false;
     int m_bZoomActive = 0;
     std::uint32_t m_nLatestPacket = 0;
-    std::uint32_t m_nHead = 0;          // the newest packet stored
-    std::uint32_t m_nEpoch = 0;         // the stream generation, one more at every restart
+    std::uint32_t m_nHead = 0;  // the newest packet stored
+    std::uint32_t m_nEpoch = 0; // the stream generation, one more at every restart
     bool m_bHasHead = false;
-    int m_nShiftSlots = 0;              // slot of packet n: (n mod 20,000 + shift) mod 20,000
+    int m_nShiftSlots = 0; // slot of packet n: (n mod 20,000 + shift) mod 20,000
     std::unique_ptr<ChannelRing[]> m_rings;
     std::unique_ptr<std::int64_t[]> m_scratchStamps;
 
@@ -428,10 +428,10 @@ private:
     std::condition_variable m_writtenWake;
     std::deque<std::unique_ptr<tagTrendRecord>> m_queue;
     ITrendRecordSink* m_sink = nullptr;
-    int m_nUnwritten = 0;               // handed over, not yet written
+    int m_nUnwritten = 0; // handed over, not yet written
     bool m_bStopWriter = false;
     std::thread m_writer;
-    bool m_bCopying = false;            // the writer copies a record (trend lock)
+    bool m_bCopying = false; // the writer copies a record (trend lock)
     std::condition_variable_any m_copyDone;
 
     // Plot and cursors (user interface thread).

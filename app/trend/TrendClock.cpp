@@ -7,7 +7,7 @@ public:
     QDateTime Now() const override { return QDateTime::currentDateTime(); }
 };
 
-}  // namespace
+} // namespace
 
 ITrendClock* GetSystemTrendClock()
 {

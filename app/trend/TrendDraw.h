@@ -51,11 +51,11 @@ std::vector<QLine> TrendFrameLines(const tagTrendRect& plot);
 // What the time labels are made of.
 struct tagTrendTimeAxisInput {
     tagTrendRect plot;
-    bool bContinuous = false;      // an acquisition runs: the right edge shows the clock's time
-    int nNowMinute = 0;            // the clock's minute, second and millisecond
+    bool bContinuous = false; // an acquisition runs: the right edge shows the clock's time
+    int nNowMinute = 0;       // the clock's minute, second and millisecond
     int nNowSecond = 0;
     int nNowMs = 0;
-    int nStartMinute = 0;          // the start time of the data shown
+    int nStartMinute = 0; // the start time of the data shown
     int nStartSecond = 0;
     int nStartMs = 0;
     int nViewPos = 0;
@@ -90,7 +90,7 @@ struct tagTrendAxisChannel {
     int nTermScale = 0;
     int bTermFactor = 0;
     float fTermFactor = 0.0f;
-    bool bTermValue = false;       // the term's parameter could be read
+    bool bTermValue = false; // the term's parameter could be read
     unsigned short nTermValue = 0;
 };
 // The text of value v on a scale: as the read-outs convert it, in file view with the stored
@@ -137,22 +137,22 @@ private:
 };
 
 enum class TrendCurveMode {
-    None,            // nothing to draw (no data, no width, a bad range, another link type)
-    Samples,         // a stream channel with fewer samples than pixels: one segment per pair
-    Columns,         // more samples than pixels (and a packet or more per pixel for packets)
-    Interpolated,    // a packet channel with fewer samples than pixels: lines between packets
-    PacketSegments,  // a packet channel with less than a packet per pixel: one segment per pair
+    None,           // nothing to draw (no data, no width, a bad range, another link type)
+    Samples,        // a stream channel with fewer samples than pixels: one segment per pair
+    Columns,        // more samples than pixels (and a packet or more per pixel for packets)
+    Interpolated,   // a packet channel with fewer samples than pixels: lines between packets
+    PacketSegments, // a packet channel with less than a packet per pixel: one segment per pair
 };
 enum class TrendScreen {
-    Straight,  // the screen lies within the ring
-    Wrapped,   // it reaches back over index 0 of a full ring: on into the previous lap
-    Partial,   // it reaches back over index 0 of a ring not yet full: drawn down to index 0
+    Straight, // the screen lies within the ring
+    Wrapped,  // it reaches back over index 0 of a full ring: on into the previous lap
+    Partial,  // it reaches back over index 0 of a ring not yet full: drawn down to index 0
 };
 
 // One channel of a frame of curves, as copied under the trend lock.
 struct tagTrendCurveChannel {
     int nIndex = 0;
-    int nCommType = 0;   // 1: stream rules; 0 and 4 (polled over a serial line or Modbus-TCP): packet rules
+    int nCommType = 0; // 1: stream rules; 0 and 4 (polled over a serial line or Modbus-TCP): packet rules
     int nUpper = 0;
     int nLower = 0;
     int bInvert = 0;
@@ -167,7 +167,7 @@ struct tagTrendCurveFrame {
     int nViewPos = 0;
     int nFillCount = 0;
     int nSamplesPerScreen = 0;
-    std::vector<tagTrendCurveChannel> channels;   // the used and shown channels, in index order
+    std::vector<tagTrendCurveChannel> channels; // the used and shown channels, in index order
 };
 // The frame of the trend's current state, in one hold of the trend lock.
 tagTrendCurveFrame TrendCurveFrame(const CTrend& trend);
@@ -216,9 +216,9 @@ struct tagTrendCursorPlan {
     std::vector<QLine> draw;
     QPoint drawn[4];
 };
-inline constexpr COLORREF TREND_HANDLE_COLOR = 0xFFFF00;     // cyan
-inline constexpr COLORREF TREND_SELECTED_COLOR = 0xFFFFFF;   // white
-inline constexpr COLORREF TREND_CURSOR_COLOR = 0x00FFFF;     // yellow
+inline constexpr COLORREF TREND_HANDLE_COLOR = 0xFFFF00;   // cyan
+inline constexpr COLORREF TREND_SELECTED_COLOR = 0xFFFFFF; // white
+inline constexpr COLORREF TREND_CURSOR_COLOR = 0x00FFFF;   // yellow
 // full: after a full redraw (nothing to remove); else a move on the window as last drawn.
 tagTrendCursorPlan TrendCursorPlan(const tagTrendCursorInput& in, bool full);
 // The painted pixels of a line between GDI end points (the second one excluded); none for a
@@ -239,7 +239,7 @@ struct tagTrendLegendInput {
     tagTrendRect plot;
     tagTrendRect outer;
     int nTop = 0;
-    QString headers[10];   // column 0's with its ":"
+    QString headers[10]; // column 0's with its ":"
     std::vector<tagTrendLegendRow> rows;
 };
 // The laid-out legend: every text in its cell (headers first, then row by row), and the colour
@@ -248,7 +248,7 @@ struct tagTrendLegend {
     std::vector<tagTrendLabel> cells;
     std::vector<QRect> swatches;
     std::vector<COLORREF> swatchColors;
-    QRect columns[10];     // the columns' horizontal extents over the header row
+    QRect columns[10]; // the columns' horizontal extents over the header row
 };
 using TrendTextWidth = std::function<int(const QString&)>;
 // rowHeight: the font's height with its internal leading; digitWidth: the width of "0123456789".

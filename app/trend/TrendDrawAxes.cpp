@@ -43,7 +43,7 @@ QString ClockText(long long t)
 // Digits after the point: the characters of the number printed with "%d", less one.
 int DigitsOf(int scale) { return std::max(0, static_cast<int>(QString::number(scale).size()) - 1); }
 
-}  // namespace
+} // namespace
 
 // ---------------------------------------------------------------------------------------------
 // Grid and frame
@@ -126,16 +126,17 @@ std::vector<tagTrendLabel> TrendTimeAxisLabels(const tagTrendTimeAxisInput& in, 
         s = in.nNowSecond;
         ms = in.nNowMs;
     } else {
-        const long long t = static_cast<long long>(in.nStartMinute) * 60000 + static_cast<long long>(in.nStartSecond) * 1000 +
-                            in.nStartMs + (static_cast<long long>(in.nViewPos) + 1) * in.nPacketPeriod / OSCI_PACKET_SAMPLES;
+        const long long t = static_cast<long long>(in.nStartMinute) * 60000 +
+                            static_cast<long long>(in.nStartSecond) * 1000 + in.nStartMs +
+                            (static_cast<long long>(in.nViewPos) + 1) * in.nPacketPeriod / OSCI_PACKET_SAMPLES;
         const long long inHour = ((t % kHourMs) + kHourMs) % kHourMs;
         m = static_cast<int>(inHour / 60000);
         s = static_cast<int>((inHour % 60000) / 1000);
         ms = static_cast<int>(inHour % 1000);
     }
     const long long edge = static_cast<long long>(m) * 60000 + static_cast<long long>(s) * 1000 + ms;
-    labels.push_back({Box(p.right - 25, p.bottom + 9, p.right + 40, p.bottom + 24), ClockText(edge), textColor,
-                      Qt::AlignLeft});
+    labels.push_back(
+        {Box(p.right - 25, p.bottom + 9, p.right + 40, p.bottom + 24), ClockText(edge), textColor, Qt::AlignLeft});
 
     // One label per division to the left, wrapped into the hour (also for more than an hour
     // across the plot).
@@ -204,8 +205,7 @@ QString TrendAxisLabelText(int v, const tagTrendAxisChannel& c, bool fileView, b
         return FormatFixed(static_cast<double>(x), decimals);
     }
     case 1:
-    case 3:
-        return rated();
+    case 3: return rated();
     case 2:
     case 4:
     case 5:
@@ -224,8 +224,7 @@ QString TrendAxisLabelText(int v, const tagTrendAxisChannel& c, bool fileView, b
             x = x * c.fTermFactor;
         return FormatFixed(static_cast<double>(x / divisor), DigitsOf(c.nRatedScale));
     }
-    default:
-        return QString();
+    default: return QString();
     }
 }
 
@@ -252,15 +251,16 @@ std::vector<tagTrendLabel> TrendValueAxisLabels(const tagTrendRect& plot, const 
         const int j = left ? scaled / 2 : (scaled - 1) / 2;
         const int n = std::min(left ? shown - shown / 2 : shown / 2, 2);
         const int half = n / 2;
-        const int middle = static_cast<int>(static_cast<long long>(c->nLower) +
-                                            (static_cast<long long>(c->nUpper) - c->nLower) / 2);
+        const int middle =
+            static_cast<int>(static_cast<long long>(c->nLower) + (static_cast<long long>(c->nUpper) - c->nLower) / 2);
         const int values[3] = {c->nLower, middle, c->nUpper};
         const int ys[3] = {plot.bottom - 15 * j, plot.top + h / 2 + 15 * (half - j), plot.top + 15 * (n - 1 - j)};
         for (int k = 0; k < 3; ++k) {
             const float y = static_cast<float>(ys[k]);
             const int y0 = Trunc(y - 7.5f);
             const int y1 = Trunc(y + 7.5f);
-            const QRect box = left ? Box(plot.left - 130, y0, plot.left - 15, y1) : Box(plot.right + 15, y0, plot.right + 130, y1);
+            const QRect box =
+                left ? Box(plot.left - 130, y0, plot.left - 15, y1) : Box(plot.right + 15, y0, plot.right + 130, y1);
             labels.push_back({box, TrendAxisLabelText(values[k], *c, fileView, k == 1), c->crColor,
                               left ? Qt::AlignRight : Qt::AlignLeft});
         }

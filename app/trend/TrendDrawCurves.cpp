@@ -44,7 +44,7 @@ struct Plot {
     long long V, S, F;
     long long U, L, R;
     bool invert;
-    float kY;   // H / R, single precision
+    float kY; // H / R, single precision
 
     // The value as drawn: inverted channels are reflected about zero before the mapping.
     long long Value(int s) const { return invert ? -static_cast<long long>(s) : s; }
@@ -92,7 +92,7 @@ void SegmentRule(const Plot& p, CurveOut& out, long long a, long long b, long lo
         return;
     }
     if ((aLow && !bIn && !bHigh) || (!aIn && !aLow && bHigh))
-        return;   // both below, or both above
+        return; // both below, or both above
     if (ya == yb) {
         if (ya >= p.top && ya <= p.bottom)
             out.Line(xa, ya, xb, yb);
@@ -277,13 +277,13 @@ void Columns(const Plot& p, TrendScreen screen, ITrendSampleReader& reader, Curv
                     [&](long long c) { return static_cast<long long>(Trunc(v - static_cast<float>(c) * spp)); });
         return;
     }
-    const long long c0 = WalkColumns(p, reader, out, p.V, 0, p.right, [&](long long c) { return p.V - (p.S * c) / p.W; });
+    const long long c0 =
+        WalkColumns(p, reader, out, p.V, 0, p.right, [&](long long c) { return p.V - (p.S * c) / p.W; });
     if (screen == TrendScreen::Partial)
         return;
     // The previous lap goes on from the column where the first part ended.
     const long long c = std::min<long long>(p.S, N) - p.V - 1;
-    WalkColumns(p, reader, out, N - 1, N - c - 1, p.right - c0,
-                [&](long long d) { return (N - 1) - (d * p.S) / p.W; });
+    WalkColumns(p, reader, out, N - 1, N - c - 1, p.right - c0, [&](long long d) { return (N - 1) - (d * p.S) / p.W; });
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -350,8 +350,8 @@ void SegmentPackets(const Plot& p, long long from, long long stop, ITrendSampleR
         if (IsGap(sa) || IsGap(sb))
             continue;
         const long long g = pv.g[j];
-        SegmentRule(p, out, p.Value(sa), p.Value(sb), std::max(p.X(p.V - g), p.left), std::max(p.X(p.V + 64 - g), p.left),
-                    k);
+        SegmentRule(p, out, p.Value(sa), p.Value(sb), std::max(p.X(p.V - g), p.left),
+                    std::max(p.X(p.V + 64 - g), p.left), k);
     }
 }
 
@@ -372,7 +372,7 @@ void WrappedPackets(const Plot& p, ITrendSampleReader& reader, CurveOut& out)
     }
 }
 
-}  // namespace
+} // namespace
 
 // ---------------------------------------------------------------------------------------------
 // One channel

@@ -32,7 +32,7 @@ private:
     QPainter* m_dc;
 };
 
-}  // namespace
+} // namespace
 
 // ---------------------------------------------------------------------------------------------
 // Cursors
@@ -180,7 +180,8 @@ tagTrendLegend TrendLegendLayout(const tagTrendLegendInput& in, int rowHeight, i
         legend.swatches.push_back(QRect(lefts[1], top + h / 3, x[2] - lefts[1], (bottom - h / 3) - (top + h / 3)));
         legend.swatchColors.push_back(row.crColor);
         for (int k = 2; k < 10; ++k)
-            legend.cells.push_back({QRect(lefts[k], top, x[k + 1] - lefts[k], h), row.cells[k - 1], 0, Qt::AlignHCenter});
+            legend.cells.push_back(
+                {QRect(lefts[k], top, x[k + 1] - lefts[k], h), row.cells[k - 1], 0, Qt::AlignHCenter});
     }
     return legend;
 }
@@ -191,11 +192,11 @@ tagTrendLegendInput TrendLegendState(CTrend& trend, int top)
     in.plot = trend.GetPlotRect();
     in.outer = trend.GetOuterRect();
     in.nTop = top;
-    static const char* const kHeaders[10] = {
-        "IDS_CFormviewOsciListBar_str1", "IDS_CFormviewOsciListBar_str12", "IDS_CFormViewMould_str16",
-        "IDS_CFormViewMould_str17",      "IDS_CFormViewMould_str18",       "IDS_CFormViewMould_str19",
-        "IDS_CFormViewMould_str20",      "IDS_CFormviewModifyPara_str5",   "IDS_CFormviewModifyPara_str4",
-        "IDS_CFormViewMould_str2"};
+    static const char* const kHeaders[10] = {"IDS_CFormviewOsciListBar_str1", "IDS_CFormviewOsciListBar_str12",
+                                             "IDS_CFormViewMould_str16",      "IDS_CFormViewMould_str17",
+                                             "IDS_CFormViewMould_str18",      "IDS_CFormViewMould_str19",
+                                             "IDS_CFormViewMould_str20",      "IDS_CFormviewModifyPara_str5",
+                                             "IDS_CFormviewModifyPara_str4",  "IDS_CFormViewMould_str2"};
     for (int k = 0; k < 10; ++k)
         in.headers[k] = ModelText(QString::fromLatin1(kHeaders[k]));
     in.headers[0] += QLatin1Char(':');
@@ -262,8 +263,7 @@ void CTrend::DrawLegend(QPainter* dc, int top)
     const int leading = std::max(0, fm.height() - static_cast<int>(std::lround(em)));
     const int rowHeight = fm.height() + leading;
     const int digitWidth = fm.horizontalAdvance(QStringLiteral("0123456789"));
-    const tagTrendLegend legend =
-        TrendLegendLayout(TrendLegendState(*this, top), rowHeight, digitWidth,
-                          [&fm](const QString& text) { return fm.horizontalAdvance(text); });
+    const tagTrendLegend legend = TrendLegendLayout(TrendLegendState(*this, top), rowHeight, digitWidth,
+                                                    [&fm](const QString& text) { return fm.horizontalAdvance(text); });
     PaintTrendLegend(dc, legend);
 }

@@ -76,10 +76,7 @@ int Utf8Length(const char* s, size_t left)
 
 int OneByte(const char*, size_t) { return 1; }
 
-void AppendNumber(QByteArray& out, long long v)
-{
-    out += QByteArray::number(v);
-}
+void AppendNumber(QByteArray& out, long long v) { out += QByteArray::number(v); }
 
 template <class Item>
 QByteArray CommaLine(const std::vector<tagTrendFileChannel>& channels, Item item)
@@ -93,22 +90,17 @@ QByteArray CommaLine(const std::vector<tagTrendFileChannel>& channels, Item item
     return line;
 }
 
-}  // namespace
+} // namespace
 
 QString TrendCheckMessageKey(int code)
 {
     switch (code) {
-    case TREND_CHECK_OPEN:
-        return QStringLiteral("IDS_CTrend_str6");
+    case TREND_CHECK_OPEN: return QStringLiteral("IDS_CTrend_str6");
     case TREND_CHECK_EMPTY:
-    case TREND_CHECK_NO_END:
-        return QStringLiteral("IDS_CTrend_str7");
-    case TREND_CHECK_HEADER:
-        return QStringLiteral("IDS_CTrend_str8");
-    case TREND_CHECK_END:
-        return QStringLiteral("IDS_CTrend_str9");
-    default:
-        return QString();
+    case TREND_CHECK_NO_END: return QStringLiteral("IDS_CTrend_str7");
+    case TREND_CHECK_HEADER: return QStringLiteral("IDS_CTrend_str8");
+    case TREND_CHECK_END: return QStringLiteral("IDS_CTrend_str9");
+    default: return QString();
     }
 }
 
@@ -180,7 +172,7 @@ QByteArray TimeText(const tagTrendTime& t)
     return text;
 }
 
-}  // namespace
+} // namespace
 
 QByteArray EncodeTrendTimeLine(const tagTrendFilePage& page)
 {
@@ -212,7 +204,8 @@ QByteArray EncodeTrendChannelBlock(const tagTrendFilePage& page)
     // is stored as '?', as a character code page 936 lacks is.
     auto item = [](QString text) { return TrendToCp936(text.replace(QLatin1Char(','), QLatin1Char('?'))); };
     COsciLineWriter w;
-    w.Line(CommaLine(ch, [&](const tagTrendFileChannel& c) { return item(c.szModel + QLatin1Char('_') + c.szVersion); }));
+    w.Line(
+        CommaLine(ch, [&](const tagTrendFileChannel& c) { return item(c.szModel + QLatin1Char('_') + c.szVersion); }));
     w.Line(CommaLine(ch, [](const tagTrendFileChannel& c) { return QByteArray::number(c.nDrive); }));
     w.Line(CommaLine(ch, [&](const tagTrendFileChannel& c) { return item(c.szDriveName); }));
     w.Line(CommaLine(ch, [](const tagTrendFileChannel& c) { return QByteArray::number(c.nCommType); }));
@@ -224,21 +217,21 @@ QByteArray EncodeTrendChannelBlock(const tagTrendFilePage& page)
         for (const tagTrendFileChannel& c : ch)
             w.Int32(static_cast<std::int32_t>(field(c)));
     };
-    ints([](const tagTrendFileChannel& c) { return c.nRangeMin; });   // A1
-    ints([](const tagTrendFileChannel& c) { return c.nRangeMax; });   // A2
-    for (const tagTrendFileChannel& c : ch)                            // A3
+    ints([](const tagTrendFileChannel& c) { return c.nRangeMin; }); // A1
+    ints([](const tagTrendFileChannel& c) { return c.nRangeMax; }); // A2
+    for (const tagTrendFileChannel& c : ch)                         // A3
         w.Float32(c.fRated);
-    ints([](const tagTrendFileChannel& c) { return c.nRadix; });      // A4
-    ints([](const tagTrendFileChannel& c) { return c.bInvert; });     // A5
-    ints([](const tagTrendFileChannel& c) { return c.crColor; });     // A6
-    ints([](const tagTrendFileChannel& c) { return c.nLineWidth; });  // A7
-    ints([](const tagTrendFileChannel& c) { return c.nLineStyle; });  // A8
-    for (int a = 9; a <= 12; ++a)                                      // A9 to A12
+    ints([](const tagTrendFileChannel& c) { return c.nRadix; });     // A4
+    ints([](const tagTrendFileChannel& c) { return c.bInvert; });    // A5
+    ints([](const tagTrendFileChannel& c) { return c.crColor; });    // A6
+    ints([](const tagTrendFileChannel& c) { return c.nLineWidth; }); // A7
+    ints([](const tagTrendFileChannel& c) { return c.nLineStyle; }); // A8
+    for (int a = 9; a <= 12; ++a)                                    // A9 to A12
         ints([](const tagTrendFileChannel& c) { return c.nBit; });
-    for (int a = 13; a <= 14; ++a)                                     // A13, A14
+    for (int a = 13; a <= 14; ++a) // A13, A14
         for (size_t i = 0; i < ch.size(); ++i)
             w.Float32(i == 0 ? page.fTimePerScreen : ch[i].fRated);
-    for (int a = 15; a <= 18; ++a)                                     // A15 to A18
+    for (int a = 15; a <= 18; ++a) // A15 to A18
         ints([](const tagTrendFileChannel& c) { return c.nBit; });
     return w.Bytes();
 }
@@ -312,7 +305,7 @@ QList<int> ColonNumbers(const QString& text, int count)
     return out;
 }
 
-}  // namespace
+} // namespace
 
 tagTrendTime ParseTrendStartTime(const QString& text)
 {
@@ -346,12 +339,9 @@ std::atomic<TrendMessageFunc>& MessageFunc()
     return func;
 }
 
-}  // namespace
+} // namespace
 
-void SetTrendMessageFunc(TrendMessageFunc func)
-{
-    MessageFunc().store(func);
-}
+void SetTrendMessageFunc(TrendMessageFunc func) { MessageFunc().store(func); }
 
 void ShowTrendMessage(const QString& text)
 {

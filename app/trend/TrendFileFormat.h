@@ -30,21 +30,21 @@
 inline constexpr char TREND_FILE_MAGIC[] = "ORVATRENDFILE20140623";
 inline constexpr char TREND_SET_MAGIC[] = "ORVATRENDFILEONE20140623";
 inline constexpr char TREND_SET_FILE[] = "OscChSave.ods";
-inline constexpr int TREND_FILE_VERSION = 1000;       // the constant second field of both headers
-inline constexpr int TREND_HEADER_BYTES = 33;         // the recording file's header line
-inline constexpr int TREND_END_BYTES = 10;            // "12345678" CR LF
-inline constexpr int TREND_MAX_RECORDS = 9999;        // the header's four characters
-inline constexpr int TREND_NOTE_CHARS = OSCI_NOTE_CHARS;   // 319
-inline constexpr int TREND_SET_MAX_DRIVE = 127;       // the largest drive number a snapshot takes
-inline constexpr int TREND_DEFAULT_SCREEN_SECONDS = 10;   // time per screen of a snapshot
+inline constexpr int TREND_FILE_VERSION = 1000;          // the constant second field of both headers
+inline constexpr int TREND_HEADER_BYTES = 33;            // the recording file's header line
+inline constexpr int TREND_END_BYTES = 10;               // "12345678" CR LF
+inline constexpr int TREND_MAX_RECORDS = 9999;           // the header's four characters
+inline constexpr int TREND_NOTE_CHARS = OSCI_NOTE_CHARS; // 319
+inline constexpr int TREND_SET_MAX_DRIVE = 127;          // the largest drive number a snapshot takes
+inline constexpr int TREND_DEFAULT_SCREEN_SECONDS = 10;  // time per screen of a snapshot
 
 // Results of CTrend::CheckTrendFile.
 inline constexpr int TREND_CHECK_OK = 1;
-inline constexpr int TREND_CHECK_OPEN = -100;         // the file cannot be opened
-inline constexpr int TREND_CHECK_EMPTY = -101;        // no first line
-inline constexpr int TREND_CHECK_HEADER = -102;       // the first line is not a trend file's
-inline constexpr int TREND_CHECK_NO_END = -103;       // nothing behind the first line to end it
-inline constexpr int TREND_CHECK_END = -104;          // the last 10 bytes are not the end line
+inline constexpr int TREND_CHECK_OPEN = -100;   // the file cannot be opened
+inline constexpr int TREND_CHECK_EMPTY = -101;  // no first line
+inline constexpr int TREND_CHECK_HEADER = -102; // the first line is not a trend file's
+inline constexpr int TREND_CHECK_NO_END = -103; // nothing behind the first line to end it
+inline constexpr int TREND_CHECK_END = -104;    // the last 10 bytes are not the end line
 
 // The language key of the message for a check result (an empty text for 1 and unknown codes).
 QString TrendCheckMessageKey(int code);
@@ -59,34 +59,34 @@ struct tagTrendTime {
 
 // One channel position of a record or snapshot, as stored.
 struct tagTrendFileChannel {
-    QString szModel;        // L1: model "_" version
+    QString szModel; // L1: model "_" version
     QString szVersion;
-    int nDrive = 0;         // L2
-    QString szDriveName;    // L3
-    int nCommType = 0;      // L4
-    int nRow = 0;           // L5
-    int nRegister = 0;      // L6
-    int nMin = 0;           // L7
-    int nMax = 0;           // L8
-    int nRangeMin = 0;      // A1
-    int nRangeMax = 0;      // A2
-    float fRated = 0.0f;    // A3, and elements 1.. of A13 and A14
-    int nRadix = 10;        // A4
-    int bInvert = 0;        // A5
-    COLORREF crColor = 0;   // A6
-    int nLineWidth = 0;     // A7
-    int nLineStyle = 0;     // A8
-    int nBit = 0;           // A9, and A10 to A12 and A15 to A18
+    int nDrive = 0;       // L2
+    QString szDriveName;  // L3
+    int nCommType = 0;    // L4
+    int nRow = 0;         // L5
+    int nRegister = 0;    // L6
+    int nMin = 0;         // L7
+    int nMax = 0;         // L8
+    int nRangeMin = 0;    // A1
+    int nRangeMax = 0;    // A2
+    float fRated = 0.0f;  // A3, and elements 1.. of A13 and A14
+    int nRadix = 10;      // A4
+    int bInvert = 0;      // A5
+    COLORREF crColor = 0; // A6
+    int nLineWidth = 0;   // A7
+    int nLineStyle = 0;   // A8
+    int nBit = 0;         // A9, and A10 to A12 and A15 to A18
     QString szNote;
 };
 
 // What a record or a snapshot stores besides its samples.
 struct tagTrendFilePage {
-    tagTrendTime start;                         // minute, second and millisecond are stored
+    tagTrendTime start; // minute, second and millisecond are stored
     int nPacketPeriod = OSCI_PACKET_PERIOD;
-    int nSamples = 0;                           // S, per channel (records only)
-    float fTimePerScreen = 0.0f;                // element 0 of A13 and A14
-    std::vector<tagTrendFileChannel> channels;  // in display order
+    int nSamples = 0;                          // S, per channel (records only)
+    float fTimePerScreen = 0.0f;               // element 0 of A13 and A14
+    std::vector<tagTrendFileChannel> channels; // in display order
     QString szText;
 };
 

@@ -55,17 +55,12 @@ int FullScaleOf(int kind)
 {
     switch (kind) {
     case 1:
-    case 2:
-        return 0x1000;
+    case 2: return 0x1000;
     case 3:
-    case 4:
-        return 0x4000;
-    case 5:
-        return 0x7FFF;
-    case 6:
-        return 0xB50;
-    default:
-        return 0;
+    case 4: return 0x4000;
+    case 5: return 0x7FFF;
+    case 6: return 0xB50;
+    default: return 0;
     }
 }
 
@@ -128,8 +123,7 @@ float RatedOf(const tagOsciChannel& c, bool fileView)
 {
     switch (c.nConvert) {
     case 1:
-    case 3:
-        return c.fRated;
+    case 3: return c.fRated;
     case 2:
     case 4:
     case 5:
@@ -145,8 +139,7 @@ float RatedOf(const tagOsciChannel& c, bool fileView)
         const int scale = std::abs(c.nTermScale[0]);
         return p / static_cast<float>(scale == 0 ? 1 : scale);
     }
-    default:
-        return 0.0f;
+    default: return 0.0f;
     }
 }
 
@@ -192,10 +185,7 @@ std::vector<int> DisplayOrder(const tagOsciChannel* channels)
 // Writes the samples of a record's channels, in position order; false on a failed write.
 using SampleWriter = std::function<bool(QFileDevice&)>;
 
-bool WriteAll(QFileDevice& f, const QByteArray& bytes)
-{
-    return f.write(bytes) == bytes.size();
-}
+bool WriteAll(QFileDevice& f, const QByteArray& bytes) { return f.write(bytes) == bytes.size(); }
 
 // Copies stored bytes from..to of one file into another.
 bool CopyStored(QFile& in, qint64 from, qint64 to, QFileDevice& out)
@@ -258,14 +248,14 @@ bool HasEndMarker(const QString& path, qint64 size)
     return f.read(TREND_END_BYTES) == kEndMarker;
 }
 
-}  // namespace
+} // namespace
 
 // The trend's side of the files: what needs the trend's own state.
 struct TrendFileAccess {
     // What a record or snapshot takes from the trend and the channel set, copied under the lock.
     struct Source {
         tagTrendFilePage page;
-        std::vector<int> channels;   // channel index of each position
+        std::vector<int> channels; // channel index of each position
     };
 
     static bool TakeSource(CTrend& t, bool snapshot, int first, int samples, Source* out);
@@ -334,7 +324,8 @@ bool TrendFileAccess::WriteSamples(const CTrend& t, QFileDevice& f, const std::v
     return true;
 }
 
-int TrendFileAccess::WriteNew(const QString& path, const Source& src, const QByteArray& body, const SampleWriter& writeSamples)
+int TrendFileAccess::WriteNew(const QString& path, const Source& src, const QByteArray& body,
+                              const SampleWriter& writeSamples)
 {
     const qint64 samples = qint64{src.page.nSamples} * 4 * static_cast<qint64>(src.channels.size());
     qint64 end = 0;
@@ -344,8 +335,9 @@ int TrendFileAccess::WriteNew(const QString& path, const Source& src, const QByt
     QSaveFile f(path);
     if (!f.open(QIODevice::WriteOnly))
         return -1;
-    const bool ok = WriteAll(f, EncodeTrendHeader(1)) && WriteAll(f, EncodeTrendIndexPair(1, static_cast<std::int32_t>(end))) &&
-                    WriteAll(f, body) && writeSamples(f) && WriteAll(f, QByteArray(pad, '\0')) && WriteAll(f, kEndMarker);
+    const bool ok = WriteAll(f, EncodeTrendHeader(1)) &&
+                    WriteAll(f, EncodeTrendIndexPair(1, static_cast<std::int32_t>(end))) && WriteAll(f, body) &&
+                    writeSamples(f) && WriteAll(f, QByteArray(pad, '\0')) && WriteAll(f, kEndMarker);
     if (!ok) {
         f.cancelWriting();
         return -1;
@@ -427,10 +419,11 @@ int TrendFileAccess::Rewrite(CTrend& t, const QString& path, int record, Source&
     const QList<QByteArray> fields = line.split(',');
     if (fields.size() < 2)
         return -1;
-    QByteArray timeLine = fields[0] + ',' + fields[1] + ',' + QByteArray::number(static_cast<qsizetype>(src.channels.size())) +
-                          ',' + QByteArray::number(src.page.nSamples);
-    const QByteArray body = OsciEncodeLineEnds(timeLine) + "\r\n" + EncodeTrendChannelBlock(src.page) +
-                            EncodeTrendNoteBlock(src.page);
+    QByteArray timeLine = fields[0] + ',' + fields[1] + ',' +
+                          QByteArray::number(static_cast<qsizetype>(src.channels.size())) + ',' +
+                          QByteArray::number(src.page.nSamples);
+    const QByteArray body =
+        OsciEncodeLineEnds(timeLine) + "\r\n" + EncodeTrendChannelBlock(src.page) + EncodeTrendNoteBlock(src.page);
     const qint64 samples = qint64{src.page.nSamples} * 4 * static_cast<qint64>(src.channels.size());
     const qint64 newLength = body.size() + samples;
     const qint64 oldLength = target.end - target.bodyAt;
@@ -459,8 +452,8 @@ int TrendFileAccess::Rewrite(CTrend& t, const QString& path, int record, Source&
         later.push_back(s);
     }
     r.Close();
-    if (target.end > size - TREND_END_BYTES || (later.empty() ? target.end : later.back().end) != size - TREND_END_BYTES ||
-        !HasEndMarker(path, size))
+    if (target.end > size - TREND_END_BYTES ||
+        (later.empty() ? target.end : later.back().end) != size - TREND_END_BYTES || !HasEndMarker(path, size))
         return -1;
 
     QFile in(path);
@@ -482,8 +475,8 @@ int TrendFileAccess::Rewrite(CTrend& t, const QString& path, int record, Source&
         ++j;
         const qint64 at = end;
         ok = FindTrendRecordEnd(at, j, s.end - s.bodyAt, &end, &pad) &&
-             WriteAll(out, EncodeTrendIndexPair(j, static_cast<std::int32_t>(end))) && CopyStored(in, s.bodyAt, s.end, out) &&
-             WriteAll(out, QByteArray(pad, '\0'));
+             WriteAll(out, EncodeTrendIndexPair(j, static_cast<std::int32_t>(end))) &&
+             CopyStored(in, s.bodyAt, s.end, out) && WriteAll(out, QByteArray(pad, '\0'));
     }
     ok = ok && WriteAll(out, kEndMarker);
     if (!ok) {
@@ -504,7 +497,8 @@ int CTrend::WriteTrendFile(const QString& path, int record, int first, int last,
         return -1;
     if (rewrite)
         return TrendFileAccess::Rewrite(*this, path, record, src, first);
-    const QByteArray body = EncodeTrendTimeLine(src.page) + EncodeTrendChannelBlock(src.page) + EncodeTrendNoteBlock(src.page);
+    const QByteArray body =
+        EncodeTrendTimeLine(src.page) + EncodeTrendChannelBlock(src.page) + EncodeTrendNoteBlock(src.page);
     if (record == 1)
         return TrendFileAccess::WriteNew(path, src, body, [&](QFileDevice& f) {
             return TrendFileAccess::WriteSamples(*this, f, src.channels, first, src.page.nSamples);
@@ -532,7 +526,8 @@ int CTrend::WriteTrendFile(const QString& path, const tagTrendRecord& record)
     src.page.szText = record.szText;
     for (int c : src.channels)
         src.page.channels.push_back(FileChannelOf(record.aChannel[c], false, false, true));
-    const QByteArray body = EncodeTrendTimeLine(src.page) + EncodeTrendChannelBlock(src.page) + EncodeTrendNoteBlock(src.page);
+    const QByteArray body =
+        EncodeTrendTimeLine(src.page) + EncodeTrendChannelBlock(src.page) + EncodeTrendNoteBlock(src.page);
     return TrendFileAccess::WriteNew(path, src, body, [&](QFileDevice& f) {
         std::vector<std::int32_t> le(static_cast<size_t>(samples));
         for (int c : src.channels) {
@@ -629,7 +624,8 @@ void CTrend::ResetForLoad()
             machine->osciChannelCount = 0;
 }
 
-const CFunCodeData* TrendFileAccess::ModelData(CTrend& t, const QString& model, const QString& version, bool flagLoading)
+const CFunCodeData* TrendFileAccess::ModelData(CTrend& t, const QString& model, const QString& version,
+                                               bool flagLoading)
 {
     CMachineConfigList* models = GetMachineConfigList();
     if (!models->IsKnown(model)) {
@@ -660,17 +656,14 @@ const tagSignalTable* SignalTableOf(const CFunCodeData* data, int commType)
     return nullptr;
 }
 
-int RowCount(const tagSignalTable* table)
-{
-    return table ? std::clamp(table->count, 0, tagSignalTable::kCapacity) : 0;
-}
+int RowCount(const tagSignalTable* table) { return table ? std::clamp(table->count, 0, tagSignalTable::kCapacity) : 0; }
 
 bool IsBitKind(int kind) { return kind == 1 || kind == 2; }
 
 // What a record or snapshot stores, read whole before the channel set takes any of it.
 struct ReadPage {
     tagTrendFilePage page;
-    QStringList items;     // L1 items as stored (decoded)
+    QStringList items; // L1 items as stored (decoded)
     qint64 samplesAt = 0;
 };
 
@@ -736,8 +729,8 @@ bool ReadChannelPart(COsciFileReader& r, int n, bool snapshot, ReadPage* out)
               ints([](tagTrendFileChannel& c, std::int32_t v) { c.crColor = static_cast<COLORREF>(v); }) &&
               ints([](tagTrendFileChannel& c, std::int32_t v) { c.nLineWidth = v; }) &&
               ints([](tagTrendFileChannel& c, std::int32_t v) { c.nLineStyle = v; }) &&
-              ints([](tagTrendFileChannel& c, std::int32_t v) { c.nBit = v; }) && skipInts() && skipInts() && skipInts() &&
-              floats([&](int i, float v) {
+              ints([](tagTrendFileChannel& c, std::int32_t v) { c.nBit = v; }) && skipInts() && skipInts() &&
+              skipInts() && floats([&](int i, float v) {
                   if (i == 0)
                       screen = v;
               }) &&
@@ -745,7 +738,8 @@ bool ReadChannelPart(COsciFileReader& r, int n, bool snapshot, ReadPage* out)
     if (!ok)
         return false;
     // A time per screen that is no positive number reads as 10 seconds.
-    out->page.fTimePerScreen = std::isfinite(screen) && screen > 0.0f ? screen : static_cast<float>(TREND_DEFAULT_SCREEN_SECONDS);
+    out->page.fTimePerScreen =
+        std::isfinite(screen) && screen > 0.0f ? screen : static_cast<float>(TREND_DEFAULT_SCREEN_SECONDS);
 
     // Notes: "%04d," and that many characters of text, at most 319.
     auto note = [&](QString* text) {
@@ -766,7 +760,7 @@ bool ReadChannelPart(COsciFileReader& r, int n, bool snapshot, ReadPage* out)
     return note(&out->page.szText);
 }
 
-}  // namespace
+} // namespace
 
 int TrendFileAccess::ReadRecord(CTrend& t, const QString& path, int record, bool checked)
 {
@@ -843,7 +837,8 @@ int TrendFileAccess::ReadRecord(CTrend& t, const QString& path, int record, bool
         c.fRated = f.fRated;
         // Pages of an old VQ610 firmware stored a wrong rated value for these three registers.
         if (!checked && rp.items[i] == QLatin1String("VQ610_") && ModelKindOf(f.szModel) == ModelKind::VQ610 &&
-            f.nCommType == COMM_TYPE_ETHERNET_UDP && f.nRegister >= kVq610FirstRegister && f.nRegister <= kVq610LastRegister)
+            f.nCommType == COMM_TYPE_ETHERNET_UDP && f.nRegister >= kVq610FirstRegister &&
+            f.nRegister <= kVq610LastRegister)
             c.fRated = kVq610Rated;
         c.sRadix = static_cast<unsigned short>(f.nRadix);
         c.bInvert = checked ? f.bInvert : 0;
@@ -900,7 +895,8 @@ int CTrend::ReadTrendRecord(const QString& path, int record)
     return TrendFileAccess::ReadRecord(*this, path, record, false);
 }
 
-int CTrend::BindChannelToSignal(const QString& model, const QString& version, int commType, int reg, int bit, int channel)
+int CTrend::BindChannelToSignal(const QString& model, const QString& version, int commType, int reg, int bit,
+                                int channel)
 {
     if (channel < 0 || channel >= OSCI_CHANNEL_COUNT)
         return 0;
@@ -913,7 +909,8 @@ int CTrend::BindChannelToSignal(const QString& model, const QString& version, in
     while (row < count && table->items[row].sigCode != reg)
         ++row;
     if (row == count) {
-        ShowTrendMessage(ModelText(QStringLiteral("IDS_CTrend_str3")).replace(QLatin1String("%1"), QString::number(reg)));
+        ShowTrendMessage(
+            ModelText(QStringLiteral("IDS_CTrend_str3")).replace(QLatin1String("%1"), QString::number(reg)));
         return 0;
     }
     // A bit signal: the row of that bit among the next rows of the register.
@@ -948,15 +945,9 @@ int CTrend::BindChannelToSignal(const QString& model, const QString& version, in
     return 1;
 }
 
-tagTrendTime CTrend::ParseStartTimeText(const QString& text)
-{
-    return ParseTrendStartTime(text);
-}
+tagTrendTime CTrend::ParseStartTimeText(const QString& text) { return ParseTrendStartTime(text); }
 
-tagTrendTime CTrend::ParseClockText(const QString& text)
-{
-    return ParseTrendClock(text);
-}
+tagTrendTime CTrend::ParseClockText(const QString& text) { return ParseTrendClock(text); }
 
 // ---------------------------------------------------------------------------------------------
 // Snapshot
@@ -1003,7 +994,8 @@ int CTrend::ReadChannelSetFile(const QString& path)
         c.nCommType = f.nCommType;
         c.bUsed = 1;
         c.bShown = 1;
-        const tagSignalTable* table = SignalTableOf(TrendFileAccess::ModelData(*this, f.szModel, f.szVersion, false), f.nCommType);
+        const tagSignalTable* table =
+            SignalTableOf(TrendFileAccess::ModelData(*this, f.szModel, f.szVersion, false), f.nCommType);
         if (table) {
             if (f.nRow < 0 || f.nRow >= RowCount(table))
                 return fail();

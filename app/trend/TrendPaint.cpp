@@ -16,16 +16,11 @@ constexpr int kCellHeight = 15;
 QList<qreal> DashPattern(int style)
 {
     switch (style) {
-    case 1:
-        return {18, 6};
-    case 2:
-        return {3, 3};
-    case 3:
-        return {9, 6, 3, 6};
-    case 4:
-        return {9, 3, 3, 3, 3, 3};
-    default:
-        return {};
+    case 1: return {18, 6};
+    case 2: return {3, 3};
+    case 3: return {9, 6, 3, 6};
+    case 4: return {9, 3, 3, 3, 3, 3};
+    default: return {};
     }
 }
 
@@ -57,11 +52,12 @@ QFont BaseAxisFont()
     return font;
 }
 
-}  // namespace
+} // namespace
 
 QColor TrendColor(COLORREF colour)
 {
-    return QColor(static_cast<int>(colour & 0xFF), static_cast<int>((colour >> 8) & 0xFF), static_cast<int>((colour >> 16) & 0xFF));
+    return QColor(static_cast<int>(colour & 0xFF), static_cast<int>((colour >> 8) & 0xFF),
+                  static_cast<int>((colour >> 16) & 0xFF));
 }
 
 QFont TrendAxisFont()
@@ -104,10 +100,7 @@ QPen TrendPen(COLORREF colour, int width, int style)
     return pen;
 }
 
-QPen TrendDotPen(COLORREF colour)
-{
-    return TrendPen(colour, 1, 2);
-}
+QPen TrendDotPen(COLORREF colour) { return TrendPen(colour, 1, 2); }
 
 void PaintTrendLines(QPainter* dc, const std::vector<QLine>& lines, const QPen& pen)
 {

@@ -27,7 +27,7 @@ void MergeSample(tagTrendMinMax& into, int s)
     into.nMax = std::max(into.nMax, s);
 }
 
-}  // namespace
+} // namespace
 
 // ---------------------------------------------------------------------------------------------
 // Geometry

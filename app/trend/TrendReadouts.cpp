@@ -59,7 +59,8 @@ bool IsLiveConverted(int kind) { return kind >= 1 && kind <= 6; }
 // 40,000).
 int Low16(int v, short sScale)
 {
-    return sScale < 0 ? static_cast<int>(static_cast<std::int16_t>(v)) : static_cast<int>(static_cast<std::uint16_t>(v));
+    return sScale < 0 ? static_cast<int>(static_cast<std::int16_t>(v))
+                      : static_cast<int>(static_cast<std::uint16_t>(v));
 }
 
 bool TakesLow16(Readout readout, const ValueFormat& f, bool fileView)
@@ -111,8 +112,7 @@ QString ValueText(int v, const ValueFormat& f, bool fileView)
         return f.nConvert != 0 ? RatedValue(v, f) : PlainValue(v, f.sScale);
     switch (f.nConvert) {
     case 1:
-    case 3:
-        return RatedValue(v, f);
+    case 3: return RatedValue(v, f);
     case 2:
     case 4:
     case 5:
@@ -129,8 +129,7 @@ QString ValueText(int v, const ValueFormat& f, bool fileView)
             x = x * f.fTermFactor;
         return FormatFixed(static_cast<double>(x / divisor), DigitsOf(f.nRatedScale));
     }
-    default:
-        return PlainValue(v, f.sScale);
+    default: return PlainValue(v, f.sScale);
     }
 }
 
@@ -141,7 +140,7 @@ CMachine* DriveOf(int nDrive)
     return d >= 0 && d < list->GetMachineCount() ? list->GetMachine(d) : nullptr;
 }
 
-}  // namespace
+} // namespace
 
 // ---------------------------------------------------------------------------------------------
 // Plot column to ring index
@@ -342,7 +341,8 @@ QString CTrend::FormatCursorTimeDelta() const
         samples = m_nSamplesPerScreen;
         period = m_nPacketPeriod;
     }
-    const float t = static_cast<float>(period) * (static_cast<float>(samples) / static_cast<float>(OSCI_PACKET_SAMPLES)) *
+    const float t = static_cast<float>(period) *
+                    (static_cast<float>(samples) / static_cast<float>(OSCI_PACKET_SAMPLES)) *
                     ((1.0f - m_fCursorA) - m_fCursorB);
     // Crossed cursors give a negative factor and the same time.
     const double ms = std::min(std::fabs(static_cast<double>(t)), 2147483647.0);
@@ -414,12 +414,9 @@ QString CTrend::FormatDriveConnState(int i) const
     if (!machine)
         return ModelText(QStringLiteral("IDS_CFormviewStatus_str2"));
     switch (machine->GetConnState()) {
-    case MACHINE_STATE_CONNECTED:
-        return ModelText(QStringLiteral("IDS_CFormviewStatus_str3"));
-    case MACHINE_STATE_DISCONNECTED:
-        return ModelText(QStringLiteral("IDS_CFormviewStatus_str2"));
-    default:
-        return ModelText(QStringLiteral("IDS_CFormviewAlarm_str6"));
+    case MACHINE_STATE_CONNECTED: return ModelText(QStringLiteral("IDS_CFormviewStatus_str3"));
+    case MACHINE_STATE_DISCONNECTED: return ModelText(QStringLiteral("IDS_CFormviewStatus_str2"));
+    default: return ModelText(QStringLiteral("IDS_CFormviewAlarm_str6"));
     }
 }
 

@@ -18,7 +18,7 @@ namespace {
 
 constexpr int P = OSCI_PACKET_SAMPLES;
 
-}  // namespace
+} // namespace
 
 void CTrend::HandOverLocked(std::uint32_t first, std::uint32_t last)
 {
@@ -141,7 +141,7 @@ void CTrend::WriterLoop()
             std::unique_lock<std::mutex> q(m_queueLock);
             m_queueWake.wait(q, [this] { return m_bStopWriter || !m_queue.empty(); });
             if (m_queue.empty())
-                return;   // stopped, and every record is written
+                return; // stopped, and every record is written
         }
         // The record leaves the queue under the trend lock: a clear or a rotation then either
         // finds it in the queue and copies it itself, or waits until this copy is done.

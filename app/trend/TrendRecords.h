@@ -17,12 +17,12 @@ struct tagTrendRecord {
     // Whole packets nFirstPacket to nLastPacket, both included (at most one ring of them).
     std::uint32_t nFirstPacket = 0;
     std::uint32_t nLastPacket = 0;
-    std::uint32_t nEpoch = 0;        // the stream generation its packet numbers belong to
-    QDateTime stStart;               // the record's own start time (local)
-    int nPacketPeriod = 0;           // milliseconds per packet
-    float fTimePerScreen = 0.0f;     // seconds across the plot when the record was handed over
-    int nChannelCount = 0;           // the channel set's count when the record was handed over
-    QString szText;                  // the set's note text
+    std::uint32_t nEpoch = 0;    // the stream generation its packet numbers belong to
+    QDateTime stStart;           // the record's own start time (local)
+    int nPacketPeriod = 0;       // milliseconds per packet
+    float fTimePerScreen = 0.0f; // seconds across the plot when the record was handed over
+    int nChannelCount = 0;       // the channel set's count when the record was handed over
+    QString szText;              // the set's note text
     // The channel records as they were at the hand-over; their sample and signal-row pointers
     // are null. Conversion terms name drive parameters that only the user interface thread may
     // read (ReadOsciTermValue).
@@ -31,7 +31,7 @@ struct tagTrendRecord {
     // A packet the ring no longer held when it was copied (overwritten, never received) is a gap
     // of OSCI_NO_SAMPLE; no other packet's samples ever stand in for it.
     std::vector<int> aSamples[OSCI_CHANNEL_COUNT];
-    bool bCopied = false;            // the samples have been copied out of the rings
+    bool bCopied = false; // the samples have been copied out of the rings
 
     int PacketCount() const { return static_cast<int>(nLastPacket - nFirstPacket) + 1; }
     int SampleCount() const { return PacketCount() * OSCI_PACKET_SAMPLES; }

@@ -19,10 +19,7 @@ namespace {
 constexpr int N = OSCI_RING_SAMPLES;
 
 // A missing sample is never inside a band, whatever the band's bounds.
-bool InBand(int s, int low, int high)
-{
-    return s != OSCI_NO_SAMPLE && s >= low && s <= high;
-}
+bool InBand(int s, int low, int high) { return s != OSCI_NO_SAMPLE && s >= low && s <= high; }
 
 bool Touches(const tagTrendMinMax& block, int low, int high)
 {
@@ -40,7 +37,7 @@ void BoxBand(int upper, int lower, long long plotBottom, long long h, int top, i
     *high = static_cast<int>(std::clamp<long long>(hi, INT_MIN, INT_MAX));
 }
 
-}  // namespace
+} // namespace
 
 // The first (forward) or last index from first to last (inclusive, not crossing the ring's end)
 // whose sample lies in the band, or -1.
@@ -126,7 +123,8 @@ int CTrend::ZoomToSelection(int left, int top, int right, int bottom)
         if (start < 0)
             start = fullRunning ? (m_nViewPos + 1) % N : 0;
         const bool crossing = fullRunning && start > end;
-        const long long count = crossing ? static_cast<long long>(end) + N + 1 - start : static_cast<long long>(end) - start;
+        const long long count =
+            crossing ? static_cast<long long>(end) + N + 1 - start : static_cast<long long>(end) - start;
         if (count < 3) {
             lock.unlock();
             KXMessageBox(ModelText(QStringLiteral("IDS_CTrend_str10")), MsgButtons::Ok);
@@ -269,7 +267,8 @@ QString CTrend::FormatValueAtPoint(int i, int x, int y)
     const long long span = static_cast<long long>(upper) - lower;
     if (span <= 0 || !drawn || s == OSCI_NO_SAMPLE)
         return QString();
-    const long long curve = (static_cast<long long>(s) - lower) * (static_cast<long long>(plot.bottom) - plot.top) / span;
+    const long long curve =
+        (static_cast<long long>(s) - lower) * (static_cast<long long>(plot.bottom) - plot.top) / span;
     const long long mouse = static_cast<long long>(plot.bottom) - y;
     if (mouse < curve || mouse > curve + 2)
         return QString();

@@ -405,8 +405,7 @@ struct StreamSink {
         const int64_t lat = now - sent;
         s->latencyNs += lat;
         int64_t prev = s->maxLatencyNs.load();
-        while (lat > prev && !s->maxLatencyNs.compare_exchange_weak(prev, lat)) {
-        }
+        while (lat > prev && !s->maxLatencyNs.compare_exchange_weak(prev, lat)) {}
         ++s->received;
     }
 };
@@ -486,7 +485,9 @@ void BM_UdpStream20Channels(benchmark::State& state)
     state.counters["datagrams_per_s"] = static_cast<double>(sink.received.load()) / secs;
     state.counters["lost"] = static_cast<double>(sent - sink.received.load());
     state.counters["send_to_callback_us"] =
-        sink.received.load() ? static_cast<double>(sink.latencyNs.load()) / static_cast<double>(sink.received.load()) / 1000.0 : 0;
+        sink.received.load()
+            ? static_cast<double>(sink.latencyNs.load()) / static_cast<double>(sink.received.load()) / 1000.0
+            : 0;
     state.counters["max_send_to_callback_us"] = static_cast<double>(sink.maxLatencyNs.load()) / 1000.0;
 }
 
@@ -542,8 +543,16 @@ void BM_IdleManagers(benchmark::State& state)
 
 } // namespace
 
-BENCHMARK(BM_ModbusTcpRoundTrip)->ArgNames({"cpu_load", "chained"})->ArgsProduct({{0, 1}, {1, 0}})->Iterations(60)->UseRealTime();
-BENCHMARK(BM_RtuRoundTrip)->ArgNames({"cpu_load", "chained"})->ArgsProduct({{0, 1}, {1, 0}})->Iterations(60)->UseRealTime();
+BENCHMARK(BM_ModbusTcpRoundTrip)
+    ->ArgNames({"cpu_load", "chained"})
+    ->ArgsProduct({{0, 1}, {1, 0}})
+    ->Iterations(60)
+    ->UseRealTime();
+BENCHMARK(BM_RtuRoundTrip)
+    ->ArgNames({"cpu_load", "chained"})
+    ->ArgsProduct({{0, 1}, {1, 0}})
+    ->Iterations(60)
+    ->UseRealTime();
 BENCHMARK(BM_ModbusTcpFlood)->ArgName("tasks")->Arg(100000)->Iterations(1)->UseRealTime();
 BENCHMARK(BM_UserAddTask)->ArgName("queued")->Arg(10)->Arg(100000)->UseRealTime();
 BENCHMARK(BM_UdpStream20Channels)->Iterations(20000)->UseRealTime();

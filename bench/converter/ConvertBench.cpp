@@ -31,8 +31,9 @@ std::vector<std::vector<std::string>> FuncodeRows(int rows)
 {
     std::vector<std::vector<std::string>> sheet;
     for (int r = 0; r < rows; ++r) {
-        sheet.push_back({std::to_string(r), std::to_string(r + 1000), std::to_string(r % 100), "参数名称" + std::to_string(r),
-                         "1.5", "-1", "1", "1", "0", "65535", "Hz", "说明文字 details of the parameter"});
+        sheet.push_back({std::to_string(r), std::to_string(r + 1000), std::to_string(r % 100),
+                         "参数名称" + std::to_string(r), "1.5", "-1", "1", "1", "0", "65535", "Hz",
+                         "说明文字 details of the parameter"});
     }
     return sheet;
 }
@@ -107,6 +108,6 @@ void BM_WorkbookToDatabaseAndBack(benchmark::State& state)
 }
 BENCHMARK(BM_WorkbookToDatabaseAndBack)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
 
-}  // namespace
+} // namespace
 
 BENCHMARK_MAIN();

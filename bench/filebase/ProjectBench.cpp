@@ -55,5 +55,5 @@ void BM_OpenProject256Drives(benchmark::State& state)
 }
 BENCHMARK(BM_OpenProject256Drives)->Unit(benchmark::kMillisecond);
 
-}  // namespace
+} // namespace
 BENCHMARK_MAIN();

@@ -21,7 +21,7 @@ std::string TempFolder()
 tagValueInfo StateRecord(int second)
 {
     tagValueInfo r;
-    r.nValCount = 11;  // time stamp and twenty recorded 16-bit values, two per integer
+    r.nValCount = 11; // time stamp and twenty recorded 16-bit values, two per integer
     r.nValue[0] = second * 1000;
     for (int i = 1; i < 11; ++i)
         r.nValue[i] = (second * 31 + i) & 0x7FFF7FFF;
@@ -103,6 +103,4 @@ void BM_Open20MB(benchmark::State& state)
 }
 BENCHMARK(BM_Open20MB)->Unit(benchmark::kMillisecond);
 
-}  // namespace
-
-
+} // namespace

@@ -68,7 +68,7 @@ void BuildDriveDatabase(const std::string& path)
     sqlite3_stmt* st = nullptr;
     sqlite3_prepare_v2(db, ("INSERT INTO FUNCODE_100 VALUES " + Placeholders(12)).c_str(), -1, &st, nullptr);
     for (int g = 0; g < 100; ++g) {
-        const int count = 40 + (g * 37) % 61;  // 40..100 parameters per group
+        const int count = 40 + (g * 37) % 61; // 40..100 parameters per group
         for (int i = 0; i < count; ++i) {
             std::string options;
             if (i % 3 == 0) {
@@ -231,7 +231,7 @@ void BM_PlainGetTable(benchmark::State& state)
     ReportPeakMemory(state);
 }
 
-}  // namespace
+} // namespace
 
 BENCHMARK(BM_PlainGetTable)->Arg(1)->Arg(10)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_LoaderLoad)->Arg(1)->Arg(10)->Unit(benchmark::kMillisecond)->UseRealTime();

@@ -119,10 +119,20 @@ class SimProcess {
 public:
     SimProcess(int n, uint16_t port)
     {
-        ready_ = (std::filesystem::temp_directory_path() / ("kivora-bench-" + std::to_string(getpid()) + ".ready")).string();
-        std::vector<std::string> args = {KIVORA_BENCH_DRIVESIM, "--links", "udp", "--udp-port", std::to_string(port),
-                                         "--osci-port", std::to_string(port + 1), "--no-stdin", "--ready-file", ready_,
-                                         "--database", KIVORA_BENCH_PROGRAM_DIR "/Database"};
+        ready_ =
+            (std::filesystem::temp_directory_path() / ("kivora-bench-" + std::to_string(getpid()) + ".ready")).string();
+        std::vector<std::string> args = {KIVORA_BENCH_DRIVESIM,
+                                         "--links",
+                                         "udp",
+                                         "--udp-port",
+                                         std::to_string(port),
+                                         "--osci-port",
+                                         std::to_string(port + 1),
+                                         "--no-stdin",
+                                         "--ready-file",
+                                         ready_,
+                                         "--database",
+                                         KIVORA_BENCH_PROGRAM_DIR "/Database"};
         for (int i = 0; i < n; ++i) {
             args.push_back("--drive");
             args.push_back("KV300:1.00,ip=" + Ip(i));
@@ -242,9 +252,15 @@ void BM_ConnectedDrivesIdleAndStop(benchmark::State& state)
     CCommuEthernetUDP::SetDefaultBindAddress(0);
 }
 
-}  // namespace
+} // namespace
 
-BENCHMARK(BM_ConnectedDrivesIdleAndStop)->Arg(1)->Arg(32)->Arg(256)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ConnectedDrivesIdleAndStop)
+    ->Arg(1)
+    ->Arg(32)
+    ->Arg(256)
+    ->Iterations(1)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv)
 {

@@ -78,7 +78,8 @@ bool Prepare(const std::string& folder)
     QFile f(QString::fromStdString(ini));
     if (!f.open(QIODevice::WriteOnly))
         return false;
-    f.write("[Setting]\r\nETH-TIME_OUT=300\r\nETH-RETRY=2\r\nFUNCODE-TIME=0\r\nRETRY-CONNECT=FALSE\r\nSAVE-TIME=30\r\n");
+    f.write(
+        "[Setting]\r\nETH-TIME_OUT=300\r\nETH-RETRY=2\r\nFUNCODE-TIME=0\r\nRETRY-CONNECT=FALSE\r\nSAVE-TIME=30\r\n");
     f.close();
     SetSoftSettingsPath(QString::fromStdString(ini));
     LoadSoftSettings();
@@ -116,7 +117,10 @@ uint16_t FreePortPair()
     return 0;
 }
 
-uint32_t DriveIp(int i) { return (127u << 24) | (1u << 16) | (static_cast<uint32_t>(i / 250) << 8) | static_cast<uint32_t>(i % 250 + 2); }
+uint32_t DriveIp(int i)
+{
+    return (127u << 24) | (1u << 16) | (static_cast<uint32_t>(i / 250) << 8) | static_cast<uint32_t>(i % 250 + 2);
+}
 
 void BM_OpenAndCloseProject(benchmark::State& state)
 {
@@ -226,8 +230,14 @@ void BM_OpenAndCloseProject(benchmark::State& state)
     std::error_code ec;
     std::filesystem::remove_all(folder, ec);
 }
-BENCHMARK(BM_OpenAndCloseProject)->Arg(1)->Arg(32)->Arg(256)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+BENCHMARK(BM_OpenAndCloseProject)
+    ->Arg(1)
+    ->Arg(32)
+    ->Arg(256)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Iterations(3);
 
-}  // namespace
+} // namespace
 
 BENCHMARK_MAIN();

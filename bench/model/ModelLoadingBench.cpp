@@ -102,6 +102,6 @@ void BM_ParseFunCodeGrid(benchmark::State& state)
 }
 BENCHMARK(BM_ParseFunCodeGrid)->Arg(10)->Arg(100)->Unit(benchmark::kMillisecond);
 
-}  // namespace
+} // namespace
 
 BENCHMARK_MAIN();

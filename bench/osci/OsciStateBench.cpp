@@ -53,7 +53,6 @@ void BM_ResetAll(benchmark::State& state)
 }
 BENCHMARK(BM_ResetAll)->Unit(benchmark::kMillisecond);
 
-
-}  // namespace
+} // namespace
 
 BENCHMARK_MAIN();

@@ -94,7 +94,8 @@ void BM_AddPacketOneValueChannel(benchmark::State& state)
         trend.AddPacket(n++, &b);
     }
     state.SetItemsProcessed(state.iterations());
-    state.counters["x_real_rate"] = benchmark::Counter(static_cast<double>(state.iterations()) / 625.0, benchmark::Counter::kIsRate);
+    state.counters["x_real_rate"] =
+        benchmark::Counter(static_cast<double>(state.iterations()) / 625.0, benchmark::Counter::kIsRate);
 }
 BENCHMARK(BM_AddPacketOneValueChannel);
 
@@ -151,7 +152,8 @@ void BM_LongestWaitAtATwentyChannelRotation(benchmark::State& state)
                 const tagEthernetOscilloBody b = Body(c, n);
                 const auto t0 = std::chrono::steady_clock::now();
                 trend.AddPacket(n, &b);
-                const double us = std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - t0).count();
+                const double us =
+                    std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - t0).count();
                 longest = std::max(longest, us);
                 total += us;
                 ++packets;
@@ -292,6 +294,6 @@ void BM_MemoryPerChannelAndLongRun(benchmark::State& state)
 }
 BENCHMARK(BM_MemoryPerChannelAndLongRun)->Iterations(1)->Unit(benchmark::kMillisecond);
 
-}  // namespace
+} // namespace
 
 BENCHMARK_MAIN();

@@ -58,7 +58,8 @@ CTrend& Trend()
                 b.wChannel = static_cast<std::uint16_t>(c);
                 for (int k = 0; k < P; ++k) {
                     seed = seed * 1664525u + 1013904223u;
-                    b.wSample[k] = static_cast<std::uint16_t>(20000 + 1000 * c + static_cast<int>((seed >> 16) % 4000u));
+                    b.wSample[k] =
+                        static_cast<std::uint16_t>(20000 + 1000 * c + static_cast<int>((seed >> 16) % 4000u));
                 }
                 t->AddPacket(n, &b);
             }
@@ -80,7 +81,9 @@ void Layout(int width, int seconds)
 // The trend's reader, timing every hold of the trend lock it takes.
 class TimedReader : public ITrendSampleReader {
 public:
-    TimedReader(const CTrend& trend, int channel, double& longest) : m_trend(trend), m_channel(channel), m_longest(longest) {}
+    TimedReader(const CTrend& trend, int channel, double& longest)
+        : m_trend(trend), m_channel(channel), m_longest(longest)
+    {}
     void ReadRange(int first, int count, int* out) override
     {
         for (int done = 0; done < count;) {
@@ -252,7 +255,7 @@ void BM_ScanOnly(benchmark::State& state)
 }
 BENCHMARK(BM_ScanOnly)->ArgNames({"s"})->Arg(10)->Arg(600)->Unit(benchmark::kMillisecond);
 
-}  // namespace
+} // namespace
 
 int main(int argc, char** argv)
 {

@@ -75,7 +75,8 @@ struct Fixture {
         COsciChannelSet* set = GetOsciChannelSet();
         set->ResetAll();
         for (int c = 0; c < OSCI_CHANNEL_COUNT; ++c) {
-            ok = ok && trend.BindChannelToSignal(QStringLiteral("KV300"), QStringLiteral("1.00"), COMM_TYPE_SERIAL, 12290, 0, c);
+            ok = ok && trend.BindChannelToSignal(QStringLiteral("KV300"), QStringLiteral("1.00"), COMM_TYPE_SERIAL,
+                                                 12290, 0, c);
             tagOsciChannel& ch = set->aChannel[c];
             ch.szModel = QStringLiteral("KV300");
             ch.szVersion = QStringLiteral("1.00");
@@ -164,7 +165,7 @@ void PlainRead(benchmark::State& state)
     state.SetBytesProcessed(state.iterations() * kSampleBytes);
 }
 
-}  // namespace
+} // namespace
 
 BENCHMARK(WriteRecord)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(PlainWrite)->Unit(benchmark::kMillisecond)->UseRealTime();

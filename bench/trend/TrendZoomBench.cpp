@@ -65,7 +65,7 @@ void BM_ZoomFullRingBandInTheMiddle(benchmark::State& state)
     Prepare(trend, [](int c, int i) { return (i > N / 2 - 1000 - c && i < N / 2 + 1000 + c) ? 500 : 100; });
     int zooms = 0;
     for (auto _ : state) {
-        const int zoomed = trend.ZoomToSelection(0, 100, 1000, 300);   // band 250 .. 750
+        const int zoomed = trend.ZoomToSelection(0, 100, 1000, 300); // band 250 .. 750
         zooms += zoomed;
         trend.UndoZoom();
         trend.SetViewPos(N - 1);
@@ -86,8 +86,8 @@ void BM_ZoomFullRingNoSampleInBandWorstCase(benchmark::State& state)
         const int zoomed = trend.ZoomToSelection(0, 100, 1000, 300);
         benchmark::DoNotOptimize(zoomed);
     }
-    state.counters["samples_scanned"] = benchmark::Counter(static_cast<double>(N) * 2 * kChannels,
-                                                           benchmark::Counter::kIsIterationInvariantRate);
+    state.counters["samples_scanned"] =
+        benchmark::Counter(static_cast<double>(N) * 2 * kChannels, benchmark::Counter::kIsIterationInvariantRate);
     trend.Shutdown();
 }
 BENCHMARK(BM_ZoomFullRingNoSampleInBandWorstCase)->Unit(benchmark::kMillisecond);
@@ -107,6 +107,6 @@ void BM_FormatValueAtPointTwentyChannels(benchmark::State& state)
 }
 BENCHMARK(BM_FormatValueAtPointTwentyChannels)->Unit(benchmark::kMicrosecond);
 
-}  // namespace
+} // namespace
 
 BENCHMARK_MAIN();

@@ -15,7 +15,8 @@ namespace {
 
 std::string TempPath(const char* name)
 {
-    return (std::filesystem::temp_directory_path() / (std::string(name) + "-" + std::to_string(::getpid()) + ".xls")).string();
+    return (std::filesystem::temp_directory_path() / (std::string(name) + "-" + std::to_string(::getpid()) + ".xls"))
+        .string();
 }
 
 std::vector<std::string> Row(int r)
@@ -25,7 +26,8 @@ std::vector<std::string> Row(int r)
     row.push_back(std::to_string(0x2000 + r));
     row.push_back("P" + std::to_string(r / 100) + "." + std::to_string(r % 100));
     row.push_back("参数名称 " + std::to_string(r));
-    for (int c = 4; c < 11; ++c) row.push_back(std::to_string((r * 31 + c) % 1000));
+    for (int c = 4; c < 11; ++c)
+        row.push_back(std::to_string((r * 31 + c) % 1000));
     row.push_back("说明文字，第 " + std::to_string(r) + " 行\nsecond line");
     return row;
 }
@@ -34,12 +36,15 @@ bool Write(const std::string& path, int rows)
 {
     auto writer = trelis::CreateXlsWriter();
     std::string error;
-    if (!writer->Create(path, error)) return false;
-    std::vector<std::string> columns = {"ethAddr", "comAddr", "funCode", "name", "defaultVal", "scale",
-                                        "writeLevel", "showLevel", "minVal", "maxVal", "unit", "details"};
-    if (!writer->AddSheet("FUNCODE_1", columns, error)) return false;
+    if (!writer->Create(path, error))
+        return false;
+    std::vector<std::string> columns = {"ethAddr",    "comAddr",   "funCode", "name",   "defaultVal", "scale",
+                                        "writeLevel", "showLevel", "minVal",  "maxVal", "unit",       "details"};
+    if (!writer->AddSheet("FUNCODE_1", columns, error))
+        return false;
     for (int r = 0; r < rows; ++r)
-        if (!writer->AddRow(Row(r), error)) return false;
+        if (!writer->AddRow(Row(r), error))
+            return false;
     return writer->Close(error);
 }
 
@@ -47,7 +52,8 @@ void BM_WriteWorkbook(benchmark::State& state)
 {
     const std::string path = TempPath("bench-write");
     for (auto _ : state) {
-        if (!Write(path, static_cast<int>(state.range(0)))) state.SkipWithError("write failed");
+        if (!Write(path, static_cast<int>(state.range(0))))
+            state.SkipWithError("write failed");
     }
     state.counters["bytes"] = static_cast<double>(std::filesystem::file_size(path));
     state.SetItemsProcessed(state.iterations() * state.range(0));
@@ -66,7 +72,8 @@ void BM_ReadWorkbook(benchmark::State& state)
         auto reader = trelis::CreateXlsReader();
         std::string error;
         std::vector<std::vector<std::string>> rows;
-        if (!reader->Open(path, error) || !reader->ReadDataRows(0, rows, error)) state.SkipWithError("read failed");
+        if (!reader->Open(path, error) || !reader->ReadDataRows(0, rows, error))
+            state.SkipWithError("read failed");
         benchmark::DoNotOptimize(rows.data());
     }
     state.SetItemsProcessed(state.iterations() * state.range(0));
@@ -74,6 +81,6 @@ void BM_ReadWorkbook(benchmark::State& state)
 }
 BENCHMARK(BM_ReadWorkbook)->Arg(2000)->Arg(65535)->Unit(benchmark::kMillisecond);
 
-}  // namespace
+} // namespace
 
 BENCHMARK_MAIN();

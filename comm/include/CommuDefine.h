@@ -84,9 +84,8 @@ constexpr u8 UDP_DIR_REQUEST = 0;
 constexpr u8 UDP_DIR_ANSWER = 1;
 constexpr u8 UDP_DIR_STREAM = 2;
 
-using TaskCallBackFunc = void (*)(void* pUser, int nID, u32 dwAddress, u8 byFunCode, int nRegister,
-                                  int nCount, u16* pData, int nTag, enCommuType type,
-                                  enCommuState state, u8 byResult);
+using TaskCallBackFunc = void (*)(void* pUser, int nID, u32 dwAddress, u8 byFunCode, int nRegister, int nCount,
+                                  u16* pData, int nTag, enCommuType type, enCommuState state, u8 byResult);
 
 struct tagTaskItem {
     int nType = TASK_TYPE_ONCE;
@@ -140,8 +139,7 @@ using OscilloCallBackFunc = void (*)(void* pUser, u32 dwSender, u16 wCount, u16 
 
 // Callbacks by which a transport reports to its owner (the channel manager).
 using CommuStateCallBackFunc = void (*)(void* pOwner, enCommuType type, enCommuState state);
-using CommuRecvCallBackFunc = void (*)(void* pOwner, enCommuType type, const u8* pData, u32 dwPeer,
-                                       int nLength);
+using CommuRecvCallBackFunc = void (*)(void* pOwner, enCommuType type, const u8* pData, u32 dwPeer, int nLength);
 
 // Peer value a serial transport reports with every block.
 constexpr u32 COMMU_PEER_SERIAL = 0xFFFFFFFFu;

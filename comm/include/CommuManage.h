@@ -80,8 +80,8 @@ public:
     int UserGetIsExist(u16 wDataPort, u16 wOscilloPort);
     // Compares port and unit only, so a drive whose address changed would keep its old manager;
     // drives decide with the form below, which also compares the address.
-    [[deprecated("compares no address: use UserGetIsExist(ip, port, unit, 0)")]]
-    int UserGetIsExist(u16 wPort, u16 wUnit, u16 wUnused);
+    [[deprecated("compares no address: use UserGetIsExist(ip, port, unit, 0)")]] int
+    UserGetIsExist(u16 wPort, u16 wUnit, u16 wUnused);
     int UserGetIsExist(int nIP, u16 wPort, u16 wUnit, u16 wUnused);
     int UserGetIsExist(const tagSerialInfo& info);
 
@@ -114,9 +114,9 @@ private:
     friend class CCommuManageTestAccess;
     struct tagQueuedTask {
         tagTaskItem item;
-        u8 byResult = TASK_RESULT_OK;    // result of this task's last send in its current run
-        std::uint64_t qwSerial = 0;      // tells queued tasks apart, also when nID repeats
-        std::int64_t nOrder = 0;         // grows from the front of its list to the back
+        u8 byResult = TASK_RESULT_OK; // result of this task's last send in its current run
+        std::uint64_t qwSerial = 0;   // tells queued tasks apart, also when nID repeats
+        std::int64_t nOrder = 0;      // grows from the front of its list to the back
     };
     using TaskList = std::list<tagQueuedTask>;
 
@@ -202,7 +202,7 @@ private:
     int m_nInbox = 0;
     std::atomic<bool> m_bInbox{false};
     std::atomic<int> m_nServiceWaiting{0}; // answer and pass threads waiting for the lock
-    std::atomic<bool> m_bInFlight{false}; // the current task waits for its answer
+    std::atomic<bool> m_bInFlight{false};  // the current task waits for its answer
     std::uint64_t m_qwNextSerial = 1;
     tagTaskItem m_curTask;
     std::uint64_t m_qwCurSerial = 0;

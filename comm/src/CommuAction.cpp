@@ -180,7 +180,8 @@ void CCommuAction::ModifyTask(tagUserAction action, u16 wValue, int nSerial)
     {
         std::lock_guard<std::mutex> guard(m_lock);
         // Modbus-TCP tasks take the serial time-out and retries, so they follow the serial changes.
-        for (InfoList* list : nSerial ? std::vector<InfoList*>{&m_serial, &m_modbusTcp} : std::vector<InfoList*>{&m_udp})
+        for (InfoList* list :
+             nSerial ? std::vector<InfoList*>{&m_serial, &m_modbusTcp} : std::vector<InfoList*>{&m_udp})
             for (auto& info : *list)
                 managers.push_back(info->pManager);
     }

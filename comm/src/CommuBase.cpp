@@ -5,10 +5,7 @@
 #include <sys/eventfd.h>
 #include <unistd.h>
 
-CCommuBase::CCommuBase(enCommuType type) : m_type(type)
-{
-    m_wakeFd = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
-}
+CCommuBase::CCommuBase(enCommuType type) : m_type(type) { m_wakeFd = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK); }
 
 CCommuBase::~CCommuBase()
 {

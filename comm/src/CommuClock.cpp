@@ -12,7 +12,8 @@ u32 CCommuSystemClock::Now()
     localtime_r(&secs, &local);
     const auto ms = duration_cast<milliseconds>(now.time_since_epoch()).count() % 1000;
     const u32 value = ((static_cast<u32>(local.tm_hour) * 60u + static_cast<u32>(local.tm_min)) * 60u +
-                       static_cast<u32>(local.tm_sec < 60 ? local.tm_sec : 59)) * 1000u +
+                       static_cast<u32>(local.tm_sec < 60 ? local.tm_sec : 59)) *
+                          1000u +
                       static_cast<u32>(ms < 0 ? ms + 1000 : ms);
     return value % COMMU_MS_PER_DAY;
 }
@@ -23,19 +24,12 @@ CCommuSystemClock& CCommuSystemClock::Instance()
     return clock;
 }
 
-u32 CCommuManualClock::Now()
-{
-    return m_now.load();
-}
+u32 CCommuManualClock::Now() { return m_now.load(); }
 
-void CCommuManualClock::Set(u32 ms)
-{
-    m_now.store(ms % COMMU_MS_PER_DAY);
-}
+void CCommuManualClock::Set(u32 ms) { m_now.store(ms % COMMU_MS_PER_DAY); }
 
 void CCommuManualClock::Advance(u32 ms)
 {
     u32 cur = m_now.load();
-    while (!m_now.compare_exchange_weak(cur, static_cast<u32>((std::uint64_t(cur) + ms) % COMMU_MS_PER_DAY))) {
-    }
+    while (!m_now.compare_exchange_weak(cur, static_cast<u32>((std::uint64_t(cur) + ms) % COMMU_MS_PER_DAY))) {}
 }

@@ -7,7 +7,8 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
-CCommuEthernetTCP::CCommuEthernetTCP(u32 dwIP, u16 wPort) : CCommuBase(COMMU_ETHERNET_TCP), m_dwIP(dwIP), m_wPort(wPort) {}
+CCommuEthernetTCP::CCommuEthernetTCP(u32 dwIP, u16 wPort) : CCommuBase(COMMU_ETHERNET_TCP), m_dwIP(dwIP), m_wPort(wPort)
+{}
 
 CCommuEthernetTCP::~CCommuEthernetTCP() { Disconnect(); }
 

@@ -36,14 +36,12 @@ u32 CCommuEthernetUDP::GetDefaultBindAddress() { return g_bindAddr.load(); }
 
 CCommuEthernetUDP::CCommuEthernetUDP(u16 wDataPort, u16 wOscilloPort)
     : CCommuEthernetUDP(wDataPort, wOscilloPort, g_bindAddr.load())
-{
-}
+{}
 
 CCommuEthernetUDP::CCommuEthernetUDP(u16 wDataPort, u16 wOscilloPort, u32 dwBindAddr)
-    : CCommuBase(COMMU_ETHERNET_UDP), m_wDataPort(wDataPort), m_wOscilloPort(wOscilloPort),
-      m_dwBindAddr(dwBindAddr), m_oscilloBuf(UDP_OSCILLO_MAX)
-{
-}
+    : CCommuBase(COMMU_ETHERNET_UDP), m_wDataPort(wDataPort), m_wOscilloPort(wOscilloPort), m_dwBindAddr(dwBindAddr),
+      m_oscilloBuf(UDP_OSCILLO_MAX)
+{}
 
 CCommuEthernetUDP::~CCommuEthernetUDP() { Disconnect(); }
 

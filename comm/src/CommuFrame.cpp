@@ -70,8 +70,7 @@ int BuildRtuRequest(const tagTaskItem& task, u8* out)
             PutBe16(out + 7 + 2 * i, task.wData[i]);
         len = 7 + 2 * count;
         break;
-    default:
-        return 0;
+    default: return 0;
     }
     const u16 crc = GetCRC(out, len);
     PutLe16(out + len, crc);
@@ -120,8 +119,7 @@ int BuildUdpRequest(const tagTaskItem& task, u8* out)
         PutLe32(p, task.dwAddress);
         payload = 4;
         break;
-    default:
-        return 0;
+    default: return 0;
     }
     out[2] = task.byFunCode;
     out[3] = UDP_DIR_REQUEST;
@@ -264,8 +262,7 @@ tagAnswerVerdict CheckUdpAnswer(const u8* pData, int nLength, u32 dwSender, tagT
     switch (task.byFunCode) {
     case UDP_CMD_READ_REGISTERS: {
         // The values must all be there: a short datagram must not leave stale words behind.
-        if (nLength < 24 || Le32(pData + 20) != static_cast<u32>(task.nCount) ||
-            nLength != 24 + 2 * task.nCount)
+        if (nLength < 24 || Le32(pData + 20) != static_cast<u32>(task.nCount) || nLength != 24 + 2 * task.nCount)
             return Failed(TASK_RESULT_FORMAT, false);
         for (int i = 0; i < task.nCount; ++i)
             task.wData[i] = Le16(pData + 24 + 2 * i);
@@ -276,8 +273,7 @@ tagAnswerVerdict CheckUdpAnswer(const u8* pData, int nLength, u32 dwSender, tagT
         if (nLength < 17)
             return Failed(TASK_RESULT_FORMAT, false);
         return Finished(pData[16]);
-    default:
-        return Finished(TASK_RESULT_OK);
+    default: return Finished(TASK_RESULT_OK);
     }
 }
 

@@ -195,8 +195,7 @@ bool CCommuManage::UserAddTask(tagTaskItem task)
             return false;
         }
         break;
-    case COMMU_ETHERNET_TCP:
-        break;
+    case COMMU_ETHERNET_TCP: break;
     }
     task.nFrameLen = 0;
 
@@ -341,13 +340,11 @@ bool CCommuManage::UserModifyTask(tagUserAction action, u16 wValue)
         if ((wValue & 0xFF) == 0)
             return false;
         break;
-    default:
-        return false;
+    default: return false;
     }
     if (static_cast<unsigned>(action.nAction) > 4u)
         return false;
-    if (action.nAction == ACTION_ADDRESS_ID_RANGE &&
-        static_cast<u32>(action.nIDTo) < static_cast<u32>(action.nIDFrom))
+    if (action.nAction == ACTION_ADDRESS_ID_RANGE && static_cast<u32>(action.nIDTo) < static_cast<u32>(action.nIDFrom))
         return false;
 
     std::lock_guard<std::recursive_mutex> guard(m_lock);
@@ -575,7 +572,8 @@ void CCommuManage::UpdateCurrentTask(enTaskState state)
         // ready, suspended or deleted meanwhile, does not.
         if (front.qwSerial == m_qwCurSerial && front.item.nState == TASK_STATE_WAITING) {
             front.item.nState = state;
-            const int n = m_curTask.nCount < 0 ? 0 : (m_curTask.nCount > TASK_DATA_WORDS ? TASK_DATA_WORDS : m_curTask.nCount);
+            const int n =
+                m_curTask.nCount < 0 ? 0 : (m_curTask.nCount > TASK_DATA_WORDS ? TASK_DATA_WORDS : m_curTask.nCount);
             std::memcpy(front.item.wData, m_curTask.wData, sizeof(u16) * static_cast<size_t>(n));
             front.byResult = m_byCurResult;
         }
@@ -817,8 +815,8 @@ CCommuManage::enStep CCommuManage::Step(enRunner who, u32& dwWatchMs)
         }
         auto it = list.begin();
         tagTaskItem& t = it->item;
-        if (who == RUNNER_CALLER && (t.nState == TASK_STATE_FINISHED || t.nState > TASK_STATE_FINISHED ||
-                                     t.nState < TASK_STATE_READY))
+        if (who == RUNNER_CALLER &&
+            (t.nState == TASK_STATE_FINISHED || t.nState > TASK_STATE_FINISHED || t.nState < TASK_STATE_READY))
             return STEP_CALLBACK_DUE;
         const u32 now = Now();
         bool sendStep = false;
@@ -884,9 +882,7 @@ CCommuManage::enStep CCommuManage::Step(enRunner who, u32& dwWatchMs)
             sleep = true;
             break;
         }
-        case TASK_STATE_FAILED:
-            t.nState = TASK_STATE_READY;
-            break;
+        case TASK_STATE_FAILED: t.nState = TASK_STATE_READY; break;
         case TASK_STATE_FINISHED:
         default: {
             if (t.pCallBack)

@@ -20,8 +20,7 @@ void CCommuModbusTCP::SetConnectTimeout(int ms) { g_connectTimeoutMs.store(ms > 
 
 CCommuModbusTCP::CCommuModbusTCP(u32 dwIP, u16 wPort, u16 wUnit)
     : CCommuBase(COMMU_MODBUS_TCP), m_dwIP(dwIP), m_wPort(wPort), m_wUnit(wUnit)
-{
-}
+{}
 
 CCommuModbusTCP::~CCommuModbusTCP() { Disconnect(); }
 

@@ -55,9 +55,12 @@ bool CCommuSerial::BuildLineSettings(const tagSerialInfo& info, termios& tio)
     else if (info.nStopBits != 1)
         return false;
     switch (info.cParity) {
-    case 'n': case 'N': break;
-    case 'e': case 'E': tio.c_cflag |= PARENB; break;
-    case 'o': case 'O': tio.c_cflag |= PARENB | PARODD; break;
+    case 'n':
+    case 'N': break;
+    case 'e':
+    case 'E': tio.c_cflag |= PARENB; break;
+    case 'o':
+    case 'O': tio.c_cflag |= PARENB | PARODD; break;
     default: return false;
     }
     tio.c_cflag |= CLOCAL | CREAD;

@@ -243,9 +243,9 @@ TEST(DamagedModbusTcpAnswer, MutantsInRandomPieces)
     Bytes golden = TcpReadAnswer(0x0101, 9, {0xAAAA}); // a late answer to the previous request
     const Bytes current = TcpReadAnswer(tid, 9, {0x1111, 0x2222, 0x3333});
     golden.insert(golden.end(), current.begin(), current.end());
-    const auto mutants = mutate::Mutants(golden, 4242, 2000,
-                                         {LengthField{4, 2, true}, LengthField{11, 2, true}, LengthField{8, 1, false},
-                                          LengthField{19, 1, false}});
+    const auto mutants = mutate::Mutants(
+        golden, 4242, 2000,
+        {LengthField{4, 2, true}, LengthField{11, 2, true}, LengthField{8, 1, false}, LengthField{19, 1, false}});
     std::mt19937 rng(7);
     for (const auto& m : mutants) {
         SCOPED_TRACE(m.what);
@@ -255,8 +255,8 @@ TEST(DamagedModbusTcpAnswer, MutantsInRandomPieces)
         std::size_t pos = 0;
         while (pos < m.bytes.size() && v.kind == tagAnswerVerdict::NONE) {
             const std::size_t piece = std::min<std::size_t>(1 + rng() % 8, m.bytes.size() - pos);
-            const auto chunk = Exact(Bytes(m.bytes.begin() + static_cast<long>(pos),
-                                           m.bytes.begin() + static_cast<long>(pos + piece)));
+            const auto chunk = Exact(
+                Bytes(m.bytes.begin() + static_cast<long>(pos), m.bytes.begin() + static_cast<long>(pos + piece)));
             v = a.Feed(chunk.get(), static_cast<int>(piece), tid, t);
             pos += piece;
             ASSERT_GE(a.Gathered(), 0);
@@ -334,7 +334,8 @@ TEST(DamagedUdpAnswer, MutantsOfEveryAnswerKind)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        const auto mutants = mutate::Mutants(c.golden, 31337, 1200, {LengthField{12, 4, false}, LengthField{20, 4, false}});
+        const auto mutants =
+            mutate::Mutants(c.golden, 31337, 1200, {LengthField{12, 4, false}, LengthField{20, 4, false}});
         for (const auto& m : mutants) {
             SCOPED_TRACE(m.what);
             tagTaskItem t = Task(c.fn, kDrive, 0x100, c.count, 77);
@@ -432,7 +433,8 @@ TEST(DamagedOscilloDatagram, MutantsOfBothStreamCommands)
         // channel words, which the random damage reaches.
         std::vector<mutate::Mutant> mutants;
         for (std::size_t len = 0; len < c.golden.size(); ++len)
-            mutants.push_back({"truncate to " + std::to_string(len), Bytes(c.golden.begin(), c.golden.begin() + static_cast<long>(len))});
+            mutants.push_back({"truncate to " + std::to_string(len),
+                               Bytes(c.golden.begin(), c.golden.begin() + static_cast<long>(len))});
         for (auto& m : mutate::Mutants(Bytes(c.golden.begin(), c.golden.begin() + 24), 1, 0,
                                        {LengthField{12, 4, false}, LengthField{16, 2, false}})) {
             m.bytes.insert(m.bytes.end(), c.golden.begin() + 24, c.golden.end());

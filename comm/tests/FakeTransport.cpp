@@ -117,8 +117,8 @@ std::vector<u8> UdpAnswer(u8 cmd, u32 id, const std::vector<u8>& payload)
     return b;
 }
 
-void CallbackLog::Callback(void* pUser, int nID, u32 dwAddress, u8, int, int nCount, u16* pData, int nTag,
-                           enCommuType, enCommuState, u8 byResult)
+void CallbackLog::Callback(void* pUser, int nID, u32 dwAddress, u8, int, int nCount, u16* pData, int nTag, enCommuType,
+                           enCommuState, u8 byResult)
 {
     auto* log = static_cast<CallbackLog*>(pUser);
     Entry e{nID, dwAddress, nTag, byResult, std::vector<u16>(pData, pData + (nCount > 0 ? nCount : 0))};
@@ -132,8 +132,8 @@ void CallbackLog::Callback(void* pUser, int nID, u32 dwAddress, u8, int, int nCo
         hook(e);
 }
 
-tagTaskItem MakeTask(int type, int id, u8 fn, int reg, int count, u16 timeout, u8 retry, int period,
-                     CallbackLog* log, u32 address)
+tagTaskItem MakeTask(int type, int id, u8 fn, int reg, int count, u16 timeout, u8 retry, int period, CallbackLog* log,
+                     u32 address)
 {
     tagTaskItem t;
     t.nType = type;

@@ -29,8 +29,14 @@ public:
 
     void SetResponder(Responder r);
     void SetLinkState(enCommuState s) { SetCurCommuState(s); }
-    void Inject(const std::vector<u8>& bytes, u32 peer = COMMU_PEER_SERIAL) { DeliverRecv(bytes.data(), peer, static_cast<int>(bytes.size())); }
-    void InjectOscillo(const std::vector<u8>& bytes, u32 peer) { DeliverOscillo(bytes.data(), peer, static_cast<int>(bytes.size())); }
+    void Inject(const std::vector<u8>& bytes, u32 peer = COMMU_PEER_SERIAL)
+    {
+        DeliverRecv(bytes.data(), peer, static_cast<int>(bytes.size()));
+    }
+    void InjectOscillo(const std::vector<u8>& bytes, u32 peer)
+    {
+        DeliverOscillo(bytes.data(), peer, static_cast<int>(bytes.size()));
+    }
 
     std::vector<Frame> Frames();
     size_t FrameCount();
@@ -92,12 +98,12 @@ struct CallbackLog {
         std::lock_guard<std::mutex> g(mutex);
         return entries;
     }
-    static void Callback(void* pUser, int nID, u32 dwAddress, u8, int, int nCount, u16* pData, int nTag,
-                         enCommuType, enCommuState, u8 byResult);
+    static void Callback(void* pUser, int nID, u32 dwAddress, u8, int, int nCount, u16* pData, int nTag, enCommuType,
+                         enCommuState, u8 byResult);
 };
 
-tagTaskItem MakeTask(int type, int id, u8 fn, int reg, int count, u16 timeout = 100, u8 retry = 1,
-                     int period = 0, CallbackLog* log = nullptr, u32 address = 1);
+tagTaskItem MakeTask(int type, int id, u8 fn, int reg, int count, u16 timeout = 100, u8 retry = 1, int period = 0,
+                     CallbackLog* log = nullptr, u32 address = 1);
 
 // Reaches the manager's lists for tests that need to look at or arrange queued tasks.
 class CCommuManageTestAccess {

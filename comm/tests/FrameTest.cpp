@@ -120,7 +120,8 @@ TEST(RtuAnswer, Checks)
     const Case cases[] = {
         {"read answer", read, good, tagAnswerVerdict::FINISHED, 0, false},
         {"swapped crc", read, swapped, tagAnswerVerdict::FAILED, TASK_RESULT_CRC, true},
-        {"byte count", read, WithCrc({1, 3, 5, 0x12, 0x34, 0xAB, 0xCD}), tagAnswerVerdict::FAILED, TASK_RESULT_FORMAT, true},
+        {"byte count", read, WithCrc({1, 3, 5, 0x12, 0x34, 0xAB, 0xCD}), tagAnswerVerdict::FAILED, TASK_RESULT_FORMAT,
+         true},
         {"exception", read, {0x01, 0x83, 0x02, 0xC0, 0xF1}, tagAnswerVerdict::FINISHED, 2, false},
         {"exception bad crc", read, {0x01, 0x83, 0x02, 0xF1, 0xC0}, tagAnswerVerdict::FAILED, TASK_RESULT_CRC, true},
         // An exception without a code is no answer the drive can mean; it must not pass for success.
@@ -129,10 +130,13 @@ TEST(RtuAnswer, Checks)
         {"other function", read, WithCrc({1, 4, 4, 0x12, 0x34, 0xAB, 0xCD}), tagAnswerVerdict::NONE, 0, false},
         {"short", read, {1, 3, 4, 0x12}, tagAnswerVerdict::NONE, 0, false},
         {"echo", write, WithCrc({5, 6, 0x20, 0x00, 0x12, 0x34}), tagAnswerVerdict::FINISHED, 0, false},
-        {"echo other value", write, WithCrc({5, 6, 0x20, 0x00, 0x12, 0x35}), tagAnswerVerdict::FAILED, TASK_RESULT_FORMAT, true},
-        {"echo other register", write, WithCrc({5, 6, 0x20, 0x01, 0x12, 0x34}), tagAnswerVerdict::FAILED, TASK_RESULT_FORMAT, true},
+        {"echo other value", write, WithCrc({5, 6, 0x20, 0x00, 0x12, 0x35}), tagAnswerVerdict::FAILED,
+         TASK_RESULT_FORMAT, true},
+        {"echo other register", write, WithCrc({5, 6, 0x20, 0x01, 0x12, 0x34}), tagAnswerVerdict::FAILED,
+         TASK_RESULT_FORMAT, true},
         {"block write", block, WithCrc({1, 16, 0, 0x10, 0, 2}), tagAnswerVerdict::FINISHED, 0, false},
-        {"block write count", block, WithCrc({1, 16, 0, 0x10, 0, 3}), tagAnswerVerdict::FAILED, TASK_RESULT_FORMAT, true},
+        {"block write count", block, WithCrc({1, 16, 0, 0x10, 0, 3}), tagAnswerVerdict::FAILED, TASK_RESULT_FORMAT,
+         true},
     };
     for (const auto& c : cases) {
         tagTaskItem t = c.task;
@@ -185,16 +189,33 @@ TEST(ModbusTcpAnswer, ReassemblesAndMatchesTheTransaction)
     };
     const Case cases[] = {
         {"whole", {read3}, tagAnswerVerdict::FINISHED, 0},
-        {"split in three", {Bytes(read3.begin(), read3.begin() + 3), Bytes(read3.begin() + 3, read3.begin() + 10), Bytes(read3.begin() + 10, read3.end())}, tagAnswerVerdict::FINISHED, 0},
+        {"split in three",
+         {Bytes(read3.begin(), read3.begin() + 3), Bytes(read3.begin() + 3, read3.begin() + 10),
+          Bytes(read3.begin() + 10, read3.end())},
+         tagAnswerVerdict::FINISHED,
+         0},
         {"14 of 15 bytes", {Bytes(read3.begin(), read3.end() - 1)}, tagAnswerVerdict::NONE, 0},
-        {"stale answer first", {Bytes{0, 4, 0, 0, 0, 9, 1, 3, 6, 9, 9, 9, 9, 9, 9}, read3}, tagAnswerVerdict::FINISHED, 0},
-        {"stale and current in one block", {[&] { Bytes b{0, 4, 0, 0, 0, 3, 1, 0x83, 2}; b.insert(b.end(), read3.begin(), read3.end()); return b; }()}, tagAnswerVerdict::FINISHED, 0},
+        {"stale answer first",
+         {Bytes{0, 4, 0, 0, 0, 9, 1, 3, 6, 9, 9, 9, 9, 9, 9}, read3},
+         tagAnswerVerdict::FINISHED,
+         0},
+        {"stale and current in one block",
+         {[&] {
+             Bytes b{0, 4, 0, 0, 0, 3, 1, 0x83, 2};
+             b.insert(b.end(), read3.begin(), read3.end());
+             return b;
+         }()},
+         tagAnswerVerdict::FINISHED,
+         0},
         {"other transaction", {Bytes{0, 6, 0, 0, 0, 9, 1, 3, 6, 0, 1, 0, 2, 0, 3}}, tagAnswerVerdict::NONE, 0},
         {"other protocol", {Bytes{0, 5, 0, 1, 0, 9, 1, 3, 6, 0, 1, 0, 2, 0, 3}}, tagAnswerVerdict::NONE, 0},
         {"other unit", {Bytes{0, 5, 0, 0, 0, 9, 2, 3, 6, 0, 1, 0, 2, 0, 3}}, tagAnswerVerdict::NONE, 0},
         {"exception", {Bytes{0, 5, 0, 0, 0, 3, 1, 0x83, 2}}, tagAnswerVerdict::FINISHED, 2},
         {"exception code 0", {Bytes{0, 5, 0, 0, 0, 3, 1, 0x83, 0}}, tagAnswerVerdict::FAILED, TASK_RESULT_FORMAT},
-        {"byte count wrong", {Bytes{0, 5, 0, 0, 0, 9, 1, 3, 5, 0, 1, 0, 2, 0, 3}}, tagAnswerVerdict::FAILED, TASK_RESULT_FORMAT},
+        {"byte count wrong",
+         {Bytes{0, 5, 0, 0, 0, 9, 1, 3, 5, 0, 1, 0, 2, 0, 3}},
+         tagAnswerVerdict::FAILED,
+         TASK_RESULT_FORMAT},
     };
     for (const auto& c : cases) {
         tagTaskItem t = Task(3, 1, 0x3000, 3);
@@ -236,8 +257,8 @@ TEST(UdpFrame, GoldenRequests)
 {
     u8 out[COMMU_FRAME_SIZE];
     const int n = BuildUdpRequest(Task(3, 0x7F000002, 0x1000, 10, {}, 0x11), out);
-    EXPECT_EQ(Bytes(out, out + n), (Bytes{0x24, 0x9A, 0x03, 0x00, 0x11, 0, 0, 0, 0, 0, 0, 0, 0x08, 0, 0, 0,
-                                          0x00, 0x10, 0, 0, 0x0A, 0, 0, 0}));
+    EXPECT_EQ(Bytes(out, out + n), (Bytes{0x24, 0x9A, 0x03, 0x00, 0x11, 0,    0, 0, 0,    0, 0, 0,
+                                          0x08, 0,    0,    0,    0x00, 0x10, 0, 0, 0x0A, 0, 0, 0}));
     const int w = BuildUdpRequest(Task(7, 1, 0x20, 5, {1, 2, 3, 4, 5}, 3), out);
     EXPECT_EQ(w, 34);
     EXPECT_EQ(out[12], 18);
@@ -273,7 +294,8 @@ TEST(UdpAnswer, CheckOrder)
         {"other id", read, drive, Udp(3, 1, 0x12, ReadPayload(0, 10, ten)), tagAnswerVerdict::NONE, 0},
         {"request direction", read, drive, Udp(3, 0, 0x11, ReadPayload(0, 10, ten)), tagAnswerVerdict::NONE, 0},
         {"other command", read, drive, Udp(6, 1, 0x11, ReadPayload(0, 10, ten)), tagAnswerVerdict::NONE, 0},
-        {"bad crc", read, drive, Udp(3, 1, 0x11, ReadPayload(0, 10, ten), false), tagAnswerVerdict::FAILED, TASK_RESULT_CRC},
+        {"bad crc", read, drive, Udp(3, 1, 0x11, ReadPayload(0, 10, ten), false), tagAnswerVerdict::FAILED,
+         TASK_RESULT_CRC},
         {"count 9", read, drive, Udp(3, 1, 0x11, ReadPayload(0, 9, ten)), tagAnswerVerdict::FAILED, TASK_RESULT_FORMAT},
         {"values missing", read, drive, shortRead, tagAnswerVerdict::FAILED, TASK_RESULT_FORMAT},
         {"status 3", read, drive, Udp(3, 1, 0x11, ReadPayload(3, 10, ten)), tagAnswerVerdict::FINISHED, 3},

@@ -485,11 +485,15 @@ TEST_F(ManageThread, ErgodicListMovesTheMostOverdueTaskToTheFront)
     const int now = static_cast<int>(T0);
     const Case cases[] = {
         {"second overdue", {cyc(1, now - 500, 1000), cyc(2, now - 2000, 1000)}, {2, 1}},
-        {"tie keeps the earlier", {cyc(1, now - 100, 1000), cyc(2, now - 1500, 1000), cyc(3, now - 1500, 1000)}, {2, 1, 3}},
+        {"tie keeps the earlier",
+         {cyc(1, now - 100, 1000), cyc(2, now - 1500, 1000), cyc(3, now - 1500, 1000)},
+         {2, 1, 3}},
         {"none overdue", {cyc(1, now - 100, 1000), cyc(2, now - 200, 1000)}, {1, 2}},
         {"never sent counts from 0", {cyc(1, now - 5000, 1000), cyc(2, 0, 1000)}, {2, 1}},
         {"single task", {cyc(1, now - 5000, 1000)}, {1}},
-        {"sent before midnight", {cyc(1, now - 1500, 1000), cyc(2, static_cast<int>(COMMU_MS_PER_DAY) - 1, 1000)}, {2, 1}},
+        {"sent before midnight",
+         {cyc(1, now - 1500, 1000), cyc(2, static_cast<int>(COMMU_MS_PER_DAY) - 1, 1000)},
+         {2, 1}},
     };
     for (const auto& c : cases) {
         auto m = std::make_unique<CCommuManage>(COMMU_SERIAL, std::make_unique<FakeTransport>(COMMU_SERIAL));

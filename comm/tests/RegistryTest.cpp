@@ -153,10 +153,14 @@ TEST_F(Registry, LateAnswersOfAGoneUserNeverReachANewUserAtItsAddress)
     ASSERT_TRUE(m->UserAddTask(t));
     ASSERT_TRUE(m->UserAddTask(UserTask(TASK_TYPE_ONCE, 8, &a)));
     ASSERT_TRUE(m->UserAddTask(UserTask(TASK_TYPE_CYCLIC, 9, &b, 60000)));
-    ASSERT_TRUE(WaitUntil([&] { return registry.GetManagerInfo(m) && m->UserGetTaskNum(3, 1) == 2 && CCommuManageTestAccess::List(*m, 3).size() == 2; }));
+    ASSERT_TRUE(WaitUntil([&] {
+        return registry.GetManagerInfo(m) && m->UserGetTaskNum(3, 1) == 2 &&
+               CCommuManageTestAccess::List(*m, 3).size() == 2;
+    }));
     ASSERT_TRUE(WaitUntil([&] {
         // the old drive's task has been answered at least once
-        return CCommuManageTestAccess::List(*m, 3)[0].nLastTime != 0 || CCommuManageTestAccess::List(*m, 3)[1].nLastTime != 0;
+        return CCommuManageTestAccess::List(*m, 3)[0].nLastTime != 0 ||
+               CCommuManageTestAccess::List(*m, 3)[1].nLastTime != 0;
     }));
     registry.RemoveManager(m, &a); // the drive at &a is deleted ...
     auto left = CCommuManageTestAccess::List(*m, 3);

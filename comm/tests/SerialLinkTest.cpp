@@ -156,8 +156,9 @@ TEST(SerialPortNames, ComNumbersMapToDevices)
         int com;
         const char* path;
     };
-    for (const Case c : {Case{1, "/dev/ttyS0"}, Case{16, "/dev/ttyS15"}, Case{17, "/dev/ttyUSB0"}, Case{48, "/dev/ttyUSB31"},
-                         Case{49, "/dev/ttyACM0"}, Case{80, "/dev/ttyACM31"}, Case{0, ""}, Case{81, ""}})
+    for (const Case c :
+         {Case{1, "/dev/ttyS0"}, Case{16, "/dev/ttyS15"}, Case{17, "/dev/ttyUSB0"}, Case{48, "/dev/ttyUSB31"},
+          Case{49, "/dev/ttyACM0"}, Case{80, "/dev/ttyACM31"}, Case{0, ""}, Case{81, ""}})
         EXPECT_EQ(CCommuSerial::GetComDevicePath(c.com), c.path) << c.com;
     setenv("KIVORA_COM5", "/dev/serial/by-id/adapter", 1);
     EXPECT_EQ(CCommuSerial::GetComDevicePath(5), "/dev/serial/by-id/adapter");

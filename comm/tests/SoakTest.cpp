@@ -84,13 +84,15 @@ TEST(Soak, ManagersSurviveDrivesComingAndGoing)
         }
         LetRun(5);
     }
-    ASSERT_TRUE(WaitUntil([&] {
-        std::lock_guard<std::mutex> g(tally.mutex);
-        int done = 0;
-        for (auto& [key, n] : tally.calls)
-            done += key.second < ROUNDS;
-        return done == 3 * ROUNDS;
-    }, 60000));
+    ASSERT_TRUE(WaitUntil(
+        [&] {
+            std::lock_guard<std::mutex> g(tally.mutex);
+            int done = 0;
+            for (auto& [key, n] : tally.calls)
+                done += key.second < ROUNDS;
+            return done == 3 * ROUNDS;
+        },
+        60000));
     registry.Shutdown();
     std::lock_guard<std::mutex> g(tally.mutex);
     for (int k = 0; k < 3; ++k)

@@ -38,7 +38,13 @@ TEST(TaskQueue, UserAddTaskRules)
         {"list 4", COMMU_SERIAL, With(read, [](auto& t) { t.nType = 4; }), false},
         {"negative list", COMMU_SERIAL, With(read, [](auto& t) { t.nType = -1; }), false},
         {"cyclic period 0", COMMU_SERIAL, With(read, [](auto& t) { t.nType = TASK_TYPE_CYCLIC; }), false},
-        {"periodic 500", COMMU_SERIAL, With(read, [](auto& t) { t.nType = TASK_TYPE_PERIODIC; t.nPeriod = 500; }), true},
+        {"periodic 500", COMMU_SERIAL,
+         With(read,
+              [](auto& t) {
+                  t.nType = TASK_TYPE_PERIODIC;
+                  t.nPeriod = 500;
+              }),
+         true},
         {"not ready", COMMU_SERIAL, With(read, [](auto& t) { t.nState = TASK_STATE_SUSPENDED; }), false},
         {"last time set", COMMU_SERIAL, With(read, [](auto& t) { t.nLastTime = 5; }), false},
         {"time-out 0", COMMU_SERIAL, With(read, [](auto& t) { t.wTimeOut = 0; }), false},
@@ -46,23 +52,83 @@ TEST(TaskQueue, UserAddTaskRules)
         {"serial read 16", COMMU_SERIAL, With(read, [](auto& t) { t.nCount = 16; }), true},
         {"serial read 17", COMMU_SERIAL, With(read, [](auto& t) { t.nCount = 17; }), false},
         {"serial read 0", COMMU_SERIAL, With(read, [](auto& t) { t.nCount = 0; }), false},
-        {"serial write 16 of 0", COMMU_SERIAL, With(read, [](auto& t) { t.byFunCode = 16; t.nCount = 0; }), false},
-        {"serial write 16 of 3", COMMU_SERIAL, With(read, [](auto& t) { t.byFunCode = 16; t.nCount = 3; }), true},
-        {"serial write 6 count 2", COMMU_SERIAL, With(read, [](auto& t) { t.byFunCode = 6; t.nCount = 2; }), false},
-        {"serial write 6 count 1", COMMU_SERIAL, With(read, [](auto& t) { t.byFunCode = 6; t.nCount = 1; }), true},
+        {"serial write 16 of 0", COMMU_SERIAL,
+         With(read,
+              [](auto& t) {
+                  t.byFunCode = 16;
+                  t.nCount = 0;
+              }),
+         false},
+        {"serial write 16 of 3", COMMU_SERIAL,
+         With(read,
+              [](auto& t) {
+                  t.byFunCode = 16;
+                  t.nCount = 3;
+              }),
+         true},
+        {"serial write 6 count 2", COMMU_SERIAL,
+         With(read,
+              [](auto& t) {
+                  t.byFunCode = 6;
+                  t.nCount = 2;
+              }),
+         false},
+        {"serial write 6 count 1", COMMU_SERIAL,
+         With(read,
+              [](auto& t) {
+                  t.byFunCode = 6;
+                  t.nCount = 1;
+              }),
+         true},
         {"serial function 4", COMMU_SERIAL, With(read, [](auto& t) { t.byFunCode = 4; }), false},
         {"tcp read 17", COMMU_MODBUS_TCP, With(read, [](auto& t) { t.nCount = 17; }), false},
-        {"tcp write 6 count 2", COMMU_MODBUS_TCP, With(read, [](auto& t) { t.byFunCode = 6; t.nCount = 2; }), false},
-        {"tcp function 16", COMMU_MODBUS_TCP, With(read, [](auto& t) { t.byFunCode = 16; t.nCount = 2; }), false},
+        {"tcp write 6 count 2", COMMU_MODBUS_TCP,
+         With(read,
+              [](auto& t) {
+                  t.byFunCode = 6;
+                  t.nCount = 2;
+              }),
+         false},
+        {"tcp function 16", COMMU_MODBUS_TCP,
+         With(read,
+              [](auto& t) {
+                  t.byFunCode = 16;
+                  t.nCount = 2;
+              }),
+         false},
         {"udp read 17", COMMU_ETHERNET_UDP, With(read, [](auto& t) { t.nCount = 17; }), true},
         {"udp read 100", COMMU_ETHERNET_UDP, With(read, [](auto& t) { t.nCount = 100; }), true},
         {"udp read 101", COMMU_ETHERNET_UDP, With(read, [](auto& t) { t.nCount = 101; }), false},
         {"udp read 0", COMMU_ETHERNET_UDP, With(read, [](auto& t) { t.nCount = 0; }), false},
-        {"udp write 7 of 0", COMMU_ETHERNET_UDP, With(read, [](auto& t) { t.byFunCode = 7; t.nCount = 0; }), false},
-        {"udp write 6 count 2", COMMU_ETHERNET_UDP, With(read, [](auto& t) { t.byFunCode = 6; t.nCount = 2; }), false},
-        {"udp command 8", COMMU_ETHERNET_UDP, With(read, [](auto& t) { t.byFunCode = 8; t.nCount = 0; }), true},
+        {"udp write 7 of 0", COMMU_ETHERNET_UDP,
+         With(read,
+              [](auto& t) {
+                  t.byFunCode = 7;
+                  t.nCount = 0;
+              }),
+         false},
+        {"udp write 6 count 2", COMMU_ETHERNET_UDP,
+         With(read,
+              [](auto& t) {
+                  t.byFunCode = 6;
+                  t.nCount = 2;
+              }),
+         false},
+        {"udp command 8", COMMU_ETHERNET_UDP,
+         With(read,
+              [](auto& t) {
+                  t.byFunCode = 8;
+                  t.nCount = 0;
+              }),
+         true},
         {"udp function 16", COMMU_ETHERNET_UDP, With(read, [](auto& t) { t.byFunCode = 16; }), false},
-        {"ethernet tcp anything", COMMU_ETHERNET_TCP, With(read, [](auto& t) { t.byFunCode = 99; t.nCount = 0; }), true},
+        {"ethernet tcp anything", COMMU_ETHERNET_TCP,
+         With(read,
+              [](auto& t) {
+                  t.byFunCode = 99;
+                  t.nCount = 0;
+              }),
+         true},
     };
     for (const auto& c : cases) {
         auto m = MakeManager(c.link);
@@ -264,19 +330,22 @@ TEST(TaskQueue, DuplicateSearchFindsWhatAScanOfTheListsFinds)
                 const bool write = pick(2) == 0;
                 const u8 fn = write ? writes[pick(2)] : reads[pick(2)];
                 const int type = pick(4);
-                tagTaskItem t = MakeTask(type, 1 + pick(3), fn, pick(50), fn == 6 ? 1 : 2, static_cast<u16>(50 + pick(50)),
-                                         static_cast<u8>(1 + pick(3)), type >= TASK_TYPE_PERIODIC ? 100 + pick(900) : 0,
-                                         nullptr, static_cast<u32>(1 + pick(2)));
+                tagTaskItem t =
+                    MakeTask(type, 1 + pick(3), fn, pick(50), fn == 6 ? 1 : 2, static_cast<u16>(50 + pick(50)),
+                             static_cast<u8>(1 + pick(3)), type >= TASK_TYPE_PERIODIC ? 100 + pick(900) : 0, nullptr,
+                             static_cast<u32>(1 + pick(2)));
                 t.wData[0] = static_cast<u16>(rng());
                 t.nTag = step;
                 const Lists before = Snapshot(*m);
                 const Lists expected = ScanAndAdd(before, link, t);
                 ASSERT_TRUE(m->UserAddTask(t)) << step;
                 const Lists actual = Snapshot(*m);
-                ASSERT_TRUE(SameLists(actual, expected)) << "step " << step << " queueing id " << t.nID << " @"
-                                                         << t.dwAddress << " fn " << int(fn) << " list " << type << "\nbefore:\n"
-                                                         << Describe(before) << "expected:\n" << Describe(expected)
-                                                         << "actual:\n" << Describe(actual);
+                ASSERT_TRUE(SameLists(actual, expected))
+                    << "step " << step << " queueing id " << t.nID << " @" << t.dwAddress << " fn " << int(fn)
+                    << " list " << type << "\nbefore:\n"
+                    << Describe(before) << "expected:\n"
+                    << Describe(expected) << "actual:\n"
+                    << Describe(actual);
                 ++adds;
                 size_t sizeBefore = 0, sizeAfter = 0;
                 for (int l = 0; l < TASK_LIST_COUNT; ++l) {
@@ -366,7 +435,9 @@ TEST(TaskQueue, UserModifyTaskSelections)
         {"address 2", act(ACTION_ADDRESS, 0, 2, 0, 0), {3, 4}},
         {"address 1 id 3", act(ACTION_ADDRESS_ID, 0, 1, 3, 0), {}},
         {"address 2 id 3", act(ACTION_ADDRESS_ID, 0, 2, 3, 0), {3}},
-        {"unsigned range", act(ACTION_ADDRESS_ID_RANGE, 0, 1, static_cast<int>(0xF0000000u), static_cast<int>(0xFF000000u)), {top1, top2}},
+        {"unsigned range",
+         act(ACTION_ADDRESS_ID_RANGE, 0, 1, static_cast<int>(0xF0000000u), static_cast<int>(0xFF000000u)),
+         {top1, top2}},
     };
     for (const auto& c : cases) {
         auto m = MakeManager(COMMU_ETHERNET_UDP);

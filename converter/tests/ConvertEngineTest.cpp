@@ -109,7 +109,7 @@ TEST_F(ConvertEngine, LateFileJoinsTheRunningBatchAndOneAfterTheEndStartsANewOne
     clock.now = 5000;
     engine->AddFile(a);
     ASSERT_TRUE(world.WaitStarted(1));
-    engine->AddFile(b);  // a is still being converted
+    engine->AddFile(b); // a is still being converted
     ASSERT_TRUE(world.WaitStarted(2));
     clock.now = 7000;
     world.Release(a);
@@ -135,7 +135,7 @@ TEST_F(ConvertEngine, StopWaitsForTheCurrentFilesAndDropsTheQueuedOnes)
     ASSERT_TRUE(world.WaitStarted(10));
     engine->RequestStop();
     world.ReleaseAll();
-    engine.reset();  // joins: the ten files being read were finished and saved
+    engine.reset(); // joins: the ten files being read were finished and saved
 
     EXPECT_EQ(world.Started().size(), 10u) << "queued files are not handed out after the stop";
     EXPECT_EQ(world.FinishedReading().size(), 10u);
@@ -182,9 +182,9 @@ TEST_F(ConvertEngine, NoTwoWritersEverRunAtOnce)
 
 struct FailureCase {
     const char* label;
-    std::string fileName;   // in the input folder
-    FakeBook book;          // for .xls inputs
-    std::string expected;   // the result text
+    std::string fileName; // in the input folder
+    FakeBook book;        // for .xls inputs
+    std::string expected; // the result text
 };
 
 TEST_F(ConvertEngine, EveryFailedFileEndsWithItsReasonAndTheWorkersGoOn)
@@ -262,5 +262,5 @@ TEST_F(ConvertEngine, OutputGoesIntoTheSaveFolderUnderTheInputsBaseName)
     EXPECT_TRUE(world.Written().count(out / "model.xls"));
 }
 
-}  // namespace
-}  // namespace trelis::test
+} // namespace
+} // namespace trelis::test

@@ -60,8 +60,8 @@ TEST(DatabaseSchema, KindIsTheFirstSubstringInOrder)
 
 TEST_F(DatabaseSide, KnownSheetsBecomeTablesAndTheOthersAreSkipped)
 {
-    const std::string path = Write({"FUNCODE_2", "STATUS", "Sheet3"},
-                                   {{{"1", "2", "3"}}, {{"a", "b", "c"}, {"d", "e", "f"}}, {{"zz"}}});
+    const std::string path =
+        Write({"FUNCODE_2", "STATUS", "Sheet3"}, {{{"1", "2", "3"}}, {{"a", "b", "c"}, {"d", "e", "f"}}, {{"zz"}}});
     ASSERT_TRUE(engine.Written()) << engine.WriteError();
     Db db(path);
     EXPECT_EQ(db.Tables(), (std::vector<std::string>{"FUNCODE_2", "STATUS"}));
@@ -80,7 +80,8 @@ TEST_F(DatabaseSide, ColumnsBeyondTheKindAreNotStored)
     ASSERT_TRUE(engine.Written());
     Db db(path);
     EXPECT_EQ(db.Query("SELECT * FROM FUNCODE"),
-              (Rows{{"0", "1", "2", "3", "4.0", "5", "6", "7", "8", "9", "10", "11"}})) << "REAL affinity";
+              (Rows{{"0", "1", "2", "3", "4.0", "5", "6", "7", "8", "9", "10", "11"}}))
+        << "REAL affinity";
 }
 
 TEST_F(DatabaseSide, AnExistingOutputIsReplacedNotAddedTo)
@@ -131,7 +132,10 @@ TEST_F(DatabaseSide, OnlyUnknownSheetNamesIsAFailure)
 TEST_F(DatabaseSide, SheetNamesCannotChangeWhatAStatementDoes)
 {
     const std::vector<std::string> names = {
-        "STATUS", "FUNCODE\"(a);DROP TABLE STATUS;--", "ALARM x; DELETE FROM STATUS", "COMSIGNAL'q",
+        "STATUS",
+        "FUNCODE\"(a);DROP TABLE STATUS;--",
+        "ALARM x; DELETE FROM STATUS",
+        "COMSIGNAL'q",
     };
     const std::string path = Write(names, {{{"keep"}}, {{"1"}}, {{"2"}}, {{"3"}}});
     ASSERT_TRUE(engine.Written()) << engine.WriteError();
@@ -274,5 +278,5 @@ TEST(DatabaseStatements, IdentifiersAreQuotedInEveryStatement)
               "INSERT INTO \"ALARM\"  VALUES(?,?,?,?,?)");
 }
 
-}  // namespace
-}  // namespace trelis::test
+} // namespace
+} // namespace trelis::test

@@ -13,22 +13,19 @@ namespace {
 
 // A cell as SQLite holds it: its storage class and its text.
 struct Cell {
-    std::string type;  // "integer", "real", "text", "null", "blob"
+    std::string type; // "integer", "real", "text", "null", "blob"
     std::string text;
     bool operator==(const Cell& o) const { return type == o.type && text == o.text; }
 };
 
 struct Table {
-    std::vector<std::pair<std::string, std::string>> columns;  // name, declared type
+    std::vector<std::pair<std::string, std::string>> columns; // name, declared type
     std::vector<std::vector<Cell>> rows;
 };
 
 using Tables = std::map<std::string, Table>;
 
-std::ostream& operator<<(std::ostream& os, const Cell& c)
-{
-    return os << c.type << ":'" << c.text << "'";
-}
+std::ostream& operator<<(std::ostream& os, const Cell& c) { return os << c.type << ":'" << c.text << "'"; }
 
 Tables ReadTables(const std::string& path)
 {
@@ -47,7 +44,7 @@ Tables ReadTables(const std::string& path)
             for (int j = 0; j < sqlite3_column_count(st); ++j) {
                 static const char* kTypes[] = {"", "integer", "real", "text", "blob", "null"};
                 const int type = sqlite3_column_type(st, j);
-                if (type == SQLITE_FLOAT) {  // every digit, so a changed last digit shows
+                if (type == SQLITE_FLOAT) { // every digit, so a changed last digit shows
                     char exact[40];
                     std::snprintf(exact, sizeof exact, "%.17g", sqlite3_column_double(st, j));
                     row.push_back({kTypes[type], exact});
@@ -125,8 +122,8 @@ protected:
     }
     static bool MakeWorkbook(const std::string& kind, const std::string& path)
     {
-        const std::string cmd = "/usr/bin/python3 '" TRELIS_WORKBOOK_TEST_DIR "/make_sample_workbook.py' '" + kind +
-                                "' '" + path + "'";
+        const std::string cmd =
+            "/usr/bin/python3 '" TRELIS_WORKBOOK_TEST_DIR "/make_sample_workbook.py' '" + kind + "' '" + path + "'";
         return std::system(cmd.c_str()) == 0;
     }
 
@@ -167,8 +164,8 @@ TEST_F(EndToEnd, ParameterWorkbookOfAnotherWriterBecomesTheFixedTablesAndComesBa
     const std::string first = (dir.path() / "db" / "drive.kxdb").string();
     const Tables tables = ReadTables(first);
     // Notes and SDSIGNAL have no kind.
-    ASSERT_EQ(Names(tables), (std::vector<std::string>{"ALARM", "COMSIGNAL", "ETHSIGNAL", "FUNCODE_100",
-                                                       "MACHINE_LIST", "STATUS"}));
+    ASSERT_EQ(Names(tables),
+              (std::vector<std::string>{"ALARM", "COMSIGNAL", "ETHSIGNAL", "FUNCODE_100", "MACHINE_LIST", "STATUS"}));
     for (const auto& kind : KindCases()) {
         for (const auto& [name, table] : tables) {
             if (CConvertManage::GetDbSchema(name).kind == kind.kind) {
@@ -178,15 +175,15 @@ TEST_F(EndToEnd, ParameterWorkbookOfAnotherWriterBecomesTheFixedTablesAndComesBa
     }
 
     Db db(first);
-    EXPECT_EQ(db.Query("SELECT * FROM FUNCODE_100"),
-              (Rows{{"功能码组", "P00", "基本功能组", "", "", "", "", "", "", "", "", ""},
-                    {"0", "0", "P00.00", "速度控制模式", "1.0", "1", "0", "0", "0", "2", "",
-                     "0:无速度传感器矢量控制\n1:V/F控制"},
-                    {"3", "3", "P00.03", "最大输出频率", "50.5", "100", "1", "1", "P00.04", "400", "Hz",
-                     "P00.04~400.00Hz"},
-                    {"", "", "", "", "", "", "", "", "", "", "", ""},
-                    {"4", "4", "P00.04", "O'Brien", "0.1", "-1", "0", "1", "-32768", "65535", "%", "tab\tinside"},
-                    {"5", "5", "P00.05", "sum", "0.3", "1", "0", "1", "0.0001", "10000000000000000", "0.0001", "1E+16"}}))
+    EXPECT_EQ(
+        db.Query("SELECT * FROM FUNCODE_100"),
+        (Rows{{"功能码组", "P00", "基本功能组", "", "", "", "", "", "", "", "", ""},
+              {"0", "0", "P00.00", "速度控制模式", "1.0", "1", "0", "0", "0", "2", "",
+               "0:无速度传感器矢量控制\n1:V/F控制"},
+              {"3", "3", "P00.03", "最大输出频率", "50.5", "100", "1", "1", "P00.04", "400", "Hz", "P00.04~400.00Hz"},
+              {"", "", "", "", "", "", "", "", "", "", "", ""},
+              {"4", "4", "P00.04", "O'Brien", "0.1", "-1", "0", "1", "-32768", "65535", "%", "tab\tinside"},
+              {"5", "5", "P00.05", "sum", "0.3", "1", "0", "1", "0.0001", "10000000000000000", "0.0001", "1E+16"}}))
         << "blank rows dropped, a row of blanks kept, texts trimmed (the ideographic space too)";
     EXPECT_EQ(db.Query("SELECT typeof(ethAddr), typeof(defaultVal), typeof(funCode) FROM FUNCODE_100 WHERE rowid = 2"),
               (Rows{{"integer", "real", "text"}}));
@@ -194,13 +191,11 @@ TEST_F(EndToEnd, ParameterWorkbookOfAnotherWriterBecomesTheFixedTablesAndComesBa
     EXPECT_EQ(db.Query("SELECT defaultVal = 0.1 + 0.2, typeof(minVal), minVal = 0.0001, typeof(maxVal), typeof(unit), "
                        "typeof(details) FROM FUNCODE_100 WHERE rowid = 6"),
               (Rows{{"1", "real", "1", "integer", "text", "text"}}));
-    EXPECT_EQ(db.Query("SELECT * FROM ALARM"),
-              (Rows{{"1", "E001", "加速过电流", "加速太快", "延长加速时间"},
-                    {"/", "", "", "或电网电压偏低", "检查输入电源"}}));
+    EXPECT_EQ(db.Query("SELECT * FROM ALARM"), (Rows{{"1", "E001", "加速过电流", "加速太快", "延长加速时间"},
+                                                     {"/", "", "", "或电网电压偏低", "检查输入电源"}}));
     EXPECT_EQ(db.Query("SELECT unit, preUnitBasicVal FROM COMSIGNAL"), (Rows{{"Hz", ""}, {"NULL", ""}}));
-    EXPECT_EQ(db.Query("SELECT * FROM ETHSIGNAL"),
-              (Rows{{"12290", "1", "运行频率", "100", "1", "Hz", "40000", "0", "0", "P00.00", "0", "1", "5000", "1",
-                     "输出频率"}}))
+    EXPECT_EQ(db.Query("SELECT * FROM ETHSIGNAL"), (Rows{{"12290", "1", "运行频率", "100", "1", "Hz", "40000", "0", "0",
+                                                          "P00.00", "0", "1", "5000", "1", "输出频率"}}))
         << "the column beyond the kind is not stored";
     EXPECT_EQ(db.Query("SELECT * FROM STATUS"),
               (Rows{{"1", "12290", "12290", "<NULL>", "<NULL>", "<NULL>", "<NULL>", "<NULL>", "<NULL>"},
@@ -281,8 +276,8 @@ TEST_F(EndToEnd, ShippedDatabasesGoToWorkbooksAndBackWithoutLoss)
         const Tables after = ReadTables((dir.path() / "db" / fs::path(path).filename()).string());
         for (const auto& [name, table] : before) {
             // A table of no kind on either side (SDSIGNAL) is never written by the converter.
-            const bool carried = CConvertManage::GetDbSchema(name).kind >= 0 &&
-                                 CConvertManage::GetExcelSchema(name).kind >= 0;
+            const bool carried =
+                CConvertManage::GetDbSchema(name).kind >= 0 && CConvertManage::GetExcelSchema(name).kind >= 0;
             ASSERT_EQ(after.count(name), carried ? 1u : 0u) << name;
             if (!carried)
                 continue;
@@ -322,9 +317,10 @@ TEST_F(EndToEnd, DamagedWorkbooksAndFilesThatAreNoDatabaseFailWithTheirTextsAndL
         EXPECT_FALSE(r.bSuccess) << r.strPath;
         const bool workbook = CConvertManage::EndsWith(r.strPath, ".xls");
         // SQLite takes an empty file for an empty database: it has no table to convert.
-        const std::string start = workbook                                              ? "Excel文件打开失败！"
-                                  : CConvertManage::FileNameOf(r.strPath) == "empty.kxdb" ? "保存数据文件失败！没有可以转换的数据表"
-                                                                                        : "不是有效的.kxdb数据库文件！";
+        const std::string start = workbook ? "Excel文件打开失败！"
+                                  : CConvertManage::FileNameOf(r.strPath) == "empty.kxdb"
+                                      ? "保存数据文件失败！没有可以转换的数据表"
+                                      : "不是有效的.kxdb数据库文件！";
         EXPECT_EQ(r.strMessage.rfind(start, 0), 0u) << r.strPath << ": " << r.strMessage;
         if (workbook) {
             EXPECT_NE(r.strMessage.find(r.strPath), std::string::npos) << "the text names the file: " << r.strMessage;
@@ -334,5 +330,5 @@ TEST_F(EndToEnd, DamagedWorkbooksAndFilesThatAreNoDatabaseFailWithTheirTextsAndL
     EXPECT_EQ(ReadTextFile((out / "text.kxdb").string()), "older output");
 }
 
-}  // namespace
-}  // namespace trelis::test
+} // namespace
+} // namespace trelis::test

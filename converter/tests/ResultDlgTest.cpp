@@ -21,10 +21,7 @@
 namespace trelis::test {
 namespace {
 
-QString Q(const std::string& s)
-{
-    return QString::fromStdString(s);
-}
+QString Q(const std::string& s) { return QString::fromStdString(s); }
 
 tagLoadResult Result(const std::string& path, const std::string& message, bool success)
 {
@@ -43,8 +40,8 @@ struct Row {
 
 std::ostream& operator<<(std::ostream& os, const Row& r)
 {
-    return os << r.number.toStdString() << " | " << r.name.toStdString() << " | " << r.result.toStdString()
-              << " | bk " << std::hex << r.resultBk << std::dec;
+    return os << r.number.toStdString() << " | " << r.name.toStdString() << " | " << r.result.toStdString() << " | bk "
+              << std::hex << r.resultBk << std::dec;
 }
 
 std::vector<Row> Rows(CTreeListCtrl& list)
@@ -73,8 +70,7 @@ protected:
 
 TEST_F(ResultDialog, ListsEveryFileWithFailuresOnRedAndTheCountsAndTime)
 {
-    auto dlg = Show({Result("/in/a.xls", "保存文件成功！", true),
-                     Result("/in/b.xls", "保存数据文件失败！", false),
+    auto dlg = Show({Result("/in/a.xls", "保存文件成功！", true), Result("/in/b.xls", "保存数据文件失败！", false),
                      Result("/in/c.xls", "保存文件成功！", true)},
                     1234);
     CTreeListCtrl& list = dlg->TreeList();
@@ -106,12 +102,9 @@ TEST_F(ResultDialog, FileNameIsThePartAfterTheLastSeparatorOfEitherKind)
         const char* path;
         const char* name;
     } cases[] = {
-        {"D:\\in/x.kxdb", "x.kxdb"},
-        {"D:/in\\y.kxdb", "y.kxdb"},
-        {"C:\\in\\p.xls", "p.xls"},
-        {"/home/user/参数表.xls", "参数表.xls"},
-        {"plain.xls", "plain.xls"},
-        {"/in/folder/", ""},
+        {"D:\\in/x.kxdb", "x.kxdb"}, {"D:/in\\y.kxdb", "y.kxdb"},
+        {"C:\\in\\p.xls", "p.xls"},  {"/home/user/参数表.xls", "参数表.xls"},
+        {"plain.xls", "plain.xls"},  {"/in/folder/", ""},
     };
     std::vector<tagLoadResult> results;
     for (const auto& c : cases)
@@ -206,8 +199,7 @@ TEST_F(ResultDialog, LayoutColumnsAndStylesOfTheList)
 // and the summary's text clear of the dialog's left edge.
 TEST_F(ResultDialog, FailuresAreLegibleOnRedAndTheListIsFlat)
 {
-    auto dlg = Show({Result("/in/a.xls", "保存文件成功！", true),
-                     Result("/in/b.xls", "保存数据文件失败！", false),
+    auto dlg = Show({Result("/in/a.xls", "保存文件成功！", true), Result("/in/b.xls", "保存数据文件失败！", false),
                      Result("/in/c.xls", "保存文件成功！", true)},
                     5);
     QCoreApplication::processEvents();
@@ -217,11 +209,12 @@ TEST_F(ResultDialog, FailuresAreLegibleOnRedAndTheListIsFlat)
     auto cellRect = [&](int row, int column) {
         RECT r;
         list.ListGetItemRect(row, 0, &r, 0);
-        return QRect(QPoint(list.Data().ColumnEdge(column), r.top), QPoint(list.Data().ColumnEdge(column + 1) - 1, r.bottom - 1));
+        return QRect(QPoint(list.Data().ColumnEdge(column), r.top),
+                     QPoint(list.Data().ColumnEdge(column + 1) - 1, r.bottom - 1));
     };
 
     // The failed result cell: red all over but for its text, which is light (no dark pixel).
-    const QRect failed = cellRect(1, 2).adjusted(0, 0, -1, -1);  // without the grid lines
+    const QRect failed = cellRect(1, 2).adjusted(0, 0, -1, -1); // without the grid lines
     int light = 0, dark = 0;
     for (int y = failed.top(); y <= failed.bottom(); ++y) {
         for (int x = failed.left(); x <= failed.right(); ++x) {
@@ -309,7 +302,7 @@ TEST(ResultDialogFromBatch, TheEndOfABatchInTheMainDialogShowsItsResults)
     WriteTextFile(bad, "book");
     FakeBook g;
     g.sheets.push_back({"FUNCODE", 1, {{"1"}}});
-    g.gated = true;  // holds the batch open until the clock has moved on
+    g.gated = true; // holds the batch open until the clock has moved on
     world.AddBook(good, g);
     FakeBook b;
     b.openFails = true;
@@ -317,7 +310,7 @@ TEST(ResultDialogFromBatch, TheEndOfABatchInTheMainDialogShowsItsResults)
 
     CIniSettingStore settings(Q(cfg / "setting.ini"));
     RecordingMessages messages;
-    TrelisDlgServices s;  // the result viewer stays the default: the result dialog
+    TrelisDlgServices s; // the result viewer stays the default: the result dialog
     s.settings = &settings;
     s.messages = &messages;
     s.makeEngine = [&] { return std::make_unique<CConvertManage>(FakeServices(world, &clock)); };
@@ -335,8 +328,8 @@ TEST(ResultDialogFromBatch, TheEndOfABatchInTheMainDialogShowsItsResults)
         for (CResultDlg* r : main.findChildren<CResultDlg*>()) {
             if (!r->isVisible())
                 continue;
-            seen.push_back({Rows(r->TreeList()), r->Summary()->text(), r->windowTitle(),
-                            QApplication::activeModalWidget() == r});
+            seen.push_back(
+                {Rows(r->TreeList()), r->Summary()->text(), r->windowTitle(), QApplication::activeModalWidget() == r});
             QTest::keyClick(&r->TreeList(), Qt::Key_Escape);
         }
     });
@@ -379,8 +372,8 @@ TEST(ResultDialogFromBatch, TheEndOfABatchInTheMainDialogShowsItsResults)
     EXPECT_TRUE(messages.texts.empty());
 }
 
-}  // namespace
-}  // namespace trelis::test
+} // namespace
+} // namespace trelis::test
 
 int main(int argc, char** argv)
 {

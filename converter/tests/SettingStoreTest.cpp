@@ -11,9 +11,8 @@ TEST(SettingStore, ReadsKeysOfSectionSettingWithoutRegardToCase)
 {
     TempDir dir;
     const std::string path = dir / "setting.ini";
-    WriteTextFile(path,
-                  "[Window]\r\nExcel_Path=wrong section\r\n[setting]\r\n excel_path = \"/a b/c\" \r\n"
-                  ";Data_Path=commented\r\nData_Path=/out/中文\r\n");
+    WriteTextFile(path, "[Window]\r\nExcel_Path=wrong section\r\n[setting]\r\n excel_path = \"/a b/c\" \r\n"
+                        ";Data_Path=commented\r\nData_Path=/out/中文\r\n");
     CIniSettingStore store(QString::fromStdString(path));
     EXPECT_EQ(store.ReadSetting("Excel_Path"), QStringLiteral("/a b/c"));
     EXPECT_EQ(store.ReadSetting("Data_Path"), QStringLiteral("/out/中文"));
@@ -34,8 +33,7 @@ TEST(SettingStore, WritingKeepsEveryOtherLineAsItIs)
         {"value replaced in place, the key as the file spells it",
          "; main program\r\n[Setting]\r\nLanguage=zh\r\nEXCEL_PATH=/old\r\nPALO=x\r\n\r\n[Window]\r\npane_0=1\r\n",
          "; main program\r\n[Setting]\r\nLanguage=zh\r\nEXCEL_PATH=/in\r\nPALO=x\r\n\r\n[Window]\r\npane_0=1\r\n"},
-        {"key added at the end of its section",
-         "[Setting]\nLanguage=zh\n\n[Window]\npane_0=1\n",
+        {"key added at the end of its section", "[Setting]\nLanguage=zh\n\n[Window]\npane_0=1\n",
          "[Setting]\nLanguage=zh\nExcel_Path=/in\n\n[Window]\npane_0=1\n"},
         {"section added", "[Window]\npane_0=1\n", "[Window]\npane_0=1\n[Setting]\nExcel_Path=/in\n"},
     };
@@ -58,5 +56,5 @@ TEST(SettingStore, AnUnwritableFileIsReported)
     EXPECT_FALSE(store.WriteSetting("Data_Path", "/x"));
 }
 
-}  // namespace
-}  // namespace trelis::test
+} // namespace
+} // namespace trelis::test

@@ -67,7 +67,7 @@ struct FakeBook {
     std::vector<FakeSheet> sheets;
     bool openFails = false;
     bool throwOnOpen = false;
-    bool gated = false;  // Open waits until the test releases this path
+    bool gated = false; // Open waits until the test releases this path
 };
 
 struct WrittenBook {
@@ -122,7 +122,7 @@ public:
     }
     int MaxConcurrentWriters() const { return maxWriters.load(); }
     std::string failSheet;   // AddSheet of this name fails
-    std::string failRowCell;  // AddRow of a row holding this cell fails
+    std::string failRowCell; // AddRow of a row holding this cell fails
     bool closeFails = false;
     std::atomic<int> closeCalls{0};
 
@@ -146,8 +146,7 @@ public:
     {
         const int now = ++writers;
         int seen = maxWriters.load();
-        while (now > seen && !maxWriters.compare_exchange_weak(seen, now)) {
-        }
+        while (now > seen && !maxWriters.compare_exchange_weak(seen, now)) {}
     }
     void LeaveWriter() { --writers; }
     void Store(const std::string& path, WrittenBook book)
@@ -323,39 +322,96 @@ private:
 struct KindCase {
     std::string table;
     int kind;
-    std::vector<std::pair<std::string, std::string>> columns;  // name, declared type
+    std::vector<std::pair<std::string, std::string>> columns; // name, declared type
 };
 
 // Every table kind of the drive-type databases with its columns (name, declared type) in order.
 inline const std::vector<KindCase>& KindCases()
 {
     static const std::vector<KindCase> cases = {
-        {"FUNCODE_V2", 0,
-         {{"ethAddr", "INT"}, {"comAddr", "INT"}, {"funCode", "INT"}, {"name", "NVARCHAR(512)"},
-          {"defaultVal", "REAL"}, {"scale", "SAMLLINT"}, {"writeLevel", "TINYINT"}, {"showLevel", "TINYINT"},
-          {"minVal", "INT"}, {"maxVal", "INT"}, {"unit", "NVARCHAR(20)"}, {"details", "NVARCHAR"}}},
-        {"ALARM", 1,
-         {{"faultNum", "INT"}, {"faultCode", "NVARCHAR(200)"}, {"faultrName", "NVARCHAR(256)"},
-          {"faultReason", "NVARCHAR(512)"}, {"solution", "NVARCHAR(512)"}}},
-        {"COMSIGNAL", 2,
-         {{"sigCode", "INT"}, {"sigControlCode", "INT"}, {"name", "NVARCHAR(100)"}, {"unitScale", "SAMLLINT"},
-          {"preUnitScale", "SAMLLINT"}, {"unit", "NVARCHAR(8)"}, {"maxVal", "INT"}, {"minVal", "INT"},
-          {"sigType", "TINYINT"}, {"associatedPara", "INT"}, {"bitIndex", "INT"}, {"sigDataType", "TINYINT"},
-          {"preUnitBasicVal", "TINYINT"}, {"convertEnable", "BOOLEAN"}, {"detail", "NVARCHAR"}}},
-        {"ETHSIGNAL", 3,
-         {{"sigCode", "INT"}, {"sigControlCode", "INT"}, {"name", "NVARCHAR(100)"}, {"unitScale", "SAMLLINT"},
-          {"preUnitScale", "SAMLLINT"}, {"unit", "NVARCHAR(8)"}, {"maxVal", "INT"}, {"minVal", "INT"},
-          {"sigType", "TINYINT"}, {"associatedPara", "INT"}, {"bitIndex", "INT"}, {"sigDataType", "TINYINT"},
-          {"preUnitBasicVal", "TINYINT"}, {"convertEnable", "BOOLEAN"}, {"detail", "NVARCHAR"}}},
-        {"STATUS", 4,
-         {{"staNum", "SAMLLINT"}, {"ethAddr", "INT"}, {"comAddr", "INT"}, {"infoCode", "NVARCHAR(200)"},
-          {"name", "NVARCHAR(200)"}, {"scale", "SAMLLINT"}, {"refreshRate", "TINYINT"}, {"taskBlock", "INT"},
+        {"FUNCODE_V2",
+         0,
+         {{"ethAddr", "INT"},
+          {"comAddr", "INT"},
+          {"funCode", "INT"},
+          {"name", "NVARCHAR(512)"},
+          {"defaultVal", "REAL"},
+          {"scale", "SAMLLINT"},
+          {"writeLevel", "TINYINT"},
+          {"showLevel", "TINYINT"},
+          {"minVal", "INT"},
+          {"maxVal", "INT"},
+          {"unit", "NVARCHAR(20)"},
+          {"details", "NVARCHAR"}}},
+        {"ALARM",
+         1,
+         {{"faultNum", "INT"},
+          {"faultCode", "NVARCHAR(200)"},
+          {"faultrName", "NVARCHAR(256)"},
+          {"faultReason", "NVARCHAR(512)"},
+          {"solution", "NVARCHAR(512)"}}},
+        {"COMSIGNAL",
+         2,
+         {{"sigCode", "INT"},
+          {"sigControlCode", "INT"},
+          {"name", "NVARCHAR(100)"},
+          {"unitScale", "SAMLLINT"},
+          {"preUnitScale", "SAMLLINT"},
+          {"unit", "NVARCHAR(8)"},
+          {"maxVal", "INT"},
+          {"minVal", "INT"},
+          {"sigType", "TINYINT"},
+          {"associatedPara", "INT"},
+          {"bitIndex", "INT"},
+          {"sigDataType", "TINYINT"},
+          {"preUnitBasicVal", "TINYINT"},
+          {"convertEnable", "BOOLEAN"},
+          {"detail", "NVARCHAR"}}},
+        {"ETHSIGNAL",
+         3,
+         {{"sigCode", "INT"},
+          {"sigControlCode", "INT"},
+          {"name", "NVARCHAR(100)"},
+          {"unitScale", "SAMLLINT"},
+          {"preUnitScale", "SAMLLINT"},
+          {"unit", "NVARCHAR(8)"},
+          {"maxVal", "INT"},
+          {"minVal", "INT"},
+          {"sigType", "TINYINT"},
+          {"associatedPara", "INT"},
+          {"bitIndex", "INT"},
+          {"sigDataType", "TINYINT"},
+          {"preUnitBasicVal", "TINYINT"},
+          {"convertEnable", "BOOLEAN"},
+          {"detail", "NVARCHAR"}}},
+        {"STATUS",
+         4,
+         {{"staNum", "SAMLLINT"},
+          {"ethAddr", "INT"},
+          {"comAddr", "INT"},
+          {"infoCode", "NVARCHAR(200)"},
+          {"name", "NVARCHAR(200)"},
+          {"scale", "SAMLLINT"},
+          {"refreshRate", "TINYINT"},
+          {"taskBlock", "INT"},
           {"isSave", "BOOLEAN"}}},
-        {"MACHINE_LIST", 5,
-         {{"machineName", "varchar"}, {"ethAddr", "varchar"}, {"comAddr", "varchar"}, {"controlAddr", "varchar"},
-          {"faultType", "varchar"}, {"statusType", "varchar"}, {"factoryGroup", "varchar"}, {"pswAddr", "varchar"},
-          {"pswFaultCode", "varchar"}, {"faultPosition", "varchar"}, {"faultStartAddr", "varchar"},
-          {"faultCount", "varchar"}, {"controlID", "varchar"}, {"machineCode", "varchar"}, {"pswInput", "varchar"},
+        {"MACHINE_LIST",
+         5,
+         {{"machineName", "varchar"},
+          {"ethAddr", "varchar"},
+          {"comAddr", "varchar"},
+          {"controlAddr", "varchar"},
+          {"faultType", "varchar"},
+          {"statusType", "varchar"},
+          {"factoryGroup", "varchar"},
+          {"pswAddr", "varchar"},
+          {"pswFaultCode", "varchar"},
+          {"faultPosition", "varchar"},
+          {"faultStartAddr", "varchar"},
+          {"faultCount", "varchar"},
+          {"controlID", "varchar"},
+          {"machineCode", "varchar"},
+          {"pswInput", "varchar"},
           {"unsupportLan", "varchar"}}},
     };
     return cases;
@@ -418,4 +474,4 @@ inline std::string ReadTextFile(const std::string& path)
     return std::string(std::istreambuf_iterator<char>(in), {});
 }
 
-}  // namespace trelis::test
+} // namespace trelis::test

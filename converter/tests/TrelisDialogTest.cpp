@@ -23,10 +23,7 @@
 namespace trelis::test {
 namespace {
 
-QString Q(const std::string& s)
-{
-    return QString::fromStdString(s);
-}
+QString Q(const std::string& s) { return QString::fromStdString(s); }
 
 bool SpinUntil(const std::function<bool()>& done)
 {
@@ -178,7 +175,7 @@ TEST_F(TrelisDialog, EveryControlSitsInsideItsBoxWithEvenMargins)
     ASSERT_NE(ops, nullptr);
     ASSERT_NE(bars, nullptr);
     EXPECT_EQ(bars->property("ctrlId").toInt(), 1011);
-    const int margin = 12;  // 7 dialog units
+    const int margin = 12; // 7 dialog units
 
     auto check = [&](const char* when) {
         SCOPED_TRACE(when);
@@ -223,7 +220,7 @@ TEST_F(TrelisDialog, EveryControlSitsInsideItsBoxWithEvenMargins)
 
     // The designed sizes, where the style's text leaves room for them.
     const struct {
-        int id, w, h;  // pixels of the designed dialog units
+        int id, w, h; // pixels of the designed dialog units
     } designed[] = {{1001, 61, 47}, {1003, 231, 24}, {1004, 231, 24}, {1005, 57, 24}, {1008, 59, 24}, {1009, 120, 24}};
     for (const auto& d : designed) {
         EXPECT_GE(Control(dlg.get(), d.id)->width(), d.w) << d.id;
@@ -275,7 +272,7 @@ TEST_F(TrelisDialog, TheProgressBarsArePaintedClearOfTheirBoxsFrame)
         const int left = room(QPoint(bar.left() - 1, bar.center().y()), QPoint(-1, 0));
         const int right = room(QPoint(bar.right() + 1, bar.center().y()), QPoint(1, 0));
         EXPECT_GE(left, 12) << "bar " << i;
-        EXPECT_LE(std::abs(left - right), 1) << "bar " << i;  // the style may draw a line a pixel in
+        EXPECT_LE(std::abs(left - right), 1) << "bar " << i; // the style may draw a line a pixel in
         ASSERT_LT(right, shot.width() - bar.right() - 1) << "no frame right of bar " << i;
     }
     const int side = room(QPoint(first.left() - 1, first.center().y()), QPoint(-1, 0));
@@ -325,7 +322,7 @@ TEST_F(TrelisDialog, DirectionAndChoosersFillTheirControls)
     dlg->OnBnClickedSaveFolder();
     EXPECT_EQ(dlg->DataPathEdit()->text(), picker.answer);
     EXPECT_EQ(picker.titles.back(), QStringLiteral("选择路径"));
-    picker.answer.clear();  // Cancel
+    picker.answer.clear(); // Cancel
     dlg->OnBnClickedSaveFolder();
     dlg->OnBnClickedExcelFolder();
     EXPECT_EQ(dlg->DataPathEdit()->text(), QStringLiteral("/picked/out"));
@@ -346,7 +343,8 @@ TEST_F(TrelisDialog, RefusedStartsShowTheirMessageAndReturnToTheDialog)
     const std::vector<Case> cases = {
         {"no output folder", in / "many", "", QStringLiteral("数据保存路径不正确！")},
         {"output is a file", in / "many", in / "many/b0.xls", QStringLiteral("数据保存路径不正确！")},
-        {"eleven workbooks", in / "many", out.path().string(), QStringLiteral("读取的文件数目大于10请减少读取文件数目！")},
+        {"eleven workbooks", in / "many", out.path().string(),
+         QStringLiteral("读取的文件数目大于10请减少读取文件数目！")},
         {"missing workbook", in / "nothere.xls", out.path().string(),
          QStringLiteral("没有找到") + Q(in / "nothere.xls") + QStringLiteral("文件！")},
         {"upper-case extension is taken as a folder", in / "model.XLS", out.path().string(),
@@ -441,7 +439,7 @@ TEST_F(TrelisDialog, ProgressMessagesMoveOnlyExistingBarsAndTheEndResetsThem)
     EXPECT_EQ(dlg->Progress(3)->maximum(), 7);
     dlg->OnConvertProgressPos(3, 5);
     EXPECT_EQ(dlg->Progress(3)->value(), 5);
-    dlg->OnConvertProgressRange(10, 9);  // no such bar
+    dlg->OnConvertProgressRange(10, 9); // no such bar
     dlg->OnConvertProgressPos(99, 9);
     dlg->OnConvertDone(0);
     EXPECT_EQ(dlg->Progress(3)->value(), 0);
@@ -493,8 +491,7 @@ TEST(TrelisSingleInstance, OneCopyPerMachineAndADeadCopysLockIsTakenOver)
     second.ExitInstance();
 
     // A lock file left by a copy that no longer runs.
-    WriteTextFile(lockPath.toStdString(),
-                  "999999999\ntrelis\n" + QSysInfo::machineHostName().toStdString() + "\n");
+    WriteTextFile(lockPath.toStdString(), "999999999\ntrelis\n" + QSysInfo::machineHostName().toStdString() + "\n");
     CTrelisApp third(lockPath, &messages);
     EXPECT_TRUE(third.InitInstance());
 }
@@ -509,8 +506,8 @@ TEST(TrelisAbout, AboutBoxShowsNameAndVersion)
     EXPECT_TRUE(found);
 }
 
-}  // namespace
-}  // namespace trelis::test
+} // namespace
+} // namespace trelis::test
 
 int main(int argc, char** argv)
 {

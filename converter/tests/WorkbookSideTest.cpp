@@ -132,8 +132,8 @@ TEST_F(WorkbookSide, ReaderFailuresGiveTheirTexts)
 TEST(WorkbookSchema, KindsAreTestedAlarmFirstAndCarryTheDatabaseColumnNames)
 {
     const std::vector<std::pair<std::string, int>> cases = {
-        {"ALARM", 0},   {"MY_FUNCODE_ALARM", 0}, {"COMSIGNAL", 1}, {"ETHSIGNAL", 2}, {"FUNCODE_3", 3},
-        {"STATUS", 4},  {"MACHINE_LIST", 5},     {"SDSIGNAL", -1}, {"Sheet1", -1},
+        {"ALARM", 0},  {"MY_FUNCODE_ALARM", 0}, {"COMSIGNAL", 1}, {"ETHSIGNAL", 2}, {"FUNCODE_3", 3},
+        {"STATUS", 4}, {"MACHINE_LIST", 5},     {"SDSIGNAL", -1}, {"Sheet1", -1},
     };
     for (const auto& [name, kind] : cases)
         EXPECT_EQ(CConvertManage::GetExcelSchema(name).kind, kind) << name;
@@ -181,11 +181,11 @@ TEST_F(WorkbookSide, WriterMakesOneSheetPerKnownTableInNameOrder)
         progress.push_back({m.message, static_cast<long>(m.lParam)});
     }
     EXPECT_EQ(progress, (std::vector<std::pair<unsigned, long>>{{WM_CONVERT_PROGRESS_RANGE, 5},
-                                                                 {WM_CONVERT_PROGRESS_POS, 1},
-                                                                 {WM_CONVERT_PROGRESS_POS, 2},
-                                                                 {WM_CONVERT_PROGRESS_POS, 3},
-                                                                 {WM_CONVERT_PROGRESS_POS, 4},
-                                                                 {WM_CONVERT_PROGRESS_POS, 5}}));
+                                                                {WM_CONVERT_PROGRESS_POS, 1},
+                                                                {WM_CONVERT_PROGRESS_POS, 2},
+                                                                {WM_CONVERT_PROGRESS_POS, 3},
+                                                                {WM_CONVERT_PROGRESS_POS, 4},
+                                                                {WM_CONVERT_PROGRESS_POS, 5}}));
 }
 
 TEST_F(WorkbookSide, ShortRowsArePaddedAndLongRowsCut)
@@ -238,5 +238,5 @@ TEST_F(WorkbookSide, DatabaseWithoutKnownTablesOrNotADatabaseMakesNoWorkbook)
     EXPECT_TRUE(world.Written().empty());
 }
 
-}  // namespace
-}  // namespace trelis::test
+} // namespace
+} // namespace trelis::test

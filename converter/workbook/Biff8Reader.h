@@ -17,14 +17,14 @@ struct CellText {
 
 struct ParsedSheet {
     std::string name;
-    std::vector<CellText> cells;  // in stream order; a later cell at the same place wins
+    std::vector<CellText> cells; // in stream order; a later cell at the same place wins
 };
 
 enum class Biff8Result {
     Ok,
-    NotBiff8,   // a BIFF5 workbook (Excel 5.0/95): left to FreeXL
-    Encrypted,  // password-protected
-    Damaged,    // error says what
+    NotBiff8,  // a BIFF5 workbook (Excel 5.0/95): left to FreeXL
+    Encrypted, // password-protected
+    Damaged,   // error says what
 };
 
 // Reads the worksheets (not chart or macro sheets) with every cell that holds a value: numbers in
@@ -32,4 +32,4 @@ enum class Biff8Result {
 // error values as empty texts, formula cells as their stored result.
 Biff8Result ReadBiff8(const std::vector<std::uint8_t>& stream, std::vector<ParsedSheet>& sheets, std::string& error);
 
-}  // namespace trelis::xls
+} // namespace trelis::xls

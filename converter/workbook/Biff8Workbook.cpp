@@ -19,20 +19,24 @@ public:
     }
     void U32(std::uint32_t v)
     {
-        for (int i = 0; i < 4; ++i) out_.push_back(static_cast<std::uint8_t>(v >> (8 * i)));
+        for (int i = 0; i < 4; ++i)
+            out_.push_back(static_cast<std::uint8_t>(v >> (8 * i)));
     }
     void Zeros(std::size_t n) { out_.insert(out_.end(), n, 0); }
     void Chars(std::u16string_view s, std::size_t from, std::size_t count, bool compressed)
     {
         for (std::size_t i = from; i < from + count; ++i) {
-            if (compressed) U8(static_cast<std::uint8_t>(s[i]));
-            else U16(s[i]);
+            if (compressed)
+                U8(static_cast<std::uint8_t>(s[i]));
+            else
+                U16(s[i]);
         }
     }
     std::size_t Pos() const { return out_.size(); }
     void Patch32(std::size_t pos, std::uint32_t v)
     {
-        for (int i = 0; i < 4; ++i) out_[pos + i] = static_cast<std::uint8_t>(v >> (8 * i));
+        for (int i = 0; i < 4; ++i)
+            out_[pos + i] = static_cast<std::uint8_t>(v >> (8 * i));
     }
 
     void Begin(std::uint16_t type)
@@ -54,7 +58,8 @@ public:
     void Words(std::uint16_t type, std::initializer_list<std::uint16_t> words)
     {
         Begin(type);
-        for (auto w : words) U16(w);
+        for (auto w : words)
+            U16(w);
         End();
     }
 
@@ -66,12 +71,12 @@ private:
 void Bof(ByteWriter& w, std::uint16_t kind)
 {
     w.Begin(kRecBof);
-    w.U16(0x0600);  // BIFF8
-    w.U16(kind);    // 0x0005 workbook globals, 0x0010 worksheet
-    w.U16(0x0DBB);  // build
-    w.U16(0x07CC);  // year
-    w.U32(0);       // file history
-    w.U32(0x0006);  // lowest version that can read it
+    w.U16(0x0600); // BIFF8
+    w.U16(kind);   // 0x0005 workbook globals, 0x0010 worksheet
+    w.U16(0x0DBB); // build
+    w.U16(0x07CC); // year
+    w.U32(0);      // file history
+    w.U32(0x0006); // lowest version that can read it
     w.End();
 }
 
@@ -79,33 +84,34 @@ void Font(ByteWriter& w)
 {
     static const char kName[] = "Arial";
     w.Begin(kRecFont);
-    w.U16(200);     // 10 pt in twips
-    w.U16(0);       // plain
-    w.U16(0x7FFF);  // automatic colour
-    w.U16(400);     // normal weight
-    w.U16(0);       // no super/subscript
-    w.U8(0);        // no underline
-    w.U8(0);        // family
-    w.U8(0);        // character set
+    w.U16(200);    // 10 pt in twips
+    w.U16(0);      // plain
+    w.U16(0x7FFF); // automatic colour
+    w.U16(400);    // normal weight
+    w.U16(0);      // no super/subscript
+    w.U8(0);       // no underline
+    w.U8(0);       // family
+    w.U8(0);       // character set
     w.U8(0);
     w.U8(sizeof kName - 1);
-    w.U8(0);  // compressed characters
-    for (const char* p = kName; *p; ++p) w.U8(static_cast<std::uint8_t>(*p));
+    w.U8(0); // compressed characters
+    for (const char* p = kName; *p; ++p)
+        w.U8(static_cast<std::uint8_t>(*p));
     w.End();
 }
 
 void Xf(ByteWriter& w, bool style, bool wrap, std::uint8_t usedAttributes)
 {
     w.Begin(kRecXf);
-    w.U16(0);                          // font 0
-    w.U16(0);                          // format "General"
-    w.U16(style ? 0xFFF5 : 0x0001);    // locked; a style has no parent, a cell format has style 0
-    w.U8(wrap ? 0x28 : 0x20);          // bottom-aligned, optionally wrapping
-    w.U8(0);                           // no rotation
-    w.U8(0);                           // no indent
+    w.U16(0);                       // font 0
+    w.U16(0);                       // format "General"
+    w.U16(style ? 0xFFF5 : 0x0001); // locked; a style has no parent, a cell format has style 0
+    w.U8(wrap ? 0x28 : 0x20);       // bottom-aligned, optionally wrapping
+    w.U8(0);                        // no rotation
+    w.U8(0);                        // no indent
     w.U8(usedAttributes);
-    w.Zeros(8);                        // no borders, no fill
-    w.U16(0x20C0);                     // pattern colours: system foreground and background
+    w.Zeros(8);    // no borders, no fill
+    w.U16(0x20C0); // pattern colours: system foreground and background
     w.End();
 }
 
@@ -124,10 +130,13 @@ bool IsHighSurrogate(char16_t c) { return c >= 0xD800 && c <= 0xDBFF; }
 bool FitsFrom(std::u16string_view s, std::size_t space)
 {
     const std::size_t charSize = FitsCompressed(s) ? 1 : 2;
-    if (space < 3) return false;
-    if (3 + s.size() * charSize <= space) return true;
+    if (space < 3)
+        return false;
+    if (3 + s.size() * charSize <= space)
+        return true;
     std::size_t first = (space - 3) / charSize;
-    if (charSize == 2 && first > 0 && IsHighSurrogate(s[first - 1])) --first;
+    if (charSize == 2 && first > 0 && IsHighSurrogate(s[first - 1]))
+        --first;
     return s.size() - first <= (kMaxRecordData - 1) / charSize;
 }
 
@@ -136,8 +145,8 @@ struct ExtSstEntry {
     std::uint16_t recordOffset;
 };
 
-void Sst(ByteWriter& w, const std::deque<std::u16string>& strings, std::uint32_t totalRefs,
-         std::uint32_t bucket, std::vector<ExtSstEntry>& ext)
+void Sst(ByteWriter& w, const std::deque<std::u16string>& strings, std::uint32_t totalRefs, std::uint32_t bucket,
+         std::vector<ExtSstEntry>& ext)
 {
     w.Begin(kRecSst);
     w.U32(totalRefs);
@@ -162,7 +171,8 @@ void Sst(ByteWriter& w, const std::deque<std::u16string>& strings, std::uint32_t
         while (pos < s.size()) {
             std::size_t n = std::min(w.Space() / charSize, s.size() - pos);
             // A surrogate pair is one character to a reader: keep both halves in one record.
-            if (n > 0 && pos + n < s.size() && IsHighSurrogate(s[pos + n - 1])) --n;
+            if (n > 0 && pos + n < s.size() && IsHighSurrogate(s[pos + n - 1]))
+                --n;
             if (n == 0) {
                 // The rest goes on in a continuation, which repeats the string's flags byte.
                 w.End();
@@ -177,14 +187,15 @@ void Sst(ByteWriter& w, const std::deque<std::u16string>& strings, std::uint32_t
     w.End();
 }
 
-}  // namespace
+} // namespace
 
 bool FitsSharedStringTable(std::u16string_view text) { return FitsFrom(text, kMaxRecordData); }
 
 std::uint32_t Biff8Workbook::Intern(const std::u16string& text)
 {
     auto it = index_.find(std::u16string_view(text));
-    if (it != index_.end()) return it->second;
+    if (it != index_.end())
+        return it->second;
     const auto id = static_cast<std::uint32_t>(strings_.size());
     strings_.push_back(text);
     multiLine_.push_back(text.find(u'\n') != std::u16string::npos || text.find(u'\r') != std::u16string::npos);
@@ -200,11 +211,13 @@ void Biff8Workbook::AddSheet(std::u16string name)
 
 void Biff8Workbook::AddRow(const std::vector<std::u16string>& cells)
 {
-    if (sheets_.empty()) return;
+    if (sheets_.empty())
+        return;
     Sheet& sheet = sheets_.back();
     std::vector<std::uint32_t> row(cells.size(), kNoCell);
     for (std::size_t c = 0; c < cells.size(); ++c) {
-        if (cells[c].empty()) continue;
+        if (cells[c].empty())
+            continue;
         row[c] = Intern(cells[c]);
         ++cellCount_;
     }
@@ -219,27 +232,29 @@ std::vector<std::uint8_t> Biff8Workbook::BuildStream(std::size_t minSize) const
 
     // Workbook globals.
     Bof(w, 0x0005);
-    w.Words(0x0042, {0x04B0});  // CODEPAGE: UTF-16
-    w.Words(0x0019, {0});       // WINDOWPROTECT
-    w.Words(0x0012, {0});       // PROTECT
-    w.Words(0x0013, {0});       // PASSWORD
-    w.Words(0x0040, {0});       // BACKUP
-    w.Words(0x008D, {0});       // HIDEOBJ
+    w.Words(0x0042, {0x04B0}); // CODEPAGE: UTF-16
+    w.Words(0x0019, {0});      // WINDOWPROTECT
+    w.Words(0x0012, {0});      // PROTECT
+    w.Words(0x0013, {0});      // PASSWORD
+    w.Words(0x0040, {0});      // BACKUP
+    w.Words(0x008D, {0});      // HIDEOBJ
     // WINDOW1: position and size of the window, tab bar shown, first sheet active.
     w.Words(0x003D, {0x0168, 0x010E, 0x3A5C, 0x23BE, 0x0038, 0, 0, 1, 0x0258});
-    w.Words(0x0022, {0});       // DATE1904: 1900 date system
-    w.Words(0x000E, {1});       // PRECISION: as stored
-    w.Words(0x01B7, {0});       // REFRESHALL
-    w.Words(0x00DA, {0});       // BOOKBOOL
+    w.Words(0x0022, {0}); // DATE1904: 1900 date system
+    w.Words(0x000E, {1}); // PRECISION: as stored
+    w.Words(0x01B7, {0}); // REFRESHALL
+    w.Words(0x00DA, {0}); // BOOKBOOL
     // Font index 4 does not exist in this format, so five records give fonts 0-3 and 5.
-    for (int i = 0; i < 5; ++i) Font(w);
+    for (int i = 0; i < 5; ++i)
+        Font(w);
     // Fifteen style formats (the first is "Normal"), then the two cell formats.
-    for (int i = 0; i < 15; ++i) Xf(w, true, false, i == 0 ? 0x00 : 0xF4);
+    for (int i = 0; i < 15; ++i)
+        Xf(w, true, false, i == 0 ? 0x00 : 0xF4);
     Xf(w, false, false, 0x00);
     Xf(w, false, true, 0x10);
     w.Begin(kRecStyle);
-    w.U16(0x8000);  // built-in style of format 0
-    w.U8(0);        // "Normal"
+    w.U16(0x8000); // built-in style of format 0
+    w.U8(0);       // "Normal"
     w.U8(0xFF);
     w.End();
 
@@ -247,9 +262,9 @@ std::vector<std::uint8_t> Biff8Workbook::BuildStream(std::size_t minSize) const
     for (const Sheet& sheet : sheets_) {
         w.Begin(kRecBoundSheet);
         sheetOffsetPos.push_back(w.Pos());
-        w.U32(0);  // patched below with the stream position of the sheet's BOF
-        w.U8(0);   // visible
-        w.U8(0);   // worksheet
+        w.U32(0); // patched below with the stream position of the sheet's BOF
+        w.U8(0);  // visible
+        w.U8(0);  // worksheet
         ShortString(w, sheet.name);
         w.End();
     }
@@ -284,7 +299,8 @@ std::vector<std::uint8_t> Biff8Workbook::BuildStream(std::size_t minSize) const
         for (std::size_t r = 0; r < sheet.rows.size(); ++r) {
             const auto& row = sheet.rows[r];
             for (std::size_t c = 0; c < row.size(); ++c) {
-                if (row[c] == kNoCell) continue;
+                if (row[c] == kNoCell)
+                    continue;
                 w.Begin(kRecLabelSst);
                 w.U16(static_cast<std::uint16_t>(r));
                 w.U16(static_cast<std::uint16_t>(c));
@@ -298,8 +314,9 @@ std::vector<std::uint8_t> Biff8Workbook::BuildStream(std::size_t minSize) const
         w.Words(kRecEof, {});
     }
 
-    if (out.size() < minSize) out.resize(minSize, 0);
+    if (out.size() < minSize)
+        out.resize(minSize, 0);
     return out;
 }
 
-}  // namespace trelis::xls
+} // namespace trelis::xls

@@ -11,17 +11,26 @@
 
 namespace trelis::xls {
 
-inline constexpr std::size_t kMaxRows = 65536;           // rows of a worksheet, header included
-inline constexpr std::size_t kMaxColumns = 256;          // columns of a worksheet
-inline constexpr std::size_t kMaxCellChars = 32767;      // UTF-16 code units of one cell text
-inline constexpr std::size_t kMaxSheetNameChars = 31;    // UTF-16 code units of a sheet name
-inline constexpr std::size_t kMaxRecordData = 8224;      // bytes of data in one record
+inline constexpr std::size_t kMaxRows = 65536;        // rows of a worksheet, header included
+inline constexpr std::size_t kMaxColumns = 256;       // columns of a worksheet
+inline constexpr std::size_t kMaxCellChars = 32767;   // UTF-16 code units of one cell text
+inline constexpr std::size_t kMaxSheetNameChars = 31; // UTF-16 code units of a sheet name
+inline constexpr std::size_t kMaxRecordData = 8224;   // bytes of data in one record
 
 // Record numbers used by the writer (and checked by the tests).
 enum : std::uint16_t {
-    kRecBof = 0x0809, kRecEof = 0x000A, kRecBoundSheet = 0x0085, kRecSst = 0x00FC,
-    kRecContinue = 0x003C, kRecExtSst = 0x00FF, kRecLabelSst = 0x00FD, kRecDimensions = 0x0200,
-    kRecWindow2 = 0x023E, kRecXf = 0x00E0, kRecFont = 0x0031, kRecStyle = 0x0293,
+    kRecBof = 0x0809,
+    kRecEof = 0x000A,
+    kRecBoundSheet = 0x0085,
+    kRecSst = 0x00FC,
+    kRecContinue = 0x003C,
+    kRecExtSst = 0x00FF,
+    kRecLabelSst = 0x00FD,
+    kRecDimensions = 0x0200,
+    kRecWindow2 = 0x023E,
+    kRecXf = 0x00E0,
+    kRecFont = 0x0031,
+    kRecStyle = 0x0293,
 };
 
 // Whether a text fits into the shared-string table in at most two records: up to 16444 characters
@@ -30,8 +39,8 @@ enum : std::uint16_t {
 // within two; longer texts are valid all the same and span more.
 bool FitsSharedStringTable(std::u16string_view text);
 
-inline constexpr std::uint16_t kXfCell = 15;      // the default cell format
-inline constexpr std::uint16_t kXfCellWrap = 16;  // the same with text wrapping, for multi-line texts
+inline constexpr std::uint16_t kXfCell = 15;     // the default cell format
+inline constexpr std::uint16_t kXfCellWrap = 16; // the same with text wrapping, for multi-line texts
 
 class Biff8Workbook {
 public:
@@ -58,17 +67,17 @@ private:
 
     struct Sheet {
         std::u16string name;
-        std::vector<std::vector<std::uint32_t>> rows;  // shared-string index per cell
+        std::vector<std::vector<std::uint32_t>> rows; // shared-string index per cell
         std::uint16_t columns = 0;
     };
 
     std::uint32_t Intern(const std::u16string& text);
 
     std::vector<Sheet> sheets_;
-    std::deque<std::u16string> strings_;  // deque: the map's keys view into it
+    std::deque<std::u16string> strings_; // deque: the map's keys view into it
     std::vector<bool> multiLine_;
     std::unordered_map<std::u16string_view, std::uint32_t> index_;
     std::uint32_t cellCount_ = 0;
 };
 
-}  // namespace trelis::xls
+} // namespace trelis::xls

@@ -33,7 +33,6 @@ bool ComputeLayout(std::uint64_t streamSize, CompoundLayout& layout);
 // Writes the whole container holding one stream named "Workbook" through sink, in file order.
 // sink returns false on a write failure, which ends the writing with false.
 bool WriteCompoundFile(const std::vector<std::uint8_t>& stream,
-                       const std::function<bool(const std::uint8_t*, std::size_t)>& sink,
-                       std::string& error);
+                       const std::function<bool(const std::uint8_t*, std::size_t)>& sink, std::string& error);
 
-}  // namespace trelis::xls
+} // namespace trelis::xls

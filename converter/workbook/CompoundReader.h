@@ -15,4 +15,4 @@ bool ReadWholeFile(const std::string& path, std::vector<std::uint8_t>& out);
 // or from the mini stream. False when the container cannot be followed.
 bool ReadWorkbookStream(const std::vector<std::uint8_t>& file, std::vector<std::uint8_t>& stream);
 
-}  // namespace trelis::xls
+} // namespace trelis::xls

@@ -20,4 +20,4 @@ enum class DateKind { Date, DateTime, Time };
 // text does not have the expected form.
 bool DateTextToNumber(DateKind kind, std::string_view text, bool mode1904, std::string& out);
 
-}  // namespace trelis::xls
+} // namespace trelis::xls

@@ -10,7 +10,8 @@ bool Utf8ToUtf16(std::string_view in, std::u16string& out)
     out.reserve(in.size());
     for (std::size_t i = 0; i < in.size();) {
         const kivora::text::Decoded d = kivora::text::DecodeAt(in, i);
-        if (!d.valid) return false;
+        if (!d.valid)
+            return false;
         kivora::text::AppendUtf16(out, d.cp);
         i += d.length;
     }
@@ -37,8 +38,9 @@ std::string Utf16ToUtf8(std::u16string_view in)
 bool FitsCompressed(std::u16string_view text)
 {
     for (char16_t c : text)
-        if (c > 0xFF) return false;
+        if (c > 0xFF)
+            return false;
     return true;
 }
 
-}  // namespace trelis::xls
+} // namespace trelis::xls

@@ -16,4 +16,4 @@ std::string Utf16ToUtf8(std::u16string_view in);
 // True when every code unit fits into one byte (the format's "compressed" string form).
 bool FitsCompressed(std::u16string_view text);
 
-}  // namespace trelis::xls
+} // namespace trelis::xls

@@ -32,8 +32,7 @@ public:
     // every cell as text exactly as stored (not trimmed; empty for an empty cell). Rows are not
     // filtered: the caller decides which count as filled. Returns false with error when the
     // sheet cannot be read.
-    virtual bool ReadDataRows(int index, std::vector<std::vector<std::string>>& rows,
-                              std::string& error) = 0;
+    virtual bool ReadDataRows(int index, std::vector<std::vector<std::string>>& rows, std::string& error) = 0;
 };
 
 // A new workbook, written table by table.
@@ -44,8 +43,7 @@ public:
     // Starts a new workbook at path (an existing file there is replaced only by Close()).
     virtual bool Create(const std::string& path, std::string& error) = 0;
     // Adds a worksheet named name whose first row holds the column names.
-    virtual bool AddSheet(const std::string& name, const std::vector<std::string>& columns,
-                          std::string& error) = 0;
+    virtual bool AddSheet(const std::string& name, const std::vector<std::string>& columns, std::string& error) = 0;
     // Appends one row of text cells to the sheet added last.
     virtual bool AddRow(const std::vector<std::string>& cells, std::string& error) = 0;
     // Writes the workbook file. Returns false with error when it could not be written.
@@ -55,4 +53,4 @@ public:
 std::unique_ptr<IWorkbookReader> CreateXlsReader();
 std::unique_ptr<IWorkbookWriter> CreateXlsWriter();
 
-}  // namespace trelis
+} // namespace trelis

@@ -20,24 +20,16 @@ namespace {
 std::string FreeXlError(int code)
 {
     switch (code) {
-    case FREEXL_FILE_NOT_FOUND:
-        return "file cannot be opened";
-    case FREEXL_INSUFFICIENT_MEMORY:
-        return "not enough memory to read the workbook";
+    case FREEXL_FILE_NOT_FOUND: return "file cannot be opened";
+    case FREEXL_INSUFFICIENT_MEMORY: return "not enough memory to read the workbook";
     case FREEXL_INVALID_CFBF_HEADER:
-    case FREEXL_CFBF_INVALID_SIGNATURE:
-        return "not an .xls workbook";
+    case FREEXL_CFBF_INVALID_SIGNATURE: return "not an .xls workbook";
     case FREEXL_CFBF_READ_ERROR:
-    case FREEXL_CFBF_SEEK_ERROR:
-        return "workbook is truncated";
-    case FREEXL_BIFF_WORKBOOK_NOT_FOUND:
-        return "file holds no workbook";
-    case FREEXL_UNSUPPORTED_CHARSET:
-        return "workbook uses an unsupported character set";
-    case FREEXL_INVALID_CHARACTER:
-        return "workbook holds a text that cannot be decoded";
-    default:
-        return "workbook is damaged (code " + std::to_string(code) + ")";
+    case FREEXL_CFBF_SEEK_ERROR: return "workbook is truncated";
+    case FREEXL_BIFF_WORKBOOK_NOT_FOUND: return "file holds no workbook";
+    case FREEXL_UNSUPPORTED_CHARSET: return "workbook uses an unsupported character set";
+    case FREEXL_INVALID_CHARACTER: return "workbook holds a text that cannot be decoded";
+    default: return "workbook is damaged (code " + std::to_string(code) + ")";
     }
 }
 
@@ -80,21 +72,18 @@ public:
         std::vector<xls::ParsedSheet> parsed;
         std::string what;
         switch (xls::ReadBiff8(stream, parsed, what)) {
-        case xls::Biff8Result::Ok:
-            break;
-        case xls::Biff8Result::Encrypted:
-            error = "workbook is password-protected: " + path;
-            return false;
-        case xls::Biff8Result::Damaged:
-            error = "workbook is damaged (" + what + "): " + path;
-            return false;
+        case xls::Biff8Result::Ok: break;
+        case xls::Biff8Result::Encrypted: error = "workbook is password-protected: " + path; return false;
+        case xls::Biff8Result::Damaged: error = "workbook is damaged (" + what + "): " + path; return false;
         case xls::Biff8Result::NotBiff8:
             stream.clear();
             stream.shrink_to_fit();
-            if (!ReadWithFreeXl(path, parsed, error)) return false;
+            if (!ReadWithFreeXl(path, parsed, error))
+                return false;
             break;
         }
-        for (auto& p : parsed) sheets_.push_back(Measure(std::move(p)));
+        for (auto& p : parsed)
+            sheets_.push_back(Measure(std::move(p)));
         return true;
     }
 
@@ -113,14 +102,17 @@ public:
             return false;
         }
         const Sheet& sheet = sheets_[index];
-        if (sheet.rows == 0) return true;
+        if (sheet.rows == 0)
+            return true;
         // The worksheet's first row holds the column names, blank or not; the data rows are the
         // rows below it, down to the last used one.
         const std::uint32_t lastRow = sheet.firstRow + sheet.rows - 1;
-        if (lastRow == 0) return true;
+        if (lastRow == 0)
+            return true;
         rows.assign(lastRow, std::vector<std::string>(sheet.columns));
         for (const auto& cell : sheet.cells) {
-            if (cell.row == 0) continue;  // the header row
+            if (cell.row == 0)
+                continue; // the header row
             rows[cell.row - 1][cell.column - sheet.firstColumn] = cell.text;
         }
         return true;
@@ -130,7 +122,7 @@ private:
     struct Sheet {
         std::string name;
         std::uint32_t firstRow = 0;
-        std::uint32_t rows = 0;  // used rows, from the first used one to the last
+        std::uint32_t rows = 0; // used rows, from the first used one to the last
         std::uint32_t firstColumn = 0;
         int columns = 0;
         std::vector<xls::CellText> cells;
@@ -144,7 +136,8 @@ private:
         Sheet sheet;
         sheet.name = std::move(parsed.name);
         sheet.cells = std::move(parsed.cells);
-        if (sheet.cells.empty()) return sheet;
+        if (sheet.cells.empty())
+            return sheet;
         std::uint32_t minRow = UINT32_MAX, maxRow = 0, minCol = UINT32_MAX, maxCol = 0;
         for (const auto& c : sheet.cells) {
             minRow = std::min(minRow, c.row);
@@ -165,9 +158,12 @@ private:
         const void* handle = nullptr;
         const int rc = freexl_open(path.c_str(), &handle);
         if (rc != FREEXL_OK || !handle) {
-            if (handle) freexl_close(handle);
+            if (handle)
+                freexl_close(handle);
             // FreeXL gives up on some damaged records without a code of its own.
-            error = (rc != FREEXL_OK ? FreeXlError(rc) : std::string("workbook is damaged (its records cannot be read)")) + ": " + path;
+            error =
+                (rc != FREEXL_OK ? FreeXlError(rc) : std::string("workbook is damaged (its records cannot be read)")) +
+                ": " + path;
             return false;
         }
         struct Closer {
@@ -179,7 +175,8 @@ private:
             error = "workbook is password-protected: " + path;
             return false;
         }
-        const bool mode1904 = freexl_get_info(handle, FREEXL_BIFF_DATEMODE, &info) == FREEXL_OK && info == FREEXL_BIFF_DATEMODE_1904;
+        const bool mode1904 =
+            freexl_get_info(handle, FREEXL_BIFF_DATEMODE, &info) == FREEXL_OK && info == FREEXL_BIFF_DATEMODE_1904;
         unsigned int count = 0;
         if (freexl_get_info(handle, FREEXL_BIFF_SHEET_COUNT, &count) != FREEXL_OK) {
             error = "workbook is damaged (no sheet list): " + path;
@@ -204,7 +201,8 @@ private:
                         error = "workbook is damaged (sheet " + std::to_string(i + 1) + " cannot be read): " + path;
                         return false;
                     }
-                    if (cell.type != FREEXL_CELL_NULL) sheet.cells.push_back({r, c, CellText(cell, mode1904)});
+                    if (cell.type != FREEXL_CELL_NULL)
+                        sheet.cells.push_back({r, c, CellText(cell, mode1904)});
                 }
             }
             sheets.push_back(std::move(sheet));
@@ -216,13 +214,10 @@ private:
     {
         std::string out;
         switch (cell.type) {
-        case FREEXL_CELL_INT:
-            return std::to_string(cell.value.int_value);
-        case FREEXL_CELL_DOUBLE:
-            return xls::FormatNumber(cell.value.double_value);
+        case FREEXL_CELL_INT: return std::to_string(cell.value.int_value);
+        case FREEXL_CELL_DOUBLE: return xls::FormatNumber(cell.value.double_value);
         case FREEXL_CELL_TEXT:
-        case FREEXL_CELL_SST_TEXT:
-            return cell.value.text_value ? cell.value.text_value : "";
+        case FREEXL_CELL_SST_TEXT: return cell.value.text_value ? cell.value.text_value : "";
         case FREEXL_CELL_DATE:
         case FREEXL_CELL_DATETIME:
         case FREEXL_CELL_TIME: {
@@ -232,16 +227,15 @@ private:
                                                                            : xls::DateKind::Time;
             return xls::DateTextToNumber(kind, text, mode1904, out) ? out : std::string(text);
         }
-        default:
-            return {};
+        default: return {};
         }
     }
 
     std::vector<Sheet> sheets_;
 };
 
-}  // namespace
+} // namespace
 
 std::unique_ptr<IWorkbookReader> CreateXlsReader() { return std::make_unique<XlsReader>(); }
 
-}  // namespace trelis
+} // namespace trelis

@@ -25,9 +25,11 @@ char16_t FoldAscii(char16_t c) { return (c >= u'a' && c <= u'z') ? static_cast<c
 
 bool SameSheetName(const std::u16string& a, const std::u16string& b)
 {
-    if (a.size() != b.size()) return false;
+    if (a.size() != b.size())
+        return false;
     for (std::size_t i = 0; i < a.size(); ++i)
-        if (FoldAscii(a[i]) != FoldAscii(b[i])) return false;
+        if (FoldAscii(a[i]) != FoldAscii(b[i]))
+            return false;
     return true;
 }
 
@@ -52,7 +54,8 @@ public:
         }
         std::filesystem::path target(path);
         std::filesystem::path dir = target.parent_path();
-        if (dir.empty()) dir = ".";
+        if (dir.empty())
+            dir = ".";
         // The temporary file lies beside the target so that the final rename stays on one file system.
         static std::atomic<unsigned> counter{0};
         // Name parts that differ between processes, writers and attempts; O_EXCL settles the rest.
@@ -61,14 +64,16 @@ public:
         int lastErr = 0;
         for (int attempt = 0; attempt < 16 && fd_ < 0; ++attempt) {
             const std::string name = "." + target.filename().string() + ".tmp" + std::to_string(::getpid()) + "-" +
-                                     std::to_string(counter.fetch_add(1)) + "-" + std::to_string((salt + 7919u * static_cast<unsigned>(attempt)) & 0xFFFFFF);
+                                     std::to_string(counter.fetch_add(1)) + "-" +
+                                     std::to_string((salt + 7919u * static_cast<unsigned>(attempt)) & 0xFFFFFF);
             const std::string temp = (dir / name).string();
             fd_ = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
             if (fd_ >= 0) {
                 tempPath_ = temp;
             } else {
                 lastErr = errno;
-                if (lastErr != EEXIST) break;
+                if (lastErr != EEXIST)
+                    break;
             }
         }
         if (fd_ < 0) {
@@ -88,13 +93,15 @@ public:
             return false;
         }
         std::u16string wide;
-        if (!CheckSheetName(name, wide, error)) return false;
+        if (!CheckSheetName(name, wide, error))
+            return false;
         if (columns.size() > xls::kMaxColumns) {
             error = "sheet \"" + name + "\" has more than 256 columns";
             return false;
         }
         std::vector<std::u16string> header;
-        if (!ConvertCells(columns, name, 1, header, error)) return false;
+        if (!ConvertCells(columns, name, 1, header, error))
+            return false;
         book_.AddSheet(wide);
         book_.AddRow(header);
         names_.push_back(std::move(wide));
@@ -117,7 +124,8 @@ public:
             return false;
         }
         std::vector<std::u16string> row;
-        if (!ConvertCells(cells, sheetName_, book_.LastSheetRows() + 1, row, error)) return false;
+        if (!ConvertCells(cells, sheetName_, book_.LastSheetRows() + 1, row, error))
+            return false;
         book_.AddRow(row);
         return true;
     }
@@ -129,7 +137,8 @@ public:
             return false;
         }
         // A spreadsheet program opens no workbook without a sheet: give an empty one its first sheet.
-        if (book_.SheetCount() == 0) book_.AddSheet(u"Sheet1");
+        if (book_.SheetCount() == 0)
+            book_.AddSheet(u"Sheet1");
         const std::vector<std::uint8_t> stream = book_.BuildStream(xls::kMiniStreamCutoff);
         book_ = xls::Biff8Workbook();
 
@@ -138,7 +147,8 @@ public:
             while (size > 0) {
                 const ssize_t n = ::write(fd_, data, size);
                 if (n < 0) {
-                    if (errno == EINTR) continue;
+                    if (errno == EINTR)
+                        continue;
                     writeErr = errno;
                     return false;
                 }
@@ -248,8 +258,8 @@ private:
     xls::Biff8Workbook book_;
 };
 
-}  // namespace
+} // namespace
 
 std::unique_ptr<IWorkbookWriter> CreateXlsWriter() { return std::make_unique<XlsWriter>(); }
 
-}  // namespace trelis
+} // namespace trelis

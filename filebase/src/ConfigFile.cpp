@@ -20,9 +20,9 @@ enErrorMessage CConfigFile::Open(const std::string& path)
     if (zero)
         m_type.assign(buffer, static_cast<const char*>(zero) - buffer);
     else if (head == TYPE_BUFFER)
-        m_type.assign(buffer, TYPE_BUFFER - 1);  // no 0 byte in the buffer: the text is cut at 127 bytes
+        m_type.assign(buffer, TYPE_BUFFER - 1); // no 0 byte in the buffer: the text is cut at 127 bytes
     else
-        m_type.clear();  // not even a complete type text yet
+        m_type.clear(); // not even a complete type text yet
     return ERR_OK;
 }
 
@@ -38,7 +38,7 @@ static std::string CutType(const std::string& text)
     if (type.size() > static_cast<size_t>(CConfigFile::TYPE_BUFFER - 1)) {
         size_t cut = CConfigFile::TYPE_BUFFER - 1;
         while (cut > 0 && (static_cast<unsigned char>(type[cut]) & 0xC0) == 0x80)
-            --cut;  // never split a UTF-8 sequence
+            --cut; // never split a UTF-8 sequence
         type.resize(cut);
     }
     return type;
@@ -132,8 +132,8 @@ unsigned short CConfigFile::GetConfig(int block, int index)
 {
     if (!IsOpen())
         return 0xFFFF;
-    const int64_t offset = static_cast<int64_t>(m_type.size()) + 1 +
-                           2 * (static_cast<int64_t>(BLOCK_VALUES) * block + index);
+    const int64_t offset =
+        static_cast<int64_t>(m_type.size()) + 1 + 2 * (static_cast<int64_t>(BLOCK_VALUES) * block + index);
     if (offset + 2 > GetFileLength())
         return 0xFFFF;
     if (offset < 0)

@@ -19,7 +19,7 @@ int CacheKey(int kind, int month, int day) { return kind << 16 | month << 8 | da
 const int ROLL_ORDER[] = {CConverterFile::KIND_FAULT, CConverterFile::KIND_STATE, CConverterFile::KIND_LOG,
                           CConverterFile::KIND_ALARM_HANDLE};
 
-}  // namespace
+} // namespace
 
 CConverterFile::CConverterFile(KXTodayFunc today) : m_today(std::move(today))
 {
@@ -41,14 +41,10 @@ void CConverterFile::ModifyInfo(const tagConverterInfo* drive)
 const char* CConverterFile::KindName(int kind)
 {
     switch (kind) {
-    case KIND_STATE:
-        return "state";
-    case KIND_FAULT:
-        return "fault";
-    case KIND_LOG:
-        return "log";
-    default:
-        return "alarmhandle";
+    case KIND_STATE: return "state";
+    case KIND_FAULT: return "fault";
+    case KIND_LOG: return "log";
+    default: return "alarmhandle";
     }
 }
 
@@ -62,16 +58,11 @@ std::string CConverterFile::DayPath(int kind, int month, int day) const
 CDataFile* CConverterFile::Today(int kind)
 {
     switch (kind) {
-    case KIND_STATE:
-        return &m_state;
-    case KIND_FAULT:
-        return &m_fault;
-    case KIND_LOG:
-        return &m_log;
-    case KIND_ALARM_HANDLE:
-        return &m_alarm;
-    default:
-        return nullptr;
+    case KIND_STATE: return &m_state;
+    case KIND_FAULT: return &m_fault;
+    case KIND_LOG: return &m_log;
+    case KIND_ALARM_HANDLE: return &m_alarm;
+    default: return nullptr;
     }
 }
 
@@ -87,7 +78,7 @@ bool CConverterFile::IsStale(const std::string& path, int month, int day) const
     if (month > now.month || (month == now.month && day > now.day))
         --year;
     while (!KXIsValidDate({year, month, day}) && year > now.year - 8)
-        --year;  // 29 February: the last leap year
+        --year; // 29 February: the last leap year
     if (!KXIsValidDate({year, month, day}))
         return false;
     return static_cast<int64_t>(st.st_mtime) < KXLocalMidnight({year, month, day});
@@ -100,7 +91,7 @@ bool CConverterFile::HoldsOlderRecords(int kind, const tagKXDate& date) const
     struct stat st {};
     if (lstat(DayPath(kind, date.month, date.day).c_str(), &st) != 0 || !S_ISREG(st.st_mode) ||
         st.st_size <= 2 * CFileBase::MAGIC_SIZE)
-        return false;  // nothing to empty
+        return false; // nothing to empty
     // Written after the date: the records are of a later occurrence of this month and day (a walk
     // over more than a year passes the same month and day twice), not left from an earlier year.
     return static_cast<int64_t>(st.st_mtime) < KXLocalMidnight(date);
@@ -230,7 +221,7 @@ void CConverterFile::CheckTime()
         if (!m_bPending[kind])
             continue;
         if (!OpenTodayFile(kind, false))
-            return;  // tried again at the next call
+            return; // tried again at the next call
         m_bPending[kind] = false;
     }
 }
@@ -257,7 +248,7 @@ bool CConverterFile::AddAlarmHandle(const tagValueInfo& record)
 {
     CheckTime();
     if (!HasAlarmHandle())
-        return m_alarm.AddTip(record, true, false);  // this model keeps no alarm-handling file
+        return m_alarm.AddTip(record, true, false); // this model keeps no alarm-handling file
     return m_alarm.AddTip(record, true, true);
 }
 
@@ -406,8 +397,7 @@ bool CConverterFile::SaveAs(const std::string& targetFolder)
             for (int kind : {KIND_FAULT, KIND_LOG, KIND_STATE, KIND_ALARM_HANDLE}) {
                 if (kind == KIND_ALARM_HANDLE && !HasAlarmHandle())
                     continue;
-                const std::string copy =
-                    monthFolder + "/" + KindName(kind) + "_" + std::to_string(day) + ".kxdb";
+                const std::string copy = monthFolder + "/" + KindName(kind) + "_" + std::to_string(day) + ".kxdb";
                 if (month == m_nMonth && day == m_nDay && Today(kind)->IsOpen()) {
                     ok = (Today(kind)->SaveAs(copy) == ERR_OK) && ok;
                     continue;

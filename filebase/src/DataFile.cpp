@@ -76,9 +76,9 @@ bool CDataFile::DecodeTips(std::string_view payload, CValueInfoList& out)
             return false;
         for (int i = 0; i < valCount; ++i) {
             const unsigned char* b = reinterpret_cast<const unsigned char*>(payload.data() + pos);
-            record->nValue[i] = static_cast<int32_t>(static_cast<uint32_t>(b[0]) | static_cast<uint32_t>(b[1]) << 8 |
-                                                     static_cast<uint32_t>(b[2]) << 16 |
-                                                     static_cast<uint32_t>(b[3]) << 24);
+            record->nValue[i] =
+                static_cast<int32_t>(static_cast<uint32_t>(b[0]) | static_cast<uint32_t>(b[1]) << 8 |
+                                     static_cast<uint32_t>(b[2]) << 16 | static_cast<uint32_t>(b[3]) << 24);
             pos += 4;
         }
         parsed.push_back(std::move(record));
@@ -184,14 +184,14 @@ bool CDataFile::AddTip(const tagValueInfo& record, bool unique, bool write)
         copy->strText[i] = record.strText[i];
     memcpy(copy->nValue, record.nValue, sizeof(int32_t) * static_cast<size_t>(record.nValCount));
     if (m_bHandedOut)
-        m_bIndexStale = true;  // not kept up while Find walks
+        m_bIndexStale = true; // not kept up while Find walks
     else if (!m_bIndexStale)
         m_index.emplace(HashTip(*copy), static_cast<uint32_t>(m_list.size()));
     m_list.push_back(std::move(copy));
     if (!write)
         return true;
     if (!m_file.IsOpen())
-        return false;  // kept in memory, but nothing reached the file
+        return false; // kept in memory, but nothing reached the file
     std::string bytes;
     EncodeTip(record, bytes);
     return m_file.WriteBaseFile(bytes.data(), m_file.GetFileLength(), static_cast<int>(bytes.size())) == ERR_OK;
@@ -255,6 +255,6 @@ bool CDataFile::ClearFile()
     m_list.clear();
     m_index.clear();
     m_bIndexStale = false;
-    m_bHandedOut = false;  // what was handed out is gone
+    m_bHandedOut = false; // what was handed out is gone
     return true;
 }

@@ -29,7 +29,7 @@ std::vector<char> Framed(const char* payload, size_t length, bool complement)
     return bytes;
 }
 
-}  // namespace
+} // namespace
 
 CFileBase::CFileBase() = default;
 
@@ -133,7 +133,7 @@ enErrorMessage CFileBase::WriteBaseFile(const char* buffer, int offset, int leng
     if (buffer == nullptr || offset < 0 || length < 0)
         return ERR_PARAMETER;
     if (offset > m_nLength)
-        offset = m_nLength;  // no gap is ever created
+        offset = m_nLength; // no gap is ever created
     if (static_cast<int64_t>(offset) + length > INT_MAX - 2 * MAGIC_SIZE)
         return ERR_PARAMETER;
     if (length == 0)
@@ -231,12 +231,9 @@ enErrorMessage CFileBase::SaveAs(const std::string& path)
     if (path.empty() || kxfb::SameFileFd(m_fd, path))
         return ERR_PARAMETER;
     switch (kxfb::CopyFdAtomic(m_fd, static_cast<size_t>(m_nLength) + 2 * MAGIC_SIZE, path)) {
-    case kxfb::CopyResult::Ok:
-        return ERR_OK;
-    case kxfb::CopyResult::ReadFailed:
-        return ERR_IO;
-    case kxfb::CopyResult::WriteFailed:
-        break;
+    case kxfb::CopyResult::Ok: return ERR_OK;
+    case kxfb::CopyResult::ReadFailed: return ERR_IO;
+    case kxfb::CopyResult::WriteFailed: break;
     }
     return ERR_CREATE;
 }

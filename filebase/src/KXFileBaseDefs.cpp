@@ -11,12 +11,12 @@
 namespace {
 std::atomic<KXPwriteFunc> g_pwrite{nullptr};
 std::atomic<KXSyncFunc> g_sync{nullptr};
-}
+} // namespace
 
 namespace kxfb {
 KXPwriteFunc CurrentPwrite() { return g_pwrite.load(); }
 KXSyncFunc CurrentSync() { return g_sync.load(); }
-}
+} // namespace kxfb
 
 void KXSetPwriteForTest(KXPwriteFunc func) { g_pwrite.store(func); }
 
@@ -35,10 +35,7 @@ int KXPackDate(const tagKXDate& date)
     return ((date.year - 1900) << 16) | ((date.month & 0xFF) << 8) | (date.day & 0xFF);
 }
 
-tagKXDate KXUnpackDate(int packed)
-{
-    return tagKXDate{(packed >> 16) + 1900, (packed >> 8) & 0xFF, packed & 0xFF};
-}
+tagKXDate KXUnpackDate(int packed) { return tagKXDate{(packed >> 16) + 1900, (packed >> 8) & 0xFF, packed & 0xFF}; }
 
 static bool IsLeap(int year) { return (year % 4 == 0 && year % 100 != 0) || year % 400 == 0; }
 
@@ -90,10 +87,7 @@ int64_t KXLocalMidnight(const tagKXDate& date)
     return static_cast<int64_t>(mktime(&local));
 }
 
-int KXUtf16Length(std::string_view utf8)
-{
-    return static_cast<int>(kivora::text::Utf16Length(utf8));
-}
+int KXUtf16Length(std::string_view utf8) { return static_cast<int>(kivora::text::Utf16Length(utf8)); }
 
 bool KXIsValidName(std::string_view name)
 {

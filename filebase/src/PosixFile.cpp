@@ -39,7 +39,7 @@ bool WriteAll(int fd, const void* data, size_t size, int64_t offset)
         size -= static_cast<size_t>(n);
         offset += n;
         if (hook)
-            return size == 0;  // an injected short write is final, as a crash would be
+            return size == 0; // an injected short write is final, as a crash would be
     }
     return true;
 }
@@ -156,7 +156,7 @@ CopyResult CopyFdAtomic(int in, std::size_t length, const std::string& target)
     if (ok) {
         fchmod(out, st.st_mode & 07777);
         const struct timespec times[2] = {st.st_atim, st.st_mtim};
-        futimens(out, times);  // day files are judged by their age: a copy keeps it
+        futimens(out, times); // day files are judged by their age: a copy keeps it
     }
     close(out);
     if (ok && rename(temp.c_str(), target.c_str()) != 0)
@@ -185,7 +185,8 @@ bool CopyFileAtomic(const std::string& source, const std::string& target)
 
 bool SameFile(const std::string& a, const std::string& b)
 {
-    struct stat sa {}, sb {};
+    struct stat sa {
+    }, sb{};
     if (stat(a.c_str(), &sa) != 0 || stat(b.c_str(), &sb) != 0)
         return false;
     return sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
@@ -193,7 +194,8 @@ bool SameFile(const std::string& a, const std::string& b)
 
 bool SameFileFd(int fd, const std::string& path)
 {
-    struct stat sa {}, sb {};
+    struct stat sa {
+    }, sb{};
     if (fstat(fd, &sa) != 0 || stat(path.c_str(), &sb) != 0)
         return false;
     return sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
@@ -247,7 +249,7 @@ static void DeleteContentsAt(int dirFd)
                 DeleteContentsAt(sub);
             unlinkat(fd, name.c_str(), AT_REMOVEDIR);
         } else {
-            unlinkat(fd, name.c_str(), 0);  // files and links alike; a link's target is untouched
+            unlinkat(fd, name.c_str(), 0); // files and links alike; a link's target is untouched
         }
     }
     closedir(dir);
@@ -308,7 +310,7 @@ std::string MoveAside(const std::string& path)
         // Never replaces an earlier damaged copy.
         const int placed = PlaceNoReplace(path, target);
         if (placed == 0) {
-            unlink(path.c_str());  // gone already when it was renamed
+            unlink(path.c_str()); // gone already when it was renamed
             SyncDir(DirName(path));
             return target;
         }
@@ -318,4 +320,4 @@ std::string MoveAside(const std::string& path)
     return std::string();
 }
 
-}  // namespace kxfb
+} // namespace kxfb

@@ -47,4 +47,4 @@ int PlaceNoReplace(const std::string& from, const std::string& to);
 // returns the new name, or "" when it could not be moved.
 std::string MoveAside(const std::string& path);
 
-}  // namespace kxfb
+} // namespace kxfb

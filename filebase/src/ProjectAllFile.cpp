@@ -117,7 +117,7 @@ enErrorMessage CProjectAllFile::AddConverter(const tagConverterInfo* drive)
         return ERR_ADD_CONVERTER;
     for (int i = 0; i < m_info.nCount; ++i) {
         if (m_info.pConverter[i] && m_info.pConverter[i]->strName == drive->strName)
-            return ERR_ADD_CONVERTER;  // in the header from an add whose folder failed to open
+            return ERR_ADD_CONVERTER; // in the header from an add whose folder failed to open
     }
     DelAllConverterFile(drive->strName);
     const int count = m_info.nCount;

@@ -15,7 +15,8 @@ const std::string_view SEP_FIELD = "/^/";
 int32_t ParseInt(std::string_view s)
 {
     size_t i = 0;
-    while (i < s.size() && (s[i] == ' ' || s[i] == '\t' || s[i] == '\n' || s[i] == '\r' || s[i] == '\v' || s[i] == '\f'))
+    while (i < s.size() &&
+           (s[i] == ' ' || s[i] == '\t' || s[i] == '\n' || s[i] == '\r' || s[i] == '\v' || s[i] == '\f'))
         ++i;
     bool negative = false;
     if (i < s.size() && (s[i] == '+' || s[i] == '-'))
@@ -50,7 +51,7 @@ bool SplitFields(std::string_view text, std::string_view sep, size_t& pos, std::
     return true;
 }
 
-}  // namespace
+} // namespace
 
 CProjectFile::CProjectFile(KXTodayFunc today) : m_today(std::move(today)) {}
 
@@ -119,7 +120,7 @@ bool CProjectFile::InitOneConverter(std::string_view segment, tagConverterInfo& 
 {
     if (segment.size() < 3)
         return false;
-    size_t pos = 3;  // the leading "/^/"
+    size_t pos = 3; // the leading "/^/"
     std::string_view fields[13];
     if (!SplitFields(segment, SEP_FIELD, pos, fields))
         return false;
@@ -150,17 +151,17 @@ int CProjectFile::InitAllConverter(std::string_view part)
 {
     if (part.size() < 3)
         return 0;
-    std::string_view rest = part.substr(3);  // the leading "/&/"
+    std::string_view rest = part.substr(3); // the leading "/&/"
     size_t start = 0;
     int stored = 0;
     while (start < rest.size()) {
-        size_t end = rest.find(SEP_DRIVE, start + 1);  // a record is at least one byte long
+        size_t end = rest.find(SEP_DRIVE, start + 1); // a record is at least one byte long
         if (end == std::string_view::npos)
             end = rest.size();
         tagConverterInfo d;
         if (InitOneConverter(rest.substr(start, end - start), d)) {
             if (stored >= MAX_CONVERTER)
-                return -1;  // more drives than a project holds: refuse rather than drop
+                return -1; // more drives than a project holds: refuse rather than drop
             m_info.pConverter[stored++] = new tagConverterInfo(std::move(d));
         }
         start = end + SEP_DRIVE.size();
@@ -173,7 +174,7 @@ bool CProjectFile::InitFileData(const std::string& payload)
     const std::string_view text = payload;
     if (text.size() < 3)
         return false;
-    size_t pos = 3;  // the leading "/*/", not compared
+    size_t pos = 3; // the leading "/*/", not compared
     std::string_view head[4];
     if (!SplitFields(text, SEP_HEAD, pos, head))
         return false;
@@ -191,7 +192,7 @@ bool CProjectFile::InitFileData(const std::string& payload)
     // damaged file: opening it as an empty project would drop them at the next save.
     if (count == 0 && part.size() > SEP_DRIVE.size())
         return false;
-    m_info.nCount = count;  // the records found, not the number written in the header
+    m_info.nCount = count; // the records found, not the number written in the header
     return true;
 }
 

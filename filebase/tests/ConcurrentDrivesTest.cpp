@@ -34,7 +34,7 @@ TEST_F(ConcurrentDrivesTest, DrivesOnTheirOwnThreadsShareNothing)
             if (i == 100)
                 today = {2024, 3, 14};
         }
-        EXPECT_EQ(file.GetStateCount(), 98);  // day 14: adds 101..199, one deleted at 150
+        EXPECT_EQ(file.GetStateCount(), 98); // day 14: adds 101..199, one deleted at 150
     };
     std::thread a(work, "A", 0);
     std::thread b(work, "B", 100000);
@@ -42,4 +42,4 @@ TEST_F(ConcurrentDrivesTest, DrivesOnTheirOwnThreadsShareNothing)
     b.join();
 }
 
-}  // namespace
+} // namespace

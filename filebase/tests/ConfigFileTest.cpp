@@ -45,7 +45,7 @@ TEST_F(ConfigFileTest, FullFileHasTypeAndHundredBlocks)
     EXPECT_EQ(file.GetConfig(0, 0), 0);
     EXPECT_EQ(file.GetConfig(42, 7), 4207);
     unsigned short v[100] = {};
-    file.getConfig(99, v);  // the block that ends exactly at the payload end
+    file.getConfig(99, v); // the block that ends exactly at the payload end
     EXPECT_EQ(v[0], 9900);
     EXPECT_EQ(v[99], 9999);
     unsigned short untouched[100];
@@ -54,7 +54,7 @@ TEST_F(ConfigFileTest, FullFileHasTypeAndHundredBlocks)
     EXPECT_EQ(untouched[0], 7);
     file.getConfig(-1, untouched);
     EXPECT_EQ(untouched[0], 7);
-    EXPECT_EQ(file.GetConfig(-1, 0), 0);  // negative offset
+    EXPECT_EQ(file.GetConfig(-1, 0), 0); // negative offset
 
     const Bytes payload = PayloadOf(ReadBytes(Path("config.kxdb")));
     ASSERT_EQ(payload.size(), static_cast<size_t>(L + 20001));
@@ -104,7 +104,7 @@ TEST_F(ConfigFileTest, SavingAFarBlockFillsTheGapAndLandsAtItsOwnOffset)
     ASSERT_TRUE(file.SaveConfig(v, 5));
     EXPECT_EQ(file.GetConfigSize(), 11 + 1 + 6 * 200);
     EXPECT_EQ(file.GetConfig(5, 3), 503);
-    EXPECT_EQ(file.GetConfig(3, 0), 0xFFFF);  // filled: nothing read for group 3 yet
+    EXPECT_EQ(file.GetConfig(3, 0), 0xFFFF); // filled: nothing read for group 3 yet
     EXPECT_EQ(file.GetConfig(4, 99), 0xFFFF);
     EXPECT_EQ(file.GetConfig(2, 99), 299);
 }
@@ -142,7 +142,7 @@ TEST_F(ConfigFileTest, LongTypeIsCutAtACharacterBoundary)
 {
     ASSERT_EQ(file.Open(Path("config.kxdb")), ERR_OK);
     std::string type(126, 'x');
-    type += "温";  // three bytes: would end at byte 129
+    type += "温"; // three bytes: would end at byte 129
     ASSERT_TRUE(file.SetConfigType(type));
     EXPECT_EQ(file.GetConfigType(), std::string(126, 'x'));
 }
@@ -166,12 +166,12 @@ TEST_F(ConfigFileTest, SaveAsCopiesTheFile)
     EXPECT_EQ(copy.GetConfig(1, 50), 150);
 }
 
-}  // namespace
+} // namespace
 
 namespace {
 int g_configSyncs = 0;
 int CountConfigSync(int) { return ++g_configSyncs, 0; }
-}  // namespace
+} // namespace
 
 TEST_F(ConfigFileTest, ManyBlocksAtOnceAreTheSameBytesInOneFlush)
 {

@@ -69,7 +69,7 @@ TEST_F(ConverterFileTest, OpeningANewDriveCreatesItsFolderAndEmptyFiles)
     const tagConverterInfo d = Drive("VQ7400");
     ASSERT_EQ(file.Open(m_dir, &d), ERR_OK);
     for (const char* name : {"config.kxdb", "runtime.kxdb", "mark.kxdb", "modify.kxdb", "3/fault_13.kxdb",
-                                     "3/state_13.kxdb", "3/log_13.kxdb", "3/alarmhandle_13.kxdb"})
+                             "3/state_13.kxdb", "3/log_13.kxdb", "3/alarmhandle_13.kxdb"})
         EXPECT_EQ(ReadBytes(DriveDir() + "/" + name).size(), 32u) << name;
     EXPECT_EQ(file.GetConfigSize(), 0);
     EXPECT_EQ(file.GetConfigType(), "");
@@ -140,10 +140,10 @@ TEST_F(ConverterFileTest, ClockSetBackOverMidnightKeepsTheDay)
     ASSERT_EQ(file.Open(m_dir, &d), ERR_OK);
     ASSERT_TRUE(file.AddState(Rec(1)));
     ASSERT_TRUE(file.AddState(Rec(2)));
-    SetModifiedDate(Day("state", 3, 13), 2024, 3, 13);  // written today, as the clock says
+    SetModifiedDate(Day("state", 3, 13), 2024, 3, 13); // written today, as the clock says
     today = {2024, 3, 14};
     ASSERT_TRUE(file.AddState(Rec(3)));
-    today = {2024, 3, 13};  // a time correction steps back over midnight
+    today = {2024, 3, 13}; // a time correction steps back over midnight
     ASSERT_TRUE(file.AddState(Rec(4)));
     EXPECT_EQ(file.GetStateCount(), 3);
     file.Close();
@@ -170,7 +170,7 @@ TEST_F(ConverterFileTest, FailedRollOverIsReportedAndRetried)
     WriteBytes(DriveDir() + "/4", FromText("a file where the month folder belongs"));
     today = {2024, 4, 1};
     EXPECT_FALSE(file.AddFault(Rec(1)));
-    EXPECT_EQ(file.GetFaultCount(), 1);  // kept in memory
+    EXPECT_EQ(file.GetFaultCount(), 1); // kept in memory
     std::filesystem::remove(DriveDir() + "/4");
     EXPECT_TRUE(file.AddFault(Rec(2)));
     EXPECT_EQ(file.GetFaultCount(), 2);
@@ -201,7 +201,7 @@ TEST_F(ConverterFileTest, CacheIsARingOfTwentySlots)
     CValueInfoList* first = file.GetStateByTime(1, 1);
     ASSERT_NE(first, nullptr);
     EXPECT_EQ(first->size(), 2u);
-    EXPECT_EQ(file.GetStateByTime(1, 1), first);  // a hit: no reopen
+    EXPECT_EQ(file.GetStateByTime(1, 1), first); // a hit: no reopen
     std::vector<CValueInfoList*> lists{first};
     for (int day = 2; day <= 20; ++day)
         lists.push_back(file.GetStateByTime(1, day));
@@ -275,7 +275,7 @@ TEST_F(ConverterFileTest, DamagedFilesAreMovedAsideAndTheDriveOpens)
 {
     std::filesystem::create_directories(DriveDir() + "/3");
     Bytes torn = StoredRecords({1, 2});
-    torn.resize(torn.size() - 5);  // a torn append: trailing magic cut
+    torn.resize(torn.size() - 5); // a torn append: trailing magic cut
     WriteBytes(Day("fault", 3, 13), torn);
     Bytes badRecord = Stored(Hex("02 01 61"));
     WriteBytes(DriveDir() + "/mark.kxdb", badRecord);
@@ -300,11 +300,11 @@ TEST_F(ConverterFileTest, DamagedFilesAreMovedAsideAndTheDriveOpens)
 
 TEST_F(ConverterFileTest, DayFilesFromAnEarlierYearAreEmptiedBeforeUse)
 {
-    PutDay("fault", 3, 13, {1}, {2023, 3, 13});    // today's date, last year
-    PutDay("state", 3, 13, {1}, {2024, 3, 13});    // today's, written today
-    PutDay("fault", 3, 10, {1}, {2024, 3, 10});    // a few days ago
-    PutDay("state", 3, 10, {1}, {2023, 3, 10});    // the same day a year earlier
-    PutDay("fault", 12, 31, {1}, {2023, 12, 31});  // the most recent 31 December
+    PutDay("fault", 3, 13, {1}, {2023, 3, 13});   // today's date, last year
+    PutDay("state", 3, 13, {1}, {2024, 3, 13});   // today's, written today
+    PutDay("fault", 3, 10, {1}, {2024, 3, 10});   // a few days ago
+    PutDay("state", 3, 10, {1}, {2023, 3, 10});   // the same day a year earlier
+    PutDay("fault", 12, 31, {1}, {2023, 12, 31}); // the most recent 31 December
     PutDay("state", 12, 31, {1}, {2022, 12, 31});
     PutDay("fault", 2, 29, {1}, {2024, 2, 29});
     PutDay("state", 2, 29, {1}, {2020, 2, 29});
@@ -342,8 +342,8 @@ TEST_F(ConverterFileTest, ViewingAPastDayLeftFromAnEarlierYearLeavesItsFileAsItI
         SCOPED_TRACE(c.kind);
         std::filesystem::remove_all(DriveDir());
         today = {2024, 3, 13};
-        PutDay(c.kind, 3, 14, {1, 2}, {2022, 3, 14});  // tomorrow's date, two years ago
-        PutDay(c.kind, 2, 1, {3}, {2023, 2, 1});       // a past day, a year before its last occurrence
+        PutDay(c.kind, 3, 14, {1, 2}, {2022, 3, 14}); // tomorrow's date, two years ago
+        PutDay(c.kind, 2, 1, {3}, {2023, 2, 1});      // a past day, a year before its last occurrence
         const Bytes tomorrow = ReadBytes(Day(c.kind, 3, 14));
         const Bytes past = ReadBytes(Day(c.kind, 2, 1));
         const auto tomorrowAge = std::filesystem::last_write_time(Day(c.kind, 3, 14));
@@ -351,7 +351,7 @@ TEST_F(ConverterFileTest, ViewingAPastDayLeftFromAnEarlierYearLeavesItsFileAsItI
         CConverterFile file(clock);
         const tagConverterInfo d = Drive("VQ7400");
         ASSERT_EQ(file.Open(m_dir, &d), ERR_OK);
-        for (int pass = 0; pass < 2; ++pass) {  // opened into the cache, then a cache hit
+        for (int pass = 0; pass < 2; ++pass) { // opened into the cache, then a cache hit
             CValueInfoList* list = (file.*c.byTime)(3, 14);
             ASSERT_NE(list, nullptr);
             EXPECT_TRUE(list->empty());
@@ -382,8 +382,8 @@ TEST_F(ConverterFileTest, ViewingAPastDayLeftFromAnEarlierYearLeavesItsFileAsItI
 
 TEST_F(ConverterFileTest, SaveAsCopiesTheWholeFolder)
 {
-    PutDay("fault", 1, 5, {1, 2}, {2024, 1, 5});   // held in the cache
-    PutDay("state", 6, 30, {3}, {2023, 6, 30});    // never opened
+    PutDay("fault", 1, 5, {1, 2}, {2024, 1, 5}); // held in the cache
+    PutDay("state", 6, 30, {3}, {2023, 6, 30});  // never opened
     CConverterFile file(clock);
     const tagConverterInfo d = Drive("VQ7400");
     ASSERT_EQ(file.Open(m_dir, &d), ERR_OK);
@@ -412,17 +412,21 @@ TEST_F(ConverterFileTest, SaveAsCopiesTheWholeFolder)
 // parts are still copied. Each case puts something in the way of one part of the target.
 TEST_F(ConverterFileTest, SaveAsReportsAPartThatCouldNotBeCopied)
 {
-    PutDay("fault", 1, 5, {1, 2}, {2024, 1, 5});  // held in the cache
-    PutDay("state", 6, 30, {3}, {2023, 6, 30});   // never opened
+    PutDay("fault", 1, 5, {1, 2}, {2024, 1, 5}); // held in the cache
+    PutDay("state", 6, 30, {3}, {2023, 6, 30});  // never opened
     struct Case {
         const char* blocked;
-        bool asFolder;  // a folder where a file goes, else a plain file where a folder goes
+        bool asFolder; // a folder where a file goes, else a plain file where a folder goes
     };
     const Case cases[] = {
-        {"Drive1", false},                 {"Drive1/5", false},
-        {"Drive1/config.kxdb", true},      {"Drive1/runtime.kxdb", true},
-        {"Drive1/mark.kxdb", true},        {"Drive1/modify.kxdb", true},
-        {"Drive1/3/fault_13.kxdb", true},  {"Drive1/1/fault_5.kxdb", true},
+        {"Drive1", false},
+        {"Drive1/5", false},
+        {"Drive1/config.kxdb", true},
+        {"Drive1/runtime.kxdb", true},
+        {"Drive1/mark.kxdb", true},
+        {"Drive1/modify.kxdb", true},
+        {"Drive1/3/fault_13.kxdb", true},
+        {"Drive1/1/fault_5.kxdb", true},
         {"Drive1/6/state_30.kxdb", true},
     };
     int n = 0;
@@ -455,7 +459,7 @@ TEST_F(ConverterFileTest, SaveAsReportsAPartThatCouldNotBeCopied)
     ASSERT_EQ(file.Open(m_dir, &d), ERR_OK);
     std::filesystem::create_directories(Path("clean"));
     EXPECT_TRUE(file.SaveAs(Path("clean")));
-    EXPECT_FALSE(file.SaveAs(Path("missing")));  // the target folder itself is not made
+    EXPECT_FALSE(file.SaveAs(Path("missing"))); // the target folder itself is not made
     EXPECT_FALSE(file.SaveAs(""));
     CConverterFile closed(clock);
     EXPECT_FALSE(closed.SaveAs(Path("closed")));
@@ -465,7 +469,7 @@ TEST_F(ConverterFileTest, SaveAsReportsAPartThatCouldNotBeCopied)
 // drive name) replaces none of the files that drive holds; it keeps writing into them.
 TEST_F(ConverterFileTest, SaveAsLeavesTheFilesAnOpenDriveHoldsAsTheyAre)
 {
-    PutDay("fault", 1, 5, {1, 2}, {2024, 1, 5});  // copied from the closed file
+    PutDay("fault", 1, 5, {1, 2}, {2024, 1, 5}); // copied from the closed file
     CConverterFile source(clock);
     const tagConverterInfo d = Drive("VQ7400");
     ASSERT_EQ(source.Open(m_dir, &d), ERR_OK);
@@ -474,7 +478,7 @@ TEST_F(ConverterFileTest, SaveAsLeavesTheFilesAnOpenDriveHoldsAsTheyAre)
     std::filesystem::create_directories(Path("other"));
     CConverterFile holder(clock);
     ASSERT_EQ(holder.Open(Path("other"), &d), ERR_OK);
-    ASSERT_NE(holder.GetFaultByTime(1, 5), nullptr);  // held in its cache
+    ASSERT_NE(holder.GetFaultByTime(1, 5), nullptr); // held in its cache
     ASSERT_TRUE(holder.AddFault(Rec(9)));
     ASSERT_TRUE(holder.AddMark(Rec(8)));
     EXPECT_FALSE(source.SaveAs(Path("other")));
@@ -515,4 +519,4 @@ TEST_F(ConverterFileTest, RefusesANameThatIsNoFolderName)
     EXPECT_EQ(file.Open("", &d), ERR_PARAMETER);
 }
 
-}  // namespace
+} // namespace

@@ -76,7 +76,7 @@ std::string GoldenRecords()
     a.nStrCount = 2;
     a.nValCount = 3;
     a.strText[0] = "Fault 12";
-    a.strText[1] = "\xE8\xBF\x87\xE6\xB5\x81";  // UTF-8 text
+    a.strText[1] = "\xE8\xBF\x87\xE6\xB5\x81"; // UTF-8 text
     a.nValue[0] = 1;
     a.nValue[1] = -2;
     a.nValue[2] = 0x7FFFFFFF;
@@ -99,7 +99,8 @@ TEST_F(DamagedFileTest, RecordPayloadMutants)
     const Bytes goldenBytes(golden.begin(), golden.end());
     const std::string path = Path("r.kxdb");
     int opened = 0;
-    for (const auto& m : mutate::Mutants(goldenBytes, 2002, 1500, {LengthField{0, 1, false}, LengthField{1, 1, false}})) {
+    for (const auto& m :
+         mutate::Mutants(goldenBytes, 2002, 1500, {LengthField{0, 1, false}, LengthField{1, 1, false}})) {
         SCOPED_TRACE(m.what);
         const Bytes stored = Stored(m.bytes);
         Rewrite(path, stored);
@@ -166,7 +167,8 @@ TEST_F(DamagedFileTest, DriveFolderKeepsADamagedRecordFileAside)
         CConverterFile folder(today);
         ASSERT_EQ(folder.Open(project, &drive), ERR_OK);
         CValueInfoList decoded;
-        const bool valid = CDataFile::DecodeTips(std::string_view(reinterpret_cast<const char*>(m.bytes.data()), m.bytes.size()), decoded);
+        const bool valid = CDataFile::DecodeTips(
+            std::string_view(reinterpret_cast<const char*>(m.bytes.data()), m.bytes.size()), decoded);
         if (valid) {
             EXPECT_TRUE(folder.GetDamagedFiles().empty());
             EXPECT_EQ(folder.GetMarkCount(), static_cast<int>(decoded.size()));
@@ -255,8 +257,8 @@ bool SameDrives(const tagProjectSaveInfo& a, const tagProjectSaveInfo& b)
         const tagConverterInfo& y = *b.pConverter[i];
         if (x.strModel != y.strModel || x.strVersion != y.strVersion || x.strName != y.strName ||
             x.nCommType != y.nCommType || x.dwIP != y.dwIP || x.nDataPort != y.nDataPort ||
-            x.nOsciPort != y.nOsciPort || x.nComPort != y.nComPort || x.nStation != y.nStation ||
-            x.nBaud != y.nBaud || x.nDataBits != y.nDataBits || x.nStopBits != y.nStopBits || x.cParity != y.cParity)
+            x.nOsciPort != y.nOsciPort || x.nComPort != y.nComPort || x.nStation != y.nStation || x.nBaud != y.nBaud ||
+            x.nDataBits != y.nDataBits || x.nStopBits != y.nStopBits || x.cParity != y.cParity)
             return false;
     }
     return true;
@@ -305,7 +307,8 @@ TEST_F(DamagedFileTest, ParityTheTextCannotHoldIsReadAsNotChosenAndTheDriveSurvi
     const std::string path = Path("Line1/Line1.kpj");
     for (const std::string parity : {"&n", "*x", "^", "\x01"}) {
         SCOPED_TRACE(parity);
-        const std::string drive = "/^/VQ7400/^/V1.0/^/Drive1/^/0/^/-1/^/-1/^/-1/^/3/^/1/^/19200/^/8/^/1/^/" + parity + "/^//&/";
+        const std::string drive =
+            "/^/VQ7400/^/V1.0/^/Drive1/^/0/^/-1/^/-1/^/-1/^/3/^/1/^/19200/^/8/^/1/^/" + parity + "/^//&/";
         Rewrite(path, Stored(FromText("/*/Line1/*/3/*/0/*/2/*//&/" + drive + kDrive2 + "/*/")));
         {
             CProjectFile project;
@@ -329,15 +332,24 @@ TEST_F(DamagedFileTest, ProjectNumbersAtTheirLimits)
         int32_t expected;
     };
     const Case cases[] = {
-        {"2147483647", INT32_MAX},   {"2147483648", INT32_MAX},     {"-2147483648", INT32_MIN},
-        {"-2147483649", INT32_MIN},  {"99999999999999999999", INT32_MAX}, {"-99999999999999999999", INT32_MIN},
-        {"", 0},                     {"-", 0},                      {"+", 0},
-        {"  -12abc", -12},           {"\xEF\xBC\x91", 0},           {"1e9", 1},
+        {"2147483647", INT32_MAX},
+        {"2147483648", INT32_MAX},
+        {"-2147483648", INT32_MIN},
+        {"-2147483649", INT32_MIN},
+        {"99999999999999999999", INT32_MAX},
+        {"-99999999999999999999", INT32_MIN},
+        {"", 0},
+        {"-", 0},
+        {"+", 0},
+        {"  -12abc", -12},
+        {"\xEF\xBC\x91", 0},
+        {"1e9", 1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.field);
         ProjectProbe project;
-        const std::string drive = "/^/M/^/V/^/D/^/0/^/" + std::string(c.field) + "/^/1/^/2/^/3/^/4/^/5/^/6/^/7/^/n/^//&/";
+        const std::string drive =
+            "/^/M/^/V/^/D/^/0/^/" + std::string(c.field) + "/^/1/^/2/^/3/^/4/^/5/^/6/^/7/^/n/^//&/";
         ASSERT_TRUE(project.InitFileData("/*/P/*/1/*/" + std::string(c.field) + "/*/1/*//&/" + drive + "/*/"));
         ASSERT_EQ(project.GetInfo().nCount, 1);
         EXPECT_EQ(project.GetInfo().nDate, c.expected);
@@ -372,4 +384,4 @@ TEST_F(DamagedFileTest, ProjectTextOfRandomBytes)
     }
 }
 
-}  // namespace
+} // namespace

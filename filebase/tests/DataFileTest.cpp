@@ -51,7 +51,7 @@ TEST_F(RecordFileTest, EncodesRecordsByteExactly)
     tagValueInfo empty;
     empty.nValCount = 0;
     EXPECT_EQ(AsBytes(Encoded(empty)), Hex("00 00"));
-    tagValueInfo fresh;  // a new record uses eight integers
+    tagValueInfo fresh; // a new record uses eight integers
     Bytes expected = Hex("08 00");
     expected.resize(2 + 32, 0);
     EXPECT_EQ(AsBytes(Encoded(fresh)), expected);
@@ -83,7 +83,7 @@ TEST_F(RecordFileTest, ExampleRecordSurvivesAWriteAndAReopen)
     EXPECT_EQ(r->nValCount, 2);
     EXPECT_EQ(r->nValue[0], 1);
     EXPECT_EQ(r->nValue[1], -1);
-    EXPECT_EQ(r->nValue[2], 0);  // integers beyond the stored ones are 0, not left from construction
+    EXPECT_EQ(r->nValue[2], 0); // integers beyond the stored ones are 0, not left from construction
     EXPECT_EQ(file.GetTip(1), nullptr);
     EXPECT_EQ(file.GetTip(-1), nullptr);
 }
@@ -133,13 +133,14 @@ Bytes ExampleThen(const Bytes& tail)
     return b;
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Payloads, RecordFormatTest,
-    ::testing::Values(BadPayload{"SingleHeaderByte", Hex("02")}, BadPayload{"EndsInsideString", Hex("02 01 61")},
-                      BadPayload{"EndsInsideIntegers", Hex("02 01 61 62 00 01 00 00 00 FF FF")},
-                      BadPayload{"SecondRecordTorn", ExampleThen(Hex("02 01 61"))},
-                      BadPayload{"IntegerCount61", Hex("3D 00")}, BadPayload{"StringCount61", Hex("00 3D")}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Payloads, RecordFormatTest,
+                         ::testing::Values(BadPayload{"SingleHeaderByte", Hex("02")},
+                                           BadPayload{"EndsInsideString", Hex("02 01 61")},
+                                           BadPayload{"EndsInsideIntegers", Hex("02 01 61 62 00 01 00 00 00 FF FF")},
+                                           BadPayload{"SecondRecordTorn", ExampleThen(Hex("02 01 61"))},
+                                           BadPayload{"IntegerCount61", Hex("3D 00")},
+                                           BadPayload{"StringCount61", Hex("00 3D")}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(RecordFileTest, TruncationAtEveryPlaceOfARecordIsAFormatError)
 {
@@ -209,7 +210,9 @@ TEST_F(RecordFileTest, SearchGivesTheWalksAnswerAfterChangesThroughKeptPointers)
         {"records removed from the end", [](tagValueInfo*, CValueInfoList* list) { list->resize(2); }},
         {"records removed from the front", [](tagValueInfo*, CValueInfoList* list) { list->erase(list->begin()); }},
         {"record put in front",
-         [](tagValueInfo*, CValueInfoList* list) { list->insert(list->begin(), std::make_unique<tagValueInfo>(Numbered(4))); }},
+         [](tagValueInfo*, CValueInfoList* list) {
+             list->insert(list->begin(), std::make_unique<tagValueInfo>(Numbered(4)));
+         }},
         {"records swapped", [](tagValueInfo*, CValueInfoList* list) { std::swap((*list)[0], (*list)[4]); }},
         {"all removed", [](tagValueInfo*, CValueInfoList* list) { list->clear(); }},
     };
@@ -222,7 +225,7 @@ TEST_F(RecordFileTest, SearchGivesTheWalksAnswerAfterChangesThroughKeptPointers)
         tagValueInfo* kept = file.GetTip(1);
         CValueInfoList* list = file.GetAllTip();
         for (int i = 0; i < 10; ++i)
-            file.Find(Numbered(i));  // later searches, before the change
+            file.Find(Numbered(i)); // later searches, before the change
         c.change(kept, list);
         // The answer of the walk, read through the const list (which hands out nothing).
         const CDataFile& reading = file;
@@ -296,7 +299,7 @@ TEST_F(RecordFileTest, RecordsThatCannotBeStoredAreRefused)
     CDataFile file;
     ASSERT_EQ(file.Open(Path("r.kxdb"), false), ERR_OK);
     tagValueInfo r = Example();
-    r.strText[0] = std::string("a\0b", 3);  // would split the record in the file
+    r.strText[0] = std::string("a\0b", 3); // would split the record in the file
     EXPECT_FALSE(file.AddTip(r, false, true));
     r = Example();
     r.nValCount = 61;
@@ -392,4 +395,4 @@ TEST_F(RecordFileTest, WriterKilledMidWriteLeavesAReadableFile)
     }
 }
 
-}  // namespace
+} // namespace

@@ -41,9 +41,11 @@ TEST(Utf16Length, CountsCodeUnits)
     EXPECT_EQ(KXUtf16Length("abc"), 3);
     EXPECT_EQ(KXUtf16Length("Ü"), 1);
     EXPECT_EQ(KXUtf16Length("过流"), 2);
-    EXPECT_EQ(KXUtf16Length("😀"), 2);  // outside the basic plane: a surrogate pair
-    EXPECT_EQ(KXUtf16Length("\xFF" "a"), 2);
-    EXPECT_EQ(KXUtf16Length("\xE8\xBF"), 2);  // a cut sequence counts per byte
+    EXPECT_EQ(KXUtf16Length("😀"), 2); // outside the basic plane: a surrogate pair
+    EXPECT_EQ(KXUtf16Length("\xFF"
+                            "a"),
+              2);
+    EXPECT_EQ(KXUtf16Length("\xE8\xBF"), 2); // a cut sequence counts per byte
 }
 
 TEST(NameCheck, RefusesNamesThatWouldChangeWhatAPathDoes)
@@ -62,4 +64,4 @@ TEST(FileLimit, CoversTwoHundredFiftySixDrivesWhereTheHardLimitAllows)
     EXPECT_GT(limit, 0);
 }
 
-}  // namespace
+} // namespace

@@ -28,7 +28,7 @@ TEST_F(ContainerTest, StoresPayloadComplementedBetweenTwoMagics)
     ASSERT_EQ(file.WriteBaseFile("AB", 0, 2), ERR_OK);
     const Bytes stored = ReadBytes(Path("a.kxdb"));
     ASSERT_EQ(stored.size(), 34u);
-    EXPECT_EQ(stored[16], 0xBE);  // 'A' = 0x41
+    EXPECT_EQ(stored[16], 0xBE); // 'A' = 0x41
     EXPECT_EQ(stored[17], 0xBD);
     EXPECT_EQ(stored, Stored(FromText("AB")));
 }
@@ -72,14 +72,13 @@ Bytes WithTail(const std::string& tail)
     return b;
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Frames, ContainerFrameTest,
-    ::testing::Values(BadFrame{"Empty", {}}, BadFrame{"OneMagic", FromText("KIVORA_PROJ_FILE")},
-                      BadFrame{"ThirtyOneBytes", WithTail("KIVORA_PROJ_FIL")},
-                      BadFrame{"BadTail", WithTail("xxKIVORA_PROJ_FILx")},
-                      BadFrame{"BadHead", FromText("kIVORA_PROJ_FILEKIVORA_PROJ_FILE")},
-                      BadFrame{"TornAppend", WithTail("\x01\x02\x03KIVORA_PROJ")}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Frames, ContainerFrameTest,
+                         ::testing::Values(BadFrame{"Empty", {}}, BadFrame{"OneMagic", FromText("KIVORA_PROJ_FILE")},
+                                           BadFrame{"ThirtyOneBytes", WithTail("KIVORA_PROJ_FIL")},
+                                           BadFrame{"BadTail", WithTail("xxKIVORA_PROJ_FILx")},
+                                           BadFrame{"BadHead", FromText("kIVORA_PROJ_FILEKIVORA_PROJ_FILE")},
+                                           BadFrame{"TornAppend", WithTail("\x01\x02\x03KIVORA_PROJ")}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(ContainerTest, OneOpenerAtATime)
 {
@@ -261,7 +260,7 @@ struct FailedWrite {
     const char* name;
     int offset;
     std::string data;
-    long allowed;  // bytes that reach the file before the failure
+    long allowed; // bytes that reach the file before the failure
 };
 
 class ContainerFailedWriteTest : public ContainerWriteTest, public ::testing::WithParamInterface<FailedWrite> {
@@ -309,7 +308,6 @@ TEST_F(ContainerWriteTest, FailedReplaceKeepsTheOldFileOpen)
     ASSERT_EQ(file.ReplaceBaseFile("new", 3), ERR_OK);
     EXPECT_EQ(ReadBytes(Path("w.kxdb")), Stored(FromText("new")));
 }
-
 
 // Every write is flushed to the disk before it counts as done, so a record reported written
 // survives a power cut; a flush that fails is reported and the write undone like a failed write.
@@ -367,4 +365,4 @@ INSTANTIATE_TEST_SUITE_P(Writes, ContainerFlushTest,
                                            FlushedWrite{"Inside", 2, "abc"}, FlushedWrite{"Nothing", 3, ""}),
                          [](const auto& info) { return std::string(info.param.name); });
 
-}  // namespace
+} // namespace

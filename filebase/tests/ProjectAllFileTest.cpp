@@ -130,7 +130,7 @@ TEST_F(ProjectAllFileTest, DeletedDriveFolderIsRecreated)
 
 struct CleanCase {
     const char* name;
-    int lastClose;  // packed; 0 = never closed
+    int lastClose; // packed; 0 = never closed
     tagKXDate today;
     std::vector<tagKXDate> emptied;
     std::vector<tagKXDate> kept;
@@ -179,13 +179,22 @@ INSTANTIATE_TEST_SUITE_P(
         CleanCase{"NeverClosed", 0, {2024, 3, 13}, {}, {{2024, 3, 11}, {2024, 3, 12}, {2024, 3, 13}}},
         CleanCase{"ClosedToday", KXPackDate({2024, 3, 13}), {2024, 3, 13}, {}, {{2024, 3, 12}, {2024, 3, 13}}},
         CleanCase{"ClosedYesterday", KXPackDate({2024, 3, 12}), {2024, 3, 13}, {}, {{2024, 3, 12}, {2024, 3, 13}}},
-        CleanCase{"ClosedThreeDaysAgo", KXPackDate({2024, 3, 10}), {2024, 3, 13}, {{2024, 3, 11}, {2024, 3, 12}},
+        CleanCase{"ClosedThreeDaysAgo",
+                  KXPackDate({2024, 3, 10}),
+                  {2024, 3, 13},
+                  {{2024, 3, 11}, {2024, 3, 12}},
                   {{2024, 3, 10}, {2024, 3, 13}, {2024, 3, 9}}},
-        CleanCase{"AcrossTheEndOfFebruary", KXPackDate({2024, 2, 27}), {2024, 3, 2},
-                  {{2024, 2, 28}, {2024, 2, 29}, {2024, 3, 1}}, {{2024, 2, 27}, {2024, 3, 2}}},
+        CleanCase{"AcrossTheEndOfFebruary",
+                  KXPackDate({2024, 2, 27}),
+                  {2024, 3, 2},
+                  {{2024, 2, 28}, {2024, 2, 29}, {2024, 3, 1}},
+                  {{2024, 2, 27}, {2024, 3, 2}}},
         // Over a year: every day is walked, today's open files included.
-        CleanCase{"MoreThanAYear", KXPackDate({2021, 6, 1}), {2024, 3, 13},
-                  {{2024, 3, 13}, {2024, 3, 12}, {2023, 6, 2}, {2024, 2, 29}}, {}}),
+        CleanCase{"MoreThanAYear",
+                  KXPackDate({2021, 6, 1}),
+                  {2024, 3, 13},
+                  {{2024, 3, 13}, {2024, 3, 12}, {2023, 6, 2}, {2024, 2, 29}},
+                  {}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // The program ended without closing the project: the close date is old, but the days since then
@@ -193,8 +202,8 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(ProjectAllFileTest, CleanUpKeepsDaysRecordedAfterTheLastCloseWithoutAClose)
 {
     MakeProject({2024, 3, 10});
-    PutDay("A", {2024, 3, 11});                    // recorded on the day itself
-    PutDay("A", {2024, 3, 12}, {2023, 3, 12});     // left from last year
+    PutDay("A", {2024, 3, 11});                // recorded on the day itself
+    PutDay("A", {2024, 3, 12}, {2023, 3, 12}); // left from last year
     today = {2024, 3, 14};
     CProjectAllFile p(clock);
     ASSERT_EQ(p.OpenProject(Kpj()), ERR_OK);
@@ -213,7 +222,7 @@ TEST_F(ProjectAllFileTest, CleanUpAfterMoreThanAYearKeepsDaysRecordedWithoutAClo
     MakeProject({2021, 6, 1});
     PutDay("A", {2023, 3, 12});
     PutDay("A", {2023, 3, 13});
-    PutDay("A", {2023, 3, 11}, {2022, 3, 11});  // left from last year
+    PutDay("A", {2023, 3, 11}, {2022, 3, 11}); // left from last year
     today = {2023, 3, 13};
     CProjectAllFile p(clock);
     ASSERT_EQ(p.OpenProject(Kpj()), ERR_OK);
@@ -236,7 +245,7 @@ TEST_F(ProjectAllFileTest, CopyKeepsItsHistoryWhenOpenedLater)
         ASSERT_EQ(p.OpenProject(Kpj()), ERR_OK);
         ASSERT_TRUE(p.FindConverterFile("A")->AddFault(Rec(13)));
         ASSERT_TRUE(p.SaveAs(Path("work/Copy"), "Copy"));
-        SetModifiedDate(Path("work/Copy/A/3/fault_13.kxdb"), 2024, 3, 13);  // as written during the day
+        SetModifiedDate(Path("work/Copy/A/3/fault_13.kxdb"), 2024, 3, 13); // as written during the day
     }
     today = {2024, 3, 20};
     CProjectAllFile copy(clock);
@@ -255,7 +264,7 @@ TEST_F(ProjectAllFileTest, AddingADrivePresentChangesNothing)
     EXPECT_EQ(p.AddConverter(&again), ERR_ADD_CONVERTER);
     EXPECT_EQ(ReadBytes(Kpj()), before);
     EXPECT_EQ(p.FindConverterFile("A")->GetMarkCount(), 1);
-    EXPECT_EQ(RecordsIn(ProjectDir() + "/A/mark.kxdb"), -1);  // still open, so still locked
+    EXPECT_EQ(RecordsIn(ProjectDir() + "/A/mark.kxdb"), -1); // still open, so still locked
     EXPECT_EQ(p.AddConverter(nullptr), ERR_PARAMETER);
     CProjectAllFile closed;
     EXPECT_EQ(closed.AddConverter(&again), ERR_ADD_CONVERTER);
@@ -266,7 +275,7 @@ TEST_F(ProjectAllFileTest, DriveWhoseFolderCannotBeMadeIsNotKeptInTheProject)
     MakeProject({2024, 3, 10});
     CProjectAllFile p(clock);
     ASSERT_EQ(p.OpenProject(Kpj()), ERR_OK);
-    const tagConverterInfo clash = Drive("Line1.kpj");  // the project file stands where its folder would
+    const tagConverterInfo clash = Drive("Line1.kpj"); // the project file stands where its folder would
     EXPECT_EQ(p.AddConverter(&clash), ERR_CREATE);
     EXPECT_EQ(p.GetInfo().nCount, 2);
     EXPECT_TRUE(fs::is_regular_file(Kpj()));
@@ -430,7 +439,7 @@ TEST_F(ProjectAllFileTest, DamagedDayFileIsMovedAsideAndTheProjectOpens)
 {
     MakeProject({2024, 3, 10});
     Bytes torn = ReadBytes(Day("B", "fault", 3, 10));
-    torn.push_back(0x12);  // bytes behind the trailing magic: a torn append
+    torn.push_back(0x12); // bytes behind the trailing magic: a torn append
     WriteBytes(Day("B", "fault", 3, 10), torn);
     CProjectAllFile p(clock);
     ASSERT_EQ(p.OpenProject(Kpj()), ERR_OK);
@@ -515,4 +524,4 @@ TEST_F(ProjectAllFileTest, TwoHundredFiftySixDrivesOpenUnderADefaultDescriptorLi
 
 TEST_F(ProjectAllFileTest, GlobalProjectPointerStartsNull) { EXPECT_EQ(g_pProjectFile, nullptr); }
 
-}  // namespace
+} // namespace

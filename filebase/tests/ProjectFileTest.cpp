@@ -120,12 +120,12 @@ TEST_P(ProjectParseTest, ReadsWhatParses)
     EXPECT_EQ(project.GetInfo().nCount, GetParam().drives);
 }
 
-const std::string DRIVE2_NO_END =
-    "/^/VQ7400/^/V1.0/^/Drive2/^/0/^/-1/^/-1/^/-1/^/3/^/2/^/19200/^/8/^/1/^/n/&/";
+const std::string DRIVE2_NO_END = "/^/VQ7400/^/V1.0/^/Drive2/^/0/^/-1/^/-1/^/-1/^/3/^/2/^/19200/^/8/^/1/^/n/&/";
 
 INSTANTIATE_TEST_SUITE_P(
     Texts, ProjectParseTest,
-    ::testing::Values(Tolerance{"SecondRecordLacksItsEnd", "/*/Line1/*/1/*/0/*/2/*//&/" + DRIVE1 + DRIVE2_NO_END + "/*/", 1},
+    ::testing::Values(Tolerance{"SecondRecordLacksItsEnd",
+                                "/*/Line1/*/1/*/0/*/2/*//&/" + DRIVE1 + DRIVE2_NO_END + "/*/", 1},
                       Tolerance{"CountWrittenTooHigh", "/*/Line1/*/1/*/0/*/5/*//&/" + DRIVE1 + DRIVE1 + "/*/", 2},
                       Tolerance{"OlderLongerTextBehindTheEnd",
                                 "/*/Line1/*/1/*/0/*/1/*//&/" + DRIVE1 + "/*/" + DRIVE1 + DRIVE1 + "/*/", 1},
@@ -194,7 +194,7 @@ TEST_F(ProjectFileTest, TwoHundredFiftySixDrivesSaveAndReopen)
     ASSERT_EQ(project.GetInfo().nCount, MAX_CONVERTER);
     const tagConverterInfo* last = project.GetInfo().pConverter[255];
     EXPECT_EQ(last->strName, "Drive255");
-    EXPECT_EQ(static_cast<uint32_t>(last->dwIP), 0xC0A800FFu);  // top bit set: stored negative
+    EXPECT_EQ(static_cast<uint32_t>(last->dwIP), 0xC0A800FFu); // top bit set: stored negative
     EXPECT_EQ(last->nOsciPort, 6255);
     EXPECT_NE(StoredText().find("/^/-1062731521/^/"), std::string::npos);
 }
@@ -207,7 +207,7 @@ TEST_F(ProjectFileTest, DeletingAnAbsentDriveChangesNothingAndADeletedDriveIsGon
         ASSERT_TRUE(project.AddConverter(&d));
     }
     EXPECT_TRUE(project.DelConverter("nobody"));
-    EXPECT_TRUE(project.DelConverter("a"));  // exact, case-sensitive
+    EXPECT_TRUE(project.DelConverter("a")); // exact, case-sensitive
     EXPECT_EQ(project.GetInfo().nCount, 2);
     EXPECT_TRUE(project.DelConverter("A"));
     EXPECT_EQ(project.GetInfo().nCount, 1);
@@ -226,7 +226,7 @@ TEST_F(ProjectFileTest, ModifyAndMaxNumberAreSavedAtOnce)
     ASSERT_TRUE(project.ModifyConverterInfo(&d));
     ASSERT_TRUE(project.setMaxNameNum("12"));
     CProjectFile reader;
-    project.CloseBaseFile();  // let another opener read what is on disk
+    project.CloseBaseFile(); // let another opener read what is on disk
     ASSERT_EQ(reader.OpenProject(KpjPath()), ERR_OK);
     EXPECT_EQ(reader.GetInfo().pConverter[0]->nComPort, 7);
     EXPECT_EQ(reader.GetInfo().strMaxNum, "12");
@@ -255,7 +255,7 @@ TEST_F(ProjectFileTest, RefusesNamesAndTextsTheFormatCannotHold)
     d.strModel = "VQ/^/7400";
     EXPECT_FALSE(project.AddConverter(&d));
     d = SerialDrive();
-    d.strVersion = "V1.0/";  // harmless: a "/" at the end forms no separator
+    d.strVersion = "V1.0/"; // harmless: a "/" at the end forms no separator
     EXPECT_TRUE(project.AddConverter(&d));
     d = SerialDrive("Other");
     d.cParity = '*';
@@ -263,9 +263,10 @@ TEST_F(ProjectFileTest, RefusesNamesAndTextsTheFormatCannotHold)
     d.cParity = '\0';
     EXPECT_FALSE(project.AddConverter(&d));
     EXPECT_FALSE(project.setMaxNameNum("1/*/2"));
-    EXPECT_EQ(StoredText(), "/*/Line1/*/1/*/0/*/1/*//&/" +
-                                std::string("/^/VQ7400/^/V1.0//^/Drive1/^/0/^/-1/^/-1/^/-1/^/3/^/1/^/19200/^/8/^/1/^/n/^//&/") +
-                                "/*/");
+    EXPECT_EQ(StoredText(),
+              "/*/Line1/*/1/*/0/*/1/*//&/" +
+                  std::string("/^/VQ7400/^/V1.0//^/Drive1/^/0/^/-1/^/-1/^/-1/^/3/^/1/^/19200/^/8/^/1/^/n/^//&/") +
+                  "/*/");
 }
 
-}  // namespace
+} // namespace

@@ -100,9 +100,9 @@ int CountOpenDescriptors()
         while (readdir(d))
             ++count;
         closedir(d);
-        count -= 3;  // ".", ".." and the descriptor of the listing itself
+        count -= 3; // ".", ".." and the descriptor of the listing itself
     }
     return count;
 }
 
-}  // namespace kxtest
+} // namespace kxtest

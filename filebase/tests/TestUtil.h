@@ -26,10 +26,10 @@ Bytes FromText(const std::string& text);
 Bytes Stored(const Bytes& payload);
 // The payload of a stored container (no frame check beyond the length).
 Bytes PayloadOf(const Bytes& stored);
-Bytes Hex(const std::string& spaced);  // "02 01 61" -> bytes
+Bytes Hex(const std::string& spaced); // "02 01 61" -> bytes
 bool FileExists(const std::string& path);
 // Sets the modification time of a file to noon local time of the date.
 void SetModifiedDate(const std::string& path, int year, int month, int day);
 int CountOpenDescriptors();
 
-}  // namespace kxtest
+} // namespace kxtest

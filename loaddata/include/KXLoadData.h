@@ -18,17 +18,17 @@
 struct sqlite3;
 
 // Loader messages: (user, msg, a, b).
-constexpr int LOAD_MSG_START = 0x1001;      // a 0, b total size in bytes of all listed files
-constexpr int LOAD_MSG_FILE_DONE = 0x1002;  // a file index, b the file's size in bytes
-constexpr int LOAD_MSG_ALL_DONE = 0x1003;   // a 0, b 0; once per load, after the last file's message
+constexpr int LOAD_MSG_START = 0x1001;     // a 0, b total size in bytes of all listed files
+constexpr int LOAD_MSG_FILE_DONE = 0x1002; // a file index, b the file's size in bytes
+constexpr int LOAD_MSG_ALL_DONE = 0x1003;  // a 0, b 0; once per load, after the last file's message
 
 using LoadDataCallBackFunc = void (*)(void* user, int msg, int a, int b);
 
 // The state of one listed file.
 struct tagLoadResult {
-    std::string szPath;     // the file's path (at most 511 UTF-16 units)
-    std::string szMessage;  // language key of the file's state, or a ready text set by the caller
-    bool bSuccess = false;  // the file was opened and its tables read
+    std::string szPath;    // the file's path (at most 511 UTF-16 units)
+    std::string szMessage; // language key of the file's state, or a ready text set by the caller
+    bool bSuccess = false; // the file was opened and its tables read
 };
 
 class CKXLoadData {
@@ -103,14 +103,14 @@ private:
     bool _allSlotsIdleLocked() const;
     void _reportEnd(std::unique_lock<std::mutex>& lk);
     void _clearLocked();
-    void _leaveLocked();  // a loader thread ends (state lock held)
+    void _leaveLocked(); // a loader thread ends (state lock held)
     bool _onLoaderThread() const;
     void _joinThreads();
 
-    std::mutex m_lock;  // the state lock
+    std::mutex m_lock; // the state lock
     std::condition_variable m_wake;
-    std::mutex m_callbackLock;  // held only around each callback call, so calls never overlap
-    std::mutex m_threadsLock;   // serialises starting and joining the threads
+    std::mutex m_callbackLock; // held only around each callback call, so calls never overlap
+    std::mutex m_threadsLock;  // serialises starting and joining the threads
 
     std::array<std::map<std::string, std::unique_ptr<CStdStringArray>>, kMaxFiles> m_tables;
     std::array<CStdStringArray, kMaxFiles> m_lastGrids;
@@ -119,7 +119,7 @@ private:
     std::array<Slot, kWorkers> m_slots;
 
     bool m_busy = false;
-    bool m_ending = false;  // the end of the last load is being reported
+    bool m_ending = false; // the end of the last load is being reported
     int m_fileCount = 0;
     int m_nextIndex = 0;
     bool m_exit = false;

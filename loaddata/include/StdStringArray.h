@@ -47,10 +47,10 @@ private:
     const char* _store(const char* text, std::size_t length);
     void _copyFrom(const CStdStringArray& other);
 
-    std::vector<const char*> m_cells;               // nullptr: never set
-    std::vector<std::unique_ptr<char[]>> m_blocks;  // text pool
-    std::size_t m_blockUsed = 0;                    // bytes used in the last pool block
-    std::size_t m_blockSize = 0;                    // size of the last pool block
+    std::vector<const char*> m_cells;              // nullptr: never set
+    std::vector<std::unique_ptr<char[]>> m_blocks; // text pool
+    std::size_t m_blockUsed = 0;                   // bytes used in the last pool block
+    std::size_t m_blockSize = 0;                   // size of the last pool block
     int nCol = 0;
     int nRow = 0;
 };

@@ -54,10 +54,8 @@ bool IsFileError(int rc)
     case SQLITE_CANTOPEN:
     case SQLITE_BUSY:
     case SQLITE_LOCKED:
-    case SQLITE_FULL:
-        return true;
-    default:
-        return false;
+    case SQLITE_FULL: return true;
+    default: return false;
     }
 }
 
@@ -75,7 +73,7 @@ std::string QuoteIdentifier(const std::string& name)
     return q;
 }
 
-}  // namespace
+} // namespace
 
 CKXLoadData::CKXLoadData()
 {
@@ -128,9 +126,9 @@ bool CKXLoadData::CreateLoadDataThread()
         std::lock_guard<std::mutex> tl(m_threadsLock);
         std::lock_guard<std::mutex> lk(m_lock);
         if (!m_exit && m_manager.joinable())
-            return true;  // already running
+            return true; // already running
     }
-    _joinThreads();  // threads of an earlier exitThread
+    _joinThreads(); // threads of an earlier exitThread
 
     std::lock_guard<std::mutex> tl(m_threadsLock);
     {
@@ -324,7 +322,7 @@ void CKXLoadData::clearAllDataBuffer()
             }
             _clearLocked();
         } else {
-            m_clear = true;  // done by the manager once the running load has ended
+            m_clear = true; // done by the manager once the running load has ended
         }
     }
     m_wake.notify_all();
@@ -414,7 +412,7 @@ void CKXLoadData::_Manager()
 {
     std::unique_lock<std::mutex> lk(m_lock);
     while (!m_exit) {
-        if (m_start && !m_ending) {  // a new load starts after the last one's end was reported
+        if (m_start && !m_ending) { // a new load starts after the last one's end was reported
             m_busy = true;
             m_start = false;
             std::vector<std::string> paths(m_paths.begin(), m_paths.begin() + m_fileCount);
@@ -630,7 +628,7 @@ int CKXLoadData::_loadTableData(sqlite3* db, const std::string& query, int index
     }
     sqlite3_free_table(res);
     if (rc != SQLITE_OK)
-        return rc;  // a failed read stores nothing for that table
+        return rc; // a failed read stores nothing for that table
     {
         std::lock_guard<std::mutex> lk(m_lock);
         auto& slot = m_tables[index][name];

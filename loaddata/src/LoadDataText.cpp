@@ -34,4 +34,4 @@ void AppendCutUtf16(std::string& out, const char* text, std::size_t length, std:
     }
 }
 
-}  // namespace kxloaddata
+} // namespace kxloaddata

@@ -24,4 +24,4 @@ inline std::string CutUtf16(const std::string& text, std::size_t maxUnits)
     return out;
 }
 
-}  // namespace kxloaddata
+} // namespace kxloaddata

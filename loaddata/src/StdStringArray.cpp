@@ -9,7 +9,7 @@
 namespace {
 constexpr std::size_t kBlockSize = 64 * 1024;
 constexpr const char* kEmpty = "";
-}  // namespace
+} // namespace
 
 CStdStringArray::CStdStringArray() = default;
 
@@ -30,7 +30,7 @@ CStdStringArray& CStdStringArray::operator=(CStdStringArray&& other) noexcept
 {
     if (this != &other) {
         CStdStringArray dropped;
-        _swap(dropped);  // our old cells go with `dropped`
+        _swap(dropped); // our old cells go with `dropped`
         _swap(other);
     }
     return *this;
@@ -63,8 +63,8 @@ const char* CStdStringArray::getString(int col, int row) const
 {
     if (col < 0 || row < 0 || col >= nCol || row >= nRow)
         return nullptr;
-    const char* s = m_cells[static_cast<std::size_t>(row) * static_cast<std::size_t>(nCol) +
-                            static_cast<std::size_t>(col)];
+    const char* s =
+        m_cells[static_cast<std::size_t>(row) * static_cast<std::size_t>(nCol) + static_cast<std::size_t>(col)];
     return s ? s : kEmpty;
 }
 
@@ -104,9 +104,8 @@ void CStdStringArray::_setString(const char* text, std::size_t length, int col, 
         return;
     const char* stored = _store(text ? text : kEmpty, text ? length : 0);
     if (!stored)
-        return;  // out of memory: the cell keeps its old text
-    m_cells[static_cast<std::size_t>(row) * static_cast<std::size_t>(nCol) + static_cast<std::size_t>(col)] =
-        stored;
+        return; // out of memory: the cell keeps its old text
+    m_cells[static_cast<std::size_t>(row) * static_cast<std::size_t>(nCol) + static_cast<std::size_t>(col)] = stored;
 }
 
 void CStdStringArray::_clearBuffer()

@@ -31,7 +31,8 @@ std::string Golden(const TempDir& dir)
         statements.push_back("INSERT INTO FunCode VALUES ('P0-" + std::to_string(i) + "', 'Name " + std::to_string(i) +
                              "', " + std::to_string(i * 37) + ", 'Hz')");
     for (int i = 0; i < 12; ++i)
-        statements.push_back("INSERT INTO Fault VALUES (" + std::to_string(i) + ", 'Fault text " + std::to_string(i) + "')");
+        statements.push_back("INSERT INTO Fault VALUES (" + std::to_string(i) + ", 'Fault text " + std::to_string(i) +
+                             "')");
     // The page size is set in the connection that creates the first table: small pages make a
     // small file of several b-tree pages.
     sqlite3* db = nullptr;
@@ -55,10 +56,10 @@ bool ReadsWhole(const std::string& path)
     }
     std::vector<std::string> tables;
     sqlite3_stmt* st = nullptr;
-    bool ok = sqlite3_prepare_v2(db, "SELECT name FROM sqlite_master WHERE type='table'", -1, &st, nullptr) == SQLITE_OK;
+    bool ok =
+        sqlite3_prepare_v2(db, "SELECT name FROM sqlite_master WHERE type='table'", -1, &st, nullptr) == SQLITE_OK;
     int rc = SQLITE_ROW;
-    while (ok && (rc = sqlite3_step(st)) == SQLITE_ROW)
-    {
+    while (ok && (rc = sqlite3_step(st)) == SQLITE_ROW) {
         const unsigned char* name = sqlite3_column_text(st, 0);
         tables.emplace_back(name ? reinterpret_cast<const char*>(name) : "");
     }
@@ -75,8 +76,7 @@ bool ReadsWhole(const std::string& path)
             sqlite3_finalize(st);
             continue;
         }
-        while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
-        }
+        while ((rc = sqlite3_step(st)) == SQLITE_ROW) {}
         if (rc != SQLITE_DONE)
             ok = false;
         sqlite3_finalize(st);
@@ -102,7 +102,8 @@ std::vector<mutate::Mutant> DatabaseMutants(const std::string& golden)
         for (int bit = 0; bit < (read ? 8 : 1); ++bit) {
             Bytes b = g;
             b[i] = read ? static_cast<std::uint8_t>(b[i] ^ (1u << bit)) : std::uint8_t{0xFF};
-            out.push_back({"header byte " + std::to_string(i) + (read ? " flip bit " + std::to_string(bit) : " = 255"), b});
+            out.push_back(
+                {"header byte " + std::to_string(i) + (read ? " flip bit " + std::to_string(bit) : " = 255"), b});
         }
     }
     // Whole pages zeroed, filled with 0xFF or random bytes; a page copied over another.

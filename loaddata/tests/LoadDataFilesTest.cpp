@@ -37,13 +37,13 @@ protected:
 TEST_F(LoadDataFiles, ReadsEveryCellAsTextWithoutHeaderRow)
 {
     const std::string path = dir.file("en_VQ7400.kxdb");
-    const std::string cjk = "\xE5\x8F\x82\xE6\x95\xB0";  // two characters
+    const std::string cjk = "\xE5\x8F\x82\xE6\x95\xB0"; // two characters
     MakeDatabase(path, {
-        "CREATE TABLE T (a INT, b TEXT, c REAL)",
-        "INSERT INTO T VALUES (1, 'x', NULL)",
-        "INSERT INTO T VALUES (NULL, '', 2.5)",
-        "INSERT INTO T VALUES (-7, '" + cjk + "', 'text')",
-    });
+                           "CREATE TABLE T (a INT, b TEXT, c REAL)",
+                           "INSERT INTO T VALUES (1, 'x', NULL)",
+                           "INSERT INTO T VALUES (NULL, '', 2.5)",
+                           "INSERT INTO T VALUES (-7, '" + cjk + "', 'text')",
+                       });
     const auto sizes = Load({path});
 
     const tagLoadResult r = loader.getResult(0);
@@ -81,12 +81,12 @@ TEST_F(LoadDataFiles, LongValuesAreCutTo511Utf16Units)
     for (int i = 0; i < 600; ++i)
         cjkLong += cjk;
     MakeDatabase(path, {
-        "CREATE TABLE T (v TEXT)",
-        "INSERT INTO T VALUES ('" + std::string(600, 'a') + "')",
-        "INSERT INTO T VALUES ('" + cjkLong + "')",
-        "INSERT INTO T VALUES ('" + std::string(510, 'b') + emoji + "')",
-        "INSERT INTO T VALUES ('" + std::string(511, 'c') + "')",
-    });
+                           "CREATE TABLE T (v TEXT)",
+                           "INSERT INTO T VALUES ('" + std::string(600, 'a') + "')",
+                           "INSERT INTO T VALUES ('" + cjkLong + "')",
+                           "INSERT INTO T VALUES ('" + std::string(510, 'b') + emoji + "')",
+                           "INSERT INTO T VALUES ('" + std::string(511, 'c') + "')",
+                       });
     Load({path});
     CStdStringArray* g = loader.getTableDataBuffer(0, "T");
     std::string cjk511;
@@ -94,7 +94,7 @@ TEST_F(LoadDataFiles, LongValuesAreCutTo511Utf16Units)
         cjk511 += cjk;
     EXPECT_EQ(Cell(g, 0, 0), std::string(511, 'a'));
     EXPECT_EQ(Cell(g, 0, 1), cjk511);
-    EXPECT_EQ(Cell(g, 0, 2), std::string(510, 'b'));  // a surrogate pair is never split
+    EXPECT_EQ(Cell(g, 0, 2), std::string(510, 'b')); // a surrogate pair is never split
     EXPECT_EQ(Cell(g, 0, 3), std::string(511, 'c'));
 }
 
@@ -102,7 +102,7 @@ TEST_F(LoadDataFiles, OddTableNamesAreReadLikeAnyOther)
 {
     const std::string path = dir.file("names.kxdb");
     const std::vector<std::string> names = {
-        "with blank", "quo\"te", "two\"\"quotes", "semi;colon", "single'quote", "\xE5\x8F\x82\xE6\x95\xB0",
+        "with blank",  "quo\"te", "two\"\"quotes", "semi;colon", "single'quote", "\xE5\x8F\x82\xE6\x95\xB0",
         "FUNCODE_100", "select",
     };
     std::vector<std::string> sql;
@@ -134,7 +134,7 @@ TEST_F(LoadDataFiles, DatabaseWithoutTablesLoads)
 {
     const std::string noTable = dir.file("none.kxdb");
     MakeDatabase(noTable, {"PRAGMA user_version = 3", "CREATE TABLE gone (v)", "DROP TABLE gone"});
-    const std::string zeroBytes = dir.file("zero.kxdb");  // SQLite's empty database
+    const std::string zeroBytes = dir.file("zero.kxdb"); // SQLite's empty database
     WriteFile(zeroBytes, "");
     Load({noTable, zeroBytes});
     for (int i = 0; i < 2; ++i) {
@@ -160,7 +160,7 @@ TEST_F(LoadDataFiles, TablesOfTheSameNameInTwoFilesKeepSeparateGrids)
     EXPECT_EQ(Cell(ga, 0, 0), "from a");
     EXPECT_EQ(gb->getRow(), 2);
     EXPECT_EQ(Cell(gb, 0, 1), "b again");
-    EXPECT_EQ(loader.getTableDataBuffer(0, "STATUS")->getCol(), 0);  // file a has none
+    EXPECT_EQ(loader.getTableDataBuffer(0, "STATUS")->getCol(), 0); // file a has none
 }
 
 // A file that SQLite opens lazily but cannot read was once reported as loaded with no tables.
@@ -175,7 +175,7 @@ TEST_F(LoadDataFiles, FilesThatAreNotReadableDatabasesFail)
     }
     struct Case {
         const char* name;
-        std::string bytes;  // empty with `create` false: the file does not exist
+        std::string bytes; // empty with `create` false: the file does not exist
         bool create;
     } cases[] = {
         {"missing.kxdb", "", false},
@@ -203,7 +203,7 @@ TEST_F(LoadDataFiles, FilesThatAreNotReadableDatabasesFail)
         const int expectedSize = i < std::size(cases) ? static_cast<int>(cases[i].bytes.size()) : 0;
         EXPECT_EQ(sizes[i], expectedSize) << paths[i];
     }
-    EXPECT_EQ(dir.list(), before);  // the missing file was not created, no journal left behind
+    EXPECT_EQ(dir.list(), before); // the missing file was not created, no journal left behind
 }
 
 TEST_F(LoadDataFiles, DamagedTablePageFailsTheFile)
@@ -237,9 +237,9 @@ TEST_F(LoadDataFiles, DamagedTablePageFailsTheFile)
     const tagLoadResult r = loader.getResult(0);
     EXPECT_FALSE(r.bSuccess);
     EXPECT_EQ(r.szMessage, kCannotOpen);
-    EXPECT_EQ(Cell(loader.getTableDataBuffer(0, "A"), 0, 0), "fine");  // what could be read is kept
+    EXPECT_EQ(Cell(loader.getTableDataBuffer(0, "A"), 0, 0), "fine"); // what could be read is kept
     EXPECT_EQ(loader.getTableDataBuffer(0, "B")->getRow(), 0);
-    EXPECT_EQ(loader.getDataBuffer(0)->getCol(), 0);  // B, read last, gave nothing
+    EXPECT_EQ(loader.getDataBuffer(0)->getCol(), 0); // B, read last, gave nothing
 }
 
 TEST_F(LoadDataFiles, LoadingChangesNothingOnDisk)
@@ -270,11 +270,11 @@ TEST_F(LoadDataFiles, HotJournalIsNeverRolledBackByLoading)
 
     sqlite3* writer = nullptr;
     ASSERT_EQ(sqlite3_open(source.c_str(), &writer), SQLITE_OK);
-    ASSERT_EQ(sqlite3_exec(writer, "PRAGMA cache_size = 2; BEGIN; UPDATE T SET v = 'changed'", nullptr, nullptr,
-                           nullptr),
-              SQLITE_OK);
+    ASSERT_EQ(
+        sqlite3_exec(writer, "PRAGMA cache_size = 2; BEGIN; UPDATE T SET v = 'changed'", nullptr, nullptr, nullptr),
+        SQLITE_OK);
     const std::string path = dir.file("en_VQ7400.kxdb");
-    std::filesystem::copy_file(source, path);  // the state a crash would leave
+    std::filesystem::copy_file(source, path); // the state a crash would leave
     std::filesystem::copy_file(source + "-journal", path + "-journal");
     sqlite3_exec(writer, "ROLLBACK", nullptr, nullptr, nullptr);
     sqlite3_close(writer);
@@ -315,17 +315,17 @@ TEST_F(LoadDataFiles, ReloadReplacesOnlyTheTablesTheNewFileHas)
     Load({first});
     CStdStringArray* a = loader.getTableDataBuffer(0, "A");
     EXPECT_EQ(Cell(a, 0, 0), "a1");
-    EXPECT_EQ(Cell(loader.getDataBuffer(0), 0, 0), "b1");  // B was read last
+    EXPECT_EQ(Cell(loader.getDataBuffer(0), 0, 0), "b1"); // B was read last
 
     loader.clearAllDataBuffer();
     ASSERT_EQ(loader.getFileCount(), 0);
     EXPECT_EQ(loader.getDataBuffer(0)->getRow(), 0);
-    EXPECT_EQ(Cell(a, 0, 0), "a1");  // the table store keeps the grids of the load
+    EXPECT_EQ(Cell(a, 0, 0), "a1"); // the table store keeps the grids of the load
 
     ASSERT_TRUE(loader.addLoadFilePath(second));
     ASSERT_TRUE(loader.startWork());
     ASSERT_TRUE(rec.WaitAllDone(2));
-    EXPECT_EQ(loader.getTableDataBuffer(0, "A"), a);  // same grid object, new contents
+    EXPECT_EQ(loader.getTableDataBuffer(0, "A"), a); // same grid object, new contents
     EXPECT_EQ(a->getRow(), 2);
     EXPECT_EQ(Cell(a, 0, 1), "a2b");
     EXPECT_EQ(Cell(loader.getTableDataBuffer(0, "B"), 0, 0), "b1");
@@ -376,7 +376,7 @@ TEST_F(LoadDataFiles, CallerMarksEveryResultOfAPath)
     EXPECT_TRUE(loader.getResult(1).bSuccess);
     loader.setResultBuffer(p, false, std::string(700, 'm'));
     EXPECT_EQ(loader.getResult(0).szMessage, std::string(511, 'm'));
-    loader.setResultBuffer(p + "/", true, "nothing");  // paths compared exactly
+    loader.setResultBuffer(p + "/", true, "nothing"); // paths compared exactly
     EXPECT_FALSE(loader.getResult(0).bSuccess);
 
     const tagLoadResult rejected = CKXLoadData::_loadDbFileErrorInfo(p, "IDS_CDlgloadResult_str9");
@@ -405,7 +405,7 @@ TEST(LoadDataList, RefusesThe257thFileAndPathsItCannotHold)
     CKXLoadData other;
     EXPECT_FALSE(other.addLoadFilePath(""));
     EXPECT_EQ(other.getLastError(), "IDS_LoadDataFile_str5");
-    EXPECT_FALSE(other.addLoadFilePath("/" + std::string(511, 'p')));  // 512 units
+    EXPECT_FALSE(other.addLoadFilePath("/" + std::string(511, 'p'))); // 512 units
     EXPECT_TRUE(other.addLoadFilePath("/" + std::string(510, 'p')));
     EXPECT_EQ(other.getFileCount(), 1);
 }
@@ -474,4 +474,4 @@ TEST(LoadDataList, Helpers)
     EXPECT_EQ(LoaderHelpers::_getFileSize(dir.path()), 0);
 }
 
-}  // namespace
+} // namespace

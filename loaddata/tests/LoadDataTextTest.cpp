@@ -17,10 +17,12 @@ TEST(LoadDataText, CountsUtf16Units)
     } cases[] = {
         {"", 0},
         {"abc", 3},
-        {"\xE5\x8F\x82\xE6\x95\xB0", 2},  // two CJK characters, one unit each
-        {"\xF0\x9F\x98\x80", 2},          // outside the BMP: a surrogate pair
-        {"a\xFF" "b", 3},                 // an invalid byte counts as one unit
-        {"\xE5\x8F", 2},                  // truncated sequence: each byte one unit
+        {"\xE5\x8F\x82\xE6\x95\xB0", 2}, // two CJK characters, one unit each
+        {"\xF0\x9F\x98\x80", 2},         // outside the BMP: a surrogate pair
+        {"a\xFF"
+         "b",
+         3},             // an invalid byte counts as one unit
+        {"\xE5\x8F", 2}, // truncated sequence: each byte one unit
     };
     for (const auto& c : cases)
         EXPECT_EQ(Utf16Length(c.text), c.units) << c.text;
@@ -38,9 +40,13 @@ TEST(LoadDataText, CutsAtUnitLimitWithoutSplittingCharacters)
         {std::string(600, 'x'), 511, std::string(511, 'x')},
         {std::string(511, 'x'), 511, std::string(511, 'x')},
         {cjk + cjk + cjk, 2, cjk + cjk},
-        {std::string(510, 'x') + emoji, 511, std::string(510, 'x')},  // the pair does not fit whole
+        {std::string(510, 'x') + emoji, 511, std::string(510, 'x')}, // the pair does not fit whole
         {std::string(509, 'x') + emoji + "y", 511, std::string(509, 'x') + emoji},
-        {"a\xFF" "b", 10, "a\xEF\xBF\xBD" "b"},  // invalid byte becomes U+FFFD
+        {"a\xFF"
+         "b",
+         10,
+         "a\xEF\xBF\xBD"
+         "b"}, // invalid byte becomes U+FFFD
         {"abc", 0, ""},
     };
     for (const auto& c : cases) {
@@ -50,4 +56,4 @@ TEST(LoadDataText, CutsAtUnitLimitWithoutSplittingCharacters)
     }
 }
 
-}  // namespace
+} // namespace

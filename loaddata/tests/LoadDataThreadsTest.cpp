@@ -151,7 +151,7 @@ TEST_F(LoadDataThreads, CallsAreRefusedWhileLoadingAndClearWaitsForTheEnd)
         EXPECT_EQ(loader.getLastError(), r.key) << r.what;
     }
     loader.clearAllDataBuffer();
-    EXPECT_EQ(loader.getFileCount(), 3);  // the clear waits for the end of the load
+    EXPECT_EQ(loader.getFileCount(), 3); // the clear waits for the end of the load
     release.set_value();
 
     ASSERT_TRUE(rec.WaitAllDone());
@@ -175,8 +175,7 @@ TEST_F(LoadDataThreads, StartWithNothingNewEndsAtOnce)
     ASSERT_EQ(msgs.size(), 6u);
     EXPECT_EQ(msgs[4].msg, LOAD_MSG_START);
     EXPECT_EQ(msgs[5].msg, LOAD_MSG_ALL_DONE);
-    EXPECT_TRUE(loader.addLoadFilePath(paths[0]) ||
-                Eventually([&] { return loader.addLoadFilePath(paths[0]); }));
+    EXPECT_TRUE(loader.addLoadFilePath(paths[0]) || Eventually([&] { return loader.addLoadFilePath(paths[0]); }));
 }
 
 TEST_F(LoadDataThreads, NoCallbackWithoutUserPointer)
@@ -187,7 +186,7 @@ TEST_F(LoadDataThreads, NoCallbackWithoutUserPointer)
         ASSERT_TRUE(loader.addLoadFilePath(p));
     loader.setCallBack(&Recorder::CallBack, nullptr);
     ASSERT_TRUE(loader.startWork());
-    ASSERT_TRUE(Eventually([&] { return loader.addLoadFilePath(paths[0]); }));  // load ended
+    ASSERT_TRUE(Eventually([&] { return loader.addLoadFilePath(paths[0]); })); // load ended
     EXPECT_TRUE(loader.getResult(1).bSuccess);
     EXPECT_TRUE(rec.messages().empty());
 }
@@ -196,7 +195,7 @@ TEST_F(LoadDataThreads, ThreadsStopAndStartAgain)
 {
     const auto paths = MakeFiles(2);
     ASSERT_TRUE(loader.CreateLoadDataThread());
-    ASSERT_TRUE(loader.CreateLoadDataThread());  // running threads are kept
+    ASSERT_TRUE(loader.CreateLoadDataThread()); // running threads are kept
     loader.exitThread();
     loader.exitThread();
     ASSERT_TRUE(LoadFiles(loader, rec, paths));
@@ -219,7 +218,7 @@ TEST_F(LoadDataThreads, ExitFromInsideTheCallbackDoesNotWaitForItself)
             loader.exitThread();
     };
     ASSERT_TRUE(LoadFiles(loader, rec, paths));
-    loader.exitThread();  // joins the threads the callback could only ask to stop
+    loader.exitThread(); // joins the threads the callback could only ask to stop
     rec.hook = nullptr;
     ASSERT_TRUE(LoadFiles(loader, rec, paths));
 }
@@ -246,7 +245,7 @@ TEST_F(LoadDataThreads, ClearAskedWhileTheThreadsStopStillEmptiesTheList)
     loader.exitThread();
     EXPECT_EQ(loader.getFileCount(), 0);
     EXPECT_EQ(loader.getDataBuffer(0)->getRow(), 0);
-    EXPECT_EQ(loader.getTableDataBuffer(0, "T")->getRow(), 3);  // the table store keeps the load
+    EXPECT_EQ(loader.getTableDataBuffer(0, "T")->getRow(), 3); // the table store keeps the load
 }
 
 TEST_F(LoadDataThreads, DestroyingARunningLoaderStopsItsThreads)
@@ -257,7 +256,7 @@ TEST_F(LoadDataThreads, DestroyingARunningLoaderStopsItsThreads)
     for (const auto& p : paths)
         ASSERT_TRUE(own->addLoadFilePath(p));
     ASSERT_TRUE(own->startWork());
-    own.reset();  // returns once every thread has ended
+    own.reset(); // returns once every thread has ended
     SUCCEED();
 }
 
@@ -288,4 +287,4 @@ TEST(StdStringArrayThreads, ConcurrentReadsChangeNothing)
     EXPECT_EQ(a.get(), b.get());
 }
 
-}  // namespace
+} // namespace

@@ -36,7 +36,7 @@ TEST(StdStringArray, SizeBoundsReads)
     EXPECT_EQ(g.getRow(), 2);
     struct Case {
         int col, row;
-        const char* expected;  // nullptr: outside the grid
+        const char* expected; // nullptr: outside the grid
     } cases[] = {
         {0, 0, ""}, {2, 1, ""}, {3, 0, nullptr}, {0, 2, nullptr}, {-1, 0, nullptr}, {0, -1, nullptr},
     };
@@ -71,9 +71,9 @@ TEST(StdStringArray, SettingACellAgainKeepsOtherCellsPointers)
     g._setSize(2, 1);
     g._setString("left", 0, 0);
     const char* left = g.getString(0, 0);
-    for (int i = 0; i < 20000; ++i)  // enough text to need several pool blocks
+    for (int i = 0; i < 20000; ++i) // enough text to need several pool blocks
         g._setString(std::string(40, static_cast<char>('a' + i % 26)).c_str(), 1, 0);
-    g._setString(std::string(100000, 'z').c_str(), 1, 0);  // larger than a block
+    g._setString(std::string(100000, 'z').c_str(), 1, 0); // larger than a block
     EXPECT_EQ(g.getString(0, 0), left);
     EXPECT_STREQ(left, "left");
     EXPECT_EQ(Cell(g, 1, 0), std::string(100000, 'z'));
@@ -154,4 +154,4 @@ TEST(StdStringArray, LargeGridsNeverAliasCells)
     EXPECT_EQ(Cell(tall, 0, 65536), "last");
 }
 
-}  // namespace
+} // namespace

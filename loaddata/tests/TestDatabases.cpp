@@ -126,4 +126,4 @@ std::string Cell(CStdStringArray* grid, int col, int row)
     return s ? std::string(s) : std::string("<null>");
 }
 
-}  // namespace kxtest
+} // namespace kxtest

@@ -18,7 +18,7 @@ public:
     ~TempDir();
     const std::string& path() const { return m_path; }
     std::string file(const std::string& name) const { return m_path + "/" + name; }
-    std::vector<std::string> list() const;  // names in the folder, sorted
+    std::vector<std::string> list() const; // names in the folder, sorted
 
 private:
     std::string m_path;
@@ -45,7 +45,7 @@ public:
     std::vector<Message> messages();
     bool overlapped();
 
-    std::function<void(int msg, int a, int b)> hook;  // runs inside the callback
+    std::function<void(int msg, int a, int b)> hook; // runs inside the callback
 
 private:
     std::mutex m_mutex;
@@ -61,4 +61,4 @@ bool LoadFiles(CKXLoadData& loader, Recorder& rec, const std::vector<std::string
 
 std::string Cell(CStdStringArray* grid, int col, int row);
 
-}  // namespace kxtest
+} // namespace kxtest

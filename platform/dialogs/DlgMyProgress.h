@@ -8,17 +8,17 @@
 class CKXLanHandle;
 
 class CDlgMyProgress : public CProgressDlgBase {
-  Q_OBJECT
+    Q_OBJECT
 
- public:
-  explicit CDlgMyProgress(QWidget* parent = nullptr);
+public:
+    explicit CDlgMyProgress(QWidget* parent = nullptr);
 
-  // Takes the caption from the language handler; the handler must outlive the dialog.
-  void SetLanHandlePoint(const CKXLanHandle* lan);
+    // Takes the caption from the language handler; the handler must outlive the dialog.
+    void SetLanHandlePoint(const CKXLanHandle* lan);
 
-  // Any thread.
-  void SetProgressRange(int total) { SetTotal(total); }
-  void SetProgressPos(int position) { MovePosTo(position); }
-  // The load has ended: the dialog closes (at once, or as soon as it shows).
-  void PostDone() { RequestDone(); }
+    // Any thread.
+    void SetProgressRange(int total) { SetTotal(total); }
+    void SetProgressPos(int position) { MovePosTo(position); }
+    // The load has ended: the dialog closes (at once, or as soon as it shows).
+    void PostDone() { RequestDone(); }
 };

@@ -23,43 +23,43 @@ enum class MsgIcon { Default, None, Information, Warning, Error, Question };
 enum class MsgAnswer { Ok, Cancel, Yes, No };
 
 struct MsgRequest {
-  QString caption;
-  QString text;
-  MsgButtons buttons = MsgButtons::Ok;
-  MsgIcon icon = MsgIcon::None;  // never Default: KXMessageBox resolves it first
-  bool operator==(const MsgRequest&) const = default;
+    QString caption;
+    QString text;
+    MsgButtons buttons = MsgButtons::Ok;
+    MsgIcon icon = MsgIcon::None; // never Default: KXMessageBox resolves it first
+    bool operator==(const MsgRequest&) const = default;
 };
 
 class IMessageBox {
- public:
-  virtual ~IMessageBox() = default;
-  // Shows the message modally and returns the user's answer.
-  virtual MsgAnswer Ask(const MsgRequest& request, QWidget* parent) = 0;
+public:
+    virtual ~IMessageBox() = default;
+    // Shows the message modally and returns the user's answer.
+    virtual MsgAnswer Ask(const MsgRequest& request, QWidget* parent) = 0;
 };
 
 // Real message boxes. Escape and the close box answer OK, Cancel or No.
 class CQtMessageBox final : public IMessageBox {
- public:
-  MsgAnswer Ask(const MsgRequest& request, QWidget* parent) override;
+public:
+    MsgAnswer Ask(const MsgRequest& request, QWidget* parent) override;
 };
 
 // Answers from a script, in order, and records every request. A request the script has no
 // answer left for gets what Escape would give (OK, Cancel or No) and is counted as unscripted.
 class CScriptedMessageBox final : public IMessageBox {
- public:
-  CScriptedMessageBox() = default;
-  explicit CScriptedMessageBox(std::initializer_list<MsgAnswer> answers) : answers_(answers) {}
-  void Then(MsgAnswer answer) { answers_.push_back(answer); }
-  MsgAnswer Ask(const MsgRequest& request, QWidget* parent) override;
+public:
+    CScriptedMessageBox() = default;
+    explicit CScriptedMessageBox(std::initializer_list<MsgAnswer> answers) : answers_(answers) {}
+    void Then(MsgAnswer answer) { answers_.push_back(answer); }
+    MsgAnswer Ask(const MsgRequest& request, QWidget* parent) override;
 
-  const std::vector<MsgRequest>& Asked() const { return asked_; }
-  int Unscripted() const { return unscripted_; }
-  int AnswersLeft() const { return static_cast<int>(answers_.size()); }
+    const std::vector<MsgRequest>& Asked() const { return asked_; }
+    int Unscripted() const { return unscripted_; }
+    int AnswersLeft() const { return static_cast<int>(answers_.size()); }
 
- private:
-  std::deque<MsgAnswer> answers_;
-  std::vector<MsgRequest> asked_;
-  int unscripted_ = 0;
+private:
+    std::deque<MsgAnswer> answers_;
+    std::vector<MsgRequest> asked_;
+    int unscripted_ = 0;
 };
 
 // The caption of every message: "Error" until start-up has loaded a language and set the
@@ -72,20 +72,20 @@ QString GetMessageBoxCaption();
 IMessageBox* SetMessageBoxService(IMessageBox* service);
 
 // Shows text with the current caption through the current service.
-MsgAnswer KXMessageBox(const QString& text, MsgButtons buttons = MsgButtons::Ok,
-                       MsgIcon icon = MsgIcon::Default, QWidget* parent = nullptr);
+MsgAnswer KXMessageBox(const QString& text, MsgButtons buttons = MsgButtons::Ok, MsgIcon icon = MsgIcon::Default,
+                       QWidget* parent = nullptr);
 // The same with a caption of the caller's own (a question that names its subject).
 MsgAnswer KXMessageBoxWithCaption(const QString& text, const QString& caption, MsgButtons buttons = MsgButtons::Ok,
                                   MsgIcon icon = MsgIcon::Default, QWidget* parent = nullptr);
 
 // Installs a service for the lifetime of a scope (a test's script) and restores the one before.
 class CMessageBoxScope {
- public:
-  explicit CMessageBoxScope(IMessageBox* service) : previous_(SetMessageBoxService(service)) {}
-  ~CMessageBoxScope() { SetMessageBoxService(previous_); }
-  CMessageBoxScope(const CMessageBoxScope&) = delete;
-  CMessageBoxScope& operator=(const CMessageBoxScope&) = delete;
+public:
+    explicit CMessageBoxScope(IMessageBox* service) : previous_(SetMessageBoxService(service)) {}
+    ~CMessageBoxScope() { SetMessageBoxService(previous_); }
+    CMessageBoxScope(const CMessageBoxScope&) = delete;
+    CMessageBoxScope& operator=(const CMessageBoxScope&) = delete;
 
- private:
-  IMessageBox* previous_;
+private:
+    IMessageBox* previous_;
 };

@@ -14,46 +14,46 @@ class QLineEdit;
 class QPushButton;
 
 class CNewProjectDlg : public QDialog {
-  Q_OBJECT
+    Q_OBJECT
 
- public:
-  explicit CNewProjectDlg(QWidget* parent = nullptr);
+public:
+    explicit CNewProjectDlg(QWidget* parent = nullptr);
 
-  // Relabels the window in the current language; the handler must outlive the dialog.
-  void SetLanHandlePoint(const CKXLanHandle* lan);
+    // Relabels the window in the current language; the handler must outlive the dialog.
+    void SetLanHandlePoint(const CKXLanHandle* lan);
 
-  // After OK: the folder (without a trailing slash) and the project name.
-  QString getPath() const { return path_; }
-  QString getName() const { return name_; }
+    // After OK: the folder (without a trailing slash) and the project name.
+    QString getPath() const { return path_; }
+    QString getName() const { return name_; }
 
-  int DoModal() { return exec(); }
+    int DoModal() { return exec(); }
 
-  // The name rules of the project store: true when name may name a new project.
-  static bool IsValidProjectName(const QString& name);
+    // The name rules of the project store: true when name may name a new project.
+    static bool IsValidProjectName(const QString& name);
 
-  void OnOK();
-  void accept() override { OnOK(); }
-  void OnBrowse();
+    void OnOK();
+    void accept() override { OnOK(); }
+    void OnBrowse();
 
-  QLineEdit* FolderEdit() const { return folder_; }
-  QLineEdit* NameEdit() const { return nameEdit_; }
-  QPushButton* BrowseButton() const { return browse_; }
-  QPushButton* OkButton() const { return ok_; }
-  QPushButton* CancelButton() const { return cancel_; }
+    QLineEdit* FolderEdit() const { return folder_; }
+    QLineEdit* NameEdit() const { return nameEdit_; }
+    QPushButton* BrowseButton() const { return browse_; }
+    QPushButton* OkButton() const { return ok_; }
+    QPushButton* CancelButton() const { return cancel_; }
 
- private:
-  QString Text(const char* key) const;
-  void Relabel();
-  void Refuse(const char* key, QLineEdit* edit);
+private:
+    QString Text(const char* key) const;
+    void Relabel();
+    void Refuse(const char* key, QLineEdit* edit);
 
-  const CKXLanHandle* lan_ = nullptr;
-  QString path_;
-  QString name_;
-  QLabel* folderLabel_ = nullptr;
-  QLabel* nameLabel_ = nullptr;
-  QLineEdit* folder_ = nullptr;
-  QLineEdit* nameEdit_ = nullptr;
-  QPushButton* browse_ = nullptr;
-  QPushButton* ok_ = nullptr;
-  QPushButton* cancel_ = nullptr;
+    const CKXLanHandle* lan_ = nullptr;
+    QString path_;
+    QString name_;
+    QLabel* folderLabel_ = nullptr;
+    QLabel* nameLabel_ = nullptr;
+    QLineEdit* folder_ = nullptr;
+    QLineEdit* nameEdit_ = nullptr;
+    QPushButton* browse_ = nullptr;
+    QPushButton* ok_ = nullptr;
+    QPushButton* cancel_ = nullptr;
 };

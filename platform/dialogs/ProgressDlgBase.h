@@ -24,66 +24,66 @@
 class QProgressBar;
 
 class CProgressDlgBase : public QDialog {
-  Q_OBJECT
+    Q_OBJECT
 
- public:
-  explicit CProgressDlgBase(QWidget* parent = nullptr);
-  ~CProgressDlgBase() override;
+public:
+    explicit CProgressDlgBase(QWidget* parent = nullptr);
+    ~CProgressDlgBase() override;
 
-  // Any thread.
-  void AddToTotal(int n);
-  void SetTotal(int total);
-  // False when nothing changed (delta 0, or the position it already has).
-  bool MovePosBy(int delta);
-  bool MovePosTo(int position);
-  void SetCaptionText(const QString& text);
-  void RequestDone();
+    // Any thread.
+    void AddToTotal(int n);
+    void SetTotal(int total);
+    // False when nothing changed (delta 0, or the position it already has).
+    bool MovePosBy(int delta);
+    bool MovePosTo(int position);
+    void SetCaptionText(const QString& text);
+    void RequestDone();
 
-  // UI thread.
-  void SetCancelAllowed(bool allowed) { cancelAllowed_ = allowed; }
-  bool IsCancelAllowed() const { return cancelAllowed_; }
-  // True when the dialog ended because the work completed; false after a cancel.
-  bool IsDone() const { return done_; }
-  // Runs the dialog modally; returns the cancel code (QDialog::Rejected) however it ended.
-  int DoModal();
+    // UI thread.
+    void SetCancelAllowed(bool allowed) { cancelAllowed_ = allowed; }
+    bool IsCancelAllowed() const { return cancelAllowed_; }
+    // True when the dialog ended because the work completed; false after a cancel.
+    bool IsDone() const { return done_; }
+    // Runs the dialog modally; returns the cancel code (QDialog::Rejected) however it ended.
+    int DoModal();
 
-  int Position() const { return pos_.load(); }
-  int Total() const { return total_.load(); }
-  QString CaptionText() const;
-  QProgressBar* Bar() const { return bar_; }
+    int Position() const { return pos_.load(); }
+    int Total() const { return total_.load(); }
+    QString CaptionText() const;
+    QProgressBar* Bar() const { return bar_; }
 
-  // The cancel operation of Escape and the close box: ends the dialog with the done flag
-  // cleared, but only while cancelling is allowed.
-  void reject() override;
-  // The OK command (Enter) does nothing.
-  void accept() override {}
+    // The cancel operation of Escape and the close box: ends the dialog with the done flag
+    // cleared, but only while cancelling is allowed.
+    void reject() override;
+    // The OK command (Enter) does nothing.
+    void accept() override {}
 
- protected:
-  // Completion by reaching the total (on by default).
-  void SetCompleteAtTotal(bool on) { completeAtTotal_ = on; }
-  void showEvent(QShowEvent* event) override;
-  void customEvent(QEvent* event) override;
-  // Ends the dialog as cancelled (done false); the caller has decided that it may.
-  void EndCancelled();
+protected:
+    // Completion by reaching the total (on by default).
+    void SetCompleteAtTotal(bool on) { completeAtTotal_ = on; }
+    void showEvent(QShowEvent* event) override;
+    void customEvent(QEvent* event) override;
+    // Ends the dialog as cancelled (done false); the caller has decided that it may.
+    void EndCancelled();
 
- private:
-  // Posts one apply event unless one is already on its way.
-  void ScheduleApply();
-  // UI thread: the bar, the caption and the completion from the current values.
-  void Apply();
+private:
+    // Posts one apply event unless one is already on its way.
+    void ScheduleApply();
+    // UI thread: the bar, the caption and the completion from the current values.
+    void Apply();
 
-  QProgressBar* bar_ = nullptr;
-  std::atomic<int> pos_{0};
-  std::atomic<int> total_{0};
-  std::atomic<bool> doneRequested_{false};
-  std::atomic<bool> applyQueued_{false};
-  mutable std::mutex captionLock_;
-  // Kept apart from Qt's implicitly shared strings, so that no text buffer is ever shared between
-  // the thread that set it and the UI thread.
-  std::u16string caption_;
-  bool captionChanged_ = false;
-  bool completeAtTotal_ = true;
-  bool cancelAllowed_ = false;
-  bool done_ = false;
-  bool ending_ = false;
+    QProgressBar* bar_ = nullptr;
+    std::atomic<int> pos_{0};
+    std::atomic<int> total_{0};
+    std::atomic<bool> doneRequested_{false};
+    std::atomic<bool> applyQueued_{false};
+    mutable std::mutex captionLock_;
+    // Kept apart from Qt's implicitly shared strings, so that no text buffer is ever shared between
+    // the thread that set it and the UI thread.
+    std::u16string caption_;
+    bool captionChanged_ = false;
+    bool completeAtTotal_ = true;
+    bool cancelAllowed_ = false;
+    bool done_ = false;
+    bool ending_ = false;
 };

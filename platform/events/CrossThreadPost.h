@@ -23,19 +23,21 @@
 #endif
 
 // Posts `event` to `receiver` from any thread; Qt owns the event afterwards.
-inline void KxPostEvent(QObject* receiver, QEvent* event) {
+inline void KxPostEvent(QObject* receiver, QEvent* event)
+{
 #ifdef KIVORA_TSAN_HANDOVER
-  __tsan_release(event);
+    __tsan_release(event);
 #endif
-  QCoreApplication::postEvent(receiver, event);
+    QCoreApplication::postEvent(receiver, event);
 }
 
 // Called by the receiver before it reads an event that may have come through KxPostEvent. Harmless
 // for any other event.
-inline void KxTakeEvent(QEvent* event) {
+inline void KxTakeEvent(QEvent* event)
+{
 #ifdef KIVORA_TSAN_HANDOVER
-  __tsan_acquire(event);
+    __tsan_acquire(event);
 #else
-  (void)event;
+    (void)event;
 #endif
 }

@@ -13,10 +13,10 @@ class QPrinter;
 
 // What the print view keeps of a printer's set-up (a QPrinter itself cannot be copied).
 struct tagPrinterDefaults {
-  QString printerName;  // empty: no printer
-  QPageLayout pageLayout;
-  bool colour = true;
-  int resolution = 0;  // dots per inch; 0: the printer's own
+    QString printerName; // empty: no printer
+    QPageLayout pageLayout;
+    bool colour = true;
+    int resolution = 0; // dots per inch; 0: the printer's own
 };
 
 // The printer defaults of the system: printer is set to the default printer and its default page;
@@ -25,29 +25,29 @@ struct tagPrinterDefaults {
 bool GetPrinterDeviceDefaults(QPrinter& printer);
 
 class CPrintView {
- public:
-  // The one print view of the process, created on first use.
-  static CPrintView* getPointStaticPrintView();
+public:
+    // The one print view of the process, created on first use.
+    static CPrintView* getPointStaticPrintView();
 
-  // The result of GetPrinterDeviceDefaults and the printer it set up; what is kept is a copy.
-  void SetInfoPrinting(int flag, const QPrinter& printer);
-  void SetHwnd(QWidget* window) { window_ = window; }
+    // The result of GetPrinterDeviceDefaults and the printer it set up; what is kept is a copy.
+    void SetInfoPrinting(int flag, const QPrinter& printer);
+    void SetHwnd(QWidget* window) { window_ = window; }
 
-  int GetInfoFlag() const { return flag_; }
-  const tagPrinterDefaults& GetPrinterDefaults() const { return defaults_; }
-  // The main window while it exists, else null.
-  QWidget* GetHwnd() const { return window_.data(); }
+    int GetInfoFlag() const { return flag_; }
+    const tagPrinterDefaults& GetPrinterDefaults() const { return defaults_; }
+    // The main window while it exists, else null.
+    QWidget* GetHwnd() const { return window_.data(); }
 
-  // Sets printer up as the kept defaults say (printer, page layout, colour, resolution).
-  void ApplyDefaults(QPrinter& printer) const;
+    // Sets printer up as the kept defaults say (printer, page layout, colour, resolution).
+    void ApplyDefaults(QPrinter& printer) const;
 
-  // Forgets the defaults and the window (the program's exit).
-  void Reset();
+    // Forgets the defaults and the window (the program's exit).
+    void Reset();
 
- private:
-  CPrintView() = default;
+private:
+    CPrintView() = default;
 
-  int flag_ = 0;
-  tagPrinterDefaults defaults_;
-  QPointer<QWidget> window_;
+    int flag_ = 0;
+    tagPrinterDefaults defaults_;
+    QPointer<QWidget> window_;
 };

@@ -46,4 +46,4 @@ bool WritePrivateProfileString(std::string_view section, std::string_view key, s
 // the int range are clamped to it.
 int ProfileToInt(std::string_view text);
 
-}  // namespace kivora::profile
+} // namespace kivora::profile

@@ -27,11 +27,21 @@ bool ValidUtf8(std::string_view s)
         const unsigned char c = static_cast<unsigned char>(s[i]);
         std::size_t n = 0;
         std::uint32_t cp = 0;
-        if (c < 0x80) { ++i; continue; }
-        if (c >= 0xC2 && c <= 0xDF) { n = 2; cp = c & 0x1F; }
-        else if (c >= 0xE0 && c <= 0xEF) { n = 3; cp = c & 0x0F; }
-        else if (c >= 0xF0 && c <= 0xF4) { n = 4; cp = c & 0x07; }
-        else return false;
+        if (c < 0x80) {
+            ++i;
+            continue;
+        }
+        if (c >= 0xC2 && c <= 0xDF) {
+            n = 2;
+            cp = c & 0x1F;
+        } else if (c >= 0xE0 && c <= 0xEF) {
+            n = 3;
+            cp = c & 0x0F;
+        } else if (c >= 0xF0 && c <= 0xF4) {
+            n = 4;
+            cp = c & 0x07;
+        } else
+            return false;
         if (i + n > s.size())
             return false;
         for (std::size_t k = 1; k < n; ++k) {
@@ -150,7 +160,8 @@ TEST(DamagedProfileFile, InvalidUtf8IsCountedWithoutReadingPastTheEnd)
 
 const std::string kLanguage =
     "\xEF\xBB\xBF; English\nIDS_SoftTitle=Kivora\r\nIDS_Main_str1 = Drive %1 of %2\\n\\tready\n# note\n"
-    "IDS_CReadExcelConfigure_str12=\xE5\x8A\x9F\xE8\x83\xBD\xE7\xA0\x81\xE7\xBB\x84\nIDD100_Title=\xF0\x9F\x94\xA7 Tools\n";
+    "IDS_CReadExcelConfigure_str12=\xE5\x8A\x9F\xE8\x83\xBD\xE7\xA0\x81\xE7\xBB\x84\nIDD100_Title=\xF0\x9F\x94\xA7 "
+    "Tools\n";
 
 TEST(DamagedLanguageFile, ValidUtf8IsReadAndInvalidIsRefused)
 {
@@ -165,7 +176,8 @@ TEST(DamagedLanguageFile, ValidUtf8IsReadAndInvalidIsRefused)
         texts.insert(QStringLiteral("STALE"), QStringLiteral("x"));
         QString error;
         QStringList duplicates;
-        const bool ok = CKXLanHandle::ReadLanguageFile(QString::fromStdString(path.string()), texts, error, &duplicates);
+        const bool ok =
+            CKXLanHandle::ReadLanguageFile(QString::fromStdString(path.string()), texts, error, &duplicates);
         std::string body = Text(m.bytes);
         if (body.rfind("\xEF\xBB\xBF", 0) == 0)
             body.erase(0, 3);

@@ -18,9 +18,9 @@ using kivora::text::Utf16Length;
 struct TextCase {
     const char* name;
     std::string bytes;
-    bool valid;               // well-formed UTF-8
-    std::size_t units;        // UTF-16 units, an invalid byte counting one (strict reading)
-    std::size_t looseUnits;   // the same by sequence shape only
+    bool valid;             // well-formed UTF-8
+    std::size_t units;      // UTF-16 units, an invalid byte counting one (strict reading)
+    std::size_t looseUnits; // the same by sequence shape only
 };
 
 class Utf8TextCases : public ::testing::TestWithParam<TextCase> {};
@@ -36,28 +36,24 @@ TEST_P(Utf8TextCases, ValidityAndUtf16Length)
 INSTANTIATE_TEST_SUITE_P(
     Table, Utf8TextCases,
     ::testing::Values(
-        TextCase{"Empty", "", true, 0, 0},
-        TextCase{"Ascii", "Drive 1", true, 7, 7},
-        TextCase{"TwoByte", "\xC3\xA9", true, 1, 1},                        // é
-        TextCase{"ThreeByte", "\xE5\x8F\x98\xE9\xA2\x91", true, 2, 2},      // 变频
-        TextCase{"FourByteIsSurrogatePair", "\xF0\x9F\x98\x80", true, 2, 2},  // U+1F600
+        TextCase{"Empty", "", true, 0, 0}, TextCase{"Ascii", "Drive 1", true, 7, 7},
+        TextCase{"TwoByte", "\xC3\xA9", true, 1, 1},                         // é
+        TextCase{"ThreeByte", "\xE5\x8F\x98\xE9\xA2\x91", true, 2, 2},       // 变频
+        TextCase{"FourByteIsSurrogatePair", "\xF0\x9F\x98\x80", true, 2, 2}, // U+1F600
         TextCase{"HighestCodePoint", "\xF4\x8F\xBF\xBF", true, 2, 2},
         TextCase{"Mixed", "a\xC3\xA9\xE5\x8F\x98\xF0\x9F\x98\x80", true, 5, 5},
-        TextCase{"OverlongTwoByte", "\xC0\xAF", false, 2, 2},
-        TextCase{"OverlongC1", "\xC1\xBF", false, 2, 2},
+        TextCase{"OverlongTwoByte", "\xC0\xAF", false, 2, 2}, TextCase{"OverlongC1", "\xC1\xBF", false, 2, 2},
         TextCase{"OverlongThreeByte", "\xE0\x80\xAF", false, 3, 1},
         TextCase{"OverlongFourByte", "\xF0\x80\x80\xAF", false, 4, 2},
         TextCase{"EncodedHighSurrogate", "\xED\xA0\x80", false, 3, 1},
         TextCase{"EncodedLowSurrogate", "\xED\xBF\xBF", false, 3, 1},
         TextCase{"AboveLastCodePoint", "\xF4\x90\x80\x80", false, 4, 2},
-        TextCase{"TruncatedTwoByte", "\xC3", false, 1, 1},
-        TextCase{"TruncatedThreeByte", "a\xE5\x8F", false, 3, 3},
+        TextCase{"TruncatedTwoByte", "\xC3", false, 1, 1}, TextCase{"TruncatedThreeByte", "a\xE5\x8F", false, 3, 3},
         TextCase{"TruncatedFourByte", "\xF0\x9F\x98", false, 3, 3},
         TextCase{"BrokenByNextLead", "\xE5\x8F\xC3\xA9", false, 3, 3},
         TextCase{"StrayContinuation", "\x80\xBF", false, 2, 2},
-        TextCase{"ByteF5", "\xF5\x80\x80\x80", false, 4, 2},   // loose: a three-byte shape, then a stray byte
-        TextCase{"ByteF8", "\xF8\x88\x80\x80\x80", false, 5, 3},
-        TextCase{"ByteFF", "\xFF", false, 1, 1},
+        TextCase{"ByteF5", "\xF5\x80\x80\x80", false, 4, 2}, // loose: a three-byte shape, then a stray byte
+        TextCase{"ByteF8", "\xF8\x88\x80\x80\x80", false, 5, 3}, TextCase{"ByteFF", "\xFF", false, 1, 1},
         TextCase{"ByteFE", "\xFE\x80\x80", false, 3, 1}),
     [](const ::testing::TestParamInfo<TextCase>& info) { return std::string(info.param.name); });
 
@@ -114,20 +110,17 @@ TEST_P(Utf8TextCut, NeverSplitsACharacter)
     EXPECT_LE(Utf16Length(c.bytes.substr(0, c.bytesKept)), c.maxUnits);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Table, Utf8TextCut,
-    ::testing::Values(
-        CutCase{"Nothing", "abc", 0, 0},
-        CutCase{"AsciiFits", "abc", 3, 3},
-        CutCase{"AsciiCut", "abcdef", 4, 4},
-        CutCase{"BeforeTwoByte", "ab\xC3\xA9", 2, 2},
-        CutCase{"AfterTwoByte", "ab\xC3\xA9x", 3, 4},
-        CutCase{"ThreeByteWhole", "\xE5\x8F\x98\xE9\xA2\x91", 1, 3},
-        CutCase{"SurrogatePairLeftOut", "a\xF0\x9F\x98\x80", 2, 1},
-        CutCase{"SurrogatePairKept", "a\xF0\x9F\x98\x80", 3, 5},
-        CutCase{"InvalidByteIsOneUnit", "\xFF\xFFz", 2, 2},
-        CutCase{"TruncatedSequenceByteWise", "a\xE5\x8F", 2, 2}),
-    [](const ::testing::TestParamInfo<CutCase>& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Table, Utf8TextCut,
+                         ::testing::Values(CutCase{"Nothing", "abc", 0, 0}, CutCase{"AsciiFits", "abc", 3, 3},
+                                           CutCase{"AsciiCut", "abcdef", 4, 4},
+                                           CutCase{"BeforeTwoByte", "ab\xC3\xA9", 2, 2},
+                                           CutCase{"AfterTwoByte", "ab\xC3\xA9x", 3, 4},
+                                           CutCase{"ThreeByteWhole", "\xE5\x8F\x98\xE9\xA2\x91", 1, 3},
+                                           CutCase{"SurrogatePairLeftOut", "a\xF0\x9F\x98\x80", 2, 1},
+                                           CutCase{"SurrogatePairKept", "a\xF0\x9F\x98\x80", 3, 5},
+                                           CutCase{"InvalidByteIsOneUnit", "\xFF\xFFz", 2, 2},
+                                           CutCase{"TruncatedSequenceByteWise", "a\xE5\x8F", 2, 2}),
+                         [](const ::testing::TestParamInfo<CutCase>& info) { return std::string(info.param.name); });
 
 TEST(Utf8TextCut, LooseFormCutsByShape)
 {
@@ -138,8 +131,8 @@ TEST(Utf8TextCut, LooseFormCutsByShape)
 
 TEST(Utf8TextEncode, RoundTripsThroughUtf8AndUtf16)
 {
-    for (char32_t cp : {U'\0', U'A', U'\u007F', U'\u0080', U'\u07FF', U'\u0800', U'\uFFFD', U'\uFFFF',
-                        U'\U00010000', U'\U0010FFFF'}) {
+    for (char32_t cp : {U'\0', U'A', U'\u007F', U'\u0080', U'\u07FF', U'\u0800', U'\uFFFD', U'\uFFFF', U'\U00010000',
+                        U'\U0010FFFF'}) {
         std::string utf8;
         kivora::text::AppendUtf8(utf8, cp);
         const auto d = DecodeAt(utf8, 0);
@@ -157,4 +150,4 @@ TEST(Utf8TextEncode, RoundTripsThroughUtf8AndUtf16)
 
 static_assert(IsValidUtf8("\xE5\x8F\x98"), "usable at compile time");
 
-}  // namespace
+} // namespace

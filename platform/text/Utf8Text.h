@@ -12,8 +12,8 @@ namespace kivora::text {
 
 // One character read from UTF-8 text.
 struct Decoded {
-    char32_t cp = 0;          // the code point; U+FFFD when !valid
-    std::size_t length = 1;   // bytes it takes; 1 when !valid
+    char32_t cp = 0;        // the code point; U+FFFD when !valid
+    std::size_t length = 1; // bytes it takes; 1 when !valid
     bool valid = false;
 };
 
@@ -32,7 +32,7 @@ constexpr bool IsContinuation(unsigned char b) { return (b & 0xC0) == 0x80; }
 
 constexpr Decoded Invalid() { return Decoded{0xFFFD, 1, false}; }
 
-}  // namespace detail
+} // namespace detail
 
 // Reads the character that starts at s[i] (i < s.size()).
 constexpr Decoded DecodeAt(std::string_view s, std::size_t i, Form form = Form::Strict)
@@ -151,4 +151,4 @@ inline void AppendUtf16(std::u16string& out, char32_t cp)
     }
 }
 
-}  // namespace kivora::text
+} // namespace kivora::text

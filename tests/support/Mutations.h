@@ -15,7 +15,7 @@ namespace mutate {
 using Bytes = std::vector<std::uint8_t>;
 
 struct Mutant {
-    std::string what;  // how it was made, for the failure message
+    std::string what; // how it was made, for the failure message
     Bytes bytes;
 };
 
@@ -43,7 +43,8 @@ inline std::vector<Mutant> Mutants(const Bytes& golden, std::uint32_t seed, int 
     std::vector<Mutant> out;
     const std::size_t n = golden.size();
     for (std::size_t len = 0; len < n; ++len)
-        out.push_back({"truncate to " + std::to_string(len), Bytes(golden.begin(), golden.begin() + static_cast<long>(len))});
+        out.push_back(
+            {"truncate to " + std::to_string(len), Bytes(golden.begin(), golden.begin() + static_cast<long>(len))});
     for (std::size_t i = 0; i < n; ++i)
         for (int bit = 0; bit < 8; ++bit) {
             Bytes b = golden;
@@ -60,8 +61,8 @@ inline std::vector<Mutant> Mutants(const Bytes& golden, std::uint32_t seed, int 
         ins.insert(ins.begin() + static_cast<long>(i), v);
         out.push_back({"insert " + std::to_string(v) + " at " + std::to_string(i), ins});
     }
-    static const std::uint32_t extremes[] = {0u, 1u, 0x7Fu, 0x80u, 0xFFu, 0x100u, 0x7FFFu, 0x8000u,
-                                             0xFFFFu, 0x10000u, 0x7FFFFFFFu, 0x80000000u, 0xFFFFFFFFu};
+    static const std::uint32_t extremes[] = {0u,      1u,      0x7Fu,    0x80u,       0xFFu,       0x100u,     0x7FFFu,
+                                             0x8000u, 0xFFFFu, 0x10000u, 0x7FFFFFFFu, 0x80000000u, 0xFFFFFFFFu};
     for (const LengthField& f : fields)
         for (std::uint32_t v : extremes) {
             if (f.width < 4 && v >= (1u << (8 * f.width)))
@@ -83,10 +84,22 @@ inline std::vector<Mutant> Mutants(const Bytes& golden, std::uint32_t seed, int 
             if (b.empty() && kind != 1)
                 continue;
             switch (kind) {
-            case 0: b[pos] = static_cast<std::uint8_t>(rng()); what += " set"; break;
-            case 1: b.insert(b.begin() + static_cast<long>(pos), static_cast<std::uint8_t>(rng())); what += " ins"; break;
-            case 2: b.erase(b.begin() + static_cast<long>(pos)); what += " del"; break;
-            default: b.resize(pos); what += " cut"; break;
+            case 0:
+                b[pos] = static_cast<std::uint8_t>(rng());
+                what += " set";
+                break;
+            case 1:
+                b.insert(b.begin() + static_cast<long>(pos), static_cast<std::uint8_t>(rng()));
+                what += " ins";
+                break;
+            case 2:
+                b.erase(b.begin() + static_cast<long>(pos));
+                what += " del";
+                break;
+            default:
+                b.resize(pos);
+                what += " cut";
+                break;
             }
             what += std::to_string(pos);
         }

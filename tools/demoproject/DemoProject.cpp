@@ -19,7 +19,7 @@ tagConverterInfo Drive(const char* model, const char* version, const char* name)
     return d;
 }
 
-}  // namespace
+} // namespace
 
 std::vector<tagConverterInfo> DemoDrives()
 {
@@ -77,4 +77,4 @@ std::string MakeDemoProject(const std::string& folder, std::string& error)
     return path;
 }
 
-}  // namespace kivora::demo
+} // namespace kivora::demo

@@ -19,4 +19,4 @@ std::vector<tagConverterInfo> DemoDrives();
 // text with error set.
 std::string MakeDemoProject(const std::string& folder, std::string& error);
 
-}  // namespace kivora::demo
+} // namespace kivora::demo

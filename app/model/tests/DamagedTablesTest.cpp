@@ -70,23 +70,47 @@ QString DatabaseDir() { return QStringLiteral(KIVORA_TEST_PROGRAM_DIR "/Database
 const QStringList& Damage()
 {
     static const QStringList texts = {
-        QString(), QStringLiteral("NULL"), QStringLiteral("0"), QStringLiteral("-1"), QStringLiteral("4"),
-        QStringLiteral("99999999999999999999"), QStringLiteral("-99999999999999999999"), QStringLiteral("2147483648"),
-        QStringLiteral("1e999"), QStringLiteral("-1e999"), QStringLiteral("1e300"), QStringLiteral("nan"),
-        QStringLiteral("inf"), QStringLiteral("P"), QStringLiteral("P."), QStringLiteral("P100.1"),
-        QStringLiteral("P99.99"), QStringLiteral("P1.2.3"), QStringLiteral("p01.02 "), QStringLiteral("P01.02*1e999"),
-        QStringLiteral("P01.02 P01.03 P01.04 P01.05 P01.06 P01.07 P01.08 P01.09 P01.10"), QStringLiteral("/"),
-        QStringLiteral("//"), QStringLiteral(":"), QStringLiteral("99999999999:x"), QStringLiteral("\n\r\n/"),
-        QStringLiteral("1:a/\n2:b"), QStringLiteral("\xFF1A"), QString(QChar(0xD800)), QStringLiteral("\x00"),
-        QStringLiteral("Function code group"), QStringLiteral("Communication parameters"),
-        QString(300, QLatin1Char('9')), QString(5000, QLatin1Char('x')),
+        QString(),
+        QStringLiteral("NULL"),
+        QStringLiteral("0"),
+        QStringLiteral("-1"),
+        QStringLiteral("4"),
+        QStringLiteral("99999999999999999999"),
+        QStringLiteral("-99999999999999999999"),
+        QStringLiteral("2147483648"),
+        QStringLiteral("1e999"),
+        QStringLiteral("-1e999"),
+        QStringLiteral("1e300"),
+        QStringLiteral("nan"),
+        QStringLiteral("inf"),
+        QStringLiteral("P"),
+        QStringLiteral("P."),
+        QStringLiteral("P100.1"),
+        QStringLiteral("P99.99"),
+        QStringLiteral("P1.2.3"),
+        QStringLiteral("p01.02 "),
+        QStringLiteral("P01.02*1e999"),
+        QStringLiteral("P01.02 P01.03 P01.04 P01.05 P01.06 P01.07 P01.08 P01.09 P01.10"),
+        QStringLiteral("/"),
+        QStringLiteral("//"),
+        QStringLiteral(":"),
+        QStringLiteral("99999999999:x"),
+        QStringLiteral("\n\r\n/"),
+        QStringLiteral("1:a/\n2:b"),
+        QStringLiteral("\xFF1A"),
+        QString(QChar(0xD800)),
+        QStringLiteral("\x00"),
+        QStringLiteral("Function code group"),
+        QStringLiteral("Communication parameters"),
+        QString(300, QLatin1Char('9')),
+        QString(5000, QLatin1Char('x')),
     };
     return texts;
 }
 
 struct TableCase {
-    const char* table;  // name, or prefix ending in '_' for the parameter tables
-    int capacity;       // items the reader's table holds; 0: not an item table
+    const char* table; // name, or prefix ending in '_' for the parameter tables
+    int capacity;      // items the reader's table holds; 0: not an item table
 };
 
 // Runs the reader of the table over the grid; checks what any reader result must satisfy.
@@ -250,8 +274,8 @@ TEST(DamagedTables, EveryParameterRowWithABadCellIsNamed)
     int checked = 0;
     for (std::size_t r = 0; r < golden.size(); r += 3) {
         const QString c0 = golden[r].value(0);
-        if (c0.contains(QStringLiteral("Function code group")) || c0.contains(QStringLiteral("Communication parameters")) ||
-            c0.contains(QLatin1Char('/')))
+        if (c0.contains(QStringLiteral("Function code group")) ||
+            c0.contains(QStringLiteral("Communication parameters")) || c0.contains(QLatin1Char('/')))
             continue;
         for (const Bad& bad : bads) {
             SCOPED_TRACE("row " + std::to_string(r + 1) + " column " + std::to_string(bad.col) + " = \"" +
@@ -283,8 +307,14 @@ TEST(DamagedTables, LimitBeyondTheRangeOfADoubleIsOutOfRange)
         int value;
     };
     const Case cases[] = {
-        {"1e999", 2, 0},     {"-1e999", 2, 0},   {"1e-999", 0, 0},     {"-1e-999", 0, 0},
-        {"0.000e999", 0, 0}, {"12.5", 0, 125},   {"1e400x", 2, 0},      {"0.0001e-400", 0, 0},
+        {"1e999", 2, 0},
+        {"-1e999", 2, 0},
+        {"1e-999", 0, 0},
+        {"-1e-999", 0, 0},
+        {"0.000e999", 0, 0},
+        {"12.5", 0, 125},
+        {"1e400x", 2, 0},
+        {"0.0001e-400", 0, 0},
         {"123456789012345678901234567890e300", 2, 0},
         {std::string("0.").append(400, '0').append("1e330"), 0, 0},
     };

@@ -6,8 +6,8 @@ namespace {
 
 int AddSimple(CFunCodeGroup& g, const QString& name = QStringLiteral("p"))
 {
-    return g.AddParameter(1, 2, 3, name, QStringLiteral("0"), QStringLiteral("0"),
-                          QStringLiteral("10"), QStringLiteral("Hz"), 1, 0, 0, 1);
+    return g.AddParameter(1, 2, 3, name, QStringLiteral("0"), QStringLiteral("0"), QStringLiteral("10"),
+                          QStringLiteral("Hz"), 1, 0, 0, 1);
 }
 
 TEST(FunCodeGroup, HoldsAtMostOneHundredParameters)
@@ -33,7 +33,7 @@ TEST(FunCodeGroup, OptionsByPositionAndBounds)
 {
     CFunCodeGroup g;
     ASSERT_EQ(AddSimple(g), 0);
-    EXPECT_EQ(g.AddOption(1, QStringLiteral("0:x"), 0), -1);   // position == count
+    EXPECT_EQ(g.AddOption(1, QStringLiteral("0:x"), 0), -1); // position == count
     EXPECT_EQ(g.GetOptionCount(1), 255);
     EXPECT_EQ(g.GetOptionList(1), nullptr);
     EXPECT_EQ(g.AddOption(0, QString(), 0), -1);
@@ -62,9 +62,7 @@ TEST(FunCodeGroup, TextsAreCutToTheirFields)
 {
     CFunCodeGroup g;
     const QString longText(600, QLatin1Char('x'));
-    ASSERT_EQ(g.AddParameter(0, 0, 0, longText, longText, longText, longText, longText, 1, 0, 0,
-                             1),
-              0);
+    ASSERT_EQ(g.AddParameter(0, 0, 0, longText, longText, longText, longText, longText, 1, 0, 0, 1), 0);
     const tagFunCodeParam* p = g.GetParam(0);
     EXPECT_EQ(p->name.size(), 511);
     EXPECT_EQ(p->defaultVal.size(), 99);
@@ -153,4 +151,4 @@ TEST(FunCodeData, ClearKeepsOrDropsTheSharedTables)
     EXPECT_EQ(status.use_count(), 2);
 }
 
-}  // namespace
+} // namespace

@@ -79,14 +79,19 @@ std::vector<int> Values(const tagValueInfo& r, int from = 1)
     return std::vector<int>(r.nValue + from, r.nValue + r.nValCount);
 }
 
-}  // namespace
+} // namespace
 
 class MachineAnswers : public ::testing::Test {
 protected:
     void SetUp() override { LoadShippedModels(); }
     void TearDown() override { SetMachineClock(nullptr); }
-    SettingsFile settings{{{"ETH-TIME_OUT", "150"}, {"ETH-RETRY", "1"}, {"COM-TIME_OUT", "150"}, {"COM-RETRY", "1"},
-                           {"RETRY-CONNECT", "TRUE"}, {"RETRY-TIME", "600000"}, {"SAVE-TIME", "30"},
+    SettingsFile settings{{{"ETH-TIME_OUT", "150"},
+                           {"ETH-RETRY", "1"},
+                           {"COM-TIME_OUT", "150"},
+                           {"COM-RETRY", "1"},
+                           {"RETRY-CONNECT", "TRUE"},
+                           {"RETRY-TIME", "600000"},
+                           {"SAVE-TIME", "30"},
                            {"FUNCODE-TIME", "0"}}};
     RecordingSink sink;
     TaskRecorder tasks;
@@ -129,7 +134,7 @@ TEST_F(MachineAnswers, ConnectionStatesFollowTheKeepAliveAndTheProberFindsTheDri
     if (states.front() == MACHINE_STATE_WAITING)
         states.erase(states.begin());
     EXPECT_EQ(states, (std::vector<std::int64_t>{MACHINE_STATE_CONNECTED, MACHINE_STATE_DISCONNECTED,
-                                                  MACHINE_STATE_CONNECTED}));
+                                                 MACHINE_STATE_CONNECTED}));
     EXPECT_EQ(CountOf(sink, WM_MACHINE_COMM_ERROR, COMM_EVT_CONNECTED), 2);
     d.machine.Stop();
 }
@@ -147,7 +152,7 @@ TEST_F(MachineAnswers, WithoutRetryConnectNothingProbesAndOnASharedLinkTheProbeW
     a.SetConverterFile(fa.File());
     b.SetConverterFile(fb.File());
     a.SetAddress(Ip("127.0.0.2"));
-    b.SetAddress(Ip("127.0.0.9"));  // nobody answers there
+    b.SetAddress(Ip("127.0.0.9")); // nobody answers there
     const u16 port = sim.UdpPort(0);
     ASSERT_TRUE(a.ConnectUdp(port, port + 1));
     ASSERT_TRUE(b.ConnectUdp(port, port + 1));
@@ -278,10 +283,10 @@ TEST_F(MachineAnswers, ARefusedWriteLeavesThePreviousValueInTheTableAndTheFile)
     struct Case {
         int group, index;
         u16 value;
-        u8 code;  // the simulated drive's refusal
+        u8 code; // the simulated drive's refusal
     } cases[] = {
-        {0, 4, 60000, 3},   // P00.04 outside its limits (named by P00.05 and P00.03)
-        {7, 0, 5, 4},       // P07.00 read-only
+        {0, 4, 60000, 3}, // P00.04 outside its limits (named by P00.05 and P00.03)
+        {7, 0, 5, 4},     // P07.00 read-only
     };
     auto check = [&](CMachine& m, Simulation& sim, const Case& c) {
         const u16 before = m.GetValue(c.group, c.index);
@@ -323,7 +328,7 @@ TEST_F(MachineAnswers, DependentLimitsAreCheckedOnTheValuesTheyName)
     ASSERT_TRUE(sink.WaitForMessage(WM_MACHINE_CONN_STATE, MACHINE_STATE_CONNECTED));
     CMachine& m = d.machine;
     const QString model = m.GetModelName(), version = m.GetModelVersion();
-    const int reg = m.IndexToAddress(0, 4);  // P00.04: from P00.05 (0.00) to P00.03 (50.00)
+    const int reg = m.IndexToAddress(0, 4); // P00.04: from P00.05 (0.00) to P00.03 (50.00)
 
     // In range: the named parameters are read, then the value is applied (no parameter window
     // here: it is stored and written directly).
@@ -402,7 +407,7 @@ public:
             Param(1, 100 + i, QStringLiteral("0"), QStringLiteral("100"));
         Param(2, 200, QStringLiteral("0"), QStringLiteral("100"));
         Param(2, 201, QStringLiteral("0"), QStringLiteral("100"));
-        Param(3, 300, QStringLiteral("P03.01"), QStringLiteral("P03.01"));  // both limits name P03.01
+        Param(3, 300, QStringLiteral("P03.01"), QStringLiteral("P03.01")); // both limits name P03.01
         Param(3, 301, QStringLiteral("0"), QStringLiteral("100"), -10);
         for (int i = 0; i < 6; ++i) {
             tagStatusItem& it = data->statusTable->items[data->statusTable->count++];
@@ -464,7 +469,7 @@ struct FedDrive {
     CMachine machine;
 };
 
-}  // namespace
+} // namespace
 
 TEST_F(MachineAnswers, FedAnswersFollowTheRules)
 {
@@ -539,9 +544,9 @@ TEST_F(MachineAnswers, FedFaultsRecordOnlyFromTheReadThatAskedForThem)
     FedDrive d(QStringLiteral("FED2"), sink, tasks);
     CMachine& m = d.machine;
     d.Link(0);
-    d.Answer(3, 400, {4, 0, 0});  // run state: fault
+    d.Answer(3, 400, {4, 0, 0}); // run state: fault
     tasks.Clear();
-    d.Answer(3, 107, {9});         // the fault word (P01.07)
+    d.Answer(3, 107, {9}); // the fault word (P01.07)
     EXPECT_EQ(m.GetFaultWord(), 9);
     EXPECT_EQ(CountOf(sink, WM_MACHINE_FAULT_CHANGED, 1), 1);
     ASSERT_EQ(tasks.Tasks().size(), 1u);
@@ -580,7 +585,8 @@ TEST_F(MachineAnswers, FedLimitChecksNeedOneReadForTwoLimitsAndUseTheNamedScale)
     FedDrive d(QStringLiteral("FED3"), sink, tasks);
     CMachine& m = d.machine;
     d.Link(0);
-    tagLimitValue r = CheckParameterValue(3, 0, QStringLiteral("12"), QStringLiteral("FED3"), QStringLiteral("1.00"), -1);
+    tagLimitValue r =
+        CheckParameterValue(3, 0, QStringLiteral("12"), QStringLiteral("FED3"), QStringLiteral("1.00"), -1);
     ASSERT_TRUE(r.valid && r.limitIsParam);
     r.oldText = QStringLiteral("0");
     tasks.Clear();

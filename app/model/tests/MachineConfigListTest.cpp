@@ -30,7 +30,7 @@ TEST_F(MachineConfigListTest, RowsZeroToNinetyNine)
     EXPECT_EQ(list.GetRowCount(), 2);
     EXPECT_EQ(list.GetRow(1)->machineName, QStringLiteral("uMPX"));
     EXPECT_EQ(list.GetRow(2), nullptr);
-    EXPECT_EQ(list.FindRow(QStringLiteral("umpx")), nullptr);   // exact case
+    EXPECT_EQ(list.FindRow(QStringLiteral("umpx")), nullptr); // exact case
     ASSERT_TRUE(list.SetRow(Row(QStringLiteral("KV300")), 1));
     EXPECT_EQ(list.FindRow(QStringLiteral("uMPX")), nullptr);
 }
@@ -124,4 +124,4 @@ TEST_F(MachineConfigListTest, ConcurrentCreateAndFind)
     EXPECT_EQ(list.GetConfigCount(), 200);
 }
 
-}  // namespace
+} // namespace

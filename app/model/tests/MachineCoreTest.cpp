@@ -17,8 +17,7 @@ namespace {
 // of the model list.
 class TestModel {
 public:
-    TestModel(const QString& name, int statusType = 1, int faultType = 1)
-        : m_name(name)
+    TestModel(const QString& name, int statusType = 1, int faultType = 1) : m_name(name)
     {
         LoadShippedModels();
         CMachineConfigList* list = GetMachineConfigList();
@@ -92,7 +91,7 @@ struct Drive {
     CMachine machine;
 };
 
-}  // namespace
+} // namespace
 
 class MachineCore : public ::testing::Test {
 protected:
@@ -110,7 +109,7 @@ TEST_F(MachineCore, DefaultsAreScaledWithAFifthOfAStepAndKeptIn16Bits)
         int16_t scale;
         uint16_t raw;
     } cases[] = {
-        {"12.34", 100, 1234}, {"-5.5", -10, 0xFFC9}, {"0.15", 10, 1},    {"0", 1, 0},
+        {"12.34", 100, 1234}, {"-5.5", -10, 0xFFC9},  {"0.15", 10, 1},     {"0", 1, 0},
         {"65535", 1, 65535},  {"-32768", -1, 0x8000}, {"0x03FF", 1, 1023}, {"abc", 1, 0},
     };
     for (const Case& c : cases) {
@@ -138,14 +137,15 @@ TEST_F(MachineCore, DefaultsAreScaledWithAFifthOfAStepAndKeptIn16Bits)
 TEST_F(MachineCore, ValuesAreFormattedByScaleAndKindWhateverTheLocale)
 {
     TestModel model(QStringLiteral("FORMATS"));
-    model.Param(0, QStringLiteral("0"), -10)        // 0: signed, one decimal
-        .Param(0, QStringLiteral("0"), 100)         // 1: two decimals
-        .Param(0, QStringLiteral("0"), 1)           // 2: integer
-        .Param(0, QStringLiteral("0"), 1, 2)        // 3: hexadecimal kind
-        .Param(0, QStringLiteral("0"), 1, 3)        // 4: hidden
-        .Param(0, T("IDS_TYPE_MACHINE"), 1)         // 5: model-dependent
-        .Param(0, QStringLiteral("0"), -1)          // 6: signed integer
-        .Param(0, QStringLiteral("0"), 5);          // 7: a scale that is no power of ten
+    model
+        .Param(0, QStringLiteral("0"), -10)  // 0: signed, one decimal
+        .Param(0, QStringLiteral("0"), 100)  // 1: two decimals
+        .Param(0, QStringLiteral("0"), 1)    // 2: integer
+        .Param(0, QStringLiteral("0"), 1, 2) // 3: hexadecimal kind
+        .Param(0, QStringLiteral("0"), 1, 3) // 4: hidden
+        .Param(0, T("IDS_TYPE_MACHINE"), 1)  // 5: model-dependent
+        .Param(0, QStringLiteral("0"), -1)   // 6: signed integer
+        .Param(0, QStringLiteral("0"), 5);   // 7: a scale that is no power of ten
     Drive d(model.Name(), COMM_TYPE_SERIAL);
     CMachine& m = d.machine;
 
@@ -161,9 +161,9 @@ TEST_F(MachineCore, ValuesAreFormattedByScaleAndKindWhateverTheLocale)
         uint16_t raw;
         const char* text;
     } cases[] = {
-        {0, false, 0xFFC9, "-5.5"}, {1, false, 1234, "12.34"}, {2, false, 255, "255"},   {2, true, 255, "0x00FF"},
-        {6, true, 0xFFFB, "0xFFFB"}, {6, false, 0xFFFB, "-5"}, {3, false, 26, "0x001A"}, {4, false, 7, "****"},
-        {5, false, 0xFFFF, "****"}, {5, false, 3, "3"},        {7, false, 12, "12"},     {1, true, 5, "0.05"},
+        {0, false, 0xFFC9, "-5.5"},  {1, false, 1234, "12.34"}, {2, false, 255, "255"},   {2, true, 255, "0x00FF"},
+        {6, true, 0xFFFB, "0xFFFB"}, {6, false, 0xFFFB, "-5"},  {3, false, 26, "0x001A"}, {4, false, 7, "****"},
+        {5, false, 0xFFFF, "****"},  {5, false, 3, "3"},        {7, false, 12, "12"},     {1, true, 5, "0.05"},
     };
     for (const Case& c : cases) {
         m.SetHexDisplay(c.hex);
@@ -175,7 +175,7 @@ TEST_F(MachineCore, ValuesAreFormattedByScaleAndKindWhateverTheLocale)
 
     QLocale::setDefault(QLocale::c());
     std::setlocale(LC_ALL, saved.c_str());
-    EXPECT_EQ(m.FormatValue(5, 0, 1), QString());  // no such parameter
+    EXPECT_EQ(m.FormatValue(5, 0, 1), QString()); // no such parameter
 }
 
 TEST_F(MachineCore, StatusValuesAndRunStatesFollowTheModel)
@@ -203,7 +203,7 @@ TEST_F(MachineCore, StatusValuesAndRunStatesFollowTheModel)
         QString model;
         u16 word;
         u16 pair0, pair1;
-        QString key;  // empty: the placeholder
+        QString key; // empty: the placeholder
     } cases[] = {
         {QStringLiteral("KV300"), 1, 0, 0, QStringLiteral("IDS_CMachine_str9")},
         {QStringLiteral("KV300"), 4, 0, 0, QStringLiteral("IDS_CMachine_str12")},
@@ -268,13 +268,15 @@ TEST_F(MachineCore, TaskResultsAndFaultsHaveTexts)
 TEST_F(MachineCore, RegistersFollowTheLinkKindAndTheStoreChecksItsArguments)
 {
     TestModel model(QStringLiteral("REGS"));
-    model.Param(1, QStringLiteral("1"), 1, 1, 5000).Param(1, QStringLiteral("2"), 1, 1, 5001).Param(2, QStringLiteral("3"), 1, 1, 5000);
+    model.Param(1, QStringLiteral("1"), 1, 1, 5000)
+        .Param(1, QStringLiteral("2"), 1, 1, 5001)
+        .Param(2, QStringLiteral("3"), 1, 1, 5000);
     Drive serial(model.Name(), COMM_TYPE_SERIAL);
     Drive udp(model.Name(), COMM_TYPE_ETHERNET_UDP);
     EXPECT_EQ(serial.machine.IndexToAddress(1, 1), 5001);
     EXPECT_EQ(udp.machine.IndexToAddress(1, 1), 25001);
     EXPECT_EQ(serial.machine.IndexToAddress(1, 2), -1);
-    EXPECT_EQ(serial.machine.AddressToIndex(5000), 1 * 0x10000 + 0);  // the first of two with that register
+    EXPECT_EQ(serial.machine.AddressToIndex(5000), 1 * 0x10000 + 0); // the first of two with that register
     EXPECT_EQ(udp.machine.AddressToIndex(25001), 1 * 0x10000 + 1);
     EXPECT_EQ(serial.machine.AddressToIndex(25001), -1);
     EXPECT_EQ(serial.machine.GetValueByAddress(5001), 2);
@@ -301,13 +303,13 @@ TEST_F(MachineCore, ReadRunsCoverConsecutiveRegistersOnlyAndFitOneRequest)
 {
     TestModel model(QStringLiteral("RUNS"));
     for (int i = 0; i < 40; ++i)
-        model.Param(3, QStringLiteral("0"), 1);                       // registers 1300..1339
+        model.Param(3, QStringLiteral("0"), 1); // registers 1300..1339
     model.Param(4, QStringLiteral("0"), 1, 1, 2000).Param(4, QStringLiteral("0"), 1, 1, 2001);
-    model.Param(4, QStringLiteral("0"), 1, 3, 2002);                  // hidden: not read, splits the run
-    model.Param(4, QStringLiteral("0"), 1, 1, 2003).Param(4, QStringLiteral("0"), 1, 1, 2010);  // a gap
+    model.Param(4, QStringLiteral("0"), 1, 3, 2002); // hidden: not read, splits the run
+    model.Param(4, QStringLiteral("0"), 1, 1, 2003).Param(4, QStringLiteral("0"), 1, 1, 2010); // a gap
     model.Param(4, QStringLiteral("0"), 1, 1, 2011);
     for (int i = 0; i < 100; ++i)
-        model.Param(5, QStringLiteral("0"), 1);                       // one UDP request exactly
+        model.Param(5, QStringLiteral("0"), 1); // one UDP request exactly
 
     auto runsOf = [](CMachine& m, int group) {
         std::vector<std::pair<int, int>> out;
@@ -429,8 +431,9 @@ TEST(LimitTexts, HexDigitsCountsAndHexTexts)
 TEST_F(MachineCore, TypedValuesAreCheckedByKindAndLimits)
 {
     TestModel model(QStringLiteral("LIMITS"));
-    model.Param(1, QStringLiteral("0"), 10, 1, -1, QStringLiteral("-5"), QStringLiteral("100"))  // P01.00 decimal
-        .Param(1, QStringLiteral("0"), 1, 2, -1, QStringLiteral("16"), QStringLiteral("4095"))    // P01.01 hexadecimal
+    model
+        .Param(1, QStringLiteral("0"), 10, 1, -1, QStringLiteral("-5"), QStringLiteral("100"))     // P01.00 decimal
+        .Param(1, QStringLiteral("0"), 1, 2, -1, QStringLiteral("16"), QStringLiteral("4095"))     // P01.01 hexadecimal
         .Param(1, QStringLiteral("0"), 1, 0)                                                       // P01.02 options
         .Param(1, QStringLiteral("0"), 1, 1, -1, QStringLiteral("P01.00"), QStringLiteral("100")); // P01.03 named
     CFunCodeGroup& extra = GetMachineConfigList()->Find(model.Name(), QStringLiteral("1.00"))->extraGroup;
@@ -444,18 +447,19 @@ TEST_F(MachineCore, TypedValuesAreCheckedByKindAndLimits)
         bool valid;
         bool named;
     } cases[] = {
-        {1, 0, "50", -1, true, false},     {1, 0, "100", -1, true, false},  {1, 0, "100.01", -1, false, false},
-        {1, 0, "-5", -1, true, false},     {1, 0, "-0.5", -1, true, false}, {1, 0, "3.", -1, true, false},
-        {1, 0, "", -1, true, false},       {1, 0, "-.5", -1, false, false}, {1, 0, ".5", -1, false, false},
-        {1, 0, "1.2.3", -1, false, false}, {1, 0, "--1", -1, false, false}, {1, 0, "-6", -1, false, false},
-        {1, 1, "0x00ff", -1, true, false}, {1, 1, "00FF", -1, false, false}, {1, 1, "0X  1F", -1, true, false},
-        {1, 1, "0x0F", -1, false, false},  {1, 1, "0x1000", -1, false, false}, {1, 1, "0x1G", -1, false, false},
-        {1, 2, "anything", -1, true, false}, {1, 3, "150", -1, false, true}, {1, 3, "50", -1, true, true},
-        {1, 4, "1", -1, false, false},     {100, 0, "1", -1, false, false}, {-1, -1, "5", 7000, true, false},
-        {-1, -1, "11", 7000, false, false}, {-1, -1, "5", 7001, false, false},
+        {1, 0, "50", -1, true, false},       {1, 0, "100", -1, true, false},     {1, 0, "100.01", -1, false, false},
+        {1, 0, "-5", -1, true, false},       {1, 0, "-0.5", -1, true, false},    {1, 0, "3.", -1, true, false},
+        {1, 0, "", -1, true, false},         {1, 0, "-.5", -1, false, false},    {1, 0, ".5", -1, false, false},
+        {1, 0, "1.2.3", -1, false, false},   {1, 0, "--1", -1, false, false},    {1, 0, "-6", -1, false, false},
+        {1, 1, "0x00ff", -1, true, false},   {1, 1, "00FF", -1, false, false},   {1, 1, "0X  1F", -1, true, false},
+        {1, 1, "0x0F", -1, false, false},    {1, 1, "0x1000", -1, false, false}, {1, 1, "0x1G", -1, false, false},
+        {1, 2, "anything", -1, true, false}, {1, 3, "150", -1, false, true},     {1, 3, "50", -1, true, true},
+        {1, 4, "1", -1, false, false},       {100, 0, "1", -1, false, false},    {-1, -1, "5", 7000, true, false},
+        {-1, -1, "11", 7000, false, false},  {-1, -1, "5", 7001, false, false},
     };
     for (const Case& c : cases) {
-        const tagLimitValue r = CheckParameterValue(c.group, c.index, QString::fromLatin1(c.text), model.Name(), v, c.address);
+        const tagLimitValue r =
+            CheckParameterValue(c.group, c.index, QString::fromLatin1(c.text), model.Name(), v, c.address);
         EXPECT_EQ(r.valid, c.valid) << c.group << "." << c.index << " '" << c.text << "'";
         EXPECT_EQ(r.limitIsParam, c.named) << c.group << "." << c.index << " '" << c.text << "'";
         EXPECT_EQ(r.newText, QString::fromLatin1(c.text));

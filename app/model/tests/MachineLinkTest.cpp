@@ -34,7 +34,7 @@ constexpr int kComTimeOut = 400, kComRetry = 2, kEthTimeOut = 300, kEthRetry = 3
 struct Combo {
     const char* model;
     const char* version;
-    int link;  // COMM_TYPE_*
+    int link; // COMM_TYPE_*
 };
 
 std::string Name(const Combo& c)
@@ -47,8 +47,8 @@ std::string Name(const Combo& c)
 class Linked {
 public:
     Linked(const Combo& c, int com = 5, const char* ip = "127.0.0.2")
-        : combo(c), sim({{c.model, c.version, ip, com}}),
-          folder(Record(c.model, c.version, c.link)), machine(QString::fromLatin1(c.model), QString::fromLatin1(c.version))
+        : combo(c), sim({{c.model, c.version, ip, com}}), folder(Record(c.model, c.version, c.link)),
+          machine(QString::fromLatin1(c.model), QString::fromLatin1(c.version))
     {
         machine.SetConverterFile(folder.File());
         machine.SetAddress(c.link == COMM_TYPE_ETHERNET_UDP ? Ip(ip) : 1);
@@ -64,10 +64,8 @@ public:
             s.nBaud = 19200;
             return machine.ConnectSerial(s);
         }
-        case COMM_TYPE_MODBUS_TCP:
-            return machine.ConnectModbusTcp(ip, sim.TcpPort(0), 1);
-        default:
-            return machine.ConnectUdp(sim.UdpPort(0), static_cast<u16>(sim.UdpPort(0) + 1));
+        case COMM_TYPE_MODBUS_TCP: return machine.ConnectModbusTcp(ip, sim.TcpPort(0), 1);
+        default: return machine.ConnectUdp(sim.UdpPort(0), static_cast<u16>(sim.UdpPort(0) + 1));
         }
     }
     int Reg(int group, int index) const { return machine.IndexToAddress(group, index); }
@@ -82,7 +80,7 @@ public:
 
 bool IsRead(const tagTaskItem& t) { return t.byFunCode == 3; }
 
-}  // namespace
+} // namespace
 
 class MachineLink : public ::testing::TestWithParam<Combo> {
 protected:
@@ -97,17 +95,14 @@ protected:
     TaskRecorder tasks;
 };
 
-INSTANTIATE_TEST_SUITE_P(, MachineLink,
-                         ::testing::Values(Combo{"KV300", "1.00", COMM_TYPE_SERIAL},
-                                           Combo{"KV300", "1.00", COMM_TYPE_MODBUS_TCP},
-                                           Combo{"KV300", "1.00", COMM_TYPE_ETHERNET_UDP},
-                                           Combo{"VQ7400", "2.00", COMM_TYPE_SERIAL},
-                                           Combo{"VQ7400", "2.00", COMM_TYPE_MODBUS_TCP},
-                                           Combo{"VQ7400", "2.00", COMM_TYPE_ETHERNET_UDP},
-                                           Combo{"uMPX", "1.00", COMM_TYPE_SERIAL},
-                                           Combo{"uMPX", "1.00", COMM_TYPE_MODBUS_TCP},
-                                           Combo{"uMPX", "1.00", COMM_TYPE_ETHERNET_UDP}),
-                         [](const auto& info) { return Name(info.param); });
+INSTANTIATE_TEST_SUITE_P(
+    , MachineLink,
+    ::testing::Values(Combo{"KV300", "1.00", COMM_TYPE_SERIAL}, Combo{"KV300", "1.00", COMM_TYPE_MODBUS_TCP},
+                      Combo{"KV300", "1.00", COMM_TYPE_ETHERNET_UDP}, Combo{"VQ7400", "2.00", COMM_TYPE_SERIAL},
+                      Combo{"VQ7400", "2.00", COMM_TYPE_MODBUS_TCP}, Combo{"VQ7400", "2.00", COMM_TYPE_ETHERNET_UDP},
+                      Combo{"uMPX", "1.00", COMM_TYPE_SERIAL}, Combo{"uMPX", "1.00", COMM_TYPE_MODBUS_TCP},
+                      Combo{"uMPX", "1.00", COMM_TYPE_ETHERNET_UDP}),
+    [](const auto& info) { return Name(info.param); });
 
 TEST_P(MachineLink, ConnectQueuesTheWatchdogRunsStatusBlocksExtrasAndTheModelCodeRead)
 {
@@ -184,7 +179,8 @@ TEST_P(MachineLink, ConnectQueuesTheWatchdogRunsStatusBlocksExtrasAndTheModelCod
 
     // The fault-word block.
     const int faultCount = kind == ModelKind::VQ7400 ? 6 : kind == ModelKind::UMPX ? 4 : 1;
-    auto faultTask = std::find_if(queued.begin(), queued.end(), [&](const auto& q) { return q.task.nID == 2000 + table.count; });
+    auto faultTask =
+        std::find_if(queued.begin(), queued.end(), [&](const auto& q) { return q.task.nID == 2000 + table.count; });
     ASSERT_NE(faultTask, queued.end());
     EXPECT_EQ(faultTask->task.nRegister, m.GetFaultAddress());
     EXPECT_EQ(faultTask->task.nCount, faultCount);
@@ -246,7 +242,8 @@ TEST_P(MachineLink, ConnectQueuesTheWatchdogRunsStatusBlocksExtrasAndTheModelCod
     EXPECT_TRUE(Eventually([&] { return m.GetTypeCheckState() == TYPE_CHECK_ACCEPTED; }));
     EXPECT_TRUE(d.sim.WaitForRequest(0, [&](const auto& r) { return !r.write && r.start == m.GetTypeCodeAddress(); }));
     EXPECT_TRUE(sink.WaitFor([](const auto& all) {
-        return std::count_if(all.begin(), all.end(), [](const Message& x) { return x.msg == WM_MACHINE_STATUS_VALUE; }) >= 2;
+        return std::count_if(all.begin(), all.end(),
+                             [](const Message& x) { return x.msg == WM_MACHINE_STATUS_VALUE; }) >= 2;
     }));
     for (const Message& msg : sink.Messages())
         EXPECT_NE(msg.lParam & 0xFFFF, COMM_EVT_TASK_REFUSED) << "a task was refused";
@@ -306,7 +303,8 @@ TEST_P(MachineLink, TwoWritesToOneRegisterBothReachTheDriveInOrder)
     EXPECT_EQ(controlWrites, (std::vector<u16>{1, 5}));
     EXPECT_EQ(paramWrites, (std::vector<u16>{high, low}));
     // Both writes were accepted: the drive reads the parameter back and keeps the last value.
-    EXPECT_TRUE(Eventually([&] { return m.GetValue(group, index) == low && d.sim.DriveAt(0).ParamRaw(group, index) == low; }));
+    EXPECT_TRUE(
+        Eventually([&] { return m.GetValue(group, index) == low && d.sim.DriveAt(0).ParamRaw(group, index) == low; }));
 }
 
 TEST_P(MachineLink, AnswersArriveWhileTheUserInterfaceReads)
@@ -338,7 +336,8 @@ TEST_P(MachineLink, AnswersArriveWhileTheUserInterfaceReads)
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
     EXPECT_TRUE(sink.WaitFor([](const auto& all) {
-        return std::count_if(all.begin(), all.end(), [](const Message& x) { return x.msg == WM_MACHINE_VALUE_CHANGED; }) >= 3;
+        return std::count_if(all.begin(), all.end(),
+                             [](const Message& x) { return x.msg == WM_MACHINE_VALUE_CHANGED; }) >= 3;
     }));
     stop = true;
     reader.join();
@@ -350,7 +349,7 @@ namespace {
 
 Combo Udp(const char* model, const char* version) { return {model, version, COMM_TYPE_ETHERNET_UDP}; }
 
-}  // namespace
+} // namespace
 
 class MachineChannel : public ::testing::Test {
 protected:
@@ -498,12 +497,12 @@ struct QuietDrive {
     bool connected = false;
 };
 
-}  // namespace
+} // namespace
 
 TEST_F(MachineChannel, ARefusedTaskIsSaidOnceAConnection)
 {
     QuietModel model(QStringLiteral("QUIET1"));
-    model.Status(3000, 0, 1);   // refresh class 0: no period, the library refuses the cyclic read
+    model.Status(3000, 0, 1); // refresh class 0: no period, the library refuses the cyclic read
     model.Status(3001, 0, 1);
     model.Status(3002, 11, 2);
     QuietDrive d(model.m_name);
@@ -529,8 +528,8 @@ TEST_F(MachineChannel, OscilloscopePollsAscendingRunsAndKeepsTheRunStateBlock)
 {
     QuietModel model(QStringLiteral("QUIET2"));
     for (int i = 0; i < 4; ++i)
-        model.Status(100 + i, 11, 11);  // items 0..3 at 100..103, one block
-    model.Status(120, 11, 22);          // item 4 at 120, the next block
+        model.Status(100 + i, 11, 11); // items 0..3 at 100..103, one block
+    model.Status(120, 11, 22);         // item 4 at 120, the next block
     QuietDrive d(model.m_name);
     ASSERT_TRUE(d.connected);
     CMachine& m = d.machine;
@@ -540,7 +539,7 @@ TEST_F(MachineChannel, OscilloscopePollsAscendingRunsAndKeepsTheRunStateBlock)
     m.AddOsciStatusItem(2, false);
     m.AddOsciStatusItem(0, false);
     m.AddOsciStatusItem(1, false);
-    m.AddOsciStatusItem(1, true);  // already there: nothing happens
+    m.AddOsciStatusItem(1, true); // already there: nothing happens
     EXPECT_TRUE(tasks.Tasks().empty());
     m.AddOsciStatusItem(0, false);
     m.StartOsciPolling();
@@ -575,7 +574,7 @@ TEST_F(MachineChannel, WatchedRunsAreReadOnceAndStayWhileAParameterOfTheRunIsMar
 {
     QuietModel model(QStringLiteral("LRW530"));
     for (int i = 0; i < 20; ++i)
-        model.Param(1, 500 + i);       // runs 500..515 and 516..519 on a Modbus channel, one on UDP
+        model.Param(1, 500 + i); // runs 500..515 and 516..519 on a Modbus channel, one on UDP
     model.Param(2, 520);
     QuietDrive d(model.m_name);
     ASSERT_TRUE(d.connected);
@@ -589,8 +588,8 @@ TEST_F(MachineChannel, WatchedRunsAreReadOnceAndStayWhileAParameterOfTheRunIsMar
         return out;
     };
     m.StartParameterWatch((1 << 16) | 3);
-    m.StartParameterWatch((1 << 16) | 7);   // same run: no second read
-    m.StartParameterWatch((2 << 16) | 0);   // the register right after the run: the next run
+    m.StartParameterWatch((1 << 16) | 7); // same run: no second read
+    m.StartParameterWatch((2 << 16) | 0); // the register right after the run: the next run
     EXPECT_EQ(watchReads(), (std::vector<std::pair<int, int>>{{500, 20}, {520, 1}}));
 
     // Unwatching one while another of its run is still marked keeps the read.
@@ -624,7 +623,7 @@ TEST_F(MachineChannel, RebuiltParameterPollingRunsOnlyAtTheNewPeriod)
     const int runs = m.StartParameterPolling(15000);
     ASSERT_GT(runs, 1);
     struct Change {
-        int period;  // 0: polling off
+        int period; // 0: polling off
     };
     for (const Change& c : {Change{60000}, Change{5000}, Change{0}, Change{30000}}) {
         SCOPED_TRACE(c.period);
@@ -632,7 +631,7 @@ TEST_F(MachineChannel, RebuiltParameterPollingRunsOnlyAtTheNewPeriod)
         if (c.period) {
             EXPECT_EQ(m.StartParameterPolling(c.period), runs);
         }
-        std::map<int, int> copies;  // identity: queued copies
+        std::map<int, int> copies; // identity: queued copies
         int polled = 0;
         for (const tagTaskItem& t : CCommuManageTestAccess::All(*manager)) {
             if (t.dwAddress != m.GetAddress())
@@ -659,12 +658,12 @@ TEST_F(MachineChannel, UnreadableRunsAndOutOfRangeGroupsAreRefused)
     model.Param(1, 600);
     QuietDrive d(model.m_name);
     CMachine& m = d.machine;
-    EXPECT_TRUE(m.ReadBlock(600, 0, 0));          // nothing to read
+    EXPECT_TRUE(m.ReadBlock(600, 0, 0)); // nothing to read
     EXPECT_FALSE(m.ReadGroup(100, 0));
     EXPECT_FALSE(m.ReadGroup(-1, 0));
-    EXPECT_TRUE(m.ReadGroup(7, 0));               // no parameters
+    EXPECT_TRUE(m.ReadGroup(7, 0)); // no parameters
     CMachine alone(model.m_name, QStringLiteral("1.00"));
-    EXPECT_FALSE(alone.ReadBlock(600, 0, 1));     // no channel
+    EXPECT_FALSE(alone.ReadBlock(600, 0, 1)); // no channel
     EXPECT_FALSE(alone.WriteValue(600, 1));
     EXPECT_FALSE(alone.WriteMulti(600, 1, 6, nullptr));
     EXPECT_TRUE(alone.StartOsciStream());

@@ -82,14 +82,23 @@ tagConverterInfo RecordOfDrive(const CMachine* m)
 class RecordingObserver : public IMachineListObserver {
 public:
     struct Event {
-        char kind;  // 'a' added, 'r' removing, 'd' removed
+        char kind; // 'a' added, 'r' removing, 'd' removed
         CMachine* machine;
         int countAtCall;
         bool containedAtCall;
     };
-    void OnMachineAdded(CMachineManager* list, CMachine* m) override { events.push_back({'a', m, list->GetMachineCount(), list->Contains(m)}); }
-    void OnMachineRemoving(CMachineManager* list, CMachine* m) override { events.push_back({'r', m, list->GetMachineCount(), list->Contains(m)}); }
-    void OnMachineRemoved(CMachineManager* list, CMachine* m) override { events.push_back({'d', m, list->GetMachineCount(), list->Contains(m)}); }
+    void OnMachineAdded(CMachineManager* list, CMachine* m) override
+    {
+        events.push_back({'a', m, list->GetMachineCount(), list->Contains(m)});
+    }
+    void OnMachineRemoving(CMachineManager* list, CMachine* m) override
+    {
+        events.push_back({'r', m, list->GetMachineCount(), list->Contains(m)});
+    }
+    void OnMachineRemoved(CMachineManager* list, CMachine* m) override
+    {
+        events.push_back({'d', m, list->GetMachineCount(), list->Contains(m)});
+    }
     std::vector<Event> events;
 };
 
@@ -100,7 +109,7 @@ void UnreachableComPorts(std::initializer_list<int> ports)
         setenv(("KIVORA_COM" + std::to_string(p)).c_str(), ("/nonexistent/kivora-tty" + std::to_string(p)).c_str(), 1);
 }
 
-}  // namespace
+} // namespace
 
 class MachineManagerTest : public ::testing::Test {
 protected:
@@ -165,7 +174,8 @@ protected:
 
 TEST_F(MachineManagerTest, AProjectOfThreeLinksConnectsEachDriveOnceAndClosingLeavesNothingRunning)
 {
-    Simulation sim({{"KV300", "1.00", "127.0.0.2", 31}, {"KV300", "1.00", "127.0.0.3", 0}, {"VQ7400", "2.00", "127.0.0.4", 0}});
+    Simulation sim(
+        {{"KV300", "1.00", "127.0.0.2", 31}, {"KV300", "1.00", "127.0.0.3", 0}, {"VQ7400", "2.00", "127.0.0.4", 0}});
     ASSERT_TRUE(sim.Ok());
     const std::vector<tagConverterInfo> records = {
         SerialRecord("Rtu", 31, 1),
@@ -193,7 +203,8 @@ TEST_F(MachineManagerTest, AProjectOfThreeLinksConnectsEachDriveOnceAndClosingLe
     for (int i = 0; i < 3; ++i) {
         CMachine* m = list.GetMachine(i);
         ASSERT_NE(m->GetCommuManage(), nullptr) << i;
-        EXPECT_EQ(m->GetCommuManage()->UserGetCommuType(), CommuTypeOfLink(records[static_cast<size_t>(i)].nCommType)) << i;
+        EXPECT_EQ(m->GetCommuManage()->UserGetCommuType(), CommuTypeOfLink(records[static_cast<size_t>(i)].nCommType))
+            << i;
     }
     EXPECT_EQ(g_CommuAction.GetManagerCount(COMMU_SERIAL), 1);
     EXPECT_EQ(g_CommuAction.GetManagerCount(COMMU_MODBUS_TCP), 1);
@@ -243,9 +254,9 @@ TEST_F(MachineManagerTest, AMissingModelFailsTheOpeningWithTheDrivesBeforeItInTh
         CProjectAllFile store;
         const tagConverterInfo first = SerialRecord("One", 41, 1);
         ASSERT_EQ(store.CreateProject(folder, "Broken", &first), ERR_OK);
-        for (const tagConverterInfo& r : {first, SerialRecord("Two", 42, 1, 19200, "VQ7400", "2.00"),
-                                          SerialRecord("Three", 42, 2, 19200, "NOSUCHMODEL", "1.00"),
-                                          SerialRecord("Four", 42, 3)})
+        for (const tagConverterInfo& r :
+             {first, SerialRecord("Two", 42, 1, 19200, "VQ7400", "2.00"),
+              SerialRecord("Three", 42, 2, 19200, "NOSUCHMODEL", "1.00"), SerialRecord("Four", 42, 3)})
             ASSERT_EQ(store.AddConverter(&r), ERR_OK);
         store.CloseProject();
     }
@@ -454,7 +465,7 @@ struct ClashProject {
 struct ClashCase {
     const char* what;
     tagConverterInfo record;
-    const char* skip;  // drive not compared, or null
+    const char* skip; // drive not compared, or null
     bool usable;
 };
 
@@ -462,10 +473,10 @@ struct LinkCase {
     const char* what;
     const char* drive;
     tagConverterInfo record;
-    std::vector<std::string> sharing;  // empty: 0, a clash
+    std::vector<std::string> sharing; // empty: 0, a clash
 };
 
-}  // namespace
+} // namespace
 
 class MachineManagerLinks : public MachineManagerTest {
 protected:
@@ -499,7 +510,13 @@ TEST_F(MachineManagerLinks, CheckAddressClash)
         {"serial: same line, station in use", SerialRecord("N", 51, 1), nullptr, false},
         {"serial: station of the skipped drive", SerialRecord("N", 51, 1), "S1", true},
         {"serial: another port", SerialRecord("N", 53, 1, 9600), nullptr, true},
-        {"serial: other parity on a used port", [] { auto r = SerialRecord("N", 52, 7, 9600); r.cParity = 'e'; return r; }(), nullptr, false},
+        {"serial: other parity on a used port",
+         [] {
+             auto r = SerialRecord("N", 52, 7, 9600);
+             r.cParity = 'e';
+             return r;
+         }(),
+         nullptr, false},
         {"udp: data port is another's stream port", UdpRecord("N", "10.1.1.1", 47011, 47020), nullptr, false},
         {"udp: stream port is another's data port", UdpRecord("N", "10.1.1.1", 47020, 47010), nullptr, false},
         {"udp: same data port", UdpRecord("N", "10.1.1.1", 47010, 47020), nullptr, false},
@@ -535,7 +552,7 @@ TEST_F(MachineManagerLinks, FindMachinesOnLink)
         {"modbus-tcp onto an address, port and unit in use", "T3", TcpRecord("T3", "127.0.0.1", 9, 2), {}},
     };
     for (const LinkCase& c : cases) {
-        std::vector<CMachine*> out = {nullptr};  // what the caller had stays
+        std::vector<CMachine*> out = {nullptr}; // what the caller had stays
         const int n = list.FindMachinesOnLink(&c.record, Drive(c.drive), &out);
         std::vector<std::string> names;
         for (size_t i = 1; i < out.size(); ++i)
@@ -557,9 +574,18 @@ TEST(MachineManagerHexText, HexTextToInt)
         const char* text;
         int value;
     } cases[] = {
-        {"0x1A", 26},       {"0x1a", 26},        {"0X00ff", 255},      {"0x", 0},
-        {"0", 0},           {"", 0},             {"0x1G", -1},         {"0x 1", -1},
-        {"0xFFFF", 65535},  {"0x7FFFFFFF", 0x7FFFFFFF}, {"0x000000001A", 26}, {"0x123456789", -1},
+        {"0x1A", 26},
+        {"0x1a", 26},
+        {"0X00ff", 255},
+        {"0x", 0},
+        {"0", 0},
+        {"", 0},
+        {"0x1G", -1},
+        {"0x 1", -1},
+        {"0xFFFF", 65535},
+        {"0x7FFFFFFF", 0x7FFFFFFF},
+        {"0x000000001A", 26},
+        {"0x123456789", -1},
         {"ab10", 16},
     };
     for (const auto& c : cases)

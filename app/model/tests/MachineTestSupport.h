@@ -41,7 +41,8 @@ public:
     ShippedTexts()
     {
         QString error;
-        const bool ok = CKXLanHandle::ReadLanguageFile(SourceDir() + QStringLiteral("/data/Language/EN.lng"), m_texts, error);
+        const bool ok =
+            CKXLanHandle::ReadLanguageFile(SourceDir() + QStringLiteral("/data/Language/EN.lng"), m_texts, error);
         EXPECT_TRUE(ok) << error.toStdString();
     }
     QString LoadIniString(const QString& key) const override { return m_texts.value(key.toUpper()); }
@@ -75,7 +76,10 @@ class SilentLoadUi : public IModelLoadUi {
     };
     class Results : public IDlgLoadResult {
     public:
-        void AddResult(const tagLoadResult& r) override { ADD_FAILURE() << "load result: " << r.szPath << ": " << r.szMessage; }
+        void AddResult(const tagLoadResult& r) override
+        {
+            ADD_FAILURE() << "load result: " << r.szPath << ": " << r.szMessage;
+        }
         int GetResultCount() const override { return 0; }
         bool DoModal() override { return true; }
     };
@@ -192,12 +196,14 @@ public:
     }
     bool WaitForMessage(unsigned message, std::int64_t lParam, int ms = 10000)
     {
-        return WaitFor([&](const std::vector<Message>& all) {
-            for (const Message& m : all)
-                if (m.msg == message && m.lParam == lParam)
-                    return true;
-            return false;
-        }, ms);
+        return WaitFor(
+            [&](const std::vector<Message>& all) {
+                for (const Message& m : all)
+                    if (m.msg == message && m.lParam == lParam)
+                        return true;
+                return false;
+            },
+            ms);
     }
     bool WaitForWork(int ms = 10000)
     {
@@ -275,7 +281,7 @@ public:
         std::string version;
         std::string ip;
         int com = 0;
-        uint16_t password = 0;  // locks the drive's parameters
+        uint16_t password = 0; // locks the drive's parameters
     };
     // udpPort, tcpPort: fixed ports (a drive that comes back where it was), 0: free ones.
     explicit Simulation(const std::vector<Drive>& drives, std::vector<std::pair<std::string, std::string>> values = {},
@@ -390,4 +396,4 @@ inline bool Eventually(const std::function<bool()>& pred, int ms = 10000)
     return pred();
 }
 
-}  // namespace machinetest
+} // namespace machinetest

@@ -50,8 +50,8 @@ std::vector<const tagValueInfo*> Pointers(const std::vector<tagValueInfo>& recor
 // One simulated drive and one drive object linked to it.
 class LinkedDrive {
 public:
-    LinkedDrive(int link, int com, const char* ip, const std::string& model = "KV300", const std::string& version = "1.00",
-                std::vector<std::pair<std::string, std::string>> values = {})
+    LinkedDrive(int link, int com, const char* ip, const std::string& model = "KV300",
+                const std::string& version = "1.00", std::vector<std::pair<std::string, std::string>> values = {})
         : link(link), sim({{model, version, ip, com}}, std::move(values)), folder(Record(model, version, link)),
           machine(QString::fromStdString(model), QString::fromStdString(version)), com(com), ip(Ip(ip))
     {
@@ -105,11 +105,13 @@ std::vector<std::int64_t> Progress(const RecordingSink& sink, const CMachine* m)
 
 bool WaitForProgress(RecordingSink& sink, const CMachine* m, std::int64_t value, int ms = 15000)
 {
-    return sink.WaitFor([&](const std::vector<Message>& all) {
-        return std::any_of(all.begin(), all.end(), [&](const Message& x) {
-            return x.machine == m && x.msg == WM_MACHINE_TRANSFER_PROGRESS && x.lParam == value;
-        });
-    }, ms);
+    return sink.WaitFor(
+        [&](const std::vector<Message>& all) {
+            return std::any_of(all.begin(), all.end(), [&](const Message& x) {
+                return x.machine == m && x.msg == WM_MACHINE_TRANSFER_PROGRESS && x.lParam == value;
+            });
+        },
+        ms);
 }
 
 std::vector<tagTaskItem> TransferTasks(const TaskRecorder& tasks, const CMachine* m)
@@ -174,7 +176,7 @@ struct QuietDrive {
     bool connected = false;
 };
 
-}  // namespace
+} // namespace
 
 class TransferTest : public ::testing::Test {
 protected:
@@ -220,8 +222,9 @@ TEST_P(MachineTransfer, DownloadWritesOnePerParameterOnSerialAndRunsOnUdp)
         int count;
         std::vector<u16> words;
     };
-    const std::vector<Expected> expected = Udp() ? std::vector<Expected>{{258, 2, {250, 300}}, {1280, 1, {3}}}
-                                                 : std::vector<Expected>{{258, 1, {250}}, {259, 1, {300}}, {1280, 1, {3}}};
+    const std::vector<Expected> expected =
+        Udp() ? std::vector<Expected>{{258, 2, {250, 300}}, {1280, 1, {3}}}
+              : std::vector<Expected>{{258, 1, {250}}, {259, 1, {300}}, {1280, 1, {3}}};
     EXPECT_EQ(handed, static_cast<int>(expected.size()));
     const auto queued = TransferTasks(tasks, &m);
     ASSERT_EQ(queued.size(), expected.size());
@@ -231,7 +234,8 @@ TEST_P(MachineTransfer, DownloadWritesOnePerParameterOnSerialAndRunsOnUdp)
         EXPECT_EQ(t.byFunCode, Udp() ? 7 : 6);
         EXPECT_EQ(t.nRegister, expected[i].reg);
         EXPECT_EQ(t.nCount, expected[i].count);
-        EXPECT_EQ(static_cast<u32>(t.nID), 0xF0000000u + (static_cast<u32>(expected[i].count) << 16) + static_cast<u32>(expected[i].reg));
+        EXPECT_EQ(static_cast<u32>(t.nID),
+                  0xF0000000u + (static_cast<u32>(expected[i].count) << 16) + static_cast<u32>(expected[i].reg));
         EXPECT_EQ(t.byRetry, 3);
         EXPECT_EQ(t.wTimeOut, 1000);
         EXPECT_EQ(std::vector<u16>(t.wData, t.wData + t.nCount), expected[i].words);
@@ -275,14 +279,14 @@ TEST_P(MachineTransfer, ACraftedFileWritesNothingItMustNot)
         noValue.nValCount = 1;
         const std::vector<tagValueInfo> records = {
             Header("KV300_1.00"),
-            Param(120, 5, 1),      // no group 120
-            Param(1, 50, 1),       // group 1 has no index 50
-            Param(6, 4, 10),       // read-only
-            Param(1, 2, 600),      // 60.0 above the limit of 50.0
-            Param(5, 8, 0xF000),   // -409.6 below the limit of -100.0 (a signed parameter)
-            Param(5, 4, 16),       // hexadecimal 0x0010 above 15
-            noValue,               // a ticked record without its value
-            Param(99, 2, 0xFFFF),  // the hidden factory group: passed over
+            Param(120, 5, 1),     // no group 120
+            Param(1, 50, 1),      // group 1 has no index 50
+            Param(6, 4, 10),      // read-only
+            Param(1, 2, 600),     // 60.0 above the limit of 50.0
+            Param(5, 8, 0xF000),  // -409.6 below the limit of -100.0 (a signed parameter)
+            Param(5, 4, 16),      // hexadecimal 0x0010 above 15
+            noValue,              // a ticked record without its value
+            Param(99, 2, 0xFFFF), // the hidden factory group: passed over
         };
         CDataFile out;
         ASSERT_EQ(out.Open(path, true), ERR_OK);
@@ -335,7 +339,7 @@ TEST_P(MachineTransfer, ValuesTheDriveRefusesAreReportedPerBlock)
     LinkedDrive d(GetParam(), 63, "127.0.0.4");
     ASSERT_TRUE(d.sim.Ok());
     bool quit = false;
-    d.sim.Sim().Execute("run 1", &quit);  // P01.05 may change only while the drive stands still
+    d.sim.Sim().Execute("run 1", &quit); // P01.05 may change only while the drive stands still
     ASSERT_TRUE(d.Connect());
     ASSERT_TRUE(sink.WaitForMessage(WM_MACHINE_CONN_STATE, MACHINE_STATE_CONNECTED));
     CMachine& m = d.machine;
@@ -349,8 +353,9 @@ TEST_P(MachineTransfer, ValuesTheDriveRefusesAreReportedPerBlock)
         bool ok;
     };
     // On UDP the run P01.04..P01.06 is checked by the drive as a whole.
-    const std::vector<Expected> expected = Udp() ? std::vector<Expected>{{260, false}, {1280, true}}
-                                                 : std::vector<Expected>{{260, true}, {261, false}, {262, true}, {1280, true}};
+    const std::vector<Expected> expected =
+        Udp() ? std::vector<Expected>{{260, false}, {1280, true}}
+              : std::vector<Expected>{{260, true}, {261, false}, {262, true}, {1280, true}};
     const auto results = Results(m);
     ASSERT_EQ(results.size(), expected.size());
     for (size_t i = 0; i < results.size(); ++i) {
@@ -365,7 +370,8 @@ TEST_P(MachineTransfer, ValuesTheDriveRefusesAreReportedPerBlock)
 
 TEST_P(MachineTransfer, UploadReadsEveryRunOutsideTheHiddenGroup)
 {
-    LinkedDrive d(GetParam(), 64, "127.0.0.5", "KV300", "1.00", {{"P01.02", "12.5"}, {"P05.05", "0.250"}, {"P99.02", "1.100"}});
+    LinkedDrive d(GetParam(), 64, "127.0.0.5", "KV300", "1.00",
+                  {{"P01.02", "12.5"}, {"P05.05", "0.250"}, {"P99.02", "1.100"}});
     ASSERT_TRUE(d.sim.Ok());
     CMachine& m = d.machine;
     // Before the link is up nothing is read and the previous results stay.
@@ -423,7 +429,7 @@ TEST_P(MachineTransfer, UploadReadsEveryRunOutsideTheHiddenGroup)
     }
     EXPECT_EQ(m.GetValue(1, 2), 125);
     EXPECT_EQ(m.GetValue(5, 5), 250);
-    EXPECT_NE(m.GetValue(99, 2), 1100);  // the hidden group is not read
+    EXPECT_NE(m.GetValue(99, 2), 1100); // the hidden group is not read
     {
         std::lock_guard<std::recursive_mutex> g(m.Lock());
         EXPECT_EQ(d.folder.File()->GetConfig(1, 2), 125);
@@ -440,7 +446,6 @@ TEST_P(MachineTransfer, UploadReadsEveryRunOutsideTheHiddenGroup)
         EXPECT_TRUE(announced.count(w)) << std::hex << w;
     EXPECT_TRUE(ParameterRequests(d.sim, true).empty());
 }
-
 
 TEST_F(TransferTest, WithoutAChannelEveryBlockFailsAndNothingIsQueued)
 {
@@ -507,8 +512,8 @@ TEST_F(TransferTest, UdpRunsFitOneRequestAndRepeatedRecordsAreMerged)
     std::vector<tagValueInfo> file;
     for (int i = 0; i < 100; ++i)
         file.push_back(Param(1, i, i + 1));
-    file.push_back(Param(1, 7, 777));  // named again: the later value is written, once
-    file.push_back(Param(1, 100, 1));  // past the group
+    file.push_back(Param(1, 7, 777)); // named again: the later value is written, once
+    file.push_back(Param(1, 100, 1)); // past the group
     file.push_back(Param(2, 0, 5));
     tasks.Clear();
     EXPECT_EQ(m.Download(Pointers(file)), 2);
@@ -633,7 +638,7 @@ std::vector<std::pair<unsigned, std::int64_t>> EndOfTransfer(const RecordingSink
     return out;
 }
 
-}  // namespace
+} // namespace
 
 TEST_F(TransferTest, ATimeOutOnASharedLinkAsksToDisconnectWhenReconnectingIsOff)
 {
@@ -657,11 +662,11 @@ TEST_F(TransferTest, ATimeOutOnASharedLinkAsksToDisconnectWhenReconnectingIsOff)
     ASSERT_TRUE(WaitForProgress(sink, &b, 2));
     using P = std::pair<unsigned, std::int64_t>;
     EXPECT_EQ(EndOfTransfer(sink, &b), (std::vector<P>{{WM_MACHINE_LINK_LOST, 0},
-                                                        {WM_MACHINE_TRANSFER_PROGRESS, -1},
-                                                        {WM_MACHINE_TRANSFER_PROGRESS, 1},
-                                                        {WM_MACHINE_LINK_LOST, 0},
-                                                        {WM_MACHINE_TRANSFER_PROGRESS, -1},
-                                                        {WM_MACHINE_TRANSFER_PROGRESS, 2}}));
+                                                       {WM_MACHINE_TRANSFER_PROGRESS, -1},
+                                                       {WM_MACHINE_TRANSFER_PROGRESS, 1},
+                                                       {WM_MACHINE_LINK_LOST, 0},
+                                                       {WM_MACHINE_TRANSFER_PROGRESS, -1},
+                                                       {WM_MACHINE_TRANSFER_PROGRESS, 2}}));
     for (const auto& r : Results(b)) {
         EXPECT_TRUE(r.done && !r.ok);
         EXPECT_EQ(r.text, Text("IDS_CMachine_str24"));
@@ -674,7 +679,8 @@ TEST_F(TransferTest, ATimeOutOnASharedLinkAsksToDisconnectWhenReconnectingIsOff)
 
 TEST_F(TransferTest, ATimeOutAloneOnTheLinkWithReconnectingOnSuspendsTheDrive)
 {
-    SettingsFile retrying{{{"ETH-TIME_OUT", "300"}, {"ETH-RETRY", "3"}, {"FUNCODE-TIME", "0"}, {"RETRY-CONNECT", "TRUE"}}};
+    SettingsFile retrying{
+        {{"ETH-TIME_OUT", "300"}, {"ETH-RETRY", "3"}, {"FUNCODE-TIME", "0"}, {"RETRY-CONNECT", "TRUE"}}};
     DriveFolder folder(Record("KV300", "1.00", COMM_TYPE_ETHERNET_UDP));
     CCommuEthernetUDP::SetDefaultBindAddress(Ip("127.0.0.1"));
     CMachine m(QStringLiteral("KV300"), QStringLiteral("1.00"));
@@ -686,7 +692,8 @@ TEST_F(TransferTest, ATimeOutAloneOnTheLinkWithReconnectingOnSuspendsTheDrive)
     ASSERT_EQ(m.Download(Pointers(file)), 1);
     ASSERT_TRUE(WaitForProgress(sink, &m, 1));
     using P = std::pair<unsigned, std::int64_t>;
-    EXPECT_EQ(EndOfTransfer(sink, &m), (std::vector<P>{{WM_MACHINE_TRANSFER_PROGRESS, -1}, {WM_MACHINE_TRANSFER_PROGRESS, 1}}));
+    EXPECT_EQ(EndOfTransfer(sink, &m),
+              (std::vector<P>{{WM_MACHINE_TRANSFER_PROGRESS, -1}, {WM_MACHINE_TRANSFER_PROGRESS, 1}}));
     EXPECT_EQ(m.GetConnState(), MACHINE_STATE_DISCONNECTED);
     bool suspended = false;
     for (const auto& mod : tasks.Modifications())
@@ -712,7 +719,7 @@ std::vector<tagValueInfo> ReadBack(const std::string& path)
     return out;
 }
 
-}  // namespace
+} // namespace
 
 TEST_F(TransferTest, ExportWritesEveryParameterOutsideTheHiddenGroupAndReadsBackWhole)
 {
@@ -744,7 +751,8 @@ TEST_F(TransferTest, ExportWritesEveryParameterOutsideTheHiddenGroupAndReadsBack
                 const int flag = group->GetParam(i)->writeLevel < 2 ? 1 : 0;
                 EXPECT_EQ(r.nStrCount, 0);
                 EXPECT_EQ(r.nValCount, 2);
-                EXPECT_EQ(static_cast<u32>(r.nValue[0]), (static_cast<u32>(g) << 24) | (static_cast<u32>(i) << 16) | flag);
+                EXPECT_EQ(static_cast<u32>(r.nValue[0]),
+                          (static_cast<u32>(g) << 24) | (static_cast<u32>(i) << 16) | flag);
                 EXPECT_EQ(r.nValue[1], m.GetValue(g, i)) << g << "." << i;
             }
         }

@@ -23,7 +23,8 @@ public:
     std::map<QString, QString> texts{
         {QStringLiteral("IDS_CReadExcelConfigure_str12"), QStringLiteral("Function code group")},
         {QStringLiteral("IDS_CReadExcelConfigure_str16"), QStringLiteral("Communication parameters")},
-        {QStringLiteral("IDS_CReadExcelConfigure_str17"), QStringLiteral("Row %1, column %2: the code does not belong to the group")},
+        {QStringLiteral("IDS_CReadExcelConfigure_str17"),
+         QStringLiteral("Row %1, column %2: the code does not belong to the group")},
         {QStringLiteral("IDS_CReadExcelConfigure_str1"), QStringLiteral("Table not found")},
         {QStringLiteral("IDS_CReadExcelConfigure_str31"), QStringLiteral("The model list holds no model")},
         {QStringLiteral("IDS_CDlgloadResult_str9"), QStringLiteral("Not a drive-type database")},
@@ -82,10 +83,7 @@ public:
         FakeUi* m_ui;
         std::vector<tagLoadResult> m_results;
     };
-    std::unique_ptr<IDlgMyProgress> CreateProgress() override
-    {
-        return std::make_unique<FakeProgress>(&progressShown);
-    }
+    std::unique_ptr<IDlgMyProgress> CreateProgress() override { return std::make_unique<FakeProgress>(&progressShown); }
     std::unique_ptr<IDlgLoadResult> CreateLoadResult() override { return std::make_unique<Dialog>(this); }
     void ShowMessage(const QString& text) override { messages.push_back(text); }
 
@@ -102,11 +100,12 @@ const char* const kCreateFunCode =
 std::string FunCodeTable(const std::string& name, int params, const std::string& badCode = "")
 {
     std::string sql = "CREATE TABLE " + name + kCreateFunCode + ";";
-    sql += "INSERT INTO " + name + " VALUES('Function code group','P01','Start',NULL,NULL,NULL,NULL,NULL,NULL,NULL,NULL,NULL);";
+    sql += "INSERT INTO " + name +
+           " VALUES('Function code group','P01','Start',NULL,NULL,NULL,NULL,NULL,NULL,NULL,NULL,NULL);";
     for (int i = 0; i < params; ++i) {
         const std::string code = "P01.0" + std::to_string(i);
-        sql += "INSERT INTO " + name + " VALUES('" + std::to_string(256 + i) + "','" + std::to_string(256 + i) +
-               "','" + code + "','Param " + std::to_string(i) + "','0','1','0','1','0','10','s','0~10');";
+        sql += "INSERT INTO " + name + " VALUES('" + std::to_string(256 + i) + "','" + std::to_string(256 + i) + "','" +
+               code + "','Param " + std::to_string(i) + "','0','1','0','1','0','10','s','0~10');";
     }
     if (!badCode.empty())
         sql += "INSERT INTO " + name + " VALUES('300','300','" + badCode + "','Bad','0','1','0','1','0','10','s','x');";
@@ -173,7 +172,11 @@ TEST_F(LoadingTest, ModelListLoads)
 
 TEST_F(LoadingTest, ModelListFaultsEndStartUpWithAMessage)
 {
-    struct Case { const char* what; std::string sql; const char* text; } cases[] = {
+    struct Case {
+        const char* what;
+        std::string sql;
+        const char* text;
+    } cases[] = {
         {"missing file", "", "The file cannot be opened"},
         {"no rows", "CREATE TABLE MACHINE_LIST(machineName);", "The model list holds no model"},
         // Fetched by name, not as the file's last table; a file without it lacks the table.
@@ -200,13 +203,23 @@ TEST_F(LoadingTest, MatchingFileNames)
 {
     MakeDb(QStringLiteral("MACHINE_LIST.kxdb"), kModelList);
     ASSERT_EQ(reader->LoadMachineList(dir.path(), QStringLiteral("en")), 0);
-    struct Case { const char* name; int found; const char* model; } cases[] = {
-        {"enA_VQ7400.kxdb", 1, "VQ7400"}, {"en_VQ7400.kxdb", 1, "VQ7400"}, {"de_VQ7400.kxdb", 0, ""},
-        {"en-VQ7400.kxdb", 0, ""}, {"EN_VQ7400.kxdb", 0, ""}, {"en_M_X.kxdb", 1, "M_X"}, {"en_M.kxdb", 0, ""},
+    struct Case {
+        const char* name;
+        int found;
+        const char* model;
+    } cases[] = {
+        {"enA_VQ7400.kxdb", 1, "VQ7400"},
+        {"en_VQ7400.kxdb", 1, "VQ7400"},
+        {"de_VQ7400.kxdb", 0, ""},
+        {"en-VQ7400.kxdb", 0, ""},
+        {"EN_VQ7400.kxdb", 0, ""},
+        {"en_M_X.kxdb", 1, "M_X"},
+        {"en_M.kxdb", 0, ""},
         {"a.kxd", 0, ""},
     };
     for (const auto& c : cases) {
-        const tagModelMatch m = reader->MatchDatabaseFile(dir.path() + QStringLiteral("/Database/") + c.name, QStringLiteral("en"));
+        const tagModelMatch m =
+            reader->MatchDatabaseFile(dir.path() + QStringLiteral("/Database/") + c.name, QStringLiteral("en"));
         EXPECT_EQ(m.found, c.found) << c.name;
         EXPECT_EQ(m.name, QString::fromLatin1(c.model)) << c.name;
     }
@@ -215,9 +228,9 @@ TEST_F(LoadingTest, MatchingFileNames)
 
 TEST_F(LoadingTest, ScanListsFilesWithFourTablesOrFewerAsBad)
 {
-    MakeDb(QStringLiteral("en_VQ7400.kxdb"), FunCodeTable("FUNCODE_100", 2) + kOtherTables);   // five tables
+    MakeDb(QStringLiteral("en_VQ7400.kxdb"), FunCodeTable("FUNCODE_100", 2) + kOtherTables); // five tables
     MakeDb(QStringLiteral("en_uMPX.kxdb"), "CREATE TABLE A(a);CREATE TABLE B(a);CREATE TABLE C(a);CREATE TABLE D(a);");
-    MakeDb(QStringLiteral("de_uMPX.kxdb"), "CREATE TABLE A(a);");   // another language: ignored
+    MakeDb(QStringLiteral("de_uMPX.kxdb"), "CREATE TABLE A(a);"); // another language: ignored
     StartUp();
     ASSERT_EQ(reader->GetBadFiles().size(), 1);
     EXPECT_TRUE(reader->GetBadFiles()[0].endsWith(QStringLiteral("en_uMPX.kxdb")));
@@ -225,15 +238,15 @@ TEST_F(LoadingTest, ScanListsFilesWithFourTablesOrFewerAsBad)
     ASSERT_EQ(ui.shownResults[0].size(), 1u);
     EXPECT_EQ(ui.shownResults[0][0].szMessage, "Not a drive-type database");
     EXPECT_FALSE(ui.shownResults[0][0].bSuccess);
-    EXPECT_EQ(reader->GetModelFiles(QStringLiteral("uMPX")).size(), 1);   // still loaded with its model
+    EXPECT_EQ(reader->GetModelFiles(QStringLiteral("uMPX")).size(), 1); // still loaded with its model
     EXPECT_EQ(reader->FindModel(QStringLiteral("VQ7400")).found, 1);
     EXPECT_EQ(reader->FindModel(QStringLiteral("uMPX")).found, 0);
 }
 
 TEST_F(LoadingTest, TwoVersionsShareTheTableBlocks)
 {
-    MakeDb(QStringLiteral("en_VQ7400.kxdb"), FunCodeTable("FUNCODE_100", 3) + FunCodeTable("FUNCODE_200", 4) +
-                                                 FunCodeTable("FUNCODE", 1) + kOtherTables);
+    MakeDb(QStringLiteral("en_VQ7400.kxdb"),
+           FunCodeTable("FUNCODE_100", 3) + FunCodeTable("FUNCODE_200", 4) + FunCodeTable("FUNCODE", 1) + kOtherTables);
     StartUp();
     EXPECT_EQ(reader->GetTableSuffixes(QStringLiteral("VQ7400")), (QStringList{"100", "200"}));
     ASSERT_EQ(reader->LoadMachineFiles(QStringLiteral("VQ7400")), 0);
@@ -251,7 +264,7 @@ TEST_F(LoadingTest, TwoVersionsShareTheTableBlocks)
     EXPECT_EQ(v100->comSignals, v200->comSignals);
     ASSERT_NE(v100->statusTable, nullptr);
     EXPECT_EQ(v100->statusTable->count, 1);
-    EXPECT_EQ(v100->sdSignals, nullptr);   // the file has none
+    EXPECT_EQ(v100->sdSignals, nullptr); // the file has none
 }
 
 TEST_F(LoadingTest, FaultyRowIsReportedAndTheRowsBeforeItStayWhenAccepted)
@@ -271,7 +284,8 @@ TEST_F(LoadingTest, FaultyRowIsReportedAndTheRowsBeforeItStayWhenAccepted)
 
 TEST_F(LoadingTest, DeclinedLoadRemovesTheModelsItCreated)
 {
-    MakeDb(QStringLiteral("en_VQ7400.kxdb"), FunCodeTable("FUNCODE_100", 2, "P02.00") + FunCodeTable("FUNCODE_200", 2) + kOtherTables);
+    MakeDb(QStringLiteral("en_VQ7400.kxdb"),
+           FunCodeTable("FUNCODE_100", 2, "P02.00") + FunCodeTable("FUNCODE_200", 2) + kOtherTables);
     StartUp();
     ui.acceptFaults = false;
     EXPECT_EQ(reader->LoadMachineFiles(QStringLiteral("VQ7400")), -1);
@@ -293,7 +307,7 @@ TEST_F(LoadingTest, FilesThatFailToOpenCreateNoModel)
     EXPECT_EQ(ui.shownResults[0][0].szMessage, "The file cannot be opened");
     EXPECT_EQ(list.Find(QStringLiteral("VQ7400"), QStringLiteral("100")), nullptr);
     EXPECT_FALSE(QFile::exists(Db(QStringLiteral("en_VQ7400.kxdb"))));
-    EXPECT_EQ(reader->LoadMachineFiles(QStringLiteral("uMPX")), -1);   // no file at all
+    EXPECT_EQ(reader->LoadMachineFiles(QStringLiteral("uMPX")), -1); // no file at all
 }
 
 TEST_F(LoadingTest, EachFileReadsItsOwnTablesAndAMissingTableIsReported)
@@ -340,9 +354,9 @@ TEST_F(LoadingTest, FilesBeyondWhatTheLoaderTakesAreListedAndTheRestLoad)
     for (int i = 0; i < files; ++i) {
         char name[32];
         std::snprintf(name, sizeof name, "en%03d_uMPX.kxdb", i);
-        MakeDb(QString::fromLatin1(name),
-               "PRAGMA synchronous=OFF;BEGIN;" + FunCodeTable("FUNCODE_" + std::to_string(100 + i), 1) +
-                   kOtherTables + "COMMIT;");
+        MakeDb(QString::fromLatin1(name), "PRAGMA synchronous=OFF;BEGIN;" +
+                                              FunCodeTable("FUNCODE_" + std::to_string(100 + i), 1) + kOtherTables +
+                                              "COMMIT;");
     }
     StartUp();
     ASSERT_EQ(reader->GetModelFiles(QStringLiteral("uMPX")).size(), files);
@@ -394,7 +408,8 @@ public:
     {
         QString error;
         EXPECT_TRUE(CKXLanHandle::ReadLanguageFile(QString::fromLocal8Bit(qgetenv("KIVORA_TEST_SOURCE_DIR")) +
-                                                       QStringLiteral("/data/Language/") + code + QStringLiteral(".lng"),
+                                                       QStringLiteral("/data/Language/") + code +
+                                                       QStringLiteral(".lng"),
                                                    m_texts, error))
             << error.toStdString();
     }
@@ -434,7 +449,8 @@ TEST_P(ShippedDatabaseLoading, EveryModelLoadsWithoutFault)
             ASSERT_NE(data, nullptr);
             EXPECT_TRUE(data->loaded);
             EXPECT_GT(data->GetGroup(0)->count, 0);
-            EXPECT_TRUE(data->statusTable && data->alarmTable && data->comSignals && data->ethSignals && data->sdSignals);
+            EXPECT_TRUE(data->statusTable && data->alarmTable && data->comSignals && data->ethSignals &&
+                        data->sdSignals);
             EXPECT_GT(data->statusTable->count, 0);
         }
         ++models;
@@ -464,7 +480,8 @@ TEST(ModelLoadRefusals, OverLongPathIsListedWithItsReasonAndEveryOtherFileLoads)
         ASSERT_LE((db + f).size(), static_cast<int>(CKXLoadData::kMaxTextUnits)) << f.toStdString();
         ASSERT_TRUE(QFile::copy(shipped.filePath(f), db + f));
     }
-    const QString longPath = db + QStringLiteral("EN") + QString(150, QLatin1Char('L')) + QStringLiteral("_VQ7400.kxdb");
+    const QString longPath =
+        db + QStringLiteral("EN") + QString(150, QLatin1Char('L')) + QStringLiteral("_VQ7400.kxdb");
     ASSERT_GT(longPath.size(), static_cast<int>(CKXLoadData::kMaxTextUnits));
     ASSERT_TRUE(QFile::copy(shipped.filePath(QStringLiteral("EN_VQ7400.kxdb")), longPath));
 
@@ -501,5 +518,4 @@ TEST(ModelLoadRefusals, OverLongPathIsListedWithItsReasonAndEveryOtherFileLoads)
     }
 }
 
-
-}  // namespace
+} // namespace

@@ -23,7 +23,8 @@ public:
     {
         QString error;
         EXPECT_TRUE(CKXLanHandle::ReadLanguageFile(QString::fromLocal8Bit(qgetenv("KIVORA_TEST_SOURCE_DIR")) +
-                                                       QStringLiteral("/data/Language/") + code + QStringLiteral(".lng"),
+                                                       QStringLiteral("/data/Language/") + code +
+                                                       QStringLiteral(".lng"),
                                                    m_texts, error))
             << error.toStdString();
     }
@@ -182,13 +183,15 @@ TEST_P(ShippedDatabases, EveryModelFileReadsWithoutFaultAndMatchesItsModelRow)
             if (model == QLatin1String("VQ7400")) {
                 const tagFunCodeParam* p = data.GetParam(row->faultStartAddr / 100, row->faultStartAddr % 100);
                 ASSERT_NE(p, nullptr);
-                EXPECT_NE(data.GetParam(row->faultStartAddr / 100, row->faultStartAddr % 100 + row->faultCount - 1), nullptr);
+                EXPECT_NE(data.GetParam(row->faultStartAddr / 100, row->faultStartAddr % 100 + row->faultCount - 1),
+                          nullptr);
                 start = p->comAddr;
             } else if (model == QLatin1String("uMPX")) {
                 start = row->faultStartAddr;
             } else {
                 EXPECT_NE(data.GetParam(row->faultPosition >> 8, row->faultPosition & 0xFF), nullptr);
-                EXPECT_NE(data.GetParam(row->faultStartAddr >> 8, (row->faultStartAddr & 0xFF) + row->faultCount - 1), nullptr);
+                EXPECT_NE(data.GetParam(row->faultStartAddr >> 8, (row->faultStartAddr & 0xFF) + row->faultCount - 1),
+                          nullptr);
                 start = data.GetParam(row->faultStartAddr >> 8, row->faultStartAddr & 0xFF)->comAddr;
             }
             bool found = false;
@@ -207,7 +210,8 @@ TEST_P(ShippedDatabases, EveryModelFileReadsWithoutFaultAndMatchesItsModelRow)
             EXPECT_TRUE(HasRegister(data, status, row->pswAddr)) << "password " << row->pswAddr;
             const int faultWords = model == QLatin1String("VQ7400") ? 6 : model == QLatin1String("uMPX") ? 4 : 0;
             for (int k = 0; k < faultWords; ++k)
-                EXPECT_TRUE(HasRegister(data, status, row->faultPosition + k)) << "fault word " << row->faultPosition + k;
+                EXPECT_TRUE(HasRegister(data, status, row->faultPosition + k))
+                    << "fault word " << row->faultPosition + k;
 
             // Option lists parse: every line of an option-list parameter is a numbered option, the
             // default is one of them; every parameter names its unit ("-" for none).
@@ -270,14 +274,17 @@ TEST(ShippedDatabaseSchema, EveryTableHasTheConverterColumns)
     const std::map<QString, QString> columns{
         {QStringLiteral("FUNCODE"),
          QStringLiteral("(ethAddr INT, comAddr INT, funCode INT, name NVARCHAR(512), defaultVal REAL, scale SAMLLINT, "
-                        "\t\twriteLevel TINYINT, showLevel TINYINT, minVal INT, maxVal INT, unit NVARCHAR(20), details NVARCHAR)")},
+                        "\t\twriteLevel TINYINT, showLevel TINYINT, minVal INT, maxVal INT, unit NVARCHAR(20), details "
+                        "NVARCHAR)")},
         {QStringLiteral("ALARM"),
-         QStringLiteral("(faultNum INT, faultCode NVARCHAR(200), faultrName NVARCHAR(256),\t\tfaultReason NVARCHAR(512), "
-                        "solution NVARCHAR(512))")},
+         QStringLiteral(
+             "(faultNum INT, faultCode NVARCHAR(200), faultrName NVARCHAR(256),\t\tfaultReason NVARCHAR(512), "
+             "solution NVARCHAR(512))")},
         {QStringLiteral("COMSIGNAL"),
-         QStringLiteral("(sigCode INT, sigControlCode INT, name NVARCHAR(100), unitScale SAMLLINT, \t\tpreUnitScale SAMLLINT, "
-                        "unit NVARCHAR(8), maxVal INT, minVal INT, sigType TINYINT,associatedPara INT, \t\t bitIndex INT, "
-                        "sigDataType TINYINT, preUnitBasicVal TINYINT,convertEnable BOOLEAN,detail NVARCHAR)")},
+         QStringLiteral(
+             "(sigCode INT, sigControlCode INT, name NVARCHAR(100), unitScale SAMLLINT, \t\tpreUnitScale SAMLLINT, "
+             "unit NVARCHAR(8), maxVal INT, minVal INT, sigType TINYINT,associatedPara INT, \t\t bitIndex INT, "
+             "sigDataType TINYINT, preUnitBasicVal TINYINT,convertEnable BOOLEAN,detail NVARCHAR)")},
         {QStringLiteral("STATUS"),
          QStringLiteral("(staNum SAMLLINT, ethAddr INT, comAddr INT, infoCode NVARCHAR(200), \t\tname NVARCHAR(200), "
                         "scale SAMLLINT, refreshRate TINYINT, taskBlock INT, isSave BOOLEAN)")},
@@ -291,7 +298,7 @@ TEST(ShippedDatabaseSchema, EveryTableHasTheConverterColumns)
         for (const char* k : {"FUNCODE", "ALARM", "COMSIGNAL", "ETHSIGNAL", "STATUS", "MACHINE_LIST", "SDSIGNAL"})
             if (table.contains(QLatin1String(k)))
                 return QString::fromLatin1(k) == QLatin1String("ETHSIGNAL") ? QStringLiteral("COMSIGNAL")
-                                                                          : QString::fromLatin1(k);
+                                                                            : QString::fromLatin1(k);
         return QString();
     };
 
@@ -304,7 +311,8 @@ TEST(ShippedDatabaseSchema, EveryTableHasTheConverterColumns)
                                   SQLITE_OPEN_READONLY, nullptr),
                   SQLITE_OK);
         sqlite3_stmt* st = nullptr;
-        sqlite3_prepare_v2(db, "SELECT name, sql FROM sqlite_master WHERE type='table' ORDER BY name", -1, &st, nullptr);
+        sqlite3_prepare_v2(db, "SELECT name, sql FROM sqlite_master WHERE type='table' ORDER BY name", -1, &st,
+                           nullptr);
         QStringList kinds;
         while (sqlite3_step(st) == SQLITE_ROW) {
             const QString name = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, 0)));
@@ -331,9 +339,10 @@ TEST(ShippedDatabaseSchema, EveryTableHasTheConverterColumns)
             EXPECT_EQ(kinds, QStringList{QStringLiteral("MACHINE_LIST")});
         } else {
             kinds.sort();
-            EXPECT_EQ(kinds, (QStringList{"ALARM", "COMSIGNAL", "COMSIGNAL", "FUNCODE", "FUNCODE", "SDSIGNAL", "STATUS"}));
+            EXPECT_EQ(kinds,
+                      (QStringList{"ALARM", "COMSIGNAL", "COMSIGNAL", "FUNCODE", "FUNCODE", "SDSIGNAL", "STATUS"}));
         }
     }
 }
 
-}  // namespace
+} // namespace

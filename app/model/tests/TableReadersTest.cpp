@@ -41,10 +41,13 @@ QStringList Header(const QString& code, const QString& name = QStringLiteral("Ba
 
 TEST(ParseCodeText, OneDecimalFormEverywhere)
 {
-    struct Case { const char* text; int expected; } cases[] = {
-        {"P01.05", 0x10005}, {"p3.05", 0x30005}, {" P99.99 ", 0x630063}, {"P0.00", 0},
-        {"P1A.05", -1}, {"P100.01", -1}, {"P01.100", -1}, {"P01", -1}, {"01.05", -1},
-        {"", -1}, {"P01.", -1}, {"P.05", -1}, {"P01.05x", -1}, {"NULL", -1},
+    struct Case {
+        const char* text;
+        int expected;
+    } cases[] = {
+        {"P01.05", 0x10005}, {"p3.05", 0x30005}, {" P99.99 ", 0x630063}, {"P0.00", 0}, {"P1A.05", -1}, {"P100.01", -1},
+        {"P01.100", -1},     {"P01", -1},        {"01.05", -1},          {"", -1},     {"P01.", -1},   {"P.05", -1},
+        {"P01.05x", -1},     {"NULL", -1},
     };
     for (const auto& c : cases)
         EXPECT_EQ(ParseCodeText(QString::fromLatin1(c.text)), c.expected) << c.text;
@@ -52,7 +55,10 @@ TEST(ParseCodeText, OneDecimalFormEverywhere)
 
 TEST(ParseGroupCode, DecimalZeroToNinetyNine)
 {
-    struct Case { const char* text; int expected; } cases[] = {
+    struct Case {
+        const char* text;
+        int expected;
+    } cases[] = {
         {"P00", 0}, {"P7", 7}, {"p99", 99}, {"P0A", -1}, {"P100", -1}, {"P05.00", 5}, {"05", -1},
     };
     for (const auto& c : cases)
@@ -80,31 +86,36 @@ TEST(CellToInt, LikeTheCRunTime)
 
 TEST(ParseLimit, ScaleMagnitudeAndRounding)
 {
-    struct Case { const char* text; int scale; int rc; int isParam; int value; } cases[] = {
-        {"P1A.05", 1, 1, 0, 0},          // hexadecimal group is no longer a code
+    struct Case {
+        const char* text;
+        int scale;
+        int rc;
+        int isParam;
+        int value;
+    } cases[] = {
+        {"P1A.05", 1, 1, 0, 0}, // hexadecimal group is no longer a code
         {"P3.05", 1, 0, 1, 0x30005},
         {" P01.02", 1, 0, 1, 0x10002},
-        {"P 01 .02", 1, 0, 1, 0x10002},  // blanks and tabs removed
+        {"P 01 .02", 1, 0, 1, 0x10002}, // blanks and tabs removed
         {"-3276.8", 10, 0, 0, -32768},
-        {"10.5", -10, 0, 0, 105},        // signed value: |scale|
-        {"0.29", 100, 0, 0, 29},         // rounded, not truncated
+        {"10.5", -10, 0, 0, 105}, // signed value: |scale|
+        {"0.29", 100, 0, 0, 29},  // rounded, not truncated
         {"-0.29", -100, 0, 0, -29},
         {"655.35", 100, 0, 0, 65535},
         {"655.36", 100, 2, 0, 0},
         {"-3276.9", 10, 2, 0, 0},
         {"12", 1, 0, 0, 12},
-        {"12.7", 1, 0, 0, 12},           // scale 1: the whole number the text begins with
+        {"12.7", 1, 0, 0, 12}, // scale 1: the whole number the text begins with
         {"-0.5", 1, 0, 0, 0},
         {"65535.9", 1, 0, 0, 65535},
         {"65536", 1, 2, 0, 0},
-        {"1.5", -1, 0, 0, 2},            // scale -1 is a signed value read as a fraction
+        {"1.5", -1, 0, 0, 2}, // scale -1 is a signed value read as a fraction
         {"", 1, 0, 0, 0},
         {"Px.1", 1, 1, 0, 0},
     };
     for (const auto& c : cases) {
         tagFunCodeLimit lim{};
-        EXPECT_EQ(ParseLimit(QString::fromLatin1(c.text), static_cast<int16_t>(c.scale), &lim), c.rc)
-            << c.text;
+        EXPECT_EQ(ParseLimit(QString::fromLatin1(c.text), static_cast<int16_t>(c.scale), &lim), c.rc) << c.text;
         if (c.rc == 0) {
             EXPECT_EQ(lim.isParam, c.isParam) << c.text;
             EXPECT_EQ(lim.value, c.value) << c.text;
@@ -124,8 +135,7 @@ TEST(FormatFault, FillsPlaceholdersInOrderAndNeverTrustsTheText)
     t.texts[QStringLiteral("K")] = QStringLiteral("column %2, row %1");
     EXPECT_EQ(FormatFault({QStringLiteral("K"), 1, 2}, t), QStringLiteral("column 2, row 1"));
     // A missing text shows the key.
-    EXPECT_EQ(FormatFault({QStringLiteral("IDS_X"), 0, 0, tagReadFault::None}, t),
-              QStringLiteral("IDS_X"));
+    EXPECT_EQ(FormatFault({QStringLiteral("IDS_X"), 0, 0, tagReadFault::None}, t), QStringLiteral("IDS_X"));
 }
 
 // ---- FUNCODE ----
@@ -133,7 +143,7 @@ TEST(FormatFault, FillsPlaceholdersInOrderAndNeverTrustsTheText)
 struct FunCodeCase {
     const char* what;
     std::vector<QStringList> rows;
-    const char* key;   // expected fault key, or nullptr for success
+    const char* key; // expected fault key, or nullptr for success
     int row;
     int col;
 };
@@ -178,20 +188,53 @@ INSTANTIATE_TEST_SUITE_P(
         FunCodeCase{"code without dot", {Header("P01"), Param("P0105")}, "IDS_CReadExcelConfigure_str17", 2, 2},
         FunCodeCase{"code of another group", {Header("P02"), Param("P01.05")}, "IDS_CReadExcelConfigure_str17", 2, 2},
         FunCodeCase{"code hex", {Header("P01"), Param("P0A.05")}, "IDS_CReadExcelConfigure_str17", 2, 2},
-        FunCodeCase{"extra accepts any group", {Header("P02"), {"Communication parameters"}, Param("P01.05")}, nullptr, 0, 0},
+        FunCodeCase{
+            "extra accepts any group", {Header("P02"), {"Communication parameters"}, Param("P01.05")}, nullptr, 0, 0},
         FunCodeCase{"no name", {Header("P01"), With(Param("P01.00"), 3, "")}, "IDS_CReadExcelConfigure_str18", 2, 3},
-        FunCodeCase{"scale 0", {Header("P01"), Param("P01.00", "x", "0", "1", "0")}, "IDS_CReadExcelConfigure_str19", 2, 5},
-        FunCodeCase{"write level 3", {Header("P01"), With(Param("P01.00"), 6, "3")}, "IDS_CReadExcelConfigure_str20", 2, 6},
-        FunCodeCase{"show level 4", {Header("P01"), With(Param("P01.00"), 7, "4")}, "IDS_CReadExcelConfigure_str21", 2, 7},
-        FunCodeCase{"bad min reference", {Header("P01"), Param("P01.00", "x", "P1A.00")}, "IDS_CReadExcelConfigure_str22", 2, 8},
-        FunCodeCase{"min out of range", {Header("P01"), Param("P01.00", "x", "-40000")}, "IDS_CReadExcelConfigure_str23", 2, 8},
-        FunCodeCase{"bad max reference", {Header("P01"), Param("P01.00", "x", "0", "P1.")}, "IDS_CReadExcelConfigure_str24", 2, 9},
-        FunCodeCase{"max out of range", {Header("P01"), Param("P01.00", "x", "0", "70000")}, "IDS_CReadExcelConfigure_str25", 2, 9},
+        FunCodeCase{
+            "scale 0", {Header("P01"), Param("P01.00", "x", "0", "1", "0")}, "IDS_CReadExcelConfigure_str19", 2, 5},
+        FunCodeCase{
+            "write level 3", {Header("P01"), With(Param("P01.00"), 6, "3")}, "IDS_CReadExcelConfigure_str20", 2, 6},
+        FunCodeCase{
+            "show level 4", {Header("P01"), With(Param("P01.00"), 7, "4")}, "IDS_CReadExcelConfigure_str21", 2, 7},
+        FunCodeCase{"bad min reference",
+                    {Header("P01"), Param("P01.00", "x", "P1A.00")},
+                    "IDS_CReadExcelConfigure_str22",
+                    2,
+                    8},
+        FunCodeCase{
+            "min out of range", {Header("P01"), Param("P01.00", "x", "-40000")}, "IDS_CReadExcelConfigure_str23", 2, 8},
+        FunCodeCase{"bad max reference",
+                    {Header("P01"), Param("P01.00", "x", "0", "P1.")},
+                    "IDS_CReadExcelConfigure_str24",
+                    2,
+                    9},
+        FunCodeCase{"max out of range",
+                    {Header("P01"), Param("P01.00", "x", "0", "70000")},
+                    "IDS_CReadExcelConfigure_str25",
+                    2,
+                    9},
         FunCodeCase{"no details", {Header("P01"), Param("P01.00", "")}, "IDS_CReadExcelConfigure_str26", 2, 11},
-        FunCodeCase{"default beyond 16 bits", {Header("P01"), With(Param("P01.00"), 4, "70000")}, "IDS_CReadExcelConfigure_str33", 2, 4},
-        FunCodeCase{"scaled default beyond 16 bits", {Header("P01"), With(Param("P01.00", "x", "0", "1", "100"), 4, "700.00")}, "IDS_CReadExcelConfigure_str33", 2, 4},
-        FunCodeCase{"negative default", {Header("P01"), With(Param("P01.00", "x", "0", "1", "-1"), 4, "-32768")}, nullptr, 0, 0},
-        FunCodeCase{"empty continuation", {Header("P01"), Param("P01.00", "0:a", "0", "1", "1", "0"), {"/"}}, "IDS_CReadExcelConfigure_str26", 3, 11}));
+        FunCodeCase{"default beyond 16 bits",
+                    {Header("P01"), With(Param("P01.00"), 4, "70000")},
+                    "IDS_CReadExcelConfigure_str33",
+                    2,
+                    4},
+        FunCodeCase{"scaled default beyond 16 bits",
+                    {Header("P01"), With(Param("P01.00", "x", "0", "1", "100"), 4, "700.00")},
+                    "IDS_CReadExcelConfigure_str33",
+                    2,
+                    4},
+        FunCodeCase{"negative default",
+                    {Header("P01"), With(Param("P01.00", "x", "0", "1", "-1"), 4, "-32768")},
+                    nullptr,
+                    0,
+                    0},
+        FunCodeCase{"empty continuation",
+                    {Header("P01"), Param("P01.00", "0:a", "0", "1", "1", "0"), {"/"}},
+                    "IDS_CReadExcelConfigure_str26",
+                    3,
+                    11}));
 
 TEST(FunCodeTable, GroupFullIsReportedWithTheRowAlone)
 {
@@ -222,7 +265,7 @@ TEST(FunCodeTable, FieldsLimitsAndExtraGroup)
     tagReadFault fault;
     ASSERT_EQ(ReadFunCodeTable(CMemoryGrid(rows, 12), data, texts, &fault), 0) << fault.key.toStdString();
     const CFunCodeGroup* g = data.GetGroup(2);
-    EXPECT_EQ(g->name, QStringLiteral("Motor"));   // column 3 when column 2 is empty
+    EXPECT_EQ(g->name, QStringLiteral("Motor")); // column 3 when column 2 is empty
     ASSERT_EQ(g->count, 2);
     const tagFunCodeParam* p = g->GetParam(0);
     EXPECT_EQ(p->ethAddr, 512);
@@ -251,8 +294,8 @@ TEST(FunCodeTable, RepeatedHeaderAppendsAndKeepsLimitsWithTheirParameter)
     FakeTexts texts;
     CFunCodeData data;
     tagReadFault fault;
-    std::vector<QStringList> rows{Header("P01"), Param("P01.00", "a", "1", "2"), Header("P02"), Param("P02.00"),
-                                  Header("P01", "Again"), Param("P01.01", "b", "3", "4")};
+    std::vector<QStringList> rows{Header("P01"),   Param("P01.00", "a", "1", "2"), Header("P02"),
+                                  Param("P02.00"), Header("P01", "Again"),         Param("P01.01", "b", "3", "4")};
     ASSERT_EQ(ReadFunCodeTable(CMemoryGrid(rows, 12), data, texts, &fault), 0);
     const CFunCodeGroup* g = data.GetGroup(1);
     ASSERT_EQ(g->count, 2);
@@ -270,8 +313,8 @@ TEST(FunCodeTable, ExtraModeLastsToTheEndOfTheTable)
     FakeTexts texts;
     CFunCodeData data;
     tagReadFault fault;
-    std::vector<QStringList> rows{Header("P01"), Param("P01.00"), {"Communication parameters"}, Param("P00.00"),
-                                  Header("P03"), Param("P05.01")};
+    std::vector<QStringList> rows{Header("P01"),   Param("P01.00"), {"Communication parameters"},
+                                  Param("P00.00"), Header("P03"),   Param("P05.01")};
     ASSERT_EQ(ReadFunCodeTable(CMemoryGrid(rows, 12), data, texts, &fault), 0) << fault.key.toStdString();
     EXPECT_EQ(data.extraGroup.count, 2);
     EXPECT_EQ(data.GetGroup(3)->count, 0);
@@ -303,7 +346,7 @@ TEST(FunCodeTable, MissingMarkerTextFailsInsteadOfMatchingEveryRow)
 struct OptionCase {
     const char* what;
     QString show;
-    std::vector<QString> cells;   // column 11 of the row, then of continuation rows
+    std::vector<QString> cells; // column 11 of the row, then of continuation rows
     std::vector<std::pair<QString, int>> options;
 };
 
@@ -323,7 +366,7 @@ TEST_P(FunCodeOptions, SplitNumberAndContinue)
     tagReadFault fault;
     ASSERT_EQ(ReadFunCodeTable(CMemoryGrid(rows, 12), data, texts, &fault), 0) << fault.key.toStdString();
     const CFunCodeGroup* g = data.GetGroup(1);
-    ASSERT_EQ(g->count, 2);   // continuation rows are consumed
+    ASSERT_EQ(g->count, 2); // continuation rows are consumed
     ASSERT_EQ(g->GetOptionCount(0), c.options.size());
     const tagFunCodeOption* o = g->GetOptionList(0);
     for (const auto& [text, value] : c.options) {
@@ -453,7 +496,8 @@ INSTANTIATE_TEST_SUITE_P(
                       CellCase{"no name", {"2", "E02", "", "r", "s"}, "IDS_CReadExcelConfigure_str3", 2},
                       CellCase{"no reason", {"2", "E02", "n", "", "s"}, "IDS_CReadExcelConfigure_str4", 3},
                       CellCase{"no solution", {"2", "E02", "n", "r", ""}, "IDS_CReadExcelConfigure_str5", 4},
-                      CellCase{"continuation without reason", {"/", "", "", "", "s"}, "IDS_CReadExcelConfigure_str4", 3}));
+                      CellCase{
+                          "continuation without reason", {"/", "", "", "", "s"}, "IDS_CReadExcelConfigure_str4", 3}));
 
 TEST(AlarmTable, ContinuationRowsAppendAndCountAsRows)
 {
@@ -463,7 +507,7 @@ TEST(AlarmTable, ContinuationRowsAppendAndCountAsRows)
                              : QStringList{QString::number(i / 2 + 1), "E", "Name", "why", "fix"});
     tagAlarmTable table;
     ASSERT_EQ(ReadAlarmTable(CMemoryGrid(rows, 5), table, nullptr), 0);
-    EXPECT_EQ(table.count, 350);   // rows 0..699: 350 alarms of two rows each
+    EXPECT_EQ(table.count, 350); // rows 0..699: 350 alarms of two rows each
     EXPECT_EQ(table.items[0].faultReason, QStringLiteral("why more"));
     EXPECT_EQ(table.items[0].solution, QStringLiteral("fix too"));
     EXPECT_EQ(table.items[349].faultNum, 350);
@@ -472,7 +516,8 @@ TEST(AlarmTable, ContinuationRowsAppendAndCountAsRows)
 TEST(AlarmTable, NameKeepsAtMost200Characters)
 {
     tagAlarmTable table;
-    ASSERT_EQ(ReadAlarmTable(CMemoryGrid({{"1", "E", QString(250, QLatin1Char('n')), "r", "s"}}, 5), table, nullptr), 0);
+    ASSERT_EQ(ReadAlarmTable(CMemoryGrid({{"1", "E", QString(250, QLatin1Char('n')), "r", "s"}}, 5), table, nullptr),
+              0);
     EXPECT_EQ(table.items[0].faultrName.size(), 200);
 }
 
@@ -510,8 +555,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(SignalTable, TermsConstantsAndCounts)
 {
     tagSignalTable table;
-    std::vector<QStringList> rows{Signal("2", "P02.01*0.5 P02.02"), Signal("1", "380.5"),
-                                  With(Signal(), 8, "1")};
+    std::vector<QStringList> rows{Signal("2", "P02.01*0.5 P02.02"), Signal("1", "380.5"), With(Signal(), 8, "1")};
     ASSERT_EQ(ReadSignalTable(CMemoryGrid(rows, 15), table, nullptr), 0);
     EXPECT_EQ(table.count, 3);
     EXPECT_EQ(table.typedCount, 1);
@@ -565,7 +609,10 @@ TEST(SDSignalTable, ColumnsAndFaults)
     EXPECT_EQ(it.RatedScale(), 5);
     EXPECT_EQ(table.typedCount, 1);
 
-    struct { int col; const char* key; } cases[] = {
+    struct {
+        int col;
+        const char* key;
+    } cases[] = {
         {1, "IDS_CReadExcelConfigure_str6"}, {4, "IDS_CReadExcelConfigure_str7"}, {8, "IDS_CReadExcelConfigure_str8"}};
     for (const auto& c : cases) {
         tagSDSignalTable t;
@@ -608,4 +655,4 @@ TEST(MachineListTable, NoRowsIsAFault)
     EXPECT_EQ(fault.key, QStringLiteral("IDS_CReadExcelConfigure_str31"));
 }
 
-}  // namespace
+} // namespace

@@ -18,11 +18,12 @@
 #if defined(__SANITIZE_THREAD__)
 // Qt is not built for ThreadSanitizer: its locks are futexes it cannot see, so the memory calls Qt
 // makes under them look like races. Those are left out; the program's own code stays checked.
-extern "C" const char* __tsan_default_suppressions() {
-  return "called_from_lib:libQt6Core.so.6\n"
-         "called_from_lib:libQt6Gui.so.6\n"
-         "called_from_lib:libQt6Widgets.so.6\n"
-         "called_from_lib:libglib-2.0.so.0\n";
+extern "C" const char* __tsan_default_suppressions()
+{
+    return "called_from_lib:libQt6Core.so.6\n"
+           "called_from_lib:libQt6Gui.so.6\n"
+           "called_from_lib:libQt6Widgets.so.6\n"
+           "called_from_lib:libglib-2.0.so.0\n";
 }
 #endif
 
@@ -36,406 +37,439 @@ enum Row { kPump = 0, kFan = 1, kCompressor = 2, kSpare = 3 };
 
 // The control words the drives were handed, in order, as the drives queued them.
 class ControlWordLog : public IMachineTaskObserver {
- public:
-  void OnTaskQueued(const CMachine* machine, const tagTaskItem& task, bool) override {
-    if (task.byFunCode != 6 || task.nRegister != kControlWord) return;
-    std::lock_guard<std::mutex> guard(lock_);
-    words_[machine].push_back(task.wData[0]);
-  }
-  void OnTasksModified(const CMachine*, const tagUserAction&, u16, bool) override {}
-  std::vector<u16> Of(const CMachine* machine) {
-    std::lock_guard<std::mutex> guard(lock_);
-    return words_[machine];
-  }
-  void Clear() {
-    std::lock_guard<std::mutex> guard(lock_);
-    words_.clear();
-  }
+public:
+    void OnTaskQueued(const CMachine* machine, const tagTaskItem& task, bool) override
+    {
+        if (task.byFunCode != 6 || task.nRegister != kControlWord)
+            return;
+        std::lock_guard<std::mutex> guard(lock_);
+        words_[machine].push_back(task.wData[0]);
+    }
+    void OnTasksModified(const CMachine*, const tagUserAction&, u16, bool) override {}
+    std::vector<u16> Of(const CMachine* machine)
+    {
+        std::lock_guard<std::mutex> guard(lock_);
+        return words_[machine];
+    }
+    void Clear()
+    {
+        std::lock_guard<std::mutex> guard(lock_);
+        words_.clear();
+    }
 
- private:
-  std::mutex lock_;
-  std::map<const CMachine*, std::vector<u16>> words_;
+private:
+    std::mutex lock_;
+    std::map<const CMachine*, std::vector<u16>> words_;
 };
 
 class SimulatedPanel : public ::testing::Test {
- protected:
-  void SetUp() override {
-    sim = std::make_unique<DriveSimulation>(std::vector<DriveSimulation::Drive>{
-        {"KV300", "1.00", "127.0.0.2"}, {"VQ7400", "2.00", "127.0.0.3", 0, -1, 3}, {"uMPX", "1.00", "127.0.0.4", 41}});
-    ASSERT_TRUE(sim->Ok());
-    folder.SetSetting("RETRY-CONNECT", "FALSE");  // a drive that goes offline stays offline
-    app = std::make_unique<StartedApp>(folder);
-    ASSERT_TRUE(app->Start());
-    frame = app->Frame();
-    const std::vector<tagConverterInfo> records = {
-        sim->Record(0, COMM_TYPE_ETHERNET_UDP, "pump"), sim->Record(1, COMM_TYPE_MODBUS_TCP, "fan"),
-        sim->Record(2, COMM_TYPE_SERIAL, "compressor"), OfflineDrive("KV300", "1.00", "spare", 1)};
-    ASSERT_TRUE(frame->OpenStartupProject(MakeProject(folder.Root(), records)));
-    panel = ThePanel();
-    ASSERT_NE(panel, nullptr);
-    ShowPanel(frame);
-    ASSERT_TRUE(Connected({kPump, kFan, kCompressor}));
-    for (int i = 0; i < 3; ++i) sim->Sim().Drive(i).TakeRequests();
-    SetMachineTaskObserver(&words);
-  }
-  void TearDown() override {
-    SetMachineTaskObserver(nullptr);
-    CDlgSetHex::SetModalHook(nullptr);
-    app.reset();  // the drives stop before their simulation
-    sim.reset();
-  }
+protected:
+    void SetUp() override
+    {
+        sim = std::make_unique<DriveSimulation>(
+            std::vector<DriveSimulation::Drive>{{"KV300", "1.00", "127.0.0.2"},
+                                                {"VQ7400", "2.00", "127.0.0.3", 0, -1, 3},
+                                                {"uMPX", "1.00", "127.0.0.4", 41}});
+        ASSERT_TRUE(sim->Ok());
+        folder.SetSetting("RETRY-CONNECT", "FALSE"); // a drive that goes offline stays offline
+        app = std::make_unique<StartedApp>(folder);
+        ASSERT_TRUE(app->Start());
+        frame = app->Frame();
+        const std::vector<tagConverterInfo> records = {
+            sim->Record(0, COMM_TYPE_ETHERNET_UDP, "pump"), sim->Record(1, COMM_TYPE_MODBUS_TCP, "fan"),
+            sim->Record(2, COMM_TYPE_SERIAL, "compressor"), OfflineDrive("KV300", "1.00", "spare", 1)};
+        ASSERT_TRUE(frame->OpenStartupProject(MakeProject(folder.Root(), records)));
+        panel = ThePanel();
+        ASSERT_NE(panel, nullptr);
+        ShowPanel(frame);
+        ASSERT_TRUE(Connected({kPump, kFan, kCompressor}));
+        for (int i = 0; i < 3; ++i)
+            sim->Sim().Drive(i).TakeRequests();
+        SetMachineTaskObserver(&words);
+    }
+    void TearDown() override
+    {
+        SetMachineTaskObserver(nullptr);
+        CDlgSetHex::SetModalHook(nullptr);
+        app.reset(); // the drives stop before their simulation
+        sim.reset();
+    }
 
-  CMachine* Drive(int i) const { return GetMachineManager()->GetMachine(i); }
-  bool Connected(std::initializer_list<int> rows, int state = MACHINE_STATE_CONNECTED) {
-    return QTest::qWaitFor(
-        [&] {
-          for (int row : rows)
-            if (Drive(row)->GetConnState() != state) return false;
-          return true;
-        },
-        kWaitMs);
-  }
-  // The values written to a register of simulated drive i, oldest first, over any link.
-  std::vector<u16> Written(int i, int reg) {
-    for (auto& r : sim->Sim().Drive(i).TakeRequests()) log[i].push_back(std::move(r));
-    std::vector<u16> out;
-    for (const auto& r : log[i])
-      if (r.write && r.result == drivesim::kOk)
-        for (int k = 0; k < r.count; ++k)
-          if (r.start + k == reg) out.push_back(r.values[k]);
-    return out;
-  }
-  bool WaitWritten(int i, int reg, const std::vector<u16>& want) {
-    return QTest::qWaitFor([&] { return Written(i, reg) == want; }, kWaitMs);
-  }
-  bool WaitState(int i, drivesim::SimDrive::RunState state) {
-    return QTest::qWaitFor([&] { return sim->Sim().Drive(i).State() == state; }, kWaitMs);
-  }
-  u16 Register(int i, int reg) {
-    u16 v = 0;
-    sim->Sim().Drive(i).Read(drivesim::Link::Modbus, static_cast<uint16_t>(reg), 1, &v);
-    return v;
-  }
-  QString Text(const char* key) const { return app->Text(key); }
-  std::vector<QString> Asked(std::size_t from) const { return AskedSince(app->box, from); }
-  std::size_t AskedCount() const { return app->box.Asked().size(); }
+    CMachine* Drive(int i) const { return GetMachineManager()->GetMachine(i); }
+    bool Connected(std::initializer_list<int> rows, int state = MACHINE_STATE_CONNECTED)
+    {
+        return QTest::qWaitFor(
+            [&] {
+                for (int row : rows)
+                    if (Drive(row)->GetConnState() != state)
+                        return false;
+                return true;
+            },
+            kWaitMs);
+    }
+    // The values written to a register of simulated drive i, oldest first, over any link.
+    std::vector<u16> Written(int i, int reg)
+    {
+        for (auto& r : sim->Sim().Drive(i).TakeRequests())
+            log[i].push_back(std::move(r));
+        std::vector<u16> out;
+        for (const auto& r : log[i])
+            if (r.write && r.result == drivesim::kOk)
+                for (int k = 0; k < r.count; ++k)
+                    if (r.start + k == reg)
+                        out.push_back(r.values[k]);
+        return out;
+    }
+    bool WaitWritten(int i, int reg, const std::vector<u16>& want)
+    {
+        return QTest::qWaitFor([&] { return Written(i, reg) == want; }, kWaitMs);
+    }
+    bool WaitState(int i, drivesim::SimDrive::RunState state)
+    {
+        return QTest::qWaitFor([&] { return sim->Sim().Drive(i).State() == state; }, kWaitMs);
+    }
+    u16 Register(int i, int reg)
+    {
+        u16 v = 0;
+        sim->Sim().Drive(i).Read(drivesim::Link::Modbus, static_cast<uint16_t>(reg), 1, &v);
+        return v;
+    }
+    QString Text(const char* key) const { return app->Text(key); }
+    std::vector<QString> Asked(std::size_t from) const { return AskedSince(app->box, from); }
+    std::size_t AskedCount() const { return app->box.Asked().size(); }
 
-  ProgramFolder folder;
-  MonitorViewsInstalled installed;
-  std::unique_ptr<DriveSimulation> sim;
-  std::unique_ptr<StartedApp> app;
-  CMainFrame* frame = nullptr;
-  CViewControl* panel = nullptr;
-  ControlWordLog words;
-  std::map<int, std::vector<drivesim::SimDrive::Request>> log;
+    ProgramFolder folder;
+    MonitorViewsInstalled installed;
+    std::unique_ptr<DriveSimulation> sim;
+    std::unique_ptr<StartedApp> app;
+    CMainFrame* frame = nullptr;
+    CViewControl* panel = nullptr;
+    ControlWordLog words;
+    std::map<int, std::vector<drivesim::SimDrive::Request>> log;
 };
 
 using RunState = drivesim::SimDrive::RunState;
 
-TEST_F(SimulatedPanel, RunStopAndFaultResetReachEveryTickedDrive) {
-  TickOnly(panel, {kPump, kFan, kCompressor});
-  Click(panel, 1045);
-  for (int i = 0; i < 3; ++i) EXPECT_TRUE(WaitState(i, RunState::Running)) << i;
-  Click(panel, 1048);
-  for (int i = 0; i < 3; ++i) EXPECT_TRUE(WaitWritten(i, kControlWord, {1, 5})) << i;
+TEST_F(SimulatedPanel, RunStopAndFaultResetReachEveryTickedDrive)
+{
+    TickOnly(panel, {kPump, kFan, kCompressor});
+    Click(panel, 1045);
+    for (int i = 0; i < 3; ++i)
+        EXPECT_TRUE(WaitState(i, RunState::Running)) << i;
+    Click(panel, 1048);
+    for (int i = 0; i < 3; ++i)
+        EXPECT_TRUE(WaitWritten(i, kControlWord, {1, 5})) << i;
 
-  std::string message;
-  ASSERT_TRUE(sim->Sim().Drive(kPump).InjectFault(2, &message)) << message;
-  ASSERT_TRUE(sim->Sim().Drive(kFan).InjectFault(2, &message)) << message;
-  TickOnly(panel, {kPump, kFan});
-  Click(panel, 1050);
-  EXPECT_TRUE(WaitState(kPump, RunState::Stopped));
-  EXPECT_TRUE(WaitState(kFan, RunState::Stopped));
-  EXPECT_TRUE(WaitWritten(kPump, kControlWord, {1, 5, 7}));
-  EXPECT_TRUE(WaitWritten(kFan, kControlWord, {1, 5, 7}));
-  EXPECT_EQ(Written(kCompressor, kControlWord), (std::vector<u16>{1, 5})) << "no longer ticked";
+    std::string message;
+    ASSERT_TRUE(sim->Sim().Drive(kPump).InjectFault(2, &message)) << message;
+    ASSERT_TRUE(sim->Sim().Drive(kFan).InjectFault(2, &message)) << message;
+    TickOnly(panel, {kPump, kFan});
+    Click(panel, 1050);
+    EXPECT_TRUE(WaitState(kPump, RunState::Stopped));
+    EXPECT_TRUE(WaitState(kFan, RunState::Stopped));
+    EXPECT_TRUE(WaitWritten(kPump, kControlWord, {1, 5, 7}));
+    EXPECT_TRUE(WaitWritten(kFan, kControlWord, {1, 5, 7}));
+    EXPECT_EQ(Written(kCompressor, kControlWord), (std::vector<u16>{1, 5})) << "no longer ticked";
 }
 
-TEST_F(SimulatedPanel, SendRunCommandAsksAndSendsByTheTicksAndTheirLinks) {
-  struct Case {
-    std::vector<int> rows;  // ticked; kSpare is not connected
-    int type;
-    MsgAnswer answer;
-    const char* message;  // key of the message, null for none
-    std::vector<int> sent;
-  };
-  const Case cases[] = {
-      {{}, 5, MsgAnswer::Yes, nullptr, {}},
-      {{}, 3, MsgAnswer::Yes, nullptr, {}},
-      {{kPump}, 3, MsgAnswer::Yes, nullptr, {kPump}},
-      {{kPump}, 8, MsgAnswer::Yes, nullptr, {kPump}},
-      {{kPump}, 5, MsgAnswer::Yes, nullptr, {kPump}},
-      {{kSpare}, 3, MsgAnswer::Yes, "IDS_CViewControl_str21", {}},
-      {{kSpare}, 8, MsgAnswer::Yes, nullptr, {kSpare}},
-      {{kSpare}, 5, MsgAnswer::Yes, "IDS_CViewControl_str21", {}},
-      {{kPump, kFan, kCompressor}, 4, MsgAnswer::Yes, nullptr, {kPump, kFan, kCompressor}},
-      {{kPump, kFan, kCompressor}, 8, MsgAnswer::Yes, nullptr, {kPump, kFan, kCompressor}},
-      {{kPump, kFan, kCompressor}, 6, MsgAnswer::No, nullptr, {kPump, kFan, kCompressor}},
-      {{kPump, kFan, kSpare}, 3, MsgAnswer::Yes, "IDS_CViewControl_str20", {}},
-      {{kPump, kFan, kSpare}, 8, MsgAnswer::Yes, nullptr, {kPump, kFan, kSpare}},
-      {{kPump, kFan, kSpare}, 5, MsgAnswer::Yes, "IDS_CViewControl_str3", {kPump, kFan, kSpare}},
-      {{kPump, kFan, kSpare}, 5, MsgAnswer::No, "IDS_CViewControl_str3", {}},
-  };
-  for (const Case& c : cases) {
-    const std::string what = "ticked " + std::to_string(c.rows.size()) + ", type " + std::to_string(c.type) +
-                             (c.answer == MsgAnswer::Yes ? ", Yes" : ", No");
-    panel->OnTickNone();
-    for (int row : c.rows) ClickTick(panel, row);
-    words.Clear();
-    app->box.Then(c.answer);
+TEST_F(SimulatedPanel, SendRunCommandAsksAndSendsByTheTicksAndTheirLinks)
+{
+    struct Case {
+        std::vector<int> rows; // ticked; kSpare is not connected
+        int type;
+        MsgAnswer answer;
+        const char* message; // key of the message, null for none
+        std::vector<int> sent;
+    };
+    const Case cases[] = {
+        {{}, 5, MsgAnswer::Yes, nullptr, {}},
+        {{}, 3, MsgAnswer::Yes, nullptr, {}},
+        {{kPump}, 3, MsgAnswer::Yes, nullptr, {kPump}},
+        {{kPump}, 8, MsgAnswer::Yes, nullptr, {kPump}},
+        {{kPump}, 5, MsgAnswer::Yes, nullptr, {kPump}},
+        {{kSpare}, 3, MsgAnswer::Yes, "IDS_CViewControl_str21", {}},
+        {{kSpare}, 8, MsgAnswer::Yes, nullptr, {kSpare}},
+        {{kSpare}, 5, MsgAnswer::Yes, "IDS_CViewControl_str21", {}},
+        {{kPump, kFan, kCompressor}, 4, MsgAnswer::Yes, nullptr, {kPump, kFan, kCompressor}},
+        {{kPump, kFan, kCompressor}, 8, MsgAnswer::Yes, nullptr, {kPump, kFan, kCompressor}},
+        {{kPump, kFan, kCompressor}, 6, MsgAnswer::No, nullptr, {kPump, kFan, kCompressor}},
+        {{kPump, kFan, kSpare}, 3, MsgAnswer::Yes, "IDS_CViewControl_str20", {}},
+        {{kPump, kFan, kSpare}, 8, MsgAnswer::Yes, nullptr, {kPump, kFan, kSpare}},
+        {{kPump, kFan, kSpare}, 5, MsgAnswer::Yes, "IDS_CViewControl_str3", {kPump, kFan, kSpare}},
+        {{kPump, kFan, kSpare}, 5, MsgAnswer::No, "IDS_CViewControl_str3", {}},
+    };
+    for (const Case& c : cases) {
+        const std::string what = "ticked " + std::to_string(c.rows.size()) + ", type " + std::to_string(c.type) +
+                                 (c.answer == MsgAnswer::Yes ? ", Yes" : ", No");
+        panel->OnTickNone();
+        for (int row : c.rows)
+            ClickTick(panel, row);
+        words.Clear();
+        app->box.Then(c.answer);
+        const std::size_t from = AskedCount();
+        panel->SendRunCommand(c.type);
+        const std::vector<QString> asked = Asked(from);
+        if (c.message) {
+            EXPECT_EQ(asked, std::vector<QString>{Text(c.message)}) << what;
+        } else {
+            EXPECT_TRUE(asked.empty()) << what;
+        }
+        // An unused answer does not carry over to the next case.
+        if (asked.empty())
+            app->box = CScriptedMessageBox();
+        for (int row = kPump; row <= kSpare; ++row) {
+            const bool sent = std::find(c.sent.begin(), c.sent.end(), row) != c.sent.end();
+            // A drive without a link (the spare after a failed open) has no channel to queue on.
+            const bool channel = Drive(row)->GetCommuManage() != nullptr;
+            EXPECT_EQ(words.Of(Drive(row)),
+                      sent && channel ? std::vector<u16>{static_cast<u16>(c.type)} : std::vector<u16>{})
+                << what << ", row " << row;
+        }
+    }
+}
+
+TEST_F(SimulatedPanel, AVQ7400JogsWhileItsButtonIsHeldAndStopsWheneverThePressEnds)
+{
+    TickOnly(panel, {kFan});
+    ASSERT_EQ(panel->GetMachine(), Drive(kFan));
+    QPushButton* forward = panel->Button(1043);
+    QPushButton* reverse = panel->Button(1044);
+    std::vector<u16> want;
+    // A click of its own sends nothing more than the press and the release.
+    struct Loss {
+        const char* how;
+        QPushButton* button;
+        std::function<void()> end;
+    };
+    const Loss losses[] = {
+        {"released", forward, [&] { QTest::mouseRelease(forward, Qt::LeftButton); }},
+        {"released (reverse)", reverse, [&] { QTest::mouseRelease(reverse, Qt::LeftButton); }},
+        {"disabled", forward, [&] { forward->setEnabled(false); }},
+        {"hidden", forward, [&] { forward->hide(); }},
+        {"focus taken", forward, [&] { panel->Combo(1089)->setFocus(); }},
+    };
+    for (const Loss& l : losses) {
+        forward->setEnabled(true);
+        forward->show();
+        l.button->setFocus();
+        QTest::mousePress(l.button, Qt::LeftButton);
+        want.push_back(l.button == forward ? 3 : 4);
+        EXPECT_TRUE(WaitWritten(kFan, kControlWord, want)) << l.how;
+        EXPECT_TRUE(WaitState(kFan, RunState::Jogging)) << l.how;
+        l.end();
+        want.push_back(8);
+        EXPECT_TRUE(WaitWritten(kFan, kControlWord, want)) << l.how;
+        if (l.button->isDown())
+            QTest::mouseRelease(l.button, Qt::LeftButton);
+        EXPECT_TRUE(WaitWritten(kFan, kControlWord, want)) << l.how << ": the end of a press sends 8 once";
+        EXPECT_TRUE(WaitState(kFan, RunState::Stopped)) << l.how;
+    }
+}
+
+TEST_F(SimulatedPanel, OtherModelsJogOnAClickAndUMPXButtonsAddressThePanelDriveAlone)
+{
+    TickOnly(panel, {kPump});
+    Click(panel, 1043);
+    EXPECT_TRUE(WaitWritten(kPump, kControlWord, {3, 8}));
+    Click(panel, 1044);
+    EXPECT_TRUE(WaitWritten(kPump, kControlWord, {3, 8, 4, 8}));
+
+    TickOnly(panel, {kCompressor});
+    ClickTick(panel, kPump);
+    ASSERT_EQ(panel->GetMachine(), Drive(kCompressor)) << "the panel drive stays with two ticked";
+    struct Button {
+        int id, reg;
+    };
+    std::map<int, std::vector<u16>> want;
+    for (const Button& b : {Button{1045, 0x1006}, Button{1046, 0x1006}, Button{1043, 0x1003}, Button{1044, 0x1003},
+                            Button{1047, 0x1001}, Button{1048, 0x1002}}) {
+        Click(panel, b.id);
+        want[b.reg].push_back(1);
+        EXPECT_TRUE(WaitWritten(kCompressor, b.reg, want[b.reg])) << b.id;
+    }
+    // Fault reset is no slot of the shipped uMPX row: its handler is called as the button would.
+    panel->OnFaultReset();
+    EXPECT_TRUE(WaitWritten(kCompressor, 0x1000, {1}));
+    EXPECT_EQ(Written(kPump, kControlWord), (std::vector<u16>{3, 8, 4, 8})) << "the pump got none of them";
+
+    // A disconnected uMPX gets nothing and the user is told.
+    Click(panel, 1139);
+    ASSERT_TRUE(Connected({kCompressor}, MACHINE_STATE_DISCONNECTED));
     const std::size_t from = AskedCount();
-    panel->SendRunCommand(c.type);
-    const std::vector<QString> asked = Asked(from);
-    if (c.message) {
-      EXPECT_EQ(asked, std::vector<QString>{Text(c.message)}) << what;
-    } else {
-      EXPECT_TRUE(asked.empty()) << what;
+    Click(panel, 1045);
+    EXPECT_EQ(Asked(from), std::vector<QString>{Text("IDS_CViewControl_str20")});
+    EXPECT_EQ(Written(kCompressor, 0x1006), (std::vector<u16>{1, 1}));
+}
+
+TEST_F(SimulatedPanel, DisconnectAndConnectFollowEachDrivesLinkKind)
+{
+    TickOnly(panel, {kPump, kFan, kCompressor});
+    Click(panel, 1139);
+    ASSERT_TRUE(Connected({kPump, kFan, kCompressor}, MACHINE_STATE_DISCONNECTED));
+    for (int i = 0; i < 3; ++i) {
+        sim->Sim().Drive(i).TakeRequests();
+        log[i].clear();
     }
-    // An unused answer does not carry over to the next case.
-    if (asked.empty()) app->box = CScriptedMessageBox();
-    for (int row = kPump; row <= kSpare; ++row) {
-      const bool sent = std::find(c.sent.begin(), c.sent.end(), row) != c.sent.end();
-      // A drive without a link (the spare after a failed open) has no channel to queue on.
-      const bool channel = Drive(row)->GetCommuManage() != nullptr;
-      EXPECT_EQ(words.Of(Drive(row)), sent && channel ? std::vector<u16>{static_cast<u16>(c.type)} : std::vector<u16>{})
-          << what << ", row " << row;
+    Click(panel, 1138);
+    ASSERT_TRUE(Connected({kPump, kFan, kCompressor}));
+    Written(kPump, -1);
+    Written(kFan, -1);
+    Written(kCompressor, -1);
+    auto linksOf = [&](int i) {
+        std::set<drivesim::Link> links;
+        for (const auto& r : log[i])
+            links.insert(r.link);
+        return links;
+    };
+    EXPECT_EQ(linksOf(kPump), std::set<drivesim::Link>{drivesim::Link::Udp});
+    EXPECT_EQ(linksOf(kFan), std::set<drivesim::Link>{drivesim::Link::Modbus});
+    EXPECT_EQ(linksOf(kCompressor), std::set<drivesim::Link>{drivesim::Link::Modbus});
+    // The pump's link shows as UDP with both ports.
+    TickOnly(panel, {kPump});
+    EXPECT_EQ(LabelOf(panel, 1144), Text("IDS_CFindMachineDlg_str4"));
+    EXPECT_EQ(LabelOf(panel, 1146), QStringLiteral("127.0.0.2"));
+    EXPECT_EQ(LabelOf(panel, 1149), QString::number(sim->Sim().UdpPort(0)));
+    EXPECT_EQ(LabelOf(panel, 1150), QString::number(sim->Sim().UdpPort(0) + 1));
+    EXPECT_TRUE(panel->Control(1150)->isVisible());
+    TickOnly(panel, {kFan});
+    EXPECT_EQ(LabelOf(panel, 1144), QStringLiteral("Modbus-TCP"));
+    EXPECT_EQ(LabelOf(panel, 1146), QStringLiteral("127.0.0.3"));
+    EXPECT_EQ(LabelOf(panel, 1149), QString::number(sim->Sim().TcpPort(1)));
+    EXPECT_FALSE(panel->Control(1150)->isVisible());
+}
+
+TEST_F(SimulatedPanel, ACommunicationParameterIsCheckedScaledAndWritten)
+{
+    TickOnly(panel, {kPump});
+    // Nothing entered yet.
+    QComboBox* comm = panel->Combo(1037);
+    const int pid = comm->findText(QStringLiteral("PID reference"));
+    ASSERT_GE(pid, 0);
+    comm->setCurrentIndex(pid);
+    emit comm->activated(pid);
+    QString options;
+    for (const tagFunCodeOption* o = Drive(kPump)->GetFunCodeData()->commGroup.GetOptionList(pid); o; o = o->next.get())
+        options += o->text + QStringLiteral("\r\n");
+    EXPECT_EQ(LabelOf(panel, 1040), options) << "the option texts of the chosen parameter";
+    ASSERT_TRUE(panel->Button(1039)->isEnabled());
+    std::size_t from = AskedCount();
+    Click(panel, 1039);
+    EXPECT_EQ(Asked(from), std::vector<QString>{Text("IDS_CViewControl_str11")});
+
+    // The value-entry dialog gets the parameter's type and limits; its value goes to 1038.
+    QString typed;
+    std::vector<std::pair<double, double>> limits;
+    CDlgSetHex::SetModalHook([&](CDlgSetHex& dlg) {
+        limits.emplace_back(dlg.MinLimit(), dlg.MaxLimit());
+        dlg.ValueEdit()->setText(typed);
+        return dlg.OnOK() ? QDialog::Accepted : QDialog::Rejected;
+    });
+    struct Entry {
+        const char* text;
+        bool refused;
+        std::vector<u16> written; // all values at the register so far
+    };
+    const Entry entries[] = {
+        {"-1.5", false, {0xFFF1}},
+        {"12.3", false, {0xFFF1, 123}},
+        {"0.29", false, {0xFFF1, 123, 3}},
+    };
+    for (const Entry& e : entries) {
+        typed = QString::fromLatin1(e.text);
+        Click(panel, 1175);
+        EXPECT_EQ(LabelOf(panel, 1038), typed);
+        from = AskedCount();
+        Click(panel, 1039);
+        EXPECT_TRUE(Asked(from).empty()) << e.text;
+        EXPECT_TRUE(WaitWritten(kPump, 8194, e.written)) << e.text;
     }
-  }
-}
-
-TEST_F(SimulatedPanel, AVQ7400JogsWhileItsButtonIsHeldAndStopsWheneverThePressEnds) {
-  TickOnly(panel, {kFan});
-  ASSERT_EQ(panel->GetMachine(), Drive(kFan));
-  QPushButton* forward = panel->Button(1043);
-  QPushButton* reverse = panel->Button(1044);
-  std::vector<u16> want;
-  // A click of its own sends nothing more than the press and the release.
-  struct Loss {
-    const char* how;
-    QPushButton* button;
-    std::function<void()> end;
-  };
-  const Loss losses[] = {
-      {"released", forward, [&] { QTest::mouseRelease(forward, Qt::LeftButton); }},
-      {"released (reverse)", reverse, [&] { QTest::mouseRelease(reverse, Qt::LeftButton); }},
-      {"disabled", forward, [&] { forward->setEnabled(false); }},
-      {"hidden", forward, [&] { forward->hide(); }},
-      {"focus taken", forward, [&] { panel->Combo(1089)->setFocus(); }},
-  };
-  for (const Loss& l : losses) {
-    forward->setEnabled(true);
-    forward->show();
-    l.button->setFocus();
-    QTest::mousePress(l.button, Qt::LeftButton);
-    want.push_back(l.button == forward ? 3 : 4);
-    EXPECT_TRUE(WaitWritten(kFan, kControlWord, want)) << l.how;
-    EXPECT_TRUE(WaitState(kFan, RunState::Jogging)) << l.how;
-    l.end();
-    want.push_back(8);
-    EXPECT_TRUE(WaitWritten(kFan, kControlWord, want)) << l.how;
-    if (l.button->isDown()) QTest::mouseRelease(l.button, Qt::LeftButton);
-    EXPECT_TRUE(WaitWritten(kFan, kControlWord, want)) << l.how << ": the end of a press sends 8 once";
-    EXPECT_TRUE(WaitState(kFan, RunState::Stopped)) << l.how;
-  }
-}
-
-TEST_F(SimulatedPanel, OtherModelsJogOnAClickAndUMPXButtonsAddressThePanelDriveAlone) {
-  TickOnly(panel, {kPump});
-  Click(panel, 1043);
-  EXPECT_TRUE(WaitWritten(kPump, kControlWord, {3, 8}));
-  Click(panel, 1044);
-  EXPECT_TRUE(WaitWritten(kPump, kControlWord, {3, 8, 4, 8}));
-
-  TickOnly(panel, {kCompressor});
-  ClickTick(panel, kPump);
-  ASSERT_EQ(panel->GetMachine(), Drive(kCompressor)) << "the panel drive stays with two ticked";
-  struct Button {
-    int id, reg;
-  };
-  std::map<int, std::vector<u16>> want;
-  for (const Button& b : {Button{1045, 0x1006}, Button{1046, 0x1006}, Button{1043, 0x1003}, Button{1044, 0x1003},
-                          Button{1047, 0x1001}, Button{1048, 0x1002}}) {
-    Click(panel, b.id);
-    want[b.reg].push_back(1);
-    EXPECT_TRUE(WaitWritten(kCompressor, b.reg, want[b.reg])) << b.id;
-  }
-  // Fault reset is no slot of the shipped uMPX row: its handler is called as the button would.
-  panel->OnFaultReset();
-  EXPECT_TRUE(WaitWritten(kCompressor, 0x1000, {1}));
-  EXPECT_EQ(Written(kPump, kControlWord), (std::vector<u16>{3, 8, 4, 8})) << "the pump got none of them";
-
-  // A disconnected uMPX gets nothing and the user is told.
-  Click(panel, 1139);
-  ASSERT_TRUE(Connected({kCompressor}, MACHINE_STATE_DISCONNECTED));
-  const std::size_t from = AskedCount();
-  Click(panel, 1045);
-  EXPECT_EQ(Asked(from), std::vector<QString>{Text("IDS_CViewControl_str20")});
-  EXPECT_EQ(Written(kCompressor, 0x1006), (std::vector<u16>{1, 1}));
-}
-
-TEST_F(SimulatedPanel, DisconnectAndConnectFollowEachDrivesLinkKind) {
-  TickOnly(panel, {kPump, kFan, kCompressor});
-  Click(panel, 1139);
-  ASSERT_TRUE(Connected({kPump, kFan, kCompressor}, MACHINE_STATE_DISCONNECTED));
-  for (int i = 0; i < 3; ++i) {
-    sim->Sim().Drive(i).TakeRequests();
-    log[i].clear();
-  }
-  Click(panel, 1138);
-  ASSERT_TRUE(Connected({kPump, kFan, kCompressor}));
-  Written(kPump, -1);
-  Written(kFan, -1);
-  Written(kCompressor, -1);
-  auto linksOf = [&](int i) {
-    std::set<drivesim::Link> links;
-    for (const auto& r : log[i]) links.insert(r.link);
-    return links;
-  };
-  EXPECT_EQ(linksOf(kPump), std::set<drivesim::Link>{drivesim::Link::Udp});
-  EXPECT_EQ(linksOf(kFan), std::set<drivesim::Link>{drivesim::Link::Modbus});
-  EXPECT_EQ(linksOf(kCompressor), std::set<drivesim::Link>{drivesim::Link::Modbus});
-  // The pump's link shows as UDP with both ports.
-  TickOnly(panel, {kPump});
-  EXPECT_EQ(LabelOf(panel, 1144), Text("IDS_CFindMachineDlg_str4"));
-  EXPECT_EQ(LabelOf(panel, 1146), QStringLiteral("127.0.0.2"));
-  EXPECT_EQ(LabelOf(panel, 1149), QString::number(sim->Sim().UdpPort(0)));
-  EXPECT_EQ(LabelOf(panel, 1150), QString::number(sim->Sim().UdpPort(0) + 1));
-  EXPECT_TRUE(panel->Control(1150)->isVisible());
-  TickOnly(panel, {kFan});
-  EXPECT_EQ(LabelOf(panel, 1144), QStringLiteral("Modbus-TCP"));
-  EXPECT_EQ(LabelOf(panel, 1146), QStringLiteral("127.0.0.3"));
-  EXPECT_EQ(LabelOf(panel, 1149), QString::number(sim->Sim().TcpPort(1)));
-  EXPECT_FALSE(panel->Control(1150)->isVisible());
-}
-
-TEST_F(SimulatedPanel, ACommunicationParameterIsCheckedScaledAndWritten) {
-  TickOnly(panel, {kPump});
-  // Nothing entered yet.
-  QComboBox* comm = panel->Combo(1037);
-  const int pid = comm->findText(QStringLiteral("PID reference"));
-  ASSERT_GE(pid, 0);
-  comm->setCurrentIndex(pid);
-  emit comm->activated(pid);
-  QString options;
-  for (const tagFunCodeOption* o = Drive(kPump)->GetFunCodeData()->commGroup.GetOptionList(pid); o; o = o->next.get())
-    options += o->text + QStringLiteral("\r\n");
-  EXPECT_EQ(LabelOf(panel, 1040), options) << "the option texts of the chosen parameter";
-  ASSERT_TRUE(panel->Button(1039)->isEnabled());
-  std::size_t from = AskedCount();
-  Click(panel, 1039);
-  EXPECT_EQ(Asked(from), std::vector<QString>{Text("IDS_CViewControl_str11")});
-
-  // The value-entry dialog gets the parameter's type and limits; its value goes to 1038.
-  QString typed;
-  std::vector<std::pair<double, double>> limits;
-  CDlgSetHex::SetModalHook([&](CDlgSetHex& dlg) {
-    limits.emplace_back(dlg.MinLimit(), dlg.MaxLimit());
-    dlg.ValueEdit()->setText(typed);
-    return dlg.OnOK() ? QDialog::Accepted : QDialog::Rejected;
-  });
-  struct Entry {
-    const char* text;
-    bool refused;
-    std::vector<u16> written;  // all values at the register so far
-  };
-  const Entry entries[] = {
-      {"-1.5", false, {0xFFF1}},
-      {"12.3", false, {0xFFF1, 123}},
-      {"0.29", false, {0xFFF1, 123, 3}},
-  };
-  for (const Entry& e : entries) {
-    typed = QString::fromLatin1(e.text);
-    Click(panel, 1175);
-    EXPECT_EQ(LabelOf(panel, 1038), typed);
+    EXPECT_EQ(limits.front(), (std::pair<double, double>{-100.0, 100.0}));
+    // A value outside the limits set by the table is refused with the drive's message.
+    panel->findChild<QLabel*>(QStringLiteral("c1038"))->setText(QStringLiteral("150"));
     from = AskedCount();
     Click(panel, 1039);
-    EXPECT_TRUE(Asked(from).empty()) << e.text;
-    EXPECT_TRUE(WaitWritten(kPump, 8194, e.written)) << e.text;
-  }
-  EXPECT_EQ(limits.front(), (std::pair<double, double>{-100.0, 100.0}));
-  // A value outside the limits set by the table is refused with the drive's message.
-  panel->findChild<QLabel*>(QStringLiteral("c1038"))->setText(QStringLiteral("150"));
-  from = AskedCount();
-  Click(panel, 1039);
-  EXPECT_EQ(Asked(from), std::vector<QString>{Text("IDS_CMachine_str27")});
-  EXPECT_EQ(Written(kPump, 8194), (std::vector<u16>{0xFFF1, 123, 3}));
+    EXPECT_EQ(Asked(from), std::vector<QString>{Text("IDS_CMachine_str27")});
+    EXPECT_EQ(Written(kPump, 8194), (std::vector<u16>{0xFFF1, 123, 3}));
 
-  // A cancelled dialog leaves the value to send as it was.
-  CDlgSetHex::SetModalHook([](CDlgSetHex&) { return QDialog::Rejected; });
-  Click(panel, 1175);
-  EXPECT_EQ(LabelOf(panel, 1038), QStringLiteral("150"));
+    // A cancelled dialog leaves the value to send as it was.
+    CDlgSetHex::SetModalHook([](CDlgSetHex&) { return QDialog::Rejected; });
+    Click(panel, 1175);
+    EXPECT_EQ(LabelOf(panel, 1038), QStringLiteral("150"));
 }
 
-TEST_F(SimulatedPanel, BypassStepsAndTheControlChannelReachTheFan) {
-  ASSERT_TRUE(frame->SetCurrentMachine(Drive(kFan)));
-  ASSERT_TRUE(QTest::qWaitFor(
-      [&] {
+TEST_F(SimulatedPanel, BypassStepsAndTheControlChannelReachTheFan)
+{
+    ASSERT_TRUE(frame->SetCurrentMachine(Drive(kFan)));
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            std::lock_guard<std::recursive_mutex> guard(Drive(kFan)->Lock());
+            return Drive(kFan)->cabinetCount == 3;
+        },
+        kWaitMs));
+    Settle();
+    QComboBox* cabinets = panel->Combo(1092);
+    ASSERT_TRUE(cabinets->isVisible());
+    ASSERT_EQ(cabinets->count(), 3);
+    EXPECT_EQ(cabinets->itemText(2), Text("IDS_CViewControl_str15").arg(2).arg(2));
+    cabinets->setCurrentIndex(2);
+    Click(panel, 1225); // inverter to mains: step 3
+    EXPECT_TRUE(WaitWritten(kFan, 0x2001, {0x0203}));
+    EXPECT_EQ(Register(kFan, 0x2001), 0x0203);
+    // Without a chosen cabinet nothing is sent.
+    cabinets->clear();
+    const std::size_t from = AskedCount();
+    Click(panel, 1223);
+    EXPECT_EQ(Asked(from), std::vector<QString>{Text("IDS_CViewControl_str46")});
+    EXPECT_EQ(Written(kFan, 0x2001), (std::vector<u16>{0x0203}));
+
+    // The control channel: written, read back by the drive and shown.
+    QComboBox* channel = panel->Combo(1089);
+    ASSERT_GE(channel->count(), 3);
+    channel->setCurrentIndex(2);
+    emit channel->activated(2);
+    EXPECT_TRUE(WaitWritten(kFan, 1, {2}));
+    channel->setCurrentIndex(0);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return channel->currentIndex() == 2; }, kWaitMs));
+}
+
+TEST_F(SimulatedPanel, ReadingAllParametersCompletesAndStopsOnMinusOne)
+{
+    ASSERT_EQ(frame->GetCurrentMachine(), Drive(kPump));
+    EXPECT_TRUE(panel->ReadAllWithProgress());
+    EXPECT_EQ(panel->ProgressDialog(), nullptr);
+    QTimer::singleShot(0, frame, [&] {
+        frame->DispatchMachineMessage(WM_MACHINE_TRANSFER_PROGRESS, Drive(kPump), Drive(kPump)->GetSerial(), -1);
+    });
+    EXPECT_FALSE(panel->ReadAllWithProgress());
+    EXPECT_EQ(panel->ProgressDialog(), nullptr);
+}
+
+TEST_F(SimulatedPanel, AnAlarmTurnsTheAlarmTextRedAtTheNextClickAndBlackAfterItClears)
+{
+    TickOnly(panel, {kFan});
+    ClickRow(panel, kFan);
+    EXPECT_FALSE(panel->IsAlarmRed());
+    EXPECT_EQ(LabelOf(panel, 1218), Text("IDS_CFormviewAlarmHandle_str9"));
+    std::string message;
+    ASSERT_TRUE(sim->Sim().Drive(kFan).InjectAlarm(5, &message)) << message;
+    auto alarmWord = [&] {
         std::lock_guard<std::recursive_mutex> guard(Drive(kFan)->Lock());
-        return Drive(kFan)->cabinetCount == 3;
-      },
-      kWaitMs));
-  Settle();
-  QComboBox* cabinets = panel->Combo(1092);
-  ASSERT_TRUE(cabinets->isVisible());
-  ASSERT_EQ(cabinets->count(), 3);
-  EXPECT_EQ(cabinets->itemText(2), Text("IDS_CViewControl_str15").arg(2).arg(2));
-  cabinets->setCurrentIndex(2);
-  Click(panel, 1225);  // inverter to mains: step 3
-  EXPECT_TRUE(WaitWritten(kFan, 0x2001, {0x0203}));
-  EXPECT_EQ(Register(kFan, 0x2001), 0x0203);
-  // Without a chosen cabinet nothing is sent.
-  cabinets->clear();
-  const std::size_t from = AskedCount();
-  Click(panel, 1223);
-  EXPECT_EQ(Asked(from), std::vector<QString>{Text("IDS_CViewControl_str46")});
-  EXPECT_EQ(Written(kFan, 0x2001), (std::vector<u16>{0x0203}));
-
-  // The control channel: written, read back by the drive and shown.
-  QComboBox* channel = panel->Combo(1089);
-  ASSERT_GE(channel->count(), 3);
-  channel->setCurrentIndex(2);
-  emit channel->activated(2);
-  EXPECT_TRUE(WaitWritten(kFan, 1, {2}));
-  channel->setCurrentIndex(0);
-  EXPECT_TRUE(QTest::qWaitFor([&] { return channel->currentIndex() == 2; }, kWaitMs));
+        return Drive(kFan)->unitAlarmWords[0];
+    };
+    ASSERT_TRUE(QTest::qWaitFor([&] { return alarmWord() != 0; }, kWaitMs));
+    EXPECT_FALSE(panel->IsAlarmRed()) << "only a click looks";
+    ClickRow(panel, kFan);
+    EXPECT_TRUE(panel->IsAlarmRed());
+    EXPECT_EQ(panel->Label(1218)->palette().color(QPalette::WindowText), QColor(Qt::red));
+    EXPECT_EQ(LabelOf(panel, 1218), Text("IDS_CFormviewAlarmHandle_str8"));
+    sim->Sim().Drive(kFan).ClearAlarms();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return alarmWord() == 0; }, kWaitMs));
+    ClickRow(panel, kFan);
+    EXPECT_FALSE(panel->IsAlarmRed());
+    EXPECT_EQ(panel->Label(1218)->palette().color(QPalette::WindowText), QColor(Qt::black));
+    EXPECT_TRUE(LabelOf(panel, 1216).startsWith(Text("IDS_CMainFrame_str32")));
 }
 
-TEST_F(SimulatedPanel, ReadingAllParametersCompletesAndStopsOnMinusOne) {
-  ASSERT_EQ(frame->GetCurrentMachine(), Drive(kPump));
-  EXPECT_TRUE(panel->ReadAllWithProgress());
-  EXPECT_EQ(panel->ProgressDialog(), nullptr);
-  QTimer::singleShot(0, frame, [&] {
-    frame->DispatchMachineMessage(WM_MACHINE_TRANSFER_PROGRESS, Drive(kPump), Drive(kPump)->GetSerial(), -1);
-  });
-  EXPECT_FALSE(panel->ReadAllWithProgress());
-  EXPECT_EQ(panel->ProgressDialog(), nullptr);
-}
-
-TEST_F(SimulatedPanel, AnAlarmTurnsTheAlarmTextRedAtTheNextClickAndBlackAfterItClears) {
-  TickOnly(panel, {kFan});
-  ClickRow(panel, kFan);
-  EXPECT_FALSE(panel->IsAlarmRed());
-  EXPECT_EQ(LabelOf(panel, 1218), Text("IDS_CFormviewAlarmHandle_str9"));
-  std::string message;
-  ASSERT_TRUE(sim->Sim().Drive(kFan).InjectAlarm(5, &message)) << message;
-  auto alarmWord = [&] {
-    std::lock_guard<std::recursive_mutex> guard(Drive(kFan)->Lock());
-    return Drive(kFan)->unitAlarmWords[0];
-  };
-  ASSERT_TRUE(QTest::qWaitFor([&] { return alarmWord() != 0; }, kWaitMs));
-  EXPECT_FALSE(panel->IsAlarmRed()) << "only a click looks";
-  ClickRow(panel, kFan);
-  EXPECT_TRUE(panel->IsAlarmRed());
-  EXPECT_EQ(panel->Label(1218)->palette().color(QPalette::WindowText), QColor(Qt::red));
-  EXPECT_EQ(LabelOf(panel, 1218), Text("IDS_CFormviewAlarmHandle_str8"));
-  sim->Sim().Drive(kFan).ClearAlarms();
-  ASSERT_TRUE(QTest::qWaitFor([&] { return alarmWord() == 0; }, kWaitMs));
-  ClickRow(panel, kFan);
-  EXPECT_FALSE(panel->IsAlarmRed());
-  EXPECT_EQ(panel->Label(1218)->palette().color(QPalette::WindowText), QColor(Qt::black));
-  EXPECT_TRUE(LabelOf(panel, 1216).startsWith(Text("IDS_CMainFrame_str32")));
-}
-
-}  // namespace
+} // namespace
 
 KIVORA_QT_TEST_MAIN()

@@ -48,7 +48,10 @@ public:
         deleted.push_back(row);
         data.erase(data.begin() + row);
     }
-    void Add(int channel) { data.push_back(static_cast<std::uint32_t>((GetOsciChannelSet()->aChannel[channel].nRow << 16) | channel)); }
+    void Add(int channel)
+    {
+        data.push_back(static_cast<std::uint32_t>((GetOsciChannelSet()->aChannel[channel].nRow << 16) | channel));
+    }
     std::vector<std::uint32_t> data;
     std::vector<int> deleted;
 };
@@ -70,7 +73,7 @@ std::vector<std::int64_t> SlotCodes()
 
 std::int64_t Code(int drive, int bit, int row) { return MakeOsciSlotCode(drive, bit, row); }
 
-}  // namespace
+} // namespace
 
 class OsciProjectTest : public ::testing::Test {
 protected:
@@ -78,7 +81,8 @@ protected:
     {
         LoadShippedModels();
         for (int p : {61, 62})
-            setenv(("KIVORA_COM" + std::to_string(p)).c_str(), ("/nonexistent/kivora-tty" + std::to_string(p)).c_str(), 1);
+            setenv(("KIVORA_COM" + std::to_string(p)).c_str(), ("/nonexistent/kivora-tty" + std::to_string(p)).c_str(),
+                   1);
         ClearOsciState();
         const std::vector<tagConverterInfo> records = {SerialDrive("A", 61, 1), SerialDrive("B", 61, 2), UdpDrive("C"),
                                                        SerialDrive("D", 62, 1, "1.10")};
@@ -101,7 +105,8 @@ protected:
     // Fills channel b from row of drive k, as a fault-waveform upload does.
     void Assign(int k, int row, int b)
     {
-        ASSERT_TRUE(AssignChannelFromSignal(static_cast<unsigned char>(k), Table(k)->items[row].sigCode, b)) << k << "/" << row;
+        ASSERT_TRUE(AssignChannelFromSignal(static_cast<unsigned char>(k), Table(k)->items[row].sigCode, b))
+            << k << "/" << row;
         ++GetOsciChannelSet()->nChannelCount;
     }
 
@@ -141,7 +146,7 @@ TEST_F(OsciProjectTest, EachDriveIsSeatedWithItsLinksRowsSharedUntilItsOwnCopyIs
     tagConverterInfo udp = UdpDrive("A");
     udp.strModel = "KV300";
     udp.strVersion = "1.00";
-    list->ModifyMachineInfo(Drive(0), &udp);   // false when the new link does not open: stored all the same
+    list->ModifyMachineInfo(Drive(0), &udp); // false when the new link does not open: stored all the same
     ASSERT_EQ(Drive(0)->GetCommType(), COMM_TYPE_ETHERNET_UDP);
     SeatSignalTable(Drive(0));
     EXPECT_EQ(Table(0), kv->ethSignals.get());
@@ -253,8 +258,8 @@ TEST_F(OsciProjectTest, ConversionDataOfKinds0To6FromTheShippedRows)
         const char* what;
         int drive;
         int row;
-        int kind;            // the row's kind, changed when it differs from the shipped one
-        bool sets;           // kinds 1 to 6 derive; 0 and others leave the channel as it was
+        int kind;  // the row's kind, changed when it differs from the shipped one
+        bool sets; // kinds 1 to 6 derive; 0 and others leave the channel as it was
         float rated;
         int fullScale;
         std::vector<Term> terms;
@@ -262,7 +267,13 @@ TEST_F(OsciProjectTest, ConversionDataOfKinds0To6FromTheShippedRows)
     const std::vector<Case> cases = {
         {"kind 0: running frequency", 0, 0, 0, false, 0, 0, {}},
         {"kind 1: bus voltage, rated 537.4", 0, 4, 1, true, 537.4f, 0x1000, {}},
-        {"kind 2: speed, two terms, the second with a factor", 0, 6, 2, true, 0, 0x1000,
+        {"kind 2: speed, two terms, the second with a factor",
+         0,
+         6,
+         2,
+         true,
+         0,
+         0x1000,
          {{2, 3, 1, 0, 0.0f}, {2, 2, 100, 1, 0.01f}}},
         {"kind 3: input voltage, rated 6000", 2, 3, 3, true, 6000.0f, 0x4000, {}},
         {"kind 4: output current", 0, 3, 4, true, 0, 0x4000, {{2, 5, 10, 1, 0.1f}}},
@@ -274,7 +285,7 @@ TEST_F(OsciProjectTest, ConversionDataOfKinds0To6FromTheShippedRows)
         SCOPED_TRACE(k.what);
         tagSignalItem row = Table(k.drive)->items[k.row];
         row.sigDataType = k.kind;
-        row.preUnitScale = -1;   // read as unsigned: 65535
+        row.preUnitScale = -1; // read as unsigned: 65535
         tagOsciChannel c;
         c.fRated = -1.0f;
         c.nFullScale = -1;
@@ -307,7 +318,7 @@ TEST_F(OsciProjectTest, ConversionDataOfKinds0To6FromTheShippedRows)
 
 TEST_F(OsciProjectTest, TermsReadTheDrivesStoredValueWhileTheDriveExists)
 {
-    Assign(0, 3, 0);   // output current: P02.05 * 0.1
+    Assign(0, 3, 0); // output current: P02.05 * 0.1
     ASSERT_TRUE(Drive(0)->SetValue(2, 5, 150));
     std::uint16_t v = 0;
     ASSERT_TRUE(ReadOsciTermValue(Channel(0).pTermValue[0], &v));
@@ -359,9 +370,9 @@ TEST_F(OsciProjectTest, DropOrphanChannelsRemovesAChannelWhoseDriveNoLongerMatch
         for (const Case& k : cases) {
             SCOPED_TRACE(std::string(k.what) + (withList ? " (list)" : " (no list)"));
             ClearOsciState();
-            Assign(0, 0, 2);   // the keeper: channel 2, slot 0
-            Assign(1, 1, 0);   // the orphan: channel 0, slot 1
-            Assign(2, 1, 1);   // another keeper: channel 1, slot 2
+            Assign(0, 0, 2); // the keeper: channel 2, slot 0
+            Assign(1, 1, 0); // the orphan: channel 0, slot 1
+            Assign(2, 1, 1); // another keeper: channel 1, slot 2
             k.spoil(Channel(0));
             // The orphan's slot holds its code, whatever the spoiling changed.
             GetOsciChannelSlots()[1].nCode = GetOsciChannelSet()->ChannelCode(0);
@@ -390,10 +401,10 @@ TEST_F(OsciProjectTest, DropOrphanChannelsRemovesAChannelWhoseDriveNoLongerMatch
 
 TEST_F(OsciProjectTest, DropDriveChannelsRemovesTheDrivesChannelsAndTheSlotsHoldingTheirCodes)
 {
-    Assign(0, 0, 2);   // A: channel 2, slot 0
-    Assign(1, 1, 0);   // B: channel 0, slot 1
-    Assign(0, 2, 1);   // A: channel 1, slot 2
-    Assign(2, 0, 3);   // C: channel 3, slot 3
+    Assign(0, 0, 2); // A: channel 2, slot 0
+    Assign(1, 1, 0); // B: channel 0, slot 1
+    Assign(0, 2, 1); // A: channel 1, slot 2
+    Assign(2, 0, 3); // C: channel 3, slot 3
     ListRows rows;
     for (int ch : {2, 0, 1, 3})
         rows.Add(ch);
@@ -427,11 +438,11 @@ TEST_F(OsciProjectTest, RebindChannelsFindsEachChannelsDriveAndRegistersEachCode
     };
     const FileChannel channels[] = {
         {"B\\Set frequency", COMM_TYPE_SERIAL, "KV300", "1.00", 1, 0, 9, 2},
-        {"B\\Set frequency", COMM_TYPE_SERIAL, "KV300", "1.00", 1, 0, 9, 2},   // the same signal again
+        {"B\\Set frequency", COMM_TYPE_SERIAL, "KV300", "1.00", 1, 0, 9, 2}, // the same signal again
         {"C\\Output voltage", COMM_TYPE_ETHERNET_UDP, "VQ7400", "2.00", 1, 0, 0, 3},
         {"A\\S2 terminal", COMM_TYPE_SERIAL, "KV300", "1.00", 8, 1, 4, 1},
         {"Gone\\Set frequency", COMM_TYPE_SERIAL, "KV300", "1.00", 1, 0, 7, 7},
-        {"D\\Set frequency", COMM_TYPE_SERIAL, "KV300", "1.00", 1, 0, 6, 6},   // D is of version 1.10
+        {"D\\Set frequency", COMM_TYPE_SERIAL, "KV300", "1.00", 1, 0, 6, 6}, // D is of version 1.10
     };
     for (int i = 0; i < 6; ++i) {
         tagOsciChannel& c = Channel(i);
@@ -445,7 +456,7 @@ TEST_F(OsciProjectTest, RebindChannelsFindsEachChannelsDriveAndRegistersEachCode
         c.nConnState = 42;
         c.bUsed = 1;
     }
-    GetOsciChannelSlots()[0] = {Code(1, 1, 8), 0};   // A's signal is registered already
+    GetOsciChannelSlots()[0] = {Code(1, 1, 8), 0}; // A's signal is registered already
     for (int round = 0; round < 2; ++round) {
         SCOPED_TRACE(round);
         RebindChannels();
@@ -472,14 +483,14 @@ TEST_F(OsciProjectTest, RebindChannelsFindsEachChannelsDriveAndRegistersEachCode
 
 TEST_F(OsciProjectTest, DeletingDrive2Of4RenumbersTheLaterChannelsAndSlotsAndDropsItsOwn)
 {
-    Assign(0, 0, 3);   // A: channel 3, slot 0
-    Assign(1, 1, 2);   // B: channel 2, slot 1
-    Assign(2, 1, 1);   // C: channel 1, slot 2
-    Assign(3, 2, 0);   // D: channel 0, slot 3
+    Assign(0, 0, 3); // A: channel 3, slot 0
+    Assign(1, 1, 2); // B: channel 2, slot 1
+    Assign(2, 1, 1); // C: channel 1, slot 2
+    Assign(3, 2, 0); // D: channel 0, slot 3
     Channel(0).nBit = 1;
     tagChannelSlot* slotTable = GetOsciChannelSlots();
     slotTable[3].nCode = Code(4, 1, 2);
-    slotTable[4] = {Code(4, 0, 5), 1};   // ticked, not yet listed
+    slotTable[4] = {Code(4, 0, 5), 1}; // ticked, not yet listed
     slotTable[5] = {Code(2, 0, 6), 1};
     // A channel of a drive far down a large project: renumbered without bound.
     Channel(4).bUsed = 1;
@@ -529,7 +540,7 @@ struct RowValues {
     bool operator==(const RowValues&) const = default;
 };
 
-}  // namespace
+} // namespace
 
 class OsciDriveFileTest : public OsciProjectTest {
 protected:
@@ -543,8 +554,13 @@ protected:
     };
     static Kind Scale()
     {
-        return {OSCI_SCALE_FILE, OSCI_SCALE_MAGIC, SaveScaleFile, LoadScaleFileOf,
-                [](const tagSignalItem& r) { return RowValues{r.unitScale, static_cast<std::uint16_t>(r.scaleBase)}; },
+        return {OSCI_SCALE_FILE,
+                OSCI_SCALE_MAGIC,
+                SaveScaleFile,
+                LoadScaleFileOf,
+                [](const tagSignalItem& r) {
+                    return RowValues{r.unitScale, static_cast<std::uint16_t>(r.scaleBase)};
+                },
                 [](tagSignalItem& r, RowValues v) {
                     r.unitScale = static_cast<int16_t>(v.a);
                     r.scaleBase = static_cast<int16_t>(v.b);
@@ -552,8 +568,13 @@ protected:
     }
     static Kind Range()
     {
-        return {OSCI_RANGE_FILE, OSCI_RANGE_MAGIC, SaveMaxMinFile, LoadMaxMinFileOf,
-                [](const tagSignalItem& r) { return RowValues{r.maxVal, r.minVal}; },
+        return {OSCI_RANGE_FILE,
+                OSCI_RANGE_MAGIC,
+                SaveMaxMinFile,
+                LoadMaxMinFileOf,
+                [](const tagSignalItem& r) {
+                    return RowValues{r.maxVal, r.minVal};
+                },
                 [](tagSignalItem& r, RowValues v) {
                     r.maxVal = v.a;
                     r.minVal = v.b;
@@ -616,7 +637,7 @@ TEST_F(OsciDriveFileTest, ADamagedFileLeavesTheTableUntouched)
 {
     struct Case {
         const char* what;
-        std::vector<std::string> lines;   // after the magic line unless it is given
+        std::vector<std::string> lines; // after the magic line unless it is given
         bool ownMagic;
     };
     const std::vector<Case> cases = {

@@ -11,15 +11,15 @@ namespace {
 
 void ExpectDefaults()
 {
-    EXPECT_EQ(GetOsciColor1(), 0xFFFFFFu);   // RGB(255, 255, 255)
-    EXPECT_EQ(GetOsciColor2(), 0xE6E6E6u);   // RGB(230, 230, 230)
-    EXPECT_EQ(GetOsciColor3(), 0x000000u);   // RGB(0, 0, 0)
-    EXPECT_EQ(GetOsciColor4(), 0xFF0000u);   // RGB(0, 0, 255)
-    EXPECT_EQ(GetOsciColor5(), 0xC8C8C8u);   // RGB(200, 200, 200)
+    EXPECT_EQ(GetOsciColor1(), 0xFFFFFFu); // RGB(255, 255, 255)
+    EXPECT_EQ(GetOsciColor2(), 0xE6E6E6u); // RGB(230, 230, 230)
+    EXPECT_EQ(GetOsciColor3(), 0x000000u); // RGB(0, 0, 0)
+    EXPECT_EQ(GetOsciColor4(), 0xFF0000u); // RGB(0, 0, 255)
+    EXPECT_EQ(GetOsciColor5(), 0xC8C8C8u); // RGB(200, 200, 200)
     EXPECT_FALSE(GetOsciAutoSave());
 }
 
-}  // namespace
+} // namespace
 
 TEST(OsciSettings, StartWithTheDefaultsAndAResetGivesThemAgainWithTheProjectFolder)
 {

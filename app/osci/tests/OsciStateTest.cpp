@@ -77,7 +77,7 @@ void ExpectCleared(const tagOsciChannel& c, int i, int kind, int radix, const CO
     EXPECT_EQ(c.pSignal, nullptr);
 }
 
-}  // namespace
+} // namespace
 
 TEST(OsciChannelSet, ConstructionGivesEveryChannelItsBufferColourAndKindZero)
 {
@@ -270,8 +270,8 @@ TEST(OsciTextFile, ValueLinesAreReadFieldByFieldAsAtoiReadsThem)
         int a, b, c;
     };
     for (const Case& k : {Case{"3,4096,-4096", 3, 4096, -4096}, Case{" 7, -2 ,16x", 7, -2, 16}, Case{"", 0, 0, 0},
-                          Case{"5", 5, 0, 0}, Case{"5,6", 5, 6, 0}, Case{"-1,5,16", -1, 5, 16},
-                          Case{"x,y,z", 0, 0, 0}, Case{"1,2,3,4", 1, 2, 3}, Case{"99999999999,1,1", 2147483647, 1, 1}}) {
+                          Case{"5", 5, 0, 0}, Case{"5,6", 5, 6, 0}, Case{"-1,5,16", -1, 5, 16}, Case{"x,y,z", 0, 0, 0},
+                          Case{"1,2,3,4", 1, 2, 3}, Case{"99999999999,1,1", 2147483647, 1, 1}}) {
         SCOPED_TRACE(k.line);
         const tagOsciValueLine v = ParseOsciValueLine(k.line);
         EXPECT_EQ(v.a, k.a);

@@ -8,7 +8,7 @@ using namespace trendtest;
 
 namespace {
 
-const tagTrendRect kPlot{100, 50, 900, 450};   // W 800, H 400
+const tagTrendRect kPlot{100, 50, 900, 450}; // W 800, H 400
 
 bool Contains(const std::vector<QLine>& lines, QLine l)
 {
@@ -17,18 +17,18 @@ bool Contains(const std::vector<QLine>& lines, QLine l)
 
 QRect Box(int l, int t, int r, int b) { return QRect(QPoint(l, t), QSize(r - l, b - t)); }
 
-}  // namespace
+} // namespace
 
 // --- grid and frame ---
 
 TEST(TrendGrid, ThreeVerticalAndSevenHorizontalDottedLinesInsideThePlot)
 {
-    const std::vector<QLine> lines = TrendGridLines({10, 20, 411, 320});   // W 401, H 300
+    const std::vector<QLine> lines = TrendGridLines({10, 20, 411, 320}); // W 401, H 300
     ASSERT_EQ(lines.size(), 10u);
     EXPECT_EQ(lines[0], QLine(110, 20, 110, 320));
     EXPECT_EQ(lines[1], QLine(210, 20, 210, 320));
     EXPECT_EQ(lines[2], QLine(310, 20, 310, 320));
-    const int ys[] = {57, 95, 132, 170, 207, 245, 282};   // 20 + trunc(300 × k / 8)
+    const int ys[] = {57, 95, 132, 170, 207, 245, 282}; // 20 + trunc(300 × k / 8)
     for (int k = 0; k < 7; ++k)
         EXPECT_EQ(lines[static_cast<size_t>(3 + k)], QLine(10, ys[k], 411, ys[k])) << k;
 }
@@ -45,11 +45,11 @@ TEST(TrendFrame, ThreeSidesWithValueAndTimeTicks)
     EXPECT_TRUE(Contains(lines, QLine(97, 49, 90, 49)));
     EXPECT_TRUE(Contains(lines, QLine(903, 49, 910, 49)));
     EXPECT_TRUE(Contains(lines, QLine(97, 59, 94, 59)));
-    EXPECT_TRUE(Contains(lines, QLine(97, 109, 94, 109)));  // 99.125 + 10.025
-    EXPECT_FALSE(Contains(lines, QLine(97, 89, 90, 89)));   // a minor tick is short
-    EXPECT_TRUE(Contains(lines, QLine(97, 99, 90, 99)));    // i = 1: 49 + 50.125
-    EXPECT_TRUE(Contains(lines, QLine(97, 399, 90, 399)));  // i = 7: 49 + 350.875
-    EXPECT_TRUE(Contains(lines, QLine(97, 448, 90, 448)));  // the ninth at bottom - 2
+    EXPECT_TRUE(Contains(lines, QLine(97, 109, 94, 109))); // 99.125 + 10.025
+    EXPECT_FALSE(Contains(lines, QLine(97, 89, 90, 89)));  // a minor tick is short
+    EXPECT_TRUE(Contains(lines, QLine(97, 99, 90, 99)));   // i = 1: 49 + 50.125
+    EXPECT_TRUE(Contains(lines, QLine(97, 399, 90, 399))); // i = 7: 49 + 350.875
+    EXPECT_TRUE(Contains(lines, QLine(97, 448, 90, 448))); // the ninth at bottom - 2
     // Time ticks.
     EXPECT_TRUE(Contains(lines, QLine(100, 453, 900, 453)));
     for (int x : {100, 300, 500, 700, 900})
@@ -106,18 +106,18 @@ TEST(TrendTimeAxis, StoppedDataShowTheStartTimePlusTheViewPosition)
     tagTrendTimeAxisInput in;
     in.plot = kPlot;
     in.bContinuous = false;
-    in.nNowMinute = 33;   // not used while stopped
+    in.nNowMinute = 33; // not used while stopped
     in.nStartMinute = 59;
     in.nStartSecond = 59;
     in.nStartMs = 990;
-    in.nViewPos = 63;     // + 64 × 32 / 64 = 32 ms
+    in.nViewPos = 63; // + 64 × 32 / 64 = 32 ms
     in.nPacketPeriod = 32;
     in.fTimePerScreen = 2.0f;
     const std::vector<tagTrendLabel> labels = TrendTimeAxisLabels(in, 0, false, QString());
-    EXPECT_EQ(labels[0].text, QStringLiteral("00:00:022"));   // past the full hour
+    EXPECT_EQ(labels[0].text, QStringLiteral("00:00:022")); // past the full hour
     EXPECT_EQ(labels[1].text, QStringLiteral("59:59:522"));
     in.nStartMs = 0;
-    in.nViewPos = 1279999;   // the whole ring: 640 s later
+    in.nViewPos = 1279999; // the whole ring: 640 s later
     EXPECT_EQ(TrendTimeAxisLabels(in, 0, false, QString())[0].text, QStringLiteral("10:39:000"));
 }
 
@@ -147,7 +147,7 @@ TEST(TrendTimeAxis, TheTrendGivesTheClockWhileRunningAndItsStartTimeWhenStopped)
     EXPECT_TRUE(in.bContinuous);
     EXPECT_EQ(TrendTimeAxisLabels(in, 0, false, QString())[0].text, QStringLiteral("21:42:125"));
     trend.SetRunState(0, 0);
-    trend.SetViewPos(127);   // + 64 ms
+    trend.SetViewPos(127); // + 64 ms
     in = TrendTimeAxisState(trend);
     EXPECT_EQ(TrendTimeAxisLabels(in, 0, false, QString())[0].text, QStringLiteral("05:06:071"));
     ResetOsciState();
@@ -186,7 +186,7 @@ const int kBottom = kPlot.bottom;
 const int kCentre = kPlot.top + (kPlot.bottom - kPlot.top) / 2;
 const int kTop = kPlot.top;
 
-}  // namespace
+} // namespace
 
 TEST(TrendValueAxes, NoShownChannelNoLabels)
 {
@@ -200,7 +200,7 @@ TEST(TrendValueAxes, PlacesForOneTwoThreeAndFiveShownChannels)
     struct Place {
         int channel;
         bool left;
-        int lower, middle, upper;   // centre rows of the three labels
+        int lower, middle, upper; // centre rows of the three labels
     };
     const struct {
         int shown;
@@ -231,7 +231,8 @@ TEST(TrendValueAxes, PlacesForOneTwoThreeAndFiveShownChannels)
             const int ys[3] = {want.lower, want.middle, want.upper};
             for (int k = 0; k < 3; ++k) {
                 const tagTrendLabel& l = labels[p * 3 + static_cast<size_t>(k)];
-                EXPECT_EQ(l.rect, LabelBox(want.left, ys[k])) << row.shown << " channel " << want.channel << " label " << k;
+                EXPECT_EQ(l.rect, LabelBox(want.left, ys[k]))
+                    << row.shown << " channel " << want.channel << " label " << k;
                 EXPECT_EQ(l.color, colour);
                 EXPECT_EQ(l.align, want.left ? Qt::AlignRight : Qt::AlignLeft);
             }
@@ -248,7 +249,7 @@ TEST(TrendValueAxes, AHiddenChannelGivesItsPlaceToTheNext)
     const std::vector<tagTrendLabel> labels = TrendValueAxisLabels(kPlot, a.c, false);
     ASSERT_EQ(labels.size(), 6u);
     EXPECT_EQ(labels[3].color, 0x102u);
-    EXPECT_EQ(labels[3].align, Qt::AlignLeft);   // second scale: the right side
+    EXPECT_EQ(labels[3].align, Qt::AlignLeft); // second scale: the right side
 }
 
 TEST(TrendValueAxes, IntegerLabelsAndTheEmptyMiddleOfANarrowScale)
@@ -267,7 +268,7 @@ TEST(TrendValueAxes, IntegerLabelsAndTheEmptyMiddleOfANarrowScale)
     EXPECT_EQ(labels[2].text, QStringLiteral("4096"));
     a.Show(0, 0, -7, 0);
     labels = TrendValueAxisLabels(kPlot, a.c, false);
-    EXPECT_EQ(labels[1].text, QStringLiteral("-4"));   // -7 + 7 / 2, truncating
+    EXPECT_EQ(labels[1].text, QStringLiteral("-4")); // -7 + 7 / 2, truncating
 }
 
 TEST(TrendValueAxes, LabelTextsOfEveryConversionKind)
@@ -304,18 +305,18 @@ TEST(TrendValueAxes, LabelTextsOfEveryConversionKind)
         {channel(0, 100), 987, false, "9.87"},
         {channel(0, -1000), 5, false, "0.005"},
         {channel(0, 0), 5, false, ""},
-        {channel(1, 1), 2048, false, "190.0"},       // 2048 × 380 / 4096, one decimal
+        {channel(1, 1), 2048, false, "190.0"}, // 2048 × 380 / 4096, one decimal
         {channel(3, 1), 2048, true, "190.0"},
-        {channel(2, 1), 2048, false, "7.5"},         // 2048 × 150 / (4096 × 10)
-        {factor, 2048, false, "15.0"},                // with the term's factor, as the read-outs
-        {channel(2, 1), 2048, true, "190.0"},        // a shown file: the stored rated value
-        {channel(5, 1), 2048, false, "107.5"},       // (150 + 2000)
+        {channel(2, 1), 2048, false, "7.5"},   // 2048 × 150 / (4096 × 10)
+        {factor, 2048, false, "15.0"},         // with the term's factor, as the read-outs
+        {channel(2, 1), 2048, true, "190.0"},  // a shown file: the stored rated value
+        {channel(5, 1), 2048, false, "107.5"}, // (150 + 2000)
         {channel(5, 1), 2048, true, "190.0"},
         {channel(6, 1), 4096, false, "15.0"},
         {unread, 100, false, ""},
         {noFull, 100, false, ""},
         {noTermScale, 100, false, ""},
-        {channel(7, 1), 100, false, ""},             // a kind outside 0 to 6
+        {channel(7, 1), 100, false, ""}, // a kind outside 0 to 6
         {channel(-1, 1), 100, true, ""},
     };
     for (const auto& row : table)

@@ -13,8 +13,9 @@ QByteArray SetHeader() { return QByteArrayLiteral("ORVATRENDFILEONE20140623,1000
 QByteArray SnapshotOf(const std::vector<Item>& items, const QByteArray& time = "5:6:789:", int period = 32,
                       const QByteArray& setText = "set", float timePerScreen = 10.0f)
 {
-    return SetHeader() + QByteArray::number(static_cast<int>(items.size())) + ',' + time + ',' + QByteArray::number(period) +
-           "\r\n" + CommaLines(items) + Arrays(items, timePerScreen) + Notes(items, setText) + kEnd;
+    return SetHeader() + QByteArray::number(static_cast<int>(items.size())) + ',' + time + ',' +
+           QByteArray::number(period) + "\r\n" + CommaLines(items) + Arrays(items, timePerScreen) +
+           Notes(items, setText) + kEnd;
 }
 
 Item KvItem(int row, int reg, int bit = 0)
@@ -32,7 +33,7 @@ Item KvItem(int row, int reg, int bit = 0)
     return it;
 }
 
-}  // namespace
+} // namespace
 
 class TrendChannelSetFile : public ::testing::Test {
 protected:
@@ -46,7 +47,7 @@ protected:
     void TearDown() override { trendtest::ResetOsciState(); }
     QString Path(const char* name) const { return QString::fromStdString((dir / name).string()); }
 
-    trendtest::ManualClock clock;   // 2024-03-09 14:05:06.789
+    trendtest::ManualClock clock; // 2024-03-09 14:05:06.789
     CTrend trend{&clock};
     TempDir dir;
 };
@@ -56,7 +57,8 @@ TEST_F(TrendChannelSetFile, ASnapshotWithoutChannelsIsWrittenAndRefused)
     GetOsciChannelSet()->szText = QStringLiteral("t");
     const QString path = Path("OscChSave.ods");
     ASSERT_EQ(trend.WriteChannelSetFile(path), 0);
-    const QByteArray expected = SetHeader() + "0,5:6:789:,32\r\n" + QByteArray("\r\n").repeated(8) + NoteLine("t") + kEnd;
+    const QByteArray expected =
+        SetHeader() + "0,5:6:789:,32\r\n" + QByteArray("\r\n").repeated(8) + NoteLine("t") + kEnd;
     EXPECT_EQ(Bytes(ReadAll(path)), Bytes(expected));
     EXPECT_EQ(ReadAll(path).size(), 31 + 15 + 16 + 326 + 10);
     EXPECT_EQ(trend.ReadChannelSetFile(path), -1);
@@ -74,7 +76,7 @@ TEST_F(TrendChannelSetFile, ChannelsKeepTheirRadixAndComeBackBoundWithoutSamples
     b.sRadix = 8;
     c.sRadix = 16;
     a.szNote = QStringLiteral("one\ntwo");
-    b.crColor = 10;   // a value holding 0x0A
+    b.crColor = 10; // a value holding 0x0A
     b.fRated = 537.4f;
     b.nConvert = 1;
     b.nMin = -3;
@@ -100,7 +102,8 @@ TEST_F(TrendChannelSetFile, ChannelsKeepTheirRadixAndComeBackBoundWithoutSamples
         it.note = ch.szNote.toLatin1();
         return it;
     };
-    const QByteArray expected = SnapshotOf({item(b, "Fan"), item(a, "Pump"), item(c, "Tcp")}, "5:6:789:", 32, "the set");
+    const QByteArray expected =
+        SnapshotOf({item(b, "Fan"), item(a, "Pump"), item(c, "Tcp")}, "5:6:789:", 32, "the set");
     EXPECT_EQ(Bytes(ReadAll(path)), Bytes(expected));
 
     // Read back into an oscilloscope showing something else.

@@ -9,7 +9,7 @@ using namespace drawtest;
 
 namespace {
 
-const tagTrendRect kCurvePlot{100, 50, 900, 450};   // W 800, H 400
+const tagTrendRect kCurvePlot{100, 50, 900, 450}; // W 800, H 400
 
 std::set<int> XsOfPoints(const tagTrendCurve& c)
 {
@@ -19,7 +19,7 @@ std::set<int> XsOfPoints(const tagTrendCurve& c)
     return xs;
 }
 
-}  // namespace
+} // namespace
 
 TEST(TrendCurveRules, ModeAndScreenByLinkSamplesPerScreenAndRing)
 {
@@ -69,7 +69,8 @@ TEST(TrendCurveRules, ModeAndScreenByLinkSamplesPerScreenAndRing)
         if (row.mode == TrendCurveMode::None)
             EXPECT_TRUE(c.lines.empty() && c.points.empty());
         else
-            EXPECT_EQ(c.screen, row.screen) << "link " << row.link << " S " << row.S << " V " << row.V << " F " << row.F;
+            EXPECT_EQ(c.screen, row.screen)
+                << "link " << row.link << " S " << row.S << " V " << row.V << " F " << row.F;
     }
 }
 
@@ -89,13 +90,13 @@ TEST(TrendCurveRules, ABadRangeSkipsOnlyThatChannel)
 TEST(TrendCurveColumns, EightHundredColumnsOfTwentyThousandSamples)
 {
     const int V = 100000;
-    ScanReader ring;   // gaps but for the three newest columns
-    ring.Fill(V - 25, V, 2000);            // column 0: above the upper bound
-    ring.Fill(V - 50, V - 26, 500);        // column 1: spans the whole range
+    ScanReader ring;                // gaps but for the three newest columns
+    ring.Fill(V - 25, V, 2000);     // column 0: above the upper bound
+    ring.Fill(V - 50, V - 26, 500); // column 1: spans the whole range
     ring[V - 30] = -10;
     ring[V - 40] = 2000;
-    ring[V - 51] = 250;                    // shared by columns 1 and 2
-    ring.Fill(V - 75, V - 52, 500);        // column 2: inside the bounds
+    ring[V - 51] = 250;             // shared by columns 1 and 2
+    ring.Fill(V - 75, V - 52, 500); // column 2: inside the bounds
     const tagTrendCurve c = Curve(Frame(kCurvePlot, V, N, 20000), Channel(1, 1000, 0), ring);
     ASSERT_EQ(c.mode, TrendCurveMode::Columns);
     ASSERT_EQ(ring.spans_.size(), 800u);
@@ -128,11 +129,11 @@ TEST(TrendCurveColumns, TheColumnRuleAgainstTheBounds)
         {-5, 500, {QLine(900, 450, 900, 250)}, {}},
         {500, 1200, {QLine(900, 250, 900, 50)}, {}},
         {250, 500, {QLine(900, 350, 900, 250)}, {QPoint(900, 350), QPoint(900, 250)}},
-        {500, 500, {}, {QPoint(900, 250), QPoint(900, 250)}},   // a dot
-        {1001, 1200, {}, {}},                                   // above
-        {-9, -1, {}, {}},                                       // below
-        {-9, 0, {}, {}},                                        // touches the lower bound from outside
-        {1000, 1200, {}, {}},                                   // touches the upper bound from outside
+        {500, 500, {}, {QPoint(900, 250), QPoint(900, 250)}}, // a dot
+        {1001, 1200, {}, {}},                                 // above
+        {-9, -1, {}, {}},                                     // below
+        {-9, 0, {}, {}},                                      // touches the lower bound from outside
+        {1000, 1200, {}, {}},                                 // touches the upper bound from outside
     };
     for (const auto& row : table) {
         ScanReader ring;
@@ -156,7 +157,7 @@ TEST(TrendCurveColumns, AGapEmptiesOnlyTheColumnsMadeOfGapsAndMovesNoOther)
     std::set<int> holed = XsOfPoints(Curve(f, Channel(1, 1000, 0), gap));
     ASSERT_EQ(all.size(), 800u);
     std::set<int> want = all;
-    want.erase(862);   // column 38 holds samples V - 976 .. V - 951 only
+    want.erase(862); // column 38 holds samples V - 976 .. V - 951 only
     EXPECT_EQ(holed, want);
 }
 
@@ -166,7 +167,7 @@ TEST(TrendCurveColumns, PolledChannelsAtEightySecondsAreDrawnInColumns)
     const tagTrendCurve c = Curve(Frame(kCurvePlot, 200000, N, 160000), Channel(0, 1000, 0), ring);
     ASSERT_EQ(c.mode, TrendCurveMode::Columns);
     EXPECT_EQ(ring.spans_.size(), 800u);
-    EXPECT_TRUE(c.lines.empty());   // flat columns are dots
+    EXPECT_TRUE(c.lines.empty()); // flat columns are dots
     EXPECT_EQ(c.points.size(), 1600u);
     EXPECT_EQ(c.points.front(), QPoint(900, 250));
     EXPECT_EQ(c.points.back(), QPoint(101, 250));
@@ -179,9 +180,9 @@ TEST(TrendCurveColumns, InversionSwapsAndNegatesTheExtremes)
     ring.Fill(V - 25, V, 20);
     ring[V - 5] = 60;
     tagTrendCurve c = Curve(Frame(kCurvePlot, V, N, 20000), Channel(1, 100, -100, true), ring);
-    EXPECT_EQ(c.lines, (std::vector<QLine>{QLine(900, 370, 900, 290)}));   // -60 and -20
+    EXPECT_EQ(c.lines, (std::vector<QLine>{QLine(900, 370, 900, 290)})); // -60 and -20
     c = Curve(Frame(kCurvePlot, V, N, 20000), Channel(1, 100, -100, false), ring);
-    EXPECT_EQ(c.lines, (std::vector<QLine>{QLine(900, 210, 900, 130)}));   // mirrored about row 250
+    EXPECT_EQ(c.lines, (std::vector<QLine>{QLine(900, 210, 900, 130)})); // mirrored about row 250
 }
 
 TEST(TrendCurveColumns, WrappedAndPartialScreensWalkBothLapsOrStopAtIndexZero)
@@ -195,7 +196,7 @@ TEST(TrendCurveColumns, WrappedAndPartialScreensWalkBothLapsOrStopAtIndexZero)
     EXPECT_EQ(spans[0].nNewest, 100);
     EXPECT_EQ(spans[0].nOldest, 75);
     EXPECT_EQ(spans[3].nNewest, 24);
-    EXPECT_EQ(spans[3].nOldest, 0);   // the column that reaches index 0 ends this lap
+    EXPECT_EQ(spans[3].nOldest, 0); // the column that reaches index 0 ends this lap
     EXPECT_EQ(spans[4].nNewest, N - 1);
     EXPECT_EQ(spans[4].nOldest, N - 26);
     EXPECT_EQ(spans.back().nOldest, N - (20000 - 100 - 1) - 1);
@@ -239,7 +240,7 @@ TEST(TrendCurveColumns, AWidePlotOverAFullRingAtSixHundredSeconds)
             EXPECT_EQ(sp[249].nOldest, 0);
             EXPECT_EQ(sp[250].nNewest, N - 1);
             EXPECT_EQ(sp[250].nOldest, N - 1 - 400);
-            EXPECT_EQ(sp.back().nOldest, 180000);   // N - (S - V - 1) - 1
+            EXPECT_EQ(sp.back().nOldest, 180000); // N - (S - V - 1) - 1
             EXPECT_EQ(sp.back().nNewest, 180398);
         }
         // Every column draws, and the columns fill the width (one x shared where the laps meet).
@@ -262,9 +263,9 @@ TEST(TrendCurveSamples, AGapOfSixtyFourSamplesLeavesTheSixtyFiveSegmentsThatTouc
     const tagTrendCurve c = Curve(Frame(kCurvePlot, V, N, 400), Channel(1, 1000, 0), ring);
     ASSERT_EQ(c.mode, TrendCurveMode::Samples);
     EXPECT_EQ(c.lines.size(), 400u - 65u);
-    EXPECT_TRUE(HasLine(c, QLine(630, 250, 628, 250)));    // V - 135 to V - 136
-    EXPECT_FALSE(HasLine(c, QLine(628, 250, 626, 250)));   // V - 136 to the gap
-    EXPECT_FALSE(HasLine(c, QLine(500, 250, 498, 250)));   // the gap's oldest to V - 201
+    EXPECT_TRUE(HasLine(c, QLine(630, 250, 628, 250)));  // V - 135 to V - 136
+    EXPECT_FALSE(HasLine(c, QLine(628, 250, 626, 250))); // V - 136 to the gap
+    EXPECT_FALSE(HasLine(c, QLine(500, 250, 498, 250))); // the gap's oldest to V - 201
     EXPECT_TRUE(HasLine(c, QLine(498, 250, 496, 250)));
 }
 
@@ -276,14 +277,12 @@ TEST(TrendCurveSamples, ASegmentLeavingThePlotIsClippedAtItsEdgeOnAStraightScree
         int older;
         std::vector<QLine> lines;
     } table[] = {
-        {50, 200, {QLine(900, 250, 899, 50)}},     // to the crossing with the top
-        {50, -100, {QLine(900, 250, 899, 450)}},   // to the crossing with the bottom
-        {200, 50, {QLine(899, 50, 898, 250)}},     // from the top crossing
-        {-100, 50, {QLine(899, 450, 898, 250)}},   // from the bottom crossing
-        {-100, 200, {QLine(900, 450, 898, 50)}},   // through the whole plot
-        {200, -100, {QLine(900, 50, 898, 450)}},
-        {200, 300, {}},
-        {-100, -200, {}},
+        {50, 200, {QLine(900, 250, 899, 50)}},   // to the crossing with the top
+        {50, -100, {QLine(900, 250, 899, 450)}}, // to the crossing with the bottom
+        {200, 50, {QLine(899, 50, 898, 250)}},   // from the top crossing
+        {-100, 50, {QLine(899, 450, 898, 250)}}, // from the bottom crossing
+        {-100, 200, {QLine(900, 450, 898, 50)}}, // through the whole plot
+        {200, -100, {QLine(900, 50, 898, 450)}}, {200, 300, {}}, {-100, -200, {}},
         {50, 60, {QLine(900, 250, 898, 210)}},
     };
     const int V = 10000;
@@ -353,8 +352,8 @@ TEST(TrendCurveSamples, WrappedAndPartialScreens)
     const tagTrendCurve w = Curve(Frame(kCurvePlot, 100, N, 400), Channel(1, 1000, 0), ring);
     ASSERT_EQ(w.screen, TrendScreen::Wrapped);
     EXPECT_EQ(w.lines.size(), 399u);
-    EXPECT_EQ(w.lines[99], QLine(702, 250, 700, 250));    // index 1 to index 0
-    EXPECT_EQ(w.lines[100], QLine(700, 250, 698, 250));   // N - 1 at the x of index 0
+    EXPECT_EQ(w.lines[99], QLine(702, 250, 700, 250));  // index 1 to index 0
+    EXPECT_EQ(w.lines[100], QLine(700, 250, 698, 250)); // N - 1 at the x of index 0
     // Partial: the newest segment is left out.
     const tagTrendCurve p = Curve(Frame(kCurvePlot, 100, 6400, 400), Channel(1, 1000, 0), ring);
     ASSERT_EQ(p.screen, TrendScreen::Partial);
@@ -371,8 +370,8 @@ TEST(TrendCurvePackets, PolledAtTenSecondsOneClippedSegmentPerPacket)
     ASSERT_EQ(c.mode, TrendCurveMode::PacketSegments);
     ASSERT_EQ(c.lines.size(), 313u);
     EXPECT_EQ(c.lines.front(), QLine(900, 250, 898, 250));
-    EXPECT_EQ(c.lines.back(), QLine(102, 250, 100, 250));   // the older end raised to the left edge
-    EXPECT_EQ(ring.pointSamples, 314);                        // every 64th sample only
+    EXPECT_EQ(c.lines.back(), QLine(102, 250, 100, 250)); // the older end raised to the left edge
+    EXPECT_EQ(ring.pointSamples, 314);                    // every 64th sample only
     EXPECT_EQ(ring.rangeSamples, 0);
 
     // Clipped like samples, with 64 samples per step: k = 64 × 800 / 20000 = 2.56.
@@ -386,7 +385,7 @@ TEST(TrendCurvePackets, PolledAtTenSecondsOneClippedSegmentPerPacket)
 
 TEST(TrendCurvePackets, InterpolatedBetweenPacketValuesInOneSamplePieces)
 {
-    const tagTrendRect tall{100, 50, 900, 680};   // H 630: one row per unit for bounds 0 .. 630
+    const tagTrendRect tall{100, 50, 900, 680}; // H 630: one row per unit for bounds 0 .. 630
     const int V = 10000;
     ScanReader ring;
     ring[V] = 63;
@@ -396,7 +395,7 @@ TEST(TrendCurvePackets, InterpolatedBetweenPacketValuesInOneSamplePieces)
     ASSERT_EQ(c.lines.size(), 64u);
     EXPECT_EQ(c.lines[0], QLine(900, 617, 899, 618));
     EXPECT_EQ(c.lines[62], QLine(823, 679, 822, 680));
-    EXPECT_EQ(c.lines[63], QLine(822, 680, 820, 680));   // the flat last sample
+    EXPECT_EQ(c.lines[63], QLine(822, 680, 820, 680)); // the flat last sample
 
     // Pieces that leave the plot are left out.
     ScanReader out;
@@ -425,7 +424,7 @@ TEST(TrendCurvePackets, WrappedAndPartialScreens)
     EXPECT_EQ(c.lines.size(), 15u);
     c = Curve(Frame(kCurvePlot, 300, 6400, 400), Channel(0, 1000, 0), ring);
     ASSERT_EQ(c.mode, TrendCurveMode::Interpolated);
-    EXPECT_EQ(c.lines.size(), 4u * 64u);   // 299, 235, 171, 107
+    EXPECT_EQ(c.lines.size(), 4u * 64u); // 299, 235, 171, 107
     // A wrapped segment leaving the bounds is left out, not clipped.
     ScanReader leave(500);
     leave[10000 - 64] = 2000;

@@ -71,7 +71,7 @@ public:
     }
     const std::vector<int>& Ring() const { return m_ring; }
 
-    std::vector<tagTrendSpan> spans_;   // every span reduced, in the order asked
+    std::vector<tagTrendSpan> spans_; // every span reduced, in the order asked
     long long rangeSamples = 0;
     long long pointSamples = 0;
 
@@ -111,4 +111,4 @@ inline bool HasLine(const tagTrendCurve& c, QLine l)
     return std::find(c.lines.begin(), c.lines.end(), l) != c.lines.end();
 }
 
-}  // namespace drawtest
+} // namespace drawtest

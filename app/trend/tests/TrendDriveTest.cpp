@@ -43,7 +43,7 @@ tagConverterInfo SerialDrive(const std::string& name, int com)
 
 const std::string kLongName(90, 'F');
 
-}  // namespace
+} // namespace
 
 class TrendDrives : public ::testing::Test {
 protected:
@@ -58,13 +58,15 @@ protected:
             UdpDrive(kLongName, "127.0.0.3", sim.UdpPort(1), "VQ7400", "2.00"),
             SerialDrive("Spare", 63),
         };
-        ASSERT_TRUE(list->NewProject(QString::fromStdString(dir.path().string()), QStringLiteral("Trend"), &records[0]));
+        ASSERT_TRUE(
+            list->NewProject(QString::fromStdString(dir.path().string()), QStringLiteral("Trend"), &records[0]));
         for (size_t i = 1; i < records.size(); ++i)
             ASSERT_TRUE(list->AddMachine(&records[i]));
         for (int k = 0; k < list->GetMachineCount(); ++k)
             SeatSignalTable(Drive(k));
         ASSERT_TRUE(Eventually([&] {
-            return Drive(0)->GetConnState() == MACHINE_STATE_CONNECTED && Drive(1)->GetConnState() == MACHINE_STATE_CONNECTED;
+            return Drive(0)->GetConnState() == MACHINE_STATE_CONNECTED &&
+                   Drive(1)->GetConnState() == MACHINE_STATE_CONNECTED;
         }));
     }
     void TearDown() override
@@ -98,7 +100,7 @@ protected:
 TEST_F(TrendDrives, ChannelNamesAreRebuiltFromTheDriveTheSignalAndTheBitsOptionText)
 {
     Assign(0, 0, 0);
-    Assign(0, 7, 1);    // "S1 terminal", bit 0 of register 12297, named by P05.00
+    Assign(0, 7, 1); // "S1 terminal", bit 0 of register 12297, named by P05.00
     Assign(1, 0, 2);
     CMachine* pump = Drive(0);
     Channel(0).szName = QStringLiteral("stale");
@@ -192,12 +194,11 @@ TEST_F(TrendDrives, ConvertedValuesReadTheDrivesParameter)
         const char* text;
     };
     const Case cases[] = {
-        {2, 0, 10, 10, "7.5"},      // 2048 x 150 / (4096 x 10)
-        {4, 0, 10, -10, "7.5"},     // the term's scale counts without its sign
-        {6, 0, 100, 10, "7.50"},
-        {5, 0, 10, 10, "107.5"},    // 2048 x (150 + 2000) / (4096 x 10)
-        {2, 1, 100, 10, "0.75"},    // with the term's factor 0.1
-        {2, 0, 10, 0, ""},          // no divisor
+        {2, 0, 10, 10, "7.5"},                            // 2048 x 150 / (4096 x 10)
+        {4, 0, 10, -10, "7.5"},                           // the term's scale counts without its sign
+        {6, 0, 100, 10, "7.50"}, {5, 0, 10, 10, "107.5"}, // 2048 x (150 + 2000) / (4096 x 10)
+        {2, 1, 100, 10, "0.75"},                          // with the term's factor 0.1
+        {2, 0, 10, 0, ""},                                // no divisor
     };
     for (const Case& c : cases) {
         ch.nConvert = c.kind;
@@ -226,7 +227,8 @@ TEST_F(TrendDrives, ConvertedValuesReadTheDrivesParameter)
     ASSERT_EQ(out.bTermFactor[0], 1);
     const float expected = static_cast<float>(4096) * static_cast<float>(pump->GetValue(2, 5)) * out.fTermFactor[0] /
                            (static_cast<float>(out.nFullScale) * static_cast<float>(std::abs(out.nTermScale[0])));
-    EXPECT_EQ(trend.FormatLastValue(0), FormatFixed(expected, static_cast<int>(QString::number(out.nRatedScale).size()) - 1));
+    EXPECT_EQ(trend.FormatLastValue(0),
+              FormatFixed(expected, static_cast<int>(QString::number(out.nRatedScale).size()) - 1));
 }
 
 // --- end to end ---
@@ -265,17 +267,18 @@ struct StreamTap {
     size_t Count(int channel)
     {
         std::lock_guard<std::mutex> g(lock);
-        return static_cast<size_t>(std::count_if(got.begin(), got.end(), [&](const Received& r) { return r.channel == channel; }));
+        return static_cast<size_t>(
+            std::count_if(got.begin(), got.end(), [&](const Received& r) { return r.channel == channel; }));
     }
 };
 
-}  // namespace
+} // namespace
 
 TEST_F(TrendDrives, AStreamingDriveFillsTheRingsThroughTheCommunicationLibrary)
 {
     CMachine* pump = Drive(0);
-    Assign(0, 0, 0);   // Running frequency, position code 1
-    Assign(0, 2, 1);   // Output voltage, position code 3
+    Assign(0, 0, 0); // Running frequency, position code 1
+    Assign(0, 2, 1); // Output voltage, position code 3
     trend.SetDriveConnState(1, pump->GetConnState());
     trend.ClearAll();
     trend.SetRunState(1, 0);

@@ -45,7 +45,8 @@ protected:
         b.wChannel = static_cast<std::uint16_t>(c);
         for (int k = 0; k < P; ++k) {
             // Mostly small steps, now and then a jump.
-            const int step = rng() % 50 == 0 ? static_cast<int>(rng() % 20001) - 10000 : static_cast<int>(rng() % 41) - 20;
+            const int step =
+                rng() % 50 == 0 ? static_cast<int>(rng() % 20001) - 10000 : static_cast<int>(rng() % 41) - 20;
             walk[c] = std::clamp(walk[c] + step, c % 2 ? -32768 : 0, c % 2 ? 32767 : 65535);
             b.wSample[k] = static_cast<std::uint16_t>(walk[c]);
         }
@@ -81,7 +82,9 @@ protected:
     // The screen drawn through the trend (envelopes) and through a scan of copies of the rings.
     void Compare(int frameNo, const std::vector<std::vector<int>>& rings)
     {
-        const int width = std::uniform_int_distribution<int>(0, 3)(rng) == 0 ? 3000 : std::uniform_int_distribution<int>(40, 3000)(rng);
+        const int width = std::uniform_int_distribution<int>(0, 3)(rng) == 0
+                              ? 3000
+                              : std::uniform_int_distribution<int>(40, 3000)(rng);
         const int height = std::uniform_int_distribution<int>(40, 800)(rng);
         trend.SetPlotRect(8, 8, 8 + width, 8 + height, 0, 0, width + 16, height + 16);
         const int fill = trend.GetFillCount();
@@ -156,7 +159,7 @@ protected:
     int walk[kChannels] = {};
     size_t drawn = 0;
     int columnFrames = 0;
-    std::set<std::pair<int, int>> cases;   // (mode, screen) drawn
+    std::set<std::pair<int, int>> cases; // (mode, screen) drawn
 };
 
 // Every mode of the curves drawn on a straight screen and on the given other kind of screen.
@@ -169,7 +172,7 @@ void ExpectEveryMode(const std::set<std::pair<int, int>>& cases, TrendScreen scr
                 << "mode " << static_cast<int>(mode) << " screen " << static_cast<int>(s) << " never drawn";
 }
 
-}  // namespace
+} // namespace
 
 TEST_F(TrendEnvelopeDiff, ARingThatWrappedWasRotatedAndRewritten)
 {

@@ -71,7 +71,7 @@ std::vector<QString>& Messages()
 
 void KeepMessage(const QString& text) { Messages().push_back(text); }
 
-}  // namespace
+} // namespace
 
 class TrendFileRead : public ::testing::Test {
 protected:
@@ -117,7 +117,7 @@ protected:
         EXPECT_EQ(trendtest::Samples(trend, 5, 0, 3), std::vector<int>(3, OSCI_NO_SAMPLE));
     }
 
-    trendtest::ManualClock clock;   // 2024-03-09 14:05:06.789
+    trendtest::ManualClock clock; // 2024-03-09 14:05:06.789
     CTrend trend{&clock};
     TempDir dir;
 };
@@ -159,7 +159,7 @@ TEST_F(TrendFileRead, ARecordFillsTheTrendTheChannelSetAndTheRings)
     EXPECT_EQ(bit.szModel, QStringLiteral("KV300"));
     EXPECT_EQ(bit.szVersion, QStringLiteral("1.00"));
     EXPECT_EQ(bit.szName, QStringLiteral("Pump\\S2 terminal"));
-    EXPECT_EQ(bit.nDrive, 0);   // the binding clears it; the view links drives by name
+    EXPECT_EQ(bit.nDrive, 0); // the binding clears it; the view links drives by name
     EXPECT_EQ(bit.nCommType, 0);
     EXPECT_EQ(bit.nRow, 8);
     EXPECT_EQ(bit.nRegister, 12297);
@@ -322,11 +322,13 @@ TEST_F(TrendFileRead, EveryFailedReadLeavesAnEmptyOscilloscope)
         {"a negative signal row", withItem(&Item::l5, "-1"), 2},
         {"a register no row carries", withItem(&Item::l6, "12296"), 2},
         {"a register beyond the table", withItem(&Item::l6, "70000"), 2},
-        {"a bit no row carries", [&] {
+        {"a bit no row carries",
+         [&] {
              Page q = p;
              q.items[1].a9 = 5;
              return record(2, q);
-         }(), 2},
+         }(),
+         2},
         {"21 channels", timeOf("7:8:9:,16,21,2\r\n"), 2},
         {"21 channels written out", record(2, manyChannels), 2},
         {"a negative channel count", timeOf("7:8:9:,16,-1,2\r\n"), 2},
@@ -335,19 +337,23 @@ TEST_F(TrendFileRead, EveryFailedReadLeavesAnEmptyOscilloscope)
         {"a negative sample count", timeOf("7:8:9:,16,2,-2\r\n"), 2},
         {"a negative period", timeOf("7:8:9:,-16,2,2\r\n"), 2},
         {"a note of 320 characters", noteOf("0320,abc"), 2},
-        {"a note longer than its line", [&] {
+        {"a note longer than its line",
+         [&] {
              QByteArray bytes = good;
              bytes.replace(noteAt, 8 + 316, "0010,abc");
              return bytes;
-         }(), 2},
+         }(),
+         2},
         {"a note line without comma", noteOf("0003;abc"), 2},
         {"a comma line with one item too few", FileOf({p}).replace("\r\n-4,-4\r\n", "\r\n-4\r\n"), 1},
         {"an end offset behind the file", withPair(1, static_cast<std::int32_t>(good.size() + 1)), 2},
         {"an end offset before its own pair", withPair(2, 40), 3},
-        {"an end offset at its own pair", [&] {
+        {"an end offset at its own pair",
+         [&] {
              const qint64 second = qFromLittleEndian<std::int32_t>(good.constData() + 37);
              return withPair(2, static_cast<std::int32_t>(second));
-         }(), 3},
+         }(),
+         3},
         {"a negative end offset", withPair(1, -5), 2},
         {"record 4 of three", good, 4},
         {"record 0", good, 0},
@@ -433,7 +439,7 @@ TEST_F(TrendFileRead, TheUncheckedReaderShowsNoInversionAndMendsOldVq610RatedVal
     vq.l3 = "Cells";
     vq.l4 = "1";
     vq.l5 = "1";
-    vq.l6 = "12289";   // 0x3001
+    vq.l6 = "12289"; // 0x3001
     vq.a3 = 5.0f;
     vq.a5 = 1;
     vq.samples = {4};
@@ -502,7 +508,8 @@ TEST_F(TrendFileRead, BindingFindsTheRowOfTheRegisterAndBit)
         tagOsciChannel& c = GetOsciChannelSet()->aChannel[4];
         c.nDrive = 7;
         c.nFullScale = 0;
-        EXPECT_EQ(trend.BindChannelToSignal(QString::fromLatin1(k.model), QString::fromLatin1(k.version), k.commType, k.reg, k.bit, 4),
+        EXPECT_EQ(trend.BindChannelToSignal(QString::fromLatin1(k.model), QString::fromLatin1(k.version), k.commType,
+                                            k.reg, k.bit, 4),
                   k.result);
         if (k.result) {
             EXPECT_EQ(c.nRow, k.row);

@@ -19,7 +19,8 @@ QString RandomNote(std::mt19937& rng, int maxLength)
     QString out;
     const int length = static_cast<int>(rng() % static_cast<unsigned>(maxLength + 1));
     for (int i = 0; i < length; ++i)
-        out += rng() % 3 == 0 ? QChar(special[rng() % std::size(special)]) : QChar(static_cast<char16_t>(0x20 + rng() % 0x5F));
+        out += rng() % 3 == 0 ? QChar(special[rng() % std::size(special)])
+                              : QChar(static_cast<char16_t>(0x20 + rng() % 0x5F));
     return out;
 }
 
@@ -38,12 +39,12 @@ struct Written {
         tagOsciChannel c;
         std::vector<int> samples;
     };
-    std::vector<Channel> channels;   // in display order
+    std::vector<Channel> channels; // in display order
     QString text;
     int samples = 0;
 };
 
-}  // namespace
+} // namespace
 
 class TrendFileRoundTrip : public ::testing::Test {
 protected:
@@ -69,7 +70,8 @@ protected:
         const int n = static_cast<int>(rng() % 21);
         const bool wrap = rng() % 3 == 0;
         w.samples = static_cast<int>(rng() % 400);
-        *first = wrap ? N - static_cast<int>(rng() % static_cast<unsigned>(w.samples + 1)) : static_cast<int>(rng() % 1000);
+        *first =
+            wrap ? N - static_cast<int>(rng() % static_cast<unsigned>(w.samples + 1)) : static_cast<int>(rng() % 1000);
         if (*first == N)
             *first = N - 1;
         if (w.samples == 0) {
@@ -90,7 +92,7 @@ protected:
             const int c = order[static_cast<size_t>(i)];
             tagOsciChannel& ch = UseRow(c, i, "KV300", "1.00", links[rng() % 3], static_cast<int>(rng() % 10),
                                         drives[rng() % std::size(drives)]);
-            ch.nConvert = 1;   // the rated value stored is the channel's own
+            ch.nConvert = 1; // the rated value stored is the channel's own
             ch.fRated = static_cast<float>(static_cast<int>(rng() % 100000)) / 7.0f;
             ch.nMin = LineEndValue(rng);
             ch.nMax = LineEndValue(rng);
@@ -207,11 +209,15 @@ TEST_F(TrendFileRoundTrip, DamagedFilesAreReadOrRefusedNeverOverrun)
     ASSERT_EQ(trend.WriteChannelSetFile(goldenSet), 0);
 
     auto toBytes = [](const QByteArray& b) { return mutate::Bytes(b.begin(), b.end()); };
-    auto fromBytes = [](const mutate::Bytes& b) { return QByteArray(reinterpret_cast<const char*>(b.data()), static_cast<qsizetype>(b.size())); };
+    auto fromBytes = [](const mutate::Bytes& b) {
+        return QByteArray(reinterpret_cast<const char*>(b.data()), static_cast<qsizetype>(b.size()));
+    };
     const QByteArray file = ReadAll(golden);
     // The counts and offsets a reader trusts: record 1's pair, record 2's pair.
     const qint64 second = qFromLittleEndian<std::int32_t>(file.constData() + 37);
-    const std::vector<mutate::LengthField> fields{{33, 4, false}, {37, 4, false}, {static_cast<size_t>(second), 4, false},
+    const std::vector<mutate::LengthField> fields{{33, 4, false},
+                                                  {37, 4, false},
+                                                  {static_cast<size_t>(second), 4, false},
                                                   {static_cast<size_t>(second) + 4, 4, false}};
     // Every 211th systematic case (spread over the whole file) and all the others: each read
     // empties 20 rings of 1,280,000 samples, so the cases are chosen rather than exhaustive.

@@ -162,23 +162,25 @@ inline QByteArray NoteLine(const QByteArray& latin1Text)
 {
     QByteArray text = latin1Text;
     text.replace('\n', '\r');
-    return QByteArray::number(text.size()).rightJustified(4, '0') + ',' + text + QByteArray(319 - text.size(), '1') + "\r\n";
+    return QByteArray::number(text.size()).rightJustified(4, '0') + ',' + text + QByteArray(319 - text.size(), '1') +
+           "\r\n";
 }
 
 // One channel position as the tables list it.
 struct Item {
-    QByteArray l1, l2, l3, l4, l5, l6, l7, l8;   // items of the comma lines, as stored
+    QByteArray l1, l2, l3, l4, l5, l6, l7, l8; // items of the comma lines, as stored
     std::int32_t a1 = 0, a2 = 0;
     float a3 = 0.0f;
     std::int32_t a4 = 10, a5 = 0, a6 = 0, a7 = 1, a8 = 0, a9 = 0;
-    QByteArray note;                              // Latin-1
+    QByteArray note; // Latin-1
     std::vector<std::int32_t> samples;
 };
 
 inline QByteArray CommaLines(const std::vector<Item>& items)
 {
     QByteArray out;
-    for (QByteArray Item::*field : {&Item::l1, &Item::l2, &Item::l3, &Item::l4, &Item::l5, &Item::l6, &Item::l7, &Item::l8}) {
+    for (QByteArray Item::*field :
+         {&Item::l1, &Item::l2, &Item::l3, &Item::l4, &Item::l5, &Item::l6, &Item::l7, &Item::l8}) {
         QByteArray line;
         for (size_t i = 0; i < items.size(); ++i)
             line += (i ? "," : "") + items[i].*field;
@@ -225,8 +227,8 @@ inline QByteArray Notes(const std::vector<Item>& items, const QByteArray& setTex
 inline QByteArray RecordBody(const QByteArray& time, int period, const std::vector<Item>& items, int samples,
                              float timePerScreen, const QByteArray& setText = QByteArray())
 {
-    QByteArray out = time + ',' + QByteArray::number(period) + ',' + QByteArray::number(static_cast<int>(items.size())) + ',' +
-                     QByteArray::number(samples) + "\r\n";
+    QByteArray out = time + ',' + QByteArray::number(period) + ',' +
+                     QByteArray::number(static_cast<int>(items.size())) + ',' + QByteArray::number(samples) + "\r\n";
     out += CommaLines(items) + Arrays(items, timePerScreen) + Notes(items, setText);
     for (const Item& it : items) {
         EXPECT_EQ(static_cast<int>(it.samples.size()), samples);
@@ -253,7 +255,10 @@ inline QByteArray Record(qint64 at, int k, const QByteArray& body, int* padOut =
     return QByteArray();
 }
 
-inline QByteArray Header(int count) { return "ORVATRENDFILE20140623,1000," + QByteArray::number(count).rightJustified(4, ' ') + "\r\n"; }
+inline QByteArray Header(int count)
+{
+    return "ORVATRENDFILE20140623,1000," + QByteArray::number(count).rightJustified(4, ' ') + "\r\n";
+}
 inline const QByteArray kEnd = QByteArrayLiteral("12345678\r\n");
 
 // --- conditions a write must survive ---
@@ -309,4 +314,4 @@ private:
     sighandler_t m_oldSignal = SIG_DFL;
 };
 
-}  // namespace trendfiletest
+} // namespace trendfiletest

@@ -44,7 +44,7 @@ private:
     std::vector<Written> m_records;
 };
 
-}  // namespace
+} // namespace
 
 TEST(TrendFileRecords, RecordsHandedOverAreWrittenOnTheWriterThreadAndReadBackWhole)
 {
@@ -60,8 +60,9 @@ TEST(TrendFileRecords, RecordsHandedOverAreWrittenOnTheWriterThreadAndReadBackWh
 
     // Two channels of drive 1 (no project is open: their names give the drive's name).
     for (int c : {0, 1}) {
-        tagOsciChannel& ch = UseRow(c, 1 - c, "KV300", "1.00", c == 0 ? COMM_TYPE_SERIAL : COMM_TYPE_ETHERNET_UDP, c == 0 ? 2 : 4,
-                                    c == 0 ? QStringLiteral("Pump") : QString::fromUtf8("\xE6\xB3\xB5"));
+        tagOsciChannel& ch =
+            UseRow(c, 1 - c, "KV300", "1.00", c == 0 ? COMM_TYPE_SERIAL : COMM_TYPE_ETHERNET_UDP, c == 0 ? 2 : 4,
+                   c == 0 ? QStringLiteral("Pump") : QString::fromUtf8("\xE6\xB3\xB5"));
         ch.nDrive = 1;
         ch.nConnState = 0;
         ch.szNote = QStringLiteral("note\n") + QString::number(c);

@@ -44,7 +44,7 @@ Item ItemOf(const tagOsciChannel& c, const QByteArray& driveName, std::vector<st
     return it;
 }
 
-}  // namespace
+} // namespace
 
 class TrendFileWrite : public ::testing::Test {
 protected:
@@ -71,7 +71,7 @@ protected:
         return ch;
     }
 
-    trendtest::ManualClock clock;   // 2024-03-09 14:05:06.789
+    trendtest::ManualClock clock; // 2024-03-09 14:05:06.789
     CTrend trend{&clock};
     TempDir dir;
 };
@@ -81,23 +81,26 @@ TEST_F(TrendFileWrite, AFirstRecordIsTheHeaderOneRecordAndTheEndMarker)
     FrequencyChannel(0, 0, {100, OSCI_NO_SAMPLE});
     ASSERT_EQ(trend.WriteTrendFile(Path("a.osc"), 1, 0, 1, 0), 0);
 
-    const QByteArray expected =
-        QByteArray("ORVATRENDFILE20140623,1000,   1\r\n") + QByteArray::fromHex("0100000041030000") +
-        "5:6:789:,32,1,2\r\n" + "KV300_1.00\r\n" + "0\r\n" + "Pump\r\n" + "0\r\n" + "0\r\n" + "12290\r\n" + "5\r\n" +
-        "700\r\n" +
-        QByteArray::fromHex("00000000"        // A1 range minimum
-                            "409C0000"        // A2 range maximum 40000
-                            "00000000"        // A3 rated value 0.0
-                            "0D0A000000"      // A4 radix 10, its 0x0A stored as 0D 0A
-                            "00000000"        // A5 not inverted
-                            "FF000000"        // A6 colour
-                            "01000000"        // A7 line width
-                            "00000000"        // A8 line style
-                            "00000000000000000000000000000000"   // A9 to A12 bit
-                            "00002041" "00002041"                // A13, A14: 10.0 s per screen
-                            "00000000000000000000000000000000") +   // A15 to A18
-        "0000," + QByteArray(319, '1') + "\r\n" + "0000," + QByteArray(319, '1') + "\r\n" +
-        QByteArray::fromHex("64000000" "00000100") + "12345678\r\n";
+    const QByteArray expected = QByteArray("ORVATRENDFILE20140623,1000,   1\r\n") +
+                                QByteArray::fromHex("0100000041030000") + "5:6:789:,32,1,2\r\n" + "KV300_1.00\r\n" +
+                                "0\r\n" + "Pump\r\n" + "0\r\n" + "0\r\n" + "12290\r\n" + "5\r\n" + "700\r\n" +
+                                QByteArray::fromHex("00000000"   // A1 range minimum
+                                                    "409C0000"   // A2 range maximum 40000
+                                                    "00000000"   // A3 rated value 0.0
+                                                    "0D0A000000" // A4 radix 10, its 0x0A stored as 0D 0A
+                                                    "00000000"   // A5 not inverted
+                                                    "FF000000"   // A6 colour
+                                                    "01000000"   // A7 line width
+                                                    "00000000"   // A8 line style
+                                                    "00000000000000000000000000000000" // A9 to A12 bit
+                                                    "00002041"
+                                                    "00002041"                            // A13, A14: 10.0 s per screen
+                                                    "00000000000000000000000000000000") + // A15 to A18
+                                "0000," +
+                                QByteArray(319, '1') + "\r\n" + "0000," + QByteArray(319, '1') + "\r\n" +
+                                QByteArray::fromHex("64000000"
+                                                    "00000100") +
+                                "12345678\r\n";
     const QByteArray got = ReadAll(Path("a.osc"));
     EXPECT_EQ(Bytes(got), Bytes(expected));
     EXPECT_EQ(got.size(), 843);
@@ -123,8 +126,9 @@ TEST_F(TrendFileWrite, AnAppendedRecordTakesThePlaceOfTheEndMarkerAndTheHeaderCo
     clock.Set(QDateTime(QDate(2024, 3, 9), QTime(14, 7, 0, 5)));
     trend.SetStartTime(clock.Now());
     ASSERT_EQ(trend.WriteTrendFile(Path("r.osc"), 2, 0, 3, 0), 0);
-    const QByteArray rec2 = Record(33 + rec1.size(), 2,
-                                   RecordBody("7:0:5:", 32, {ItemOf(b, "Fan", {7, 8, 9, 10}), ItemOf(a, "Pump", {4, 5, 6, 11})}, 4, 10.0f));
+    const QByteArray rec2 =
+        Record(33 + rec1.size(), 2,
+               RecordBody("7:0:5:", 32, {ItemOf(b, "Fan", {7, 8, 9, 10}), ItemOf(a, "Pump", {4, 5, 6, 11})}, 4, 10.0f));
     const QByteArray got = ReadAll(Path("r.osc"));
     EXPECT_EQ(Bytes(got), Bytes(Header(2) + rec1 + rec2 + kEnd));
     // Record 1's end offset leads to record 2's index pair.
@@ -136,7 +140,7 @@ TEST_F(TrendFileWrite, SpansRadixNotesColoursAndAnEmptySetAreStoredAsTheTablesSa
     struct Case {
         const char* what;
         int first, last;
-        std::vector<int> ring;       // samples from ring index `from` on
+        std::vector<int> ring; // samples from ring index `from` on
         int from;
         std::vector<std::int32_t> stored;
         QByteArray time;
@@ -146,15 +150,46 @@ TEST_F(TrendFileWrite, SpansRadixNotesColoursAndAnEmptySetAreStoredAsTheTablesSa
         COLORREF colour;
     };
     const Case cases[] = {
-        {"wrapped span", N - 2, 1, {21, 22, 23, 24}, N - 2, {21, 22, 23, 24}, "15:46:757:", 10, QString(), QByteArray(), 0xFF},
+        {"wrapped span",
+         N - 2,
+         1,
+         {21, 22, 23, 24},
+         N - 2,
+         {21, 22, 23, 24},
+         "15:46:757:",
+         10,
+         QString(),
+         QByteArray(),
+         0xFF},
         {"one sample", 5, 5, {9}, 5, {9}, "5:6:789:", 10, QString(), QByteArray(), 0xFF},
         {"an empty ring", 0, -1, {}, 0, {}, "5:6:789:", 10, QString(), QByteArray(), 0xFF},
         {"radix 8 stored as 10", 0, 0, {1}, 0, {1}, "5:6:789:", 8, QString(), QByteArray(), 0xFF},
         {"radix 16 kept", 0, 0, {1}, 0, {1}, "5:6:789:", 16, QString(), QByteArray(), 0xFF},
         {"a line feed in a note", 0, 0, {1}, 0, {1}, "5:6:789:", 10, QStringLiteral("ab\ncd"), "ab\rcd", 0xFF},
-        {"characters beyond Latin-1", 0, 0, {1}, 0, {1}, "5:6:789:", 10, QString::fromUtf8("\xC3\xA9\xE4\xB8\xAD\xF0\x9F\x98\x80!"), "\xE9?" "?!", 0xFF},
+        {"characters beyond Latin-1",
+         0,
+         0,
+         {1},
+         0,
+         {1},
+         "5:6:789:",
+         10,
+         QString::fromUtf8("\xC3\xA9\xE4\xB8\xAD\xF0\x9F\x98\x80!"),
+         "\xE9?"
+         "?!",
+         0xFF},
         {"a colour of 10", 0, 0, {1}, 0, {1}, "5:6:789:", 10, QString(), QByteArray(), 10},
-        {"samples full of line ends", 0, 2, {0x0A0D0A0A, 0x0D0D0D0A, 0x0A}, 0, {0x0A0D0A0A, 0x0D0D0D0A, 0x0A}, "5:6:789:", 10, QString(), QByteArray(), 0xFF},
+        {"samples full of line ends",
+         0,
+         2,
+         {0x0A0D0A0A, 0x0D0D0D0A, 0x0A},
+         0,
+         {0x0A0D0A0A, 0x0D0D0D0A, 0x0A},
+         "5:6:789:",
+         10,
+         QString(),
+         QByteArray(),
+         0xFF},
     };
     for (const Case& k : cases) {
         SCOPED_TRACE(k.what);
@@ -215,7 +250,10 @@ TEST_F(TrendFileWrite, AnEndOffsetHoldingALineFeedCountsItsOwnStoredByteOrTakesA
     for (int s = 1; s <= 3000 && (!fixedPoint || !padded); ++s) {
         int pad = 0;
         const QByteArray rec =
-            Record(33, 1, RecordBody("5:6:789:", 32, {ItemOf(c, "Pump", std::vector<std::int32_t>(ring.begin(), ring.begin() + s))}, s, 10.0f), &pad);
+            Record(33, 1,
+                   RecordBody("5:6:789:", 32,
+                              {ItemOf(c, "Pump", std::vector<std::int32_t>(ring.begin(), ring.begin() + s))}, s, 10.0f),
+                   &pad);
         const std::int32_t e = static_cast<std::int32_t>(33 + rec.size());
         const bool lineEndInE = Le32(static_cast<std::uint32_t>(e)).contains('\n');
         if (pad == 1 && !padded)
@@ -229,7 +267,10 @@ TEST_F(TrendFileWrite, AnEndOffsetHoldingALineFeedCountsItsOwnStoredByteOrTakesA
         ASSERT_EQ(trend.WriteTrendFile(Path("e.osc"), 1, 0, s - 1, 0), 0);
         int pad = 0;
         const QByteArray rec =
-            Record(33, 1, RecordBody("5:6:789:", 32, {ItemOf(c, "Pump", std::vector<std::int32_t>(ring.begin(), ring.begin() + s))}, s, 10.0f), &pad);
+            Record(33, 1,
+                   RecordBody("5:6:789:", 32,
+                              {ItemOf(c, "Pump", std::vector<std::int32_t>(ring.begin(), ring.begin() + s))}, s, 10.0f),
+                   &pad);
         EXPECT_EQ(pad, s == padded ? 1 : 0);
         const QByteArray got = ReadAll(Path("e.osc"));
         EXPECT_EQ(Bytes(got), Bytes(Header(1) + rec + kEnd));
@@ -251,8 +292,8 @@ TEST_F(TrendFileWrite, AnEndOffsetHoldingALineFeedCountsItsOwnStoredByteOrTakesA
 TEST_F(TrendFileWrite, DriveNamesAndModelsAreStoredInCodePage936)
 {
     tagOsciChannel& c = FrequencyChannel(0, 0, {1});
-    c.szName = QString::fromUtf8("\xE6\xB3\xB5\xE7\xAB\x99\\Running frequency");   // 泵站
-    c.szNote = QString::fromUtf8("\xE6\xB3\xB5");                                  // not Latin-1
+    c.szName = QString::fromUtf8("\xE6\xB3\xB5\xE7\xAB\x99\\Running frequency"); // 泵站
+    c.szNote = QString::fromUtf8("\xE6\xB3\xB5");                                // not Latin-1
     ASSERT_EQ(trend.WriteTrendFile(Path("gbk.osc"), 1, 0, 0, 0), 0);
     Item it = ItemOf(c, "\xB1\xC3\xD5\xBE", {1});
     it.note = "?";
@@ -261,7 +302,8 @@ TEST_F(TrendFileWrite, DriveNamesAndModelsAreStoredInCodePage936)
 
     // Read back, the drive name comes out of code page 936 again.
     ASSERT_EQ(trend.ReadTrendFile(Path("gbk.osc"), 1), 0);
-    EXPECT_EQ(GetOsciChannelSet()->aChannel[0].szName, QString::fromUtf8("\xE6\xB3\xB5\xE7\xAB\x99\\Running frequency"));
+    EXPECT_EQ(GetOsciChannelSet()->aChannel[0].szName,
+              QString::fromUtf8("\xE6\xB3\xB5\xE7\xAB\x99\\Running frequency"));
     EXPECT_EQ(GetOsciChannelSet()->aChannel[0].szNote, QStringLiteral("?"));
 
     // A comma would split a drive name into two items: it is stored as '?'.
@@ -269,10 +311,13 @@ TEST_F(TrendFileWrite, DriveNamesAndModelsAreStoredInCodePage936)
     ASSERT_EQ(trend.WriteTrendFile(Path("comma.osc"), 1, 0, 0, 0), 0);
     Item comma = ItemOf(c, "a?b", {1});
     comma.note = "?";
-    EXPECT_EQ(Bytes(ReadAll(Path("comma.osc"))), Bytes(Header(1) + Record(33, 1, RecordBody("5:6:789:", 32, {comma}, 1, 10.0f)) + kEnd));
+    EXPECT_EQ(Bytes(ReadAll(Path("comma.osc"))),
+              Bytes(Header(1) + Record(33, 1, RecordBody("5:6:789:", 32, {comma}, 1, 10.0f)) + kEnd));
 
     // What iconv cannot put into code page 936 becomes '?'.
-    EXPECT_EQ(Bytes(TrendToCp936(QString::fromUtf8("a\xF0\x9F\x98\x80" "b"))), "a?b");
+    EXPECT_EQ(Bytes(TrendToCp936(QString::fromUtf8("a\xF0\x9F\x98\x80"
+                                                   "b"))),
+              "a?b");
     EXPECT_EQ(TrendFromCp936(QByteArray("\xB1\xC3", 2)), QString::fromUtf8("\xE6\xB3\xB5"));
 }
 
@@ -304,7 +349,7 @@ TEST_F(TrendFileWrite, ARewriteOfTheSameLengthIsMadeInPlaceAndALongerOneKeepsThe
         }
     const qint64 rec2At = qFromLittleEndian<std::int32_t>(before.constData() + 37);
     const qint64 rec3At = qFromLittleEndian<std::int32_t>(before.constData() + rec2At + 4);
-    EXPECT_GT(changedFrom, rec2At + 8 + 17);   // behind record 2's pair and time line
+    EXPECT_GT(changedFrom, rec2At + 8 + 17); // behind record 2's pair and time line
     EXPECT_LT(changedTo, rec3At);
     EXPECT_EQ(trend.GetFileRecordCount(), 3);
     ASSERT_EQ(trend.ReadTrendFile(path, 2), 0);
@@ -314,14 +359,14 @@ TEST_F(TrendFileWrite, ARewriteOfTheSameLengthIsMadeInPlaceAndALongerOneKeepsThe
     // More samples and a second channel: the file is built anew, the other records stay readable.
     trendtest::ResetOsciState();
     tagOsciChannel& a = FrequencyChannel(0, 0, {11, 12, 13, 14, 15, 16});
-    UseRow(1, 1, "KV300", "1.00", COMM_TYPE_SERIAL, 7, QStringLiteral("Fan"));   // S1 terminal, bit 0
+    UseRow(1, 1, "KV300", "1.00", COMM_TYPE_SERIAL, 7, QStringLiteral("Fan")); // S1 terminal, bit 0
     FillSamples(1, {0, 1, 0, 1, 0, 1});
     a.szNote = QStringLiteral("longer");
     ASSERT_EQ(trend.WriteTrendFile(path, 2, 0, 5, 1), 0);
     const QByteArray longer = ReadAll(path);
     EXPECT_GT(longer.size(), before.size());
     EXPECT_EQ(trend.CheckTrendFile(path), 1);
-    EXPECT_EQ(Bytes(longer.left(rec2At)), Bytes(before.left(rec2At)));   // header and record 1 as they were
+    EXPECT_EQ(Bytes(longer.left(rec2At)), Bytes(before.left(rec2At))); // header and record 1 as they were
     for (int k : {1, 3}) {
         ASSERT_EQ(trend.ReadTrendFile(path, k), 0) << k;
         EXPECT_EQ(trendtest::Samples(trend, 0, 0, 4), (std::vector<int>{k, k, k, k}));
@@ -444,7 +489,8 @@ TEST_F(TrendFileWrite, AFullDiskLeavesTheFileAsItWas)
         EXPECT_EQ(trend.WriteTrendFile(path, 1, 0, 4999, 1), -1);
         EXPECT_EQ(Bytes(ReadAll(path)), Bytes(one));
     }
-    EXPECT_EQ(QDir(QString::fromStdString(dir.path().string())).entryList(QDir::Files), QStringList{QStringLiteral("full.osc")});
+    EXPECT_EQ(QDir(QString::fromStdString(dir.path().string())).entryList(QDir::Files),
+              QStringList{QStringLiteral("full.osc")});
     // A snapshot that does not fit leaves the one before.
     const QString snapshot = Path("OscChSave.ods");
     ASSERT_EQ(trend.WriteChannelSetFile(snapshot), 0);
@@ -469,7 +515,8 @@ protected:
     {
         TrendFileWrite::SetUp();
         setenv("KIVORA_COM64", "/nonexistent/kivora-tty64", 1);
-        tagConverterInfo r = machinetest::Record("KV300", "1.00", COMM_TYPE_SERIAL, "\xE5\x8F\x98\xE9\xA2\x91\xE5\x99\xA8");   // 变频器
+        tagConverterInfo r =
+            machinetest::Record("KV300", "1.00", COMM_TYPE_SERIAL, "\xE5\x8F\x98\xE9\xA2\x91\xE5\x99\xA8"); // 变频器
         r.nComPort = 64;
         r.nStation = 1;
         r.nBaud = 19200;
@@ -505,10 +552,12 @@ TEST_F(TrendFileProject, AChannelOfAProjectDriveStoresItsDriveNameAndTheLiveRate
     Item it = ItemOf(c, "\xB1\xE4\xC6\xB5\xC6\xF7", {2048});
     it.a3 = 150.0f * 0.1f / 10.0f;
     it.a7 = c.nLineWidth;
-    EXPECT_EQ(Bytes(ReadAll(Path("p.osc"))), Bytes(Header(1) + Record(33, 1, RecordBody("5:6:789:", 32, {it}, 1, 10.0f)) + kEnd));
+    EXPECT_EQ(Bytes(ReadAll(Path("p.osc"))),
+              Bytes(Header(1) + Record(33, 1, RecordBody("5:6:789:", 32, {it}, 1, 10.0f)) + kEnd));
 
     // Shown from the file, the value is the live one: 2048 * 1.5 / 4096.
     ASSERT_EQ(trend.ReadTrendFile(Path("p.osc"), 1), 0);
     EXPECT_FLOAT_EQ(GetOsciChannelSet()->aChannel[0].fRated, 1.5f);
-    EXPECT_EQ(GetOsciChannelSet()->aChannel[0].szName, QString::fromUtf8("\xE5\x8F\x98\xE9\xA2\x91\xE5\x99\xA8\\Output current"));
+    EXPECT_EQ(GetOsciChannelSet()->aChannel[0].szName,
+              QString::fromUtf8("\xE5\x8F\x98\xE9\xA2\x91\xE5\x99\xA8\\Output current"));
 }

@@ -18,7 +18,7 @@ namespace {
 
 constexpr COLORREF kMarkPage = 0x303030;
 constexpr COLORREF kMarkPlot = 0x000000;
-constexpr COLORREF kMarkOutline = 0x0000FF;   // the painter's pen for the handles' outline
+constexpr COLORREF kMarkOutline = 0x0000FF; // the painter's pen for the handles' outline
 
 // Every key's text is the key itself: the headers have widths, as in the program.
 class KeyTexts : public IModelTexts {
@@ -34,7 +34,7 @@ protected:
         SetModelTexts(&texts);
         trend.ClearAll();
         trend.SetPageColor(kMarkPage);
-        trend.SetPlotRect(60, 40, 380, 240, 0, 0, 440, 300);   // W 320
+        trend.SetPlotRect(60, 40, 380, 240, 0, 0, 440, 300); // W 320
         trend.SetCursorOffsets(0, 0, 1);
         window = Background();
     }
@@ -81,9 +81,9 @@ protected:
 
 TEST_F(TrendMarksPaint, AFullDrawingPutsTwoLinesAndTheHandles)
 {
-    trend.SetCursorOffsets(40, 60, 1);   // A at 100, B at 320
+    trend.SetCursorOffsets(40, 60, 1); // A at 100, B at 320
     Cursors(window, 1);
-    EXPECT_EQ(ChangedInColumn(window, 100), 202);   // top .. bottom + 1
+    EXPECT_EQ(ChangedInColumn(window, 100), 202); // top .. bottom + 1
     EXPECT_EQ(ChangedInColumn(window, 320), 202);
     EXPECT_EQ(ChangedInColumn(window, 200), 0);
     // Over black, NOT XOR of yellow gives blue; over the page colour it gives its complement.
@@ -120,13 +120,13 @@ TEST_F(TrendMarksPaint, MovingACursorByOnePixelEqualsAFullRedraw)
 
 TEST_F(TrendMarksPaint, CoincidingCursorsShowOneLineAndPartingLeavesNoTrace)
 {
-    trend.SetCursorOffsets(100, 220, 1);   // both at x 160
+    trend.SetCursorOffsets(100, 220, 1); // both at x 160
     ASSERT_TRUE(trend.CursorsCoincide());
     Cursors(window, 1);
     EXPECT_EQ(ChangedInColumn(window, 160), 202);
     EXPECT_EQ(QColor(window.pixel(160, 60)), QColor(0, 0, 255));
 
-    trend.SetCursorOffsets(100, 200, 1);   // B moves to x 180
+    trend.SetCursorOffsets(100, 200, 1); // B moves to x 180
     ASSERT_FALSE(trend.CursorsCoincide());
     Cursors(window, 0);
     EXPECT_EQ(ChangedInColumn(window, 160), 202);
@@ -164,10 +164,9 @@ TEST_F(TrendMarksPaint, TheLegendPaintsEveryRowsColourAndTexts)
     dc.end();
 
     const QFontMetrics fm(font, &img);
-    const tagTrendLegend legend = TrendLegendLayout(TrendLegendState(trend, 250), 18, 70, [&](const QString& t) {
-        return fm.horizontalAdvance(t);
-    });
-    ASSERT_EQ(legend.swatches.size(), 2u);   // channels 0 and 7
+    const tagTrendLegend legend = TrendLegendLayout(TrendLegendState(trend, 250), 18, 70,
+                                                    [&](const QString& t) { return fm.horizontalAdvance(t); });
+    ASSERT_EQ(legend.swatches.size(), 2u); // channels 0 and 7
     // Every colour rectangle filled with its channel's colour inside the outline; the rows lie
     // where the row height puts them.
     int found = 0;
@@ -177,7 +176,7 @@ TEST_F(TrendMarksPaint, TheLegendPaintsEveryRowsColourAndTexts)
             found |= 1;
         if (c == QColor(0, 0, 255))
             found |= 2;
-        EXPECT_NE(c, QColor(0, 255, 0)) << y;   // the hidden channel has no row
+        EXPECT_NE(c, QColor(0, 255, 0)) << y; // the hidden channel has no row
     }
     EXPECT_EQ(found, 3);
     // The header's name text lies at top + 10 onwards, left of the plot.
@@ -219,4 +218,4 @@ TEST_F(TrendMarksPaint, OnePagePrintedToPdf)
     EXPECT_EQ(bytes.count("/Type /Page") - bytes.count("/Type /Pages"), 1);
 }
 
-}  // namespace
+} // namespace

@@ -10,7 +10,7 @@ namespace {
 
 class TrendCursorState : public ::testing::Test {
 protected:
-    void SetUp() override { trend.SetPlotRect(100, 50, 740, 450, 0, 0, 800, 500); }   // W 640
+    void SetUp() override { trend.SetPlotRect(100, 50, 740, 450, 0, 0, 800, 500); } // W 640
     CTrend trend;
 };
 
@@ -35,7 +35,7 @@ TEST_F(TrendCursorState, SelectionStartsWithAAndFollowsTheHitHandle)
 struct OffsetCase {
     int a, b, recompute;
     bool coincide;
-    float fa, fb;   // fractions afterwards (starting from 0.25 and 0.5)
+    float fa, fb; // fractions afterwards (starting from 0.25 and 0.5)
 };
 
 TEST_F(TrendCursorState, CoincidenceAndFractions)
@@ -44,7 +44,7 @@ TEST_F(TrendCursorState, CoincidenceAndFractions)
         {320, 320, 1, true, 320.0f / 640.0f, 320.0f / 640.0f},
         {0, 640, 1, true, 0.0f, 1.0f},
         {320, 319, 1, false, 320.0f / 640.0f, 319.0f / 640.0f},
-        {400, 240, 0, true, 0.25f, 0.5f},   // recompute 0 keeps the fractions
+        {400, 240, 0, true, 0.25f, 0.5f}, // recompute 0 keeps the fractions
         {10, 20, 0, false, 0.25f, 0.5f},
     };
     for (const OffsetCase& k : cases) {
@@ -97,12 +97,21 @@ TEST(TrendCursorPlan, LinesToRemoveAndToDraw)
     const Case cases[] = {
         {"FullDrawsBoth", CursorInput(40, 100, false, {}, {}), true, {}, {Cursor(140), Cursor(640)}},
         {"FullCoincidingDrawsA", CursorInput(320, 320, true, {}, {}), true, {}, {Cursor(420)}},
-        {"MoveRemovesBothAndDrawsBA", CursorInput(41, 100, false, {140, 50}, {640, 50}), false,
-         {Cursor(140), Cursor(640)}, {Cursor(640), Cursor(141)}},
-        {"MoveFromOneLineRemovesItOnce", CursorInput(321, 320, false, {420, 50}, {420, 50}), false,
-         {Cursor(420)}, {Cursor(420), Cursor(421)}},
-        {"MoveOntoTheOtherDrawsB", CursorInput(320, 320, true, {419, 50}, {420, 50}), false,
-         {Cursor(419), Cursor(420)}, {Cursor(420)}},
+        {"MoveRemovesBothAndDrawsBA",
+         CursorInput(41, 100, false, {140, 50}, {640, 50}),
+         false,
+         {Cursor(140), Cursor(640)},
+         {Cursor(640), Cursor(141)}},
+        {"MoveFromOneLineRemovesItOnce",
+         CursorInput(321, 320, false, {420, 50}, {420, 50}),
+         false,
+         {Cursor(420)},
+         {Cursor(420), Cursor(421)}},
+        {"MoveOntoTheOtherDrawsB",
+         CursorInput(320, 320, true, {419, 50}, {420, 50}),
+         false,
+         {Cursor(419), Cursor(420)},
+         {Cursor(420)}},
         {"NothingDrawnYetRemovesNothing", NothingDrawn(0, 0), false, {}, {Cursor(740), Cursor(100)}},
     };
     for (const Case& k : cases) {
@@ -164,7 +173,7 @@ TEST(TrendLegendLayout, ColumnsRowsAndColourCells)
 {
     // Row height 18, digit width 70; names 3, 7, 11 characters: the widest is 110 pixels.
     const tagTrendLegend legend = TrendLegendLayout(LegendInput(3), 18, 70, TenPerChar);
-    const int x0 = 100 - 100 / 2;   // 50
+    const int x0 = 100 - 100 / 2; // 50
     const int expectedLefts[10] = {x0, x0 + 110 + 20, 180 + 60 + 35, 345, 415, 485, 555, 625, 695, 765};
     const int expectedWidths[10] = {110, 60, 70, 70, 70, 70, 70, 70, 70, 70};
     for (int k = 0; k < 10; ++k) {
@@ -270,8 +279,7 @@ TEST_F(TrendLegendRows, DeletingTheMiddleChannelKeepsTheOtherTwo)
     set->ResetChannel(1);
     --set->nChannelCount;
     EXPECT_EQ(Rows(), (std::vector<int>{0, 2}));
-    const tagTrendLegend legend =
-        TrendLegendLayout(TrendLegendState(trend, 460), 18, 70, TenPerChar);
+    const tagTrendLegend legend = TrendLegendLayout(TrendLegendState(trend, 460), 18, 70, TenPerChar);
     EXPECT_EQ(legend.swatches.size(), 2u);
 }
 
@@ -284,4 +292,4 @@ TEST_F(TrendLegendRows, NoShownChannelGivesTheHeaderAlone)
     EXPECT_TRUE(legend.swatches.empty());
 }
 
-}  // namespace
+} // namespace

@@ -15,8 +15,8 @@ namespace {
 constexpr COLORREF kPage = 0x202020;
 constexpr COLORREF kPlotColour = 0x000000;
 constexpr COLORREF kGrid = 0x808080;
-constexpr COLORREF kFrame = 0x00FFFF;   // yellow
-constexpr COLORREF kText = 0xFF0000;    // blue
+constexpr COLORREF kFrame = 0x00FFFF; // yellow
+constexpr COLORREF kText = 0xFF0000;  // blue
 constexpr COLORREF kRed = 0x0000FF;
 constexpr COLORREF kGreen = 0x00FF00;
 
@@ -30,7 +30,7 @@ protected:
         trend.SetFrameColor(kFrame);
         trend.SetTextColor(kText);
         trend.SetTimePerScreen(10.0f);
-        Layout(160, 60, 760, 460);   // W 600, H 400
+        Layout(160, 60, 760, 460); // W 600, H 400
     }
     void TearDown() override { ResetOsciState(); }
 
@@ -94,7 +94,9 @@ int Leaning(const QImage& img, const QRect& box, char primary)
         for (int x = box.left(); x <= box.right(); ++x) {
             const QColor c = img.pixelColor(x, y);
             const int r = c.red(), g = c.green(), b = c.blue();
-            const bool leans = primary == 'r' ? r > 120 && r > g + 60 && r > b + 60 : primary == 'b' ? b > 120 && b > r + 60 && b > g + 60 : false;
+            const bool leans = primary == 'r'   ? r > 120 && r > g + 60 && r > b + 60
+                               : primary == 'b' ? b > 120 && b > r + 60 && b > g + 60
+                                                : false;
             count += leans ? 1 : 0;
         }
     return count;
@@ -115,7 +117,7 @@ std::pair<int, int> InkColumns(const QImage& img, const QRect& box, char primary
 
 QRect Box(int l, int t, int r, int b) { return QRect(QPoint(l, t), QSize(r - l, b - t)); }
 
-}  // namespace
+} // namespace
 
 // --- back layer ---
 
@@ -154,13 +156,13 @@ TEST_F(TrendPaint, TheFrameAndItsTicks)
     EXPECT_TRUE(Is(img, 770, 59, kFrame));
     EXPECT_TRUE(Is(img, 154, 69, kFrame));
     EXPECT_TRUE(Is(img, 153, 69, kPage));
-    EXPECT_TRUE(Is(img, 150, 109, kFrame));   // 59 + 50.125
-    EXPECT_TRUE(Is(img, 150, 458, kFrame));   // the ninth at bottom - 2
+    EXPECT_TRUE(Is(img, 150, 109, kFrame)); // 59 + 50.125
+    EXPECT_TRUE(Is(img, 150, 458, kFrame)); // the ninth at bottom - 2
     // Time ticks below the plot.
     EXPECT_TRUE(Is(img, 400, 463, kFrame));
     for (int x : {160, 310, 460, 610, 760})
         EXPECT_TRUE(Is(img, x, 470, kFrame)) << x;
-    EXPECT_TRUE(Is(img, 190, 466, kFrame));   // 160 + 150 / 5
+    EXPECT_TRUE(Is(img, 190, 466, kFrame)); // 160 + 150 / 5
     EXPECT_TRUE(Is(img, 190, 467, kPage));
 }
 
@@ -188,7 +190,7 @@ TEST_F(TrendPaint, WithoutItsFlagNeitherFrameNorScalesAreDrawnButTheTimeLabelsAr
 TEST_F(TrendPaint, LabelsInTheirColoursBoxesAndAlignment)
 {
     tagOsciChannel& ch = Stream(0);
-    ch.nRangeMax = 1;   // an integer scale 0 .. 1: its middle label is empty
+    ch.nRangeMax = 1; // an integer scale 0 .. 1: its middle label is empty
     Stream(1, 1, 0xFF0000).nRangeMax = 4096;
     const QImage img = Paint(false);
     // Channel 0 on the left, right-aligned; channel 1 on the right, left-aligned (blue).
@@ -206,7 +208,7 @@ TEST_F(TrendPaint, LabelsInTheirColoursBoxesAndAlignment)
     const QRect edge = Box(735, 469, 800, 484);
     EXPECT_GT(Leaning(img, edge, 'b'), 5);
     EXPECT_LE(InkColumns(img, edge, 'b').first, 735 + 3);
-    EXPECT_GT(Leaning(img, Box(135, 469, 200, 484), 'b'), 5);   // the left edge's label
+    EXPECT_GT(Leaning(img, Box(135, 469, 200, 484), 'b'), 5); // the left edge's label
 }
 
 TEST(TrendAxisFontTest, ArialOfWeight500WithACellOfFifteenPixels)
@@ -225,7 +227,7 @@ TEST(TrendAxisFontTest, ArialOfWeight500WithACellOfFifteenPixels)
 TEST_F(TrendPaint, SampleModeDrawsALineThroughTheSamples)
 {
     Stream(0);
-    Feed(0, 0, 99, 500);   // view 6399
+    Feed(0, 0, 99, 500); // view 6399
     trend.SetSamplesPerScreen(300);
     const QImage img = Paint();
     for (int x : {760, 700, 460, 161})
@@ -237,8 +239,8 @@ TEST_F(TrendPaint, SampleModeDrawsALineThroughTheSamples)
 TEST_F(TrendPaint, ColumnModeDrawsOneLinePerColumnWhereThePacketsChange)
 {
     Stream(0);
-    Feed(0, 0, 99);   // 900 in odd packets, 100 in even ones
-    trend.SetSamplesPerScreen(6000);   // 10 per column
+    Feed(0, 0, 99);                  // 900 in odd packets, 100 in even ones
+    trend.SetSamplesPerScreen(6000); // 10 per column
     const QImage img = Paint();
     // The column over packets 98 and 99 spans both values; those inside one packet are dots.
     EXPECT_TRUE(Is(img, 754, 260, kRed));
@@ -255,9 +257,9 @@ TEST_F(TrendPaint, InterpolatedModeRampsFromPacketToPacket)
     Feed(0, 0, 99);
     trend.SetSamplesPerScreen(300);
     const QImage img = Paint();
-    EXPECT_TRUE(Is(img, 760, 100, kRed));   // the newest packet value, 900
-    EXPECT_TRUE(Is(img, 696, 263, kRed));   // half-way down the ramp
-    EXPECT_TRUE(Is(img, 633, 420, kRed));   // the older value, 100, held for one sample
+    EXPECT_TRUE(Is(img, 760, 100, kRed)); // the newest packet value, 900
+    EXPECT_TRUE(Is(img, 696, 263, kRed)); // half-way down the ramp
+    EXPECT_TRUE(Is(img, 633, 420, kRed)); // the older value, 100, held for one sample
     EXPECT_FALSE(Is(img, 760, 420, kRed));
 }
 
@@ -265,7 +267,7 @@ TEST_F(TrendPaint, PacketSegmentModeJoinsThePacketValues)
 {
     Stream(0, 0);
     Feed(0, 0, 99);
-    trend.SetSamplesPerScreen(6000);   // 10 per pixel: less than a packet
+    trend.SetSamplesPerScreen(6000); // 10 per pixel: less than a packet
     const QImage img = Paint();
     EXPECT_TRUE(Is(img, 760, 100, kRed));
     EXPECT_TRUE(Is(img, 754, 420, kRed));
@@ -275,18 +277,18 @@ TEST_F(TrendPaint, PacketSegmentModeJoinsThePacketValues)
 TEST_F(TrendPaint, AWrappedScreenGoesOnIntoThePreviousLapAndAPartialOneStops)
 {
     Stream(0);
-    Feed(0, 0, 20000, 500);   // full; view 63
+    Feed(0, 0, 20000, 500); // full; view 63
     ASSERT_EQ(trend.GetViewPos(), 63);
     trend.SetSamplesPerScreen(300);
     QImage img = Paint();
-    EXPECT_TRUE(Is(img, 634, 260, kRed));   // index 0
-    EXPECT_TRUE(Is(img, 632, 260, kRed));   // index N - 1
+    EXPECT_TRUE(Is(img, 634, 260, kRed)); // index 0
+    EXPECT_TRUE(Is(img, 632, 260, kRed)); // index N - 1
     EXPECT_TRUE(Is(img, 200, 260, kRed));
 
     trend.ClearAll();
-    Feed(0, 0, 0, 500);   // one packet: view 63, not full
+    Feed(0, 0, 0, 500); // one packet: view 63, not full
     img = Paint();
-    EXPECT_FALSE(Is(img, 760, 260, kRed));   // the newest segment is left out
+    EXPECT_FALSE(Is(img, 760, 260, kRed)); // the newest segment is left out
     EXPECT_TRUE(Is(img, 758, 260, kRed));
     EXPECT_TRUE(Is(img, 634, 260, kRed));
     EXPECT_FALSE(Is(img, 630, 260, kRed));
@@ -331,14 +333,14 @@ TEST_F(TrendPaint, WidePensDrawSolidAndDashedPensLeaveGaps)
     // Segments of 30 pixels: the pattern starts again with every segment, so it shows on
     // segments longer than a dash.
     trend.SetSamplesPerScreen(20);
-    ch.nLineStyle = 1;   // dashed: 18 on, 6 off
+    ch.nLineStyle = 1; // dashed: 18 on, 6 off
     QImage img = Paint();
     int on = 0;
     for (int x = 200; x < 700; ++x)
         on += Is(img, x, 260, kRed) ? 1 : 0;
     EXPECT_GT(on, 250);
     EXPECT_LT(on, 450);
-    ch.nLineWidth = 3;   // wider pens draw solid, 3 rows
+    ch.nLineWidth = 3; // wider pens draw solid, 3 rows
     img = Paint();
     for (int x = 200; x < 700; x += 7) {
         EXPECT_TRUE(Is(img, x, 259, kRed)) << x;

@@ -27,7 +27,7 @@ void ExpectRect(const tagTrendRect& r, int l, int t, int rr, int b)
     EXPECT_EQ(r.bottom, b);
 }
 
-}  // namespace
+} // namespace
 
 // --- geometry ---
 
@@ -48,7 +48,7 @@ TEST_F(TrendPlotData, TheFirstLayoutPutsTheCursorsOnTheEdgesAndDerivesTheStrips)
 TEST_F(TrendPlotData, AResizeKeepsTheCursorsAtTheirFractionsOfTheWidth)
 {
     trend.SetPlotRect(0, 0, 400, 300, 0, 0, 500, 400);
-    trend.SetCursorOffsets(100, 40, 1);   // fractions 0.25 and 0.1
+    trend.SetCursorOffsets(100, 40, 1); // fractions 0.25 and 0.1
     EXPECT_FLOAT_EQ(trend.GetCursorAFraction(), 0.25f);
     trend.SetPlotRect(0, 0, 800, 300, 0, 0, 900, 400);
     EXPECT_EQ(trend.GetCursorAOffset(), 200);
@@ -96,7 +96,7 @@ TEST(TrendFormatTime, MinutesSecondsAndMilliseconds)
         float seconds;
         const char* text;
     } table[] = {
-        {75.25f, "01:15:250"}, {3725.0f, "62:05:000"}, {10.0f, "00:10:000"}, {1.6f, "00:01:600"},
+        {75.25f, "01:15:250"}, {3725.0f, "62:05:000"}, {10.0f, "00:10:000"},  {1.6f, "00:01:600"},
         {0.001f, "00:00:001"}, {0.0f, "00:00:000"},    {600.0f, "10:00:000"},
     };
     for (const auto& row : table)
@@ -146,7 +146,7 @@ TEST_F(TrendPlotData, ZoomRecordHelpersKeepTheEntriesAndTheirCount)
     EXPECT_EQ(z.nEntryCount, 1);
     EXPECT_EQ(z.aEntry[7].bSaved, 0);
     EXPECT_EQ(z.aEntry[7].nUpper, 0);
-    trend.ClearZoomEntry(7);   // not saved: the count stays
+    trend.ClearZoomEntry(7); // not saved: the count stays
     EXPECT_EQ(z.nEntryCount, 1);
     trend.ClearZoomRecord();
     EXPECT_EQ(z.nViewPos, 0);
@@ -189,9 +189,10 @@ TEST_F(TrendPlotData, SpansReducedThroughTheEnvelopesEqualAScanOfTheSamples)
     spans.push_back({0, N - 1});
     spans.push_back({255, 256});
     spans.push_back({16, 31});
-    spans.push_back({10, 9});   // empty
+    spans.push_back({10, 9}); // empty
     std::vector<tagTrendMinMax> got(spans.size());
-    ASSERT_EQ(trend.ReduceSpans(0, spans.data(), static_cast<int>(spans.size()), got.data()), static_cast<int>(spans.size()));
+    ASSERT_EQ(trend.ReduceSpans(0, spans.data(), static_cast<int>(spans.size()), got.data()),
+              static_cast<int>(spans.size()));
     for (size_t k = 0; k < spans.size(); ++k) {
         const tagTrendMinMax want = scan.ScanSpan(spans[k]);
         ASSERT_EQ(got[k].IsEmpty(), want.IsEmpty()) << spans[k].nOldest << ".." << spans[k].nNewest;
@@ -223,7 +224,7 @@ TEST_F(TrendPlotData, GatheredSamplesAreThoseAtTheIndexesAndNothingOutsideTheRin
 TEST_F(TrendPlotData, TheEnvelopesFollowAClearByTheChannelSetAndARotation)
 {
     UseChannel(1);
-    Feed(trend, 1, 0, 99);   // indexes 0 .. 6399
+    Feed(trend, 1, 0, 99); // indexes 0 .. 6399
     const auto expectScan = [&](const char* what) {
         drawtest::ScanReader scan(Samples(trend, 1, 0, N));
         const tagTrendSpan spans[] = {{0, N - 1}, {0, 6399}, {3, 300}, {6300, 7000}, {N - 500, N - 1}, {17, 17}};

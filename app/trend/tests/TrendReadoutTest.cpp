@@ -40,7 +40,7 @@ TEST_F(TrendReadouts, NothingReceivedGivesEmptyTexts)
 TEST_F(TrendReadouts, AFullRunningRingShowsTheOldestSamplesBeforeItsPhysicalStart)
 {
     UseChannel(0);
-    Feed(trend, 0, 0, 20000);   // full; the newest sample at index 63
+    Feed(trend, 0, 0, 20000); // full; the newest sample at index 63
     trend.SetRunState(1, 0);
     ASSERT_EQ(trend.GetViewPos(), 63);
     EXPECT_EQ(trend.SampleAtColumn(0), 63);
@@ -65,7 +65,7 @@ TEST_F(TrendReadouts, AFullRunningRingShowsTheOldestSamplesBeforeItsPhysicalStar
 TEST_F(TrendReadouts, ARingNotFullShowsOnlyWhatLiesAfterItsStart)
 {
     UseChannel(0);
-    Feed(trend, 0, 0, 9);   // view at 639
+    Feed(trend, 0, 0, 9); // view at 639
     EXPECT_EQ(trend.SampleAtColumn(0), 639);
     EXPECT_EQ(trend.SampleAtColumn(639), 0);
     EXPECT_EQ(trend.SampleAtColumn(640), -1);
@@ -85,7 +85,7 @@ TEST_F(TrendReadouts, AWidePlotOverTenMinutesCountsInSixtyFourBits)
     trend.SetRunState(0, 0);
     trend.SetPlotRectData({0, 20, 3000, 420});
     trend.SetPlotColumns(3001);
-    trend.SetSamplesPerScreen(1200000);   // 600 s at 32 ms per packet
+    trend.SetSamplesPerScreen(1200000); // 600 s at 32 ms per packet
     // 1,200,000 x 1,790 exceeds 2^31.
     EXPECT_EQ(trend.SampleAtColumn(1790), N - 1 - 716000);
     trend.SetCursorOffsets(0, 1790, 1);
@@ -97,8 +97,8 @@ TEST_F(TrendReadouts, AWidePlotOverTenMinutesCountsInSixtyFourBits)
 TEST_F(TrendReadouts, CrossedCursorsShowTheLeftValueFirstAndTheDifferenceRightMinusLeft)
 {
     UseChannel(0);
-    Feed(trend, 0, 0, 19);    // view at 1,279
-    trend.SetCursorOffsets(500, 500, 1);   // A at x 500, B at x 140: crossed
+    Feed(trend, 0, 0, 19);               // view at 1,279
+    trend.SetCursorOffsets(500, 500, 1); // A at x 500, B at x 140: crossed
     const int atA = trend.GetStoredCursorASample();
     const int atB = trend.GetStoredCursorBSample();
     ASSERT_EQ(atA, 1279 - 140);
@@ -106,7 +106,7 @@ TEST_F(TrendReadouts, CrossedCursorsShowTheLeftValueFirstAndTheDifferenceRightMi
     EXPECT_EQ(trend.FormatCursorAValue(0), QString::number(SampleAt(0, atB)));
     EXPECT_EQ(trend.FormatCursorBValue(0), QString::number(SampleAt(0, atA)));
     EXPECT_EQ(trend.FormatCursorDelta(0), QString::number(SampleAt(0, atA) - SampleAt(0, atB)));
-    trend.SetCursorOffsets(140, 140, 1);   // A at x 140, B at x 500
+    trend.SetCursorOffsets(140, 140, 1); // A at x 140, B at x 500
     EXPECT_EQ(trend.FormatCursorAValue(0), QString::number(SampleAt(0, 1279 - 500)));
     EXPECT_EQ(trend.FormatCursorDelta(0), QString::number(SampleAt(0, 1279 - 140) - SampleAt(0, 1279 - 500)));
 }
@@ -134,10 +134,10 @@ TEST_F(TrendReadouts, AGapShowsNothing)
 {
     UseChannel(0);
     Feed(trend, 0, 0, 1);
-    Feed(trend, 0, 3, 3);   // packet 2 never came
-    trend.SetCursorOffsets(640 - 130, 0, 1);   // A at index 255 - 130 = 125 (packet 1)
+    Feed(trend, 0, 3, 3);                    // packet 2 never came
+    trend.SetCursorOffsets(640 - 130, 0, 1); // A at index 255 - 130 = 125 (packet 1)
     EXPECT_NE(trend.FormatCursorAValue(0), QString());
-    trend.SetCursorOffsets(640 - 100, 100, 1);   // A at 155, B at 155: both in packet 2
+    trend.SetCursorOffsets(640 - 100, 100, 1); // A at 155, B at 155: both in packet 2
     EXPECT_EQ(trend.FormatCursorAValue(0), QString());
     EXPECT_EQ(trend.FormatCursorBValue(0), QString());
     EXPECT_EQ(trend.FormatCursorDelta(0), QString());
@@ -154,8 +154,8 @@ struct ValueCase {
     int ratedScale;
     bool fileView;
     std::uint16_t word;
-    const char* text;      // the last value (and the cursors)
-    const char* extreme;   // the maximum and minimum
+    const char* text;    // the last value (and the cursors)
+    const char* extreme; // the maximum and minimum
 };
 
 void PrintTo(const ValueCase& c, std::ostream* os) { *os << c.what; }
@@ -180,21 +180,25 @@ TEST_P(TrendValueTexts, FormatTheValueByItsKindAndScale)
     EXPECT_EQ(trend.FormatMinValue(0), QString::fromUtf8(v.extreme));
 }
 
-INSTANTIATE_TEST_SUITE_P(Kinds, TrendValueTexts, ::testing::Values(
-    ValueCase{"scale 1 prints the sample", 1, 0, 0, 0, 0, false, 42, "42", "42"},
-    ValueCase{"scale -10, signed", -10, 0, 0, 0, 0, false, 0xFF85, "-12.3", "-12.3"},
-    ValueCase{"scale 100", 100, 0, 0, 0, 0, false, 987, "9.87", "9.87"},
-    ValueCase{"scale 10, unsigned 40,000", 10, 0, 0, 0, 0, false, 40000, "4000.0", "4000.0"},
-    ValueCase{"file view, scale 10, unsigned 40,000 keeps its value", 10, 0, 0, 0, 0, true, 40000, "4000.0", "4000.0"},
-    ValueCase{"file view, scale -10, signed", -10, 0, 0, 0, 0, true, 40000, "-2553.6", "-2553.6"},
-    ValueCase{"scale 0 has no divisor", 0, 0, 0, 0, 0, false, 5, "", ""},
-    ValueCase{"kind 1: rated value over full scale", 1, 1, 537.4f, 4096, 10, false, 4096, "537.4", "537.4"},
-    ValueCase{"kind 3 with half the full scale", 1, 3, 200.0f, 16384, 100, false, 8192, "100.00", "100.00"},
-    ValueCase{"rated scale 1 has no decimals", 1, 1, 10.0f, 4096, 1, false, 4096, "10", "10"},
-    ValueCase{"kind 1 without a full scale", 1, 1, 537.4f, 0, 10, false, 4096, "", ""},
-    ValueCase{"an unknown kind reads as kind 0", 10, 7, 0, 0, 0, false, 55, "5.5", "5.5"},
-    ValueCase{"file view: any kind but 0 uses the rated value", 10, 2, 100.0f, 4096, 100, true, 2048, "50.00", "50.00"},
-    ValueCase{"file view kind 2 with a signed scale", -10, 2, 100.0f, 4096, 10, true, 0xF800, "-50.0", "-50.0"}));
+INSTANTIATE_TEST_SUITE_P(
+    Kinds, TrendValueTexts,
+    ::testing::Values(
+        ValueCase{"scale 1 prints the sample", 1, 0, 0, 0, 0, false, 42, "42", "42"},
+        ValueCase{"scale -10, signed", -10, 0, 0, 0, 0, false, 0xFF85, "-12.3", "-12.3"},
+        ValueCase{"scale 100", 100, 0, 0, 0, 0, false, 987, "9.87", "9.87"},
+        ValueCase{"scale 10, unsigned 40,000", 10, 0, 0, 0, 0, false, 40000, "4000.0", "4000.0"},
+        ValueCase{"file view, scale 10, unsigned 40,000 keeps its value", 10, 0, 0, 0, 0, true, 40000, "4000.0",
+                  "4000.0"},
+        ValueCase{"file view, scale -10, signed", -10, 0, 0, 0, 0, true, 40000, "-2553.6", "-2553.6"},
+        ValueCase{"scale 0 has no divisor", 0, 0, 0, 0, 0, false, 5, "", ""},
+        ValueCase{"kind 1: rated value over full scale", 1, 1, 537.4f, 4096, 10, false, 4096, "537.4", "537.4"},
+        ValueCase{"kind 3 with half the full scale", 1, 3, 200.0f, 16384, 100, false, 8192, "100.00", "100.00"},
+        ValueCase{"rated scale 1 has no decimals", 1, 1, 10.0f, 4096, 1, false, 4096, "10", "10"},
+        ValueCase{"kind 1 without a full scale", 1, 1, 537.4f, 0, 10, false, 4096, "", ""},
+        ValueCase{"an unknown kind reads as kind 0", 10, 7, 0, 0, 0, false, 55, "5.5", "5.5"},
+        ValueCase{"file view: any kind but 0 uses the rated value", 10, 2, 100.0f, 4096, 100, true, 2048, "50.00",
+                  "50.00"},
+        ValueCase{"file view kind 2 with a signed scale", -10, 2, 100.0f, 4096, 10, true, 0xF800, "-50.0", "-50.0"}));
 
 TEST_F(TrendReadouts, AConvertedKindWithoutItsDriveShowsNothing)
 {
@@ -233,33 +237,34 @@ TEST_P(TrendDeltaTexts, TheDifferenceIsRightMinusLeft)
     const tagEthernetOscilloBody a = FlatPacket(0, d.left);
     const tagEthernetOscilloBody b = FlatPacket(0, d.right);
     trend.AddPacket(0, &a);
-    trend.AddPacket(9, &b);   // view at 639: packet 0 from x 1, packet 9 up to x 640
+    trend.AddPacket(9, &b); // view at 639: packet 0 from x 1, packet 9 up to x 640
     SetOsciFileView(d.fileView);
     trend.SetCursorOffsets(1, 0, 1);
     EXPECT_EQ(trend.FormatCursorDelta(0), QString::fromUtf8(d.text));
 }
 
-INSTANTIATE_TEST_SUITE_P(Kinds, TrendDeltaTexts, ::testing::Values(
-    DeltaCase{"scale 1", 1, 0, false, 400, 500, "100"},
-    DeltaCase{"scale 10", 10, 0, false, 400, 500, "10.0"},
-    DeltaCase{"scale -10, falling", -10, 0, false, 500, 0xFFFF, "-50.1"},
-    DeltaCase{"file view, scale 10, unsigned", 10, 0, true, 100, 40000, "3990.0"},
-    DeltaCase{"file view, converted, scale 10", 10, 1, true, 100, 40000, "39900"},
-    DeltaCase{"live, converted", 1, 1, false, 100, 200, "100"}));
+INSTANTIATE_TEST_SUITE_P(
+    Kinds, TrendDeltaTexts,
+    ::testing::Values(DeltaCase{"scale 1", 1, 0, false, 400, 500, "100"},
+                      DeltaCase{"scale 10", 10, 0, false, 400, 500, "10.0"},
+                      DeltaCase{"scale -10, falling", -10, 0, false, 500, 0xFFFF, "-50.1"},
+                      DeltaCase{"file view, scale 10, unsigned", 10, 0, true, 100, 40000, "3990.0"},
+                      DeltaCase{"file view, converted, scale 10", 10, 1, true, 100, 40000, "39900"},
+                      DeltaCase{"live, converted", 1, 1, false, 100, 200, "100"}));
 
 // --- time between the cursors and the cursor state ---
 
 TEST_F(TrendReadouts, TheTimeBetweenTheCursorsIsTheirShareOfTheScreen)
 {
     trend.SetSamplesPerScreen(3200);
-    trend.SetCursorOffsets(160, 160, 1);   // fractions 0.25 and 0.25
+    trend.SetCursorOffsets(160, 160, 1); // fractions 0.25 and 0.25
     EXPECT_EQ(trend.FormatCursorTimeDelta(), QStringLiteral("00:00:800"));
-    trend.SetCursorOffsets(480, 480, 1);   // crossed: the same time
+    trend.SetCursorOffsets(480, 480, 1); // crossed: the same time
     EXPECT_EQ(trend.FormatCursorTimeDelta(), QStringLiteral("00:00:800"));
     trend.SetSamplesPerScreen(1200000);
     trend.SetCursorOffsets(0, 0, 1);
     EXPECT_EQ(trend.FormatCursorTimeDelta(), QStringLiteral("10:00:000"));
-    trend.SetSamplesPerScreen(20000);      // 10 s: 312.5 packets across the plot
+    trend.SetSamplesPerScreen(20000); // 10 s: 312.5 packets across the plot
     EXPECT_EQ(trend.FormatCursorTimeDelta(), QStringLiteral("00:10:000"));
     trend.SetPlotRectData({0, 0, 0, 0});
     EXPECT_EQ(trend.FormatCursorTimeDelta(), QString());
@@ -269,7 +274,7 @@ TEST_F(TrendReadouts, CursorOffsetsSetTheirFractionsHandlesAndCoincidence)
 {
     trend.SetCursorOffsets(10, 630, 0);
     EXPECT_TRUE(trend.CursorsCoincide());
-    EXPECT_FLOAT_EQ(trend.GetCursorAFraction(), 0.0f);   // not recomputed
+    EXPECT_FLOAT_EQ(trend.GetCursorAFraction(), 0.0f); // not recomputed
     trend.SetCursorOffsets(10, 20, 1);
     EXPECT_FALSE(trend.CursorsCoincide());
     EXPECT_FLOAT_EQ(trend.GetCursorAFraction(), 10.0f / 640.0f);

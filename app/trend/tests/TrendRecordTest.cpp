@@ -9,7 +9,7 @@ using namespace trendtest;
 
 namespace {
 
-constexpr std::uint32_t kSpan = 16383;   // packets per record with 1 to 20 channels, less one
+constexpr std::uint32_t kSpan = 16383; // packets per record with 1 to 20 channels, less one
 
 // Every packet of the record's channel c from packet `from` on is the packet of that number, and
 // every one before it is that packet or a gap (it may have been overwritten before the copy).
@@ -28,7 +28,7 @@ void ExpectRecordPackets(const tagTrendRecord& r, int c, std::uint32_t exactFrom
     }
 }
 
-}  // namespace
+} // namespace
 
 class TrendRecords : public ::testing::Test {
 protected:
@@ -200,7 +200,7 @@ TEST_F(TrendRecords, AHeldUpSinkDoesNotHoldUpTheIntakeAndOverwrittenPacketsBecom
 {
     UseChannel(0);
     sink.Hold();
-    Feed(trend, 0, 0, 60000);   // hands over three records while the first is being written
+    Feed(trend, 0, 0, 60000); // hands over three records while the first is being written
     sink.WaitEntered(1);
     EXPECT_EQ(trend.GetPendingRecordCount(), 3);
     EXPECT_EQ(trend.GetFillCount(), N);
@@ -252,7 +252,7 @@ TEST_F(TrendRecords, ARecordNeverSpansMoreThanTheRing)
 TEST_F(TrendRecords, NothingIsHandedOverWithoutAutoSaveWhileDeletingOrWithoutAnOpenRecord)
 {
     UseChannel(0);
-    trend.FlushRecordFile();   // no record open
+    trend.FlushRecordFile(); // no record open
     SetOsciAutoSave(false);
     Feed(trend, 0, 0, kSpan + 5);
     EXPECT_FALSE(trend.IsRecording());

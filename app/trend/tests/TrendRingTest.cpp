@@ -23,7 +23,7 @@ protected:
 
 struct RingCase {
     const char* what;
-    std::vector<std::uint32_t> packets;   // in order, all for channel 0
+    std::vector<std::uint32_t> packets; // in order, all for channel 0
     int fill;
     int view;
     std::uint32_t latest;
@@ -69,17 +69,19 @@ TEST_P(TrendRingCases, PacketsLandAtTheirIndexAndMoveTheViewAndTheFill)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Packets, TrendRingCases, ::testing::Values(
-    RingCase{"first packet 0", {0}, 64, 63, 0},
-    RingCase{"packets 0 to 19,999 fill the ring", Range(0, 19999), N, N - 1, 19999},
-    RingCase{"packet 20,000 lands on index 0 again", Range(0, 20000), N, 63, 20000},
-    RingCase{"a first packet 100,000 fills at once", {100000}, N, 63, 100000},
-    RingCase{"packet 2^31", {2147483648u}, N, IndexOf(2147483648u) + 63, 2147483648u},
-    RingCase{"packet 2^32 - 1", {4294967295u}, N, IndexOf(4294967295u) + 63, 4294967295u},
-    RingCase{"packet 33,554,432 (n x 64 = 2^31)", {33554432u}, N, IndexOf(33554432u) + 63, 33554432u},
-    RingCase{"around 2^31", Range(2147483640u, 2147483650u), N, IndexOf(2147483650u) + 63, 2147483650u},
-    RingCase{"an older packet changes only the latest number", {100, 90}, 101 * 64, 101 * 64 - 1, 90},
-    RingCase{"the same packet again is stored over itself", {100, 100}, 101 * 64, 101 * 64 - 1, 100}));
+INSTANTIATE_TEST_SUITE_P(
+    Packets, TrendRingCases,
+    ::testing::Values(
+        RingCase{"first packet 0", {0}, 64, 63, 0},
+        RingCase{"packets 0 to 19,999 fill the ring", Range(0, 19999), N, N - 1, 19999},
+        RingCase{"packet 20,000 lands on index 0 again", Range(0, 20000), N, 63, 20000},
+        RingCase{"a first packet 100,000 fills at once", {100000}, N, 63, 100000},
+        RingCase{"packet 2^31", {2147483648u}, N, IndexOf(2147483648u) + 63, 2147483648u},
+        RingCase{"packet 2^32 - 1", {4294967295u}, N, IndexOf(4294967295u) + 63, 4294967295u},
+        RingCase{"packet 33,554,432 (n x 64 = 2^31)", {33554432u}, N, IndexOf(33554432u) + 63, 33554432u},
+        RingCase{"around 2^31", Range(2147483640u, 2147483650u), N, IndexOf(2147483650u) + 63, 2147483650u},
+        RingCase{"an older packet changes only the latest number", {100, 90}, 101 * 64, 101 * 64 - 1, 90},
+        RingCase{"the same packet again is stored over itself", {100, 100}, 101 * 64, 101 * 64 - 1, 100}));
 
 TEST_F(TrendRing, PacketsOfOtherChannelNumbersChangeNothing)
 {
@@ -175,8 +177,8 @@ TEST_F(TrendRing, BitChannelsOfOneRegisterEachTakeTheirBit)
     bit3.nBit = 3;
     otherDrive.nKind = 1;
     otherDrive.nBit = 0;
-    tagEthernetOscilloBody b = FlatPacket(1, 0x0009);   // bits 0 and 3
-    b.wSample[5] = 0x0001;                              // bit 3 clear
+    tagEthernetOscilloBody b = FlatPacket(1, 0x0009); // bits 0 and 3
+    b.wSample[5] = 0x0001;                            // bit 3 clear
     trend.AddPacket(7, &b);
     std::vector<int> ones(P, 1);
     std::vector<int> bit3Samples(P, 1);
@@ -278,7 +280,7 @@ void ExpectInTimeOrder(const CTrend& trend, int c, std::uint32_t head, const std
 TEST_F(TrendRing, LinearizePutsAFullRingInTimeOrderAroundTheNewestPacket)
 {
     UseChannel(0);
-    Feed(trend, 0, 0, 20001);   // the newest packet ends at index 127: the seam
+    Feed(trend, 0, 0, 20001); // the newest packet ends at index 127: the seam
     const std::vector<int> oldest = Samples(trend, 0, 128, P);
     const std::vector<int> newest = Samples(trend, 0, 64, P);
     // Paged back while paused: the view is not where the seam is.
@@ -315,7 +317,7 @@ TEST_F(TrendRing, LinearizeTurnsALaggingChannelsStalePositionsIntoGaps)
     UseChannel(0, 1);
     UseChannel(1, 2);
     Feed(trend, 0, 0, 25000);
-    Feed(trend, 1, 0, 24995);   // five packets behind: its last five slots hold packets 20,000 older
+    Feed(trend, 1, 0, 24995); // five packets behind: its last five slots hold packets 20,000 older
     trend.Linearize();
     ExpectInTimeOrder(trend, 0, 25000, [](std::uint32_t) { return false; });
     ExpectInTimeOrder(trend, 1, 25000, [](std::uint32_t n) { return n > 24995; });
@@ -330,7 +332,7 @@ TEST_F(TrendRing, EnvelopesHoldTheMinimumAndMaximumOfEveryBlockWithoutGaps)
     b.wSample[3] = 90;
     b.wSample[20] = 130;
     b.wSample[63] = 7;
-    trend.AddPacket(1, &b);   // indexes 64..127: fine blocks 4..7, coarse block 0
+    trend.AddPacket(1, &b); // indexes 64..127: fine blocks 4..7, coarse block 0
     tagTrendMinMax fine[8];
     ASSERT_EQ(trend.CopyEnvelope(0, 0, 0, 8, fine), 8);
     for (int k = 0; k < 4; ++k)

@@ -20,7 +20,8 @@ constexpr int P = OSCI_PACKET_SAMPLES;
 
 class ManualClock : public ITrendClock {
 public:
-    explicit ManualClock(QDateTime start = QDateTime(QDate(2024, 3, 9), QTime(14, 5, 6, 789))) : now(std::move(start)) {}
+    explicit ManualClock(QDateTime start = QDateTime(QDate(2024, 3, 9), QTime(14, 5, 6, 789))) : now(std::move(start))
+    {}
     QDateTime Now() const override
     {
         std::lock_guard<std::mutex> g(lock);
@@ -41,7 +42,8 @@ private:
 // and every sample of it telling where it came from.
 inline std::uint16_t SampleOf(std::uint32_t n, int c, int k)
 {
-    return static_cast<std::uint16_t>((n * 7u + static_cast<std::uint32_t>(c) * 1009u + static_cast<std::uint32_t>(k)) % 30000u);
+    return static_cast<std::uint16_t>((n * 7u + static_cast<std::uint32_t>(c) * 1009u + static_cast<std::uint32_t>(k)) %
+                                      30000u);
 }
 
 inline tagEthernetOscilloBody Packet(int channel, std::uint32_t n)
@@ -172,4 +174,4 @@ inline std::vector<int> RecordPacket(const tagTrendRecord& r, int c, int k)
     return std::vector<int>(s.begin() + k * P, s.begin() + (k + 1) * P);
 }
 
-}  // namespace trendtest
+} // namespace trendtest

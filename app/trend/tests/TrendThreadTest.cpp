@@ -19,7 +19,10 @@ namespace {
 constexpr std::uint32_t kStep = 16;
 constexpr int kRounds = 3000;
 
-std::uint16_t ValueOf(std::uint32_t n, int c) { return static_cast<std::uint16_t>((n / kStep * 31u + static_cast<std::uint32_t>(c)) % 30011u); }
+std::uint16_t ValueOf(std::uint32_t n, int c)
+{
+    return static_cast<std::uint16_t>((n / kStep * 31u + static_cast<std::uint32_t>(c)) % 30011u);
+}
 
 // A packet is whole when all its samples are one value (the producer sends flat packets) or all
 // are missing.
@@ -61,7 +64,7 @@ public:
     std::atomic<long long> faults{0};
 };
 
-}  // namespace
+} // namespace
 
 TEST(TrendThreads, AProducerAtTenTimesTheRealRateAgainstReadersRotationsAndClears)
 {
@@ -127,7 +130,7 @@ TEST(TrendThreads, AProducerAtTenTimesTheRealRateAgainstReadersRotationsAndClear
         ++reads;
         const int r = round.load();
         if (!linearized && r >= 1400 && trend.GetFillCount() == N) {
-            trend.Linearize();   // the ring rotates under the running intake
+            trend.Linearize(); // the ring rotates under the running intake
             linearized = true;
         }
         if (!cleared && r >= 2200) {
@@ -135,7 +138,8 @@ TEST(TrendThreads, AProducerAtTenTimesTheRealRateAgainstReadersRotationsAndClear
             trend.ClearAll();
             cleared = true;
         }
-        if (linearized && cleared) readerDone.store(true);
+        if (linearized && cleared)
+            readerDone.store(true);
         std::this_thread::sleep_for(std::chrono::microseconds(200));
     }
     producer.join();

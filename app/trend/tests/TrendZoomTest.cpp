@@ -111,7 +111,7 @@ TEST_F(TrendZoom, TheColumnRuleOfTheExample)
     EXPECT_EQ(trend.PixelToSample(320), 319);
     EXPECT_EQ(trend.PixelToSample(480), 479);
     EXPECT_EQ(trend.PixelToSample(640), 639);
-    EXPECT_EQ(trend.PixelToSample(0), -1);   // before the first sample of a ring not full
+    EXPECT_EQ(trend.PixelToSample(0), -1); // before the first sample of a ring not full
     trend.SetViewPos(0);
     EXPECT_EQ(trend.PixelToSample(640), -1);
 }
@@ -120,27 +120,103 @@ TEST_F(TrendZoom, TheColumnRuleOfTheExample)
 // channel 0 has the range 0 .. 1000, so the box's rows y map to values (400 - y) * 1000 / 400.
 struct BoxCase {
     const char* name;
-    int kind0;                 // channel 0's kind
-    int upper0;                // channel 0's upper bound
-    int background;            // every sample
-    int a, b, value;           // channel 0's samples a .. b set to value (a < 0: none)
-    int use1, a1, b1;          // channel 1 used, in band only at a1 .. b1
+    int kind0;        // channel 0's kind
+    int upper0;       // channel 0's upper bound
+    int background;   // every sample
+    int a, b, value;  // channel 0's samples a .. b set to value (a < 0: none)
+    int use1, a1, b1; // channel 1 used, in band only at a1 .. b1
     int left, top, right, bottom;
     int result;
     int messages;
-    int viewPos, samples;      // afterwards (unchanged when not zoomed)
-    int upper, lower;          // channel 0's zoom entry afterwards
+    int viewPos, samples; // afterwards (unchanged when not zoomed)
+    int upper, lower;     // channel 0's zoom entry afterwards
 };
 
 const BoxCase kBoxes[] = {
     {"AllSamplesInBand", 0, 1000, 500, -1, -1, 0, 0, 0, 0, 320, 100, 480, 300, 1, 0, 479, 160, 750, 250},
-    {"BandNarrowsToTheSamplesInside", 0, 1000, 100, 350, 420, 500, 0, 0, 0, 320, 100, 480, 300, 1, 0, 420, 70, 750, 250},
-    {"TwoValueChannelsTakeTheWidestReach", 0, 1000, 100, 340, 360, 500, 1, 400, 430, 320, 100, 480, 300, 1, 0, 430, 90, 750, 250},
+    {"BandNarrowsToTheSamplesInside",
+     0,
+     1000,
+     100,
+     350,
+     420,
+     500,
+     0,
+     0,
+     0,
+     320,
+     100,
+     480,
+     300,
+     1,
+     0,
+     420,
+     70,
+     750,
+     250},
+    {"TwoValueChannelsTakeTheWidestReach",
+     0,
+     1000,
+     100,
+     340,
+     360,
+     500,
+     1,
+     400,
+     430,
+     320,
+     100,
+     480,
+     300,
+     1,
+     0,
+     430,
+     90,
+     750,
+     250},
     {"NoSampleInBandChangesNothing", 0, 1000, 100, -1, -1, 0, 0, 0, 0, 320, 100, 480, 300, 0, 0, 639, 640, 0, 0},
     {"UnderThreeSamplesTellsTheUser", 0, 1000, 500, -1, -1, 0, 0, 0, 0, 320, 100, 322, 300, 0, 1, 639, 640, 0, 0},
     {"ThreeSamplesZoom", 0, 1000, 500, -1, -1, 0, 0, 0, 0, 320, 100, 323, 300, 1, 0, 322, 3, 750, 250},
-    {"OnlyBitChannelsKeepTheTimeRangeAndTheRange", 1, 1, 1, -1, -1, 0, 0, 0, 0, 320, 100, 480, 300, 1, 0, 479, 160, 1, 0},
-    {"AGapIsNeverInsideABand", 0, 70000, OSCI_NO_SAMPLE, 400, 450, 500, 0, 0, 0, 320, 0, 480, 400, 1, 0, 450, 50, 70000, 0},
+    {"OnlyBitChannelsKeepTheTimeRangeAndTheRange",
+     1,
+     1,
+     1,
+     -1,
+     -1,
+     0,
+     0,
+     0,
+     0,
+     320,
+     100,
+     480,
+     300,
+     1,
+     0,
+     479,
+     160,
+     1,
+     0},
+    {"AGapIsNeverInsideABand",
+     0,
+     70000,
+     OSCI_NO_SAMPLE,
+     400,
+     450,
+     500,
+     0,
+     0,
+     0,
+     320,
+     0,
+     480,
+     400,
+     1,
+     0,
+     450,
+     50,
+     70000,
+     0},
     {"ABoxCutToThePlot", 0, 1000, 500, -1, -1, 0, 0, 0, 0, 320, -50, 900, 300, 1, 0, 639, 320, 1000, 250},
 };
 
@@ -203,25 +279,25 @@ TEST_F(TrendZoom, ThreeThousandTwoHundredSamplesAtThirtyTwoMillisecondsAreOnePoi
 TEST_F(TrendZoom, NestedZoomsNarrowTheBandAndOneUndoRestoresTheStateBeforeTheFirst)
 {
     Value(0);
-    Value(1, 1, 1);   // a bit channel keeps its range
+    Value(1, 1, 1); // a bit channel keeps its range
     Fill(10, 800);
     View(639, 640);
     trend.SetTimePerScreen(0.32f);
 
-    ASSERT_EQ(trend.ZoomToSelection(0, 0, 640, 200), 1);   // band 500 .. 1000
+    ASSERT_EQ(trend.ZoomToSelection(0, 0, 640, 200), 1); // band 500 .. 1000
     const tagOsciZoomUndo& record = GetOsciChannelSet()->zoomUndo;
     EXPECT_EQ(record.aEntry[0].nUpper, 1000);
     EXPECT_EQ(record.aEntry[0].nLower, 500);
     EXPECT_EQ(trend.GetViewPos(), 639);
     EXPECT_EQ(trend.GetSamplesPerScreen(), 639);
 
-    ASSERT_EQ(trend.ZoomToSelection(320, 0, 640, 200), 1);   // inside: 750 .. 1000
+    ASSERT_EQ(trend.ZoomToSelection(320, 0, 640, 200), 1); // inside: 750 .. 1000
     EXPECT_EQ(record.aEntry[0].nUpper, 1000);
     EXPECT_EQ(record.aEntry[0].nLower, 750);
     EXPECT_EQ(record.aEntry[1].nUpper, 1);
     EXPECT_EQ(record.aEntry[1].nLower, 0);
     EXPECT_EQ(record.nEntryCount, 2);
-    EXPECT_EQ(record.nViewPos, 639);   // still the state before the first zoom
+    EXPECT_EQ(record.nViewPos, 639); // still the state before the first zoom
     EXPECT_FLOAT_EQ(record.fTimePerScreen, 0.32f);
     int upper = 0;
     int lower = 0;
@@ -231,7 +307,7 @@ TEST_F(TrendZoom, NestedZoomsNarrowTheBandAndOneUndoRestoresTheStateBeforeTheFir
 
     trend.UndoZoom();
     EXPECT_EQ(trend.GetViewPos(), 639);
-    EXPECT_EQ(trend.GetSamplesPerScreen(), 640);   // 1000 x 0.32 s x 64 / 32 ms
+    EXPECT_EQ(trend.GetSamplesPerScreen(), 640); // 1000 x 0.32 s x 64 / 32 ms
     EXPECT_FLOAT_EQ(trend.GetTimePerScreen(), 0.32f);
     EXPECT_EQ(trend.GetZoomUndo(), 0);
     EXPECT_EQ(record.nState, 1);
@@ -325,7 +401,7 @@ TEST_F(TrendZoomFullRing, UnderThreeSamplesOverTheRingsEndTellsTheUser)
     EXPECT_EQ(box.Asked().size(), 1u);
     EXPECT_EQ(trend.GetViewPos(), 1);
     EXPECT_EQ(trend.GetSamplesPerScreen(), 640);
-    EXPECT_EQ(trend.ZoomToSelection(638, 0, 640, 400), 1);   // N - 1, 0, 1: three samples
+    EXPECT_EQ(trend.ZoomToSelection(638, 0, 640, 400), 1); // N - 1, 0, 1: three samples
     EXPECT_EQ(trend.GetSamplesPerScreen(), 3);
     EXPECT_EQ(box.Asked().size(), 1u);
 }
@@ -377,8 +453,8 @@ struct TipCase {
     int x, y;
     bool shown;
     int sample;
-    bool zoomed;     // zoom entry 0 .. 2000: the curve at y 300
-    bool value;      // "500" expected, else empty
+    bool zoomed; // zoom entry 0 .. 2000: the curve at y 300
+    bool value;  // "500" expected, else empty
 };
 
 const TipCase kTips[] = {
@@ -431,10 +507,17 @@ TEST_F(TrendZoom, TheTooltipFormatsAsTheCursorReadoutAndRefusesABadRange)
 // Every key this work brings has a text in both languages.
 TEST(TrendLanguage, EveryNewKeyHasATextInBothLanguages)
 {
-    const char* const keys[] = {"IDS_CTrend_str10",         "IDS_CFormviewOsciListBar_str1", "IDS_CFormviewOsciListBar_str12",
-                                "IDS_CFormViewMould_str16", "IDS_CFormViewMould_str17",      "IDS_CFormViewMould_str18",
-                                "IDS_CFormViewMould_str19", "IDS_CFormViewMould_str20",      "IDS_CFormviewModifyPara_str5",
-                                "IDS_CFormviewModifyPara_str4", "IDS_CFormViewMould_str2"};
+    const char* const keys[] = {"IDS_CTrend_str10",
+                                "IDS_CFormviewOsciListBar_str1",
+                                "IDS_CFormviewOsciListBar_str12",
+                                "IDS_CFormViewMould_str16",
+                                "IDS_CFormViewMould_str17",
+                                "IDS_CFormViewMould_str18",
+                                "IDS_CFormViewMould_str19",
+                                "IDS_CFormViewMould_str20",
+                                "IDS_CFormviewModifyPara_str5",
+                                "IDS_CFormviewModifyPara_str4",
+                                "IDS_CFormViewMould_str2"};
     for (const char* code : {"EN", "CN"}) {
         LanguageTexts texts{QString::fromLatin1(code)};
         ASSERT_NE(texts.lan.CurrentLanguage(), nullptr) << code;
@@ -443,4 +526,4 @@ TEST(TrendLanguage, EveryNewKeyHasATextInBothLanguages)
     }
 }
 
-}  // namespace
+} // namespace

@@ -35,7 +35,7 @@ TEST(TrendZoomThreads, ZoomUndoAndTooltipWhilePacketsArrive)
     }
     trend.SetSamplePeriod(32);
     trend.SetSamplesPerScreen(6400);
-    trend.SetTimePerScreen(3.2f);   // what the undo gives back: 6400 samples
+    trend.SetTimePerScreen(3.2f); // what the undo gives back: 6400 samples
     trend.SetRunState(1, 0);
     // A first stretch of data, so that every box spans samples.
     for (std::uint32_t n = 0; n < 200; ++n)
@@ -44,7 +44,7 @@ TEST(TrendZoomThreads, ZoomUndoAndTooltipWhilePacketsArrive)
             trend.AddPacket(n, &b);
         }
 
-    constexpr std::uint32_t kPackets = 30000;   // more than a ring: the ring wraps meanwhile
+    constexpr std::uint32_t kPackets = 30000; // more than a ring: the ring wraps meanwhile
     std::atomic<bool> done{false};
     std::thread producer([&] {
         for (std::uint32_t n = 200; n < kPackets; ++n)
@@ -82,4 +82,4 @@ TEST(TrendZoomThreads, ZoomUndoAndTooltipWhilePacketsArrive)
     ResetOsciState();
 }
 
-}  // namespace
+} // namespace

@@ -14,10 +14,13 @@ std::vector<std::uint8_t> Container(const std::vector<std::uint8_t>& stream)
 {
     std::vector<std::uint8_t> file;
     std::string error;
-    EXPECT_TRUE(WriteCompoundFile(stream, [&](const std::uint8_t* p, std::size_t n) {
-        file.insert(file.end(), p, p + n);
-        return true;
-    }, error));
+    EXPECT_TRUE(WriteCompoundFile(
+        stream,
+        [&](const std::uint8_t* p, std::size_t n) {
+            file.insert(file.end(), p, p + n);
+            return true;
+        },
+        error));
     return file;
 }
 
@@ -25,7 +28,8 @@ TEST(CompoundReaderTest, GetsTheStreamBackFromOurContainer)
 {
     Biff8Workbook book;
     book.AddSheet(u"S");
-    for (int i = 0; i < 20000; ++i) book.AddRow({u"row " + std::u16string(1, char16_t(u'A' + i % 26)) + std::u16string(i % 40, u'x')});
+    for (int i = 0; i < 20000; ++i)
+        book.AddRow({u"row " + std::u16string(1, char16_t(u'A' + i % 26)) + std::u16string(i % 40, u'x')});
     const auto stream = book.BuildStream(kMiniStreamCutoff);
     std::vector<std::uint8_t> back;
     ASSERT_TRUE(ReadWorkbookStream(Container(stream), back));
@@ -40,7 +44,7 @@ TEST(CompoundReaderTest, ReadsAStreamFromTheMiniStream)
     ASSERT_TRUE(ReadWorkbookStream(file, stream));
     EXPECT_LT(stream.size(), kMiniStreamCutoff);
     ASSERT_GE(stream.size(), 4u);
-    EXPECT_EQ(stream[0], 0x09);  // BOF
+    EXPECT_EQ(stream[0], 0x09); // BOF
     EXPECT_EQ(stream[1], 0x08);
 }
 
@@ -56,11 +60,13 @@ TEST(CompoundReaderTest, DamagedContainersAreRefusedSafely)
     std::mt19937 rng(11);
     for (int round = 0; round < 300; ++round) {
         auto bad = good;
-        for (int k = 0; k < 4; ++k) bad[rng() % 512] = static_cast<std::uint8_t>(rng());  // the header
-        for (int k = 0; k < 4; ++k) bad[bad.size() - 1 - rng() % 1024] = static_cast<std::uint8_t>(rng());  // directory, FAT
-        ReadWorkbookStream(bad, stream);  // must not crash or loop
+        for (int k = 0; k < 4; ++k)
+            bad[rng() % 512] = static_cast<std::uint8_t>(rng()); // the header
+        for (int k = 0; k < 4; ++k)
+            bad[bad.size() - 1 - rng() % 1024] = static_cast<std::uint8_t>(rng()); // directory, FAT
+        ReadWorkbookStream(bad, stream);                                           // must not crash or loop
     }
 }
 
-}  // namespace
-}  // namespace trelis::xls
+} // namespace
+} // namespace trelis::xls

@@ -19,7 +19,8 @@ TEST(ConcurrentUseTest, ReadersAndWritersOnSeveralThreads)
         std::string error;
         ASSERT_TRUE(writer->Create(shared, error));
         ASSERT_TRUE(writer->AddSheet("FUNCODE", {"a", "b"}, error));
-        for (int r = 0; r < 500; ++r) ASSERT_TRUE(writer->AddRow({std::to_string(r), "共享 " + std::to_string(r)}, error));
+        for (int r = 0; r < 500; ++r)
+            ASSERT_TRUE(writer->AddRow({std::to_string(r), "共享 " + std::to_string(r)}, error));
         ASSERT_TRUE(writer->Close(error)) << error;
     }
     constexpr int kThreads = 6;
@@ -34,7 +35,8 @@ TEST(ConcurrentUseTest, ReadersAndWritersOnSeveralThreads)
                 failures[t] = error;
                 return;
             }
-            for (int r = 0; r < 300; ++r) writer->AddRow({std::to_string(t * 1000 + r)}, error);
+            for (int r = 0; r < 300; ++r)
+                writer->AddRow({std::to_string(t * 1000 + r)}, error);
             if (!writer->Close(error)) {
                 failures[t] = error;
                 return;
@@ -47,14 +49,18 @@ TEST(ConcurrentUseTest, ReadersAndWritersOnSeveralThreads)
                     return;
                 }
                 const std::size_t expected = path == own ? 300 : 500;
-                if (rows.size() != expected) failures[t] = path + ": wrong row count";
-                if (path == own && rows[299][0] != std::to_string(t * 1000 + 299)) failures[t] = "wrong cell";
+                if (rows.size() != expected)
+                    failures[t] = path + ": wrong row count";
+                if (path == own && rows[299][0] != std::to_string(t * 1000 + 299))
+                    failures[t] = "wrong cell";
             }
         });
     }
-    for (auto& th : threads) th.join();
-    for (int t = 0; t < kThreads; ++t) EXPECT_EQ(failures[t], "") << t;
+    for (auto& th : threads)
+        th.join();
+    for (int t = 0; t < kThreads; ++t)
+        EXPECT_EQ(failures[t], "") << t;
 }
 
-}  // namespace
-}  // namespace trelis
+} // namespace
+} // namespace trelis

@@ -17,4 +17,4 @@ inline std::uint16_t U16(const std::vector<std::uint8_t>& b, std::size_t at)
     return static_cast<std::uint16_t>(b[at] | (b[at + 1] << 8));
 }
 
-}  // namespace trelis::xls::le
+} // namespace trelis::xls::le

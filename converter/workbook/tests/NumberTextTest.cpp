@@ -55,7 +55,8 @@ TEST(FormatNumberTest, FixedTextForm)
         {1.5e-16, "1.5E-16"},
         {5e-324, "5E-324"},
     };
-    for (const auto& c : cases) EXPECT_EQ(FormatNumber(c.value), c.text) << c.value;
+    for (const auto& c : cases)
+        EXPECT_EQ(FormatNumber(c.value), c.text) << c.value;
 }
 
 TEST(FormatNumberTest, ShortestFormReadsBackExactly)
@@ -113,5 +114,5 @@ TEST(DateTextToNumberTest, RefusesOtherTexts)
     EXPECT_FALSE(DateTextToNumber(DateKind::Time, "6:00", false, out));
 }
 
-}  // namespace
-}  // namespace trelis::xls
+} // namespace
+} // namespace trelis::xls

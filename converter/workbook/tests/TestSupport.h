@@ -21,7 +21,8 @@ public:
     TempDir()
     {
         std::string tmpl = (std::filesystem::temp_directory_path() / "trelis-wb-XXXXXX").string();
-        if (!::mkdtemp(tmpl.data())) throw std::runtime_error("mkdtemp failed");
+        if (!::mkdtemp(tmpl.data()))
+            throw std::runtime_error("mkdtemp failed");
         path_ = tmpl;
     }
     ~TempDir()
@@ -38,7 +39,8 @@ public:
     std::vector<std::string> Entries() const
     {
         std::vector<std::string> names;
-        for (const auto& e : std::filesystem::directory_iterator(path_)) names.push_back(e.path().filename().string());
+        for (const auto& e : std::filesystem::directory_iterator(path_))
+            names.push_back(e.path().filename().string());
         std::sort(names.begin(), names.end());
         return names;
     }
@@ -65,21 +67,16 @@ inline std::string ReadText(const std::string& path)
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
-inline std::string TestScript(const std::string& name)
-{
-    return std::string(TRELIS_WORKBOOK_TEST_DIR) + "/" + name;
-}
+inline std::string TestScript(const std::string& name) { return std::string(TRELIS_WORKBOOK_TEST_DIR) + "/" + name; }
 
 // The Debian python3 with python3-xlwt and python3-xlrd (test-only tools).
-inline bool HavePythonPeers()
-{
-    return std::system("/usr/bin/python3 -c 'import xlwt, xlrd' >/dev/null 2>&1") == 0;
-}
+inline bool HavePythonPeers() { return std::system("/usr/bin/python3 -c 'import xlwt, xlrd' >/dev/null 2>&1") == 0; }
 
 inline bool RunScript(const std::string& script, const std::vector<std::string>& args)
 {
     std::string cmd = "/usr/bin/python3 '" + TestScript(script) + "'";
-    for (const auto& a : args) cmd += " '" + a + "'";
+    for (const auto& a : args)
+        cmd += " '" + a + "'";
     return std::system(cmd.c_str()) == 0;
 }
 
@@ -99,4 +96,4 @@ inline std::string DumpEscape(const std::string& text)
     return out;
 }
 
-}  // namespace trelis::test
+} // namespace trelis::test

@@ -29,14 +29,12 @@ TEST_P(Utf8ToUtf16Test, ConvertsOrRefuses)
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, Utf8ToUtf16Test,
-    ::testing::Values(Utf8Case{"ascii", "O'Brien", true, u"O'Brien"},
-                      Utf8Case{"empty", "", true, u""},
+    ::testing::Values(Utf8Case{"ascii", "O'Brien", true, u"O'Brien"}, Utf8Case{"empty", "", true, u""},
                       Utf8Case{"latin1", "caf\xC3\xA9", true, u"caf\u00E9"},
                       Utf8Case{"chinese", "\xE9\xA2\x91\xE7\x8E\x87", true, u"\u9891\u7387"},
                       Utf8Case{"astral", "\xF0\x9F\x98\x80", true, u"\U0001F600"},
                       Utf8Case{"nul kept", std::string("a\0b", 3), true, std::u16string(u"a\0b", 3)},
-                      Utf8Case{"lone continuation", "\x80", false, u""},
-                      Utf8Case{"truncated", "\xE9\xA2", false, u""},
+                      Utf8Case{"lone continuation", "\x80", false, u""}, Utf8Case{"truncated", "\xE9\xA2", false, u""},
                       Utf8Case{"overlong slash", "\xC0\xAF", false, u""},
                       Utf8Case{"overlong 3 byte", "\xE0\x80\xAF", false, u""},
                       Utf8Case{"surrogate", "\xED\xA0\x80", false, u""},
@@ -45,7 +43,8 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) {
         std::string name = info.param.label;
         for (char& ch : name)
-            if (!isalnum(static_cast<unsigned char>(ch))) ch = '_';
+            if (!isalnum(static_cast<unsigned char>(ch)))
+                ch = '_';
         return name;
     });
 
@@ -61,5 +60,5 @@ TEST(FitsCompressedTest, OnlyOneByteUnits)
     EXPECT_FALSE(FitsCompressed(u"a\u0100"));
 }
 
-}  // namespace
-}  // namespace trelis::xls
+} // namespace
+} // namespace trelis::xls

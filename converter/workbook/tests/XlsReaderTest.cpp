@@ -22,7 +22,8 @@ protected:
         std::string error;
         EXPECT_TRUE(writer->Create(path, error));
         EXPECT_TRUE(writer->AddSheet("FUNCODE", {"a", "b"}, error));
-        for (int i = 0; i < 300; ++i) EXPECT_TRUE(writer->AddRow({std::to_string(i), "text " + std::to_string(i)}, error));
+        for (int i = 0; i < 300; ++i)
+            EXPECT_TRUE(writer->AddRow({std::to_string(i), "text " + std::to_string(i)}, error));
         EXPECT_TRUE(writer->AddSheet("STATUS", {"c"}, error));
         EXPECT_TRUE(writer->AddRow({"状态"}, error));
         EXPECT_TRUE(writer->Close(error)) << error;
@@ -34,7 +35,8 @@ protected:
 
 TEST_F(XlsReaderTest, ReadsAWorkbookOfAnotherWriter)
 {
-    if (!test::HavePythonPeers()) GTEST_SKIP() << "python3-xlwt not installed";
+    if (!test::HavePythonPeers())
+        GTEST_SKIP() << "python3-xlwt not installed";
     const std::string path = dir_.File("xlwt.xls");
     ASSERT_TRUE(test::RunScript("make_sample_workbook.py", {"params", path}));
     auto reader = CreateXlsReader();
@@ -50,7 +52,7 @@ TEST_F(XlsReaderTest, ReadsAWorkbookOfAnotherWriter)
     const Rows funcode = {
         {"1", "4096", "Run frequency", "0.1", "first\nsecond line"},
         {"2", "-3", "O'Brien", "0.00000015", "  padded  "},
-        {"", "", "", "", ""},  // the blank row is the caller's to drop
+        {"", "", "", "", ""}, // the blank row is the caller's to drop
         {"3", "3", "频率设定", "123456.789", ""},
         {"4", "1099511627776", "big", "-0.25", "   "},
     };
@@ -85,15 +87,15 @@ TEST_F(XlsReaderTest, RowOneIsTheHeaderRowEvenWhenBlank)
         auto writer = CreateXlsWriter();
         std::string error;
         ASSERT_TRUE(writer->Create(path, error)) << error;
-        ASSERT_TRUE(writer->AddSheet("FUNCODE_1", {"", "", ""}, error)) << error;  // a blank row 1
+        ASSERT_TRUE(writer->AddSheet("FUNCODE_1", {"", "", ""}, error)) << error; // a blank row 1
         ASSERT_TRUE(writer->AddRow({"1", "a", "x"}, error)) << error;
         ASSERT_TRUE(writer->AddRow({"", "", ""}, error)) << error;
         ASSERT_TRUE(writer->AddRow({"3", "c", ""}, error)) << error;
-        ASSERT_TRUE(writer->AddSheet("STATUS", {"", ""}, error)) << error;  // blank row 1 and row 2
+        ASSERT_TRUE(writer->AddSheet("STATUS", {"", ""}, error)) << error; // blank row 1 and row 2
         ASSERT_TRUE(writer->AddRow({"", ""}, error)) << error;
         ASSERT_TRUE(writer->AddRow({"", "v"}, error)) << error;
-        ASSERT_TRUE(writer->AddSheet("ALARM", {"", ""}, error)) << error;  // nothing at all
-        ASSERT_TRUE(writer->AddSheet("MACHINE_LIST", {"name"}, error)) << error;  // names only
+        ASSERT_TRUE(writer->AddSheet("ALARM", {"", ""}, error)) << error;        // nothing at all
+        ASSERT_TRUE(writer->AddSheet("MACHINE_LIST", {"name"}, error)) << error; // names only
         ASSERT_TRUE(writer->Close(error)) << error;
     }
     auto reader = CreateXlsReader();
@@ -121,7 +123,8 @@ TEST_F(XlsReaderTest, RowOneIsTheHeaderRowEvenWhenBlank)
 // Excel, LibreOffice and xlwt continue a long shared text over as many records as it needs.
 TEST_F(XlsReaderTest, LongTextsOverManyRecords)
 {
-    if (!test::HavePythonPeers()) GTEST_SKIP() << "python3-xlwt not installed";
+    if (!test::HavePythonPeers())
+        GTEST_SKIP() << "python3-xlwt not installed";
     const struct {
         const char* kind;
         std::string piece;
@@ -136,7 +139,8 @@ TEST_F(XlsReaderTest, LongTextsOverManyRecords)
         Rows rows;
         ASSERT_TRUE(reader->ReadDataRows(0, rows, error)) << error;
         std::string expected;
-        for (int i = 0; i < c.count; ++i) expected += c.piece;
+        for (int i = 0; i < c.count; ++i)
+            expected += c.piece;
         EXPECT_EQ(rows, (Rows{{"short"}, {expected}})) << c.kind;
     }
 }
@@ -155,9 +159,10 @@ TEST_F(XlsReaderTest, FormulaCellsGiveTheirStoredResult)
     Rows rows;
     ASSERT_TRUE(reader->ReadDataRows(0, rows, error)) << error;
     std::string repeated;
-    for (int i = 0; i < 5000; ++i) repeated += "解";  // a text result continued over records
+    for (int i = 0; i < 5000; ++i)
+        repeated += "解"; // a text result continued over records
     const Rows expected = {
-        {"7", "3", "abcd", "1", "", "41813", ""},  // number, text, boolean, error, date
+        {"7", "3", "abcd", "1", "", "41813", ""}, // number, text, boolean, error, date
         {"参数", "0.30000000000000004", repeated, "0", "", "", "42"},
     };
     EXPECT_EQ(rows, expected);
@@ -190,7 +195,8 @@ std::vector<std::uint8_t> Biff5Stream()
         return out;
     };
     auto text = [](std::vector<std::uint8_t> head, const std::string& t, bool shortLength) {
-        if (shortLength) head.push_back(static_cast<std::uint8_t>(t.size()));
+        if (shortLength)
+            head.push_back(static_cast<std::uint8_t>(t.size()));
         else {
             head.push_back(static_cast<std::uint8_t>(t.size()));
             head.push_back(0);
@@ -199,17 +205,18 @@ std::vector<std::uint8_t> Biff5Stream()
         return head;
     };
     record(0x0809, bytes16({0x0500, 0x0005, 0x0DBB, 0x07CC}));
-    record(0x0042, bytes16({0x04E4}));  // code page 1252
+    record(0x0042, bytes16({0x04E4})); // code page 1252
     const std::size_t boundPos = s.size() + 4;
     record(0x0085, text({0, 0, 0, 0, 0, 0}, "PARAM", true));
     record(0x000A, {});
     const std::uint32_t sheetPos = static_cast<std::uint32_t>(s.size());
-    for (int i = 0; i < 4; ++i) s[boundPos + i] = static_cast<std::uint8_t>(sheetPos >> (8 * i));
+    for (int i = 0; i < 4; ++i)
+        s[boundPos + i] = static_cast<std::uint8_t>(sheetPos >> (8 * i));
     record(0x0809, bytes16({0x0500, 0x0010, 0x0DBB, 0x07CC}));
     record(0x0200, bytes16({0, 2, 0, 2, 0}));
     record(0x0204, text(bytes16({0, 0, 15}), "name", false));
     record(0x0204, text(bytes16({0, 1, 15}), "value", false));
-    record(0x0204, text(bytes16({1, 0, 15}), "caf\xE9", false));  // é in code page 1252
+    record(0x0204, text(bytes16({1, 0, 15}), "caf\xE9", false)); // é in code page 1252
     std::vector<std::uint8_t> number = bytes16({1, 1, 15});
     const double v = 2.5;
     std::uint8_t raw[8];
@@ -225,10 +232,13 @@ TEST_F(XlsReaderTest, OlderWorkbooksAreReadThroughFreeXl)
 {
     std::vector<std::uint8_t> file;
     std::string error;
-    ASSERT_TRUE(xls::WriteCompoundFile(Biff5Stream(), [&](const std::uint8_t* p, std::size_t n) {
-        file.insert(file.end(), p, p + n);
-        return true;
-    }, error));
+    ASSERT_TRUE(xls::WriteCompoundFile(
+        Biff5Stream(),
+        [&](const std::uint8_t* p, std::size_t n) {
+            file.insert(file.end(), p, p + n);
+            return true;
+        },
+        error));
     const std::string path = dir_.File("biff5.xls");
     test::WriteBytes(path, file);
     auto reader = CreateXlsReader();
@@ -284,12 +294,8 @@ TEST_F(XlsReaderTest, BadFilesGiveAClearError)
         const char* file;
         const char* reason;
     } cases[] = {
-        {"missing.xls", "file not found"},
-        {"empty.xls", "file is empty"},
-        {"folder.xls", "not a file"},
-        {"text.xls", "not an .xls workbook"},
-        {"header-only.xls", ""},
-        {"half.xls", ""},
+        {"missing.xls", "file not found"},    {"empty.xls", "file is empty"}, {"folder.xls", "not a file"},
+        {"text.xls", "not an .xls workbook"}, {"header-only.xls", ""},        {"half.xls", ""},
     };
     for (const auto& c : cases) {
         auto reader = CreateXlsReader();
@@ -313,7 +319,8 @@ TEST_F(XlsReaderTest, DamagedWorkbooksNeverCrash)
         if (round % 2 == 0) {
             damaged.resize(rng() % bytes.size());
         } else {
-            for (int k = 0; k < 1 + round % 8; ++k) damaged[rng() % damaged.size()] = static_cast<std::uint8_t>(rng());
+            for (int k = 0; k < 1 + round % 8; ++k)
+                damaged[rng() % damaged.size()] = static_cast<std::uint8_t>(rng());
         }
         test::WriteBytes(path, damaged);
         auto reader = CreateXlsReader();
@@ -329,5 +336,5 @@ TEST_F(XlsReaderTest, DamagedWorkbooksNeverCrash)
     }
 }
 
-}  // namespace
-}  // namespace trelis
+} // namespace
+} // namespace trelis

@@ -24,7 +24,8 @@ protected:
         ASSERT_TRUE(writer->Create(path, error)) << error;
         for (const auto& s : sheets) {
             ASSERT_TRUE(writer->AddSheet(s.name, s.columns, error)) << error;
-            for (const auto& r : s.rows) ASSERT_TRUE(writer->AddRow(r, error)) << error;
+            for (const auto& r : s.rows)
+                ASSERT_TRUE(writer->AddRow(r, error)) << error;
         }
         ASSERT_TRUE(writer->Close(error)) << error;
     }
@@ -33,7 +34,8 @@ protected:
     static Rows Expected(const SheetData& s)
     {
         std::size_t width = s.columns.size();
-        for (const auto& r : s.rows) width = std::max(width, r.size());
+        for (const auto& r : s.rows)
+            width = std::max(width, r.size());
         Rows out;
         for (auto r : s.rows) {
             r.resize(width);
@@ -53,29 +55,34 @@ protected:
             EXPECT_EQ(reader->GetSheetName(i), s.name);
             const Rows expected = Expected(s);
             EXPECT_EQ(reader->GetUsedRowCount(i), static_cast<int>(s.rows.size() + 1));
-            EXPECT_EQ(reader->GetUsedColumnCount(i), static_cast<int>(expected.empty() ? s.columns.size() : expected[0].size()));
+            EXPECT_EQ(reader->GetUsedColumnCount(i),
+                      static_cast<int>(expected.empty() ? s.columns.size() : expected[0].size()));
             Rows rows;
             ASSERT_TRUE(reader->ReadDataRows(i, rows, error)) << error;
             ASSERT_EQ(rows.size(), expected.size()) << s.name;
-            for (std::size_t r = 0; r < rows.size(); ++r) ASSERT_EQ(rows[r], expected[r]) << s.name << " row " << r;
+            for (std::size_t r = 0; r < rows.size(); ++r)
+                ASSERT_EQ(rows[r], expected[r]) << s.name << " row " << r;
         }
     }
 
     void ExpectXlrdGives(const std::string& path, const std::vector<SheetData>& sheets)
     {
-        if (!test::HavePythonPeers()) GTEST_SKIP() << "python3-xlrd not installed";
+        if (!test::HavePythonPeers())
+            GTEST_SKIP() << "python3-xlrd not installed";
         const std::string dump = dir_.File("dump.txt");
         ASSERT_TRUE(test::RunScript("dump_workbook.py", {path, dump}));
         std::string expected;
         for (const auto& s : sheets) {
             expected += "S\t" + test::DumpEscape(s.name) + "\n";
             Rows all = {s.columns};
-            for (const auto& r : Expected(s)) all.push_back(r);
+            for (const auto& r : Expected(s))
+                all.push_back(r);
             const std::size_t width = Expected(s).empty() ? s.columns.size() : Expected(s)[0].size();
             for (auto r : all) {
                 r.resize(width);
                 expected += "R";
-                for (const auto& c : r) expected += "\t" + test::DumpEscape(c);
+                for (const auto& c : r)
+                    expected += "\t" + test::DumpEscape(c);
                 expected += "\n";
             }
         }
@@ -123,14 +130,17 @@ std::vector<SheetData> LongTexts()
     // The longest texts a cell holds.
     std::string longNarrow(32767, 'x');
     std::string longWide;
-    for (int i = 0; i < 32767; ++i) longWide += "频";
+    for (int i = 0; i < 32767; ++i)
+        longWide += "频";
     std::string emoji;
-    for (int i = 0; i < 16383; ++i) emoji += "\xF0\x9F\x98\x80";
+    for (int i = 0; i < 16383; ++i)
+        emoji += "\xF0\x9F\x98\x80";
     s.rows.push_back({"1", longNarrow});
     s.rows.push_back({"2", longWide});
     s.rows.push_back({"3", "y" + emoji});
     for (int i = 0; i < 4000; ++i) {
-        if (i % 500 == 0) s.rows.push_back({"long " + std::to_string(i), longWide.substr(0, 3 * (i / 500 + 1) * 4000)});
+        if (i % 500 == 0)
+            s.rows.push_back({"long " + std::to_string(i), longWide.substr(0, 3 * (i / 500 + 1) * 4000)});
         s.rows.push_back({std::to_string(i), "解决方法 " + std::to_string(i * 7919) + "\nline two"});
     }
     return {s};
@@ -151,7 +161,8 @@ TEST_F(XlsRoundTripTest, FullSheetNeedsDifatSectorsAndReadsBack)
 {
     SheetData s{"FUNCODE_MAX", {"ethAddr", "name", "details"}, {}};
     for (int i = 0; i < 65535; ++i)
-        s.rows.push_back({std::to_string(i), "parameter name number " + std::to_string(i), "详细说明 " + std::to_string(i * 31) + " 参数的详细说明文字"});
+        s.rows.push_back({std::to_string(i), "parameter name number " + std::to_string(i),
+                          "详细说明 " + std::to_string(i * 31) + " 参数的详细说明文字"});
     const std::string path = dir_.File("full.xls");
     Write(path, {s});
     const auto bytes = test::ReadBytes(path);
@@ -178,5 +189,5 @@ TEST_F(XlsRoundTripTest, WorkbookWithoutTablesGetsOneEmptySheet)
     EXPECT_TRUE(rows.empty());
 }
 
-}  // namespace
-}  // namespace trelis
+} // namespace
+} // namespace trelis

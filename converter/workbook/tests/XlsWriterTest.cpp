@@ -31,8 +31,8 @@ TEST_F(XlsWriterTest, SheetNamesTheFormatCannotHoldAreRefused)
         {"FUNCODE_1", true},
         {std::string(31, 'N'), true},
         {std::string(32, 'N'), false},
-        {"参数表参数表参数表参数表参数表参数表参数表参数表参数表参数表参", true},     // 31 characters
-        {"参数表参数表参数表参数表参数表参数表参数表参数表参数表参数表参数", false},  // 32 characters
+        {"参数表参数表参数表参数表参数表参数表参数表参数表参数表参数表参", true},    // 31 characters
+        {"参数表参数表参数表参数表参数表参数表参数表参数表参数表参数表参数", false}, // 32 characters
         {"", false},
         {"A:B", false},
         {"A\\B", false},
@@ -74,7 +74,8 @@ TEST_F(XlsWriterTest, CellLimits)
     EXPECT_FALSE(writer->AddRow(std::vector<std::string>(257, "v"), error));
     EXPECT_TRUE(writer->AddRow({std::string(32767, 'x')}, error)) << error;
     std::string wide;
-    for (int i = 0; i < 32767; ++i) wide += "频";
+    for (int i = 0; i < 32767; ++i)
+        wide += "频";
     EXPECT_TRUE(writer->AddRow({wide}, error)) << error;
     error.clear();
     EXPECT_FALSE(writer->AddRow({"ok", std::string(32768, 'x')}, error));
@@ -90,7 +91,8 @@ TEST_F(XlsWriterTest, AtMost65535DataRows)
     auto writer = Started();
     std::string error;
     ASSERT_TRUE(writer->AddSheet("FUNCODE", {"a"}, error));
-    for (int i = 0; i < 65535; ++i) ASSERT_TRUE(writer->AddRow({}, error)) << i;
+    for (int i = 0; i < 65535; ++i)
+        ASSERT_TRUE(writer->AddRow({}, error)) << i;
     EXPECT_FALSE(writer->AddRow({}, error));
     EXPECT_NE(error.find("65535"), std::string::npos) << error;
     // The next sheet starts counting afresh.
@@ -126,7 +128,7 @@ TEST_F(XlsWriterTest, AbandonedWorkbookLeavesNothingBehind)
         auto writer = Started();
         std::string error;
         ASSERT_TRUE(writer->AddSheet("ALARM", {"faultNum"}, error));
-        EXPECT_EQ(dir_.Entries().size(), 1u);  // the temporary file
+        EXPECT_EQ(dir_.Entries().size(), 1u); // the temporary file
     }
     EXPECT_TRUE(dir_.Entries().empty());
 }
@@ -163,5 +165,5 @@ TEST_F(XlsWriterTest, SecondCreateWhileWritingIsRefused)
     EXPECT_TRUE(writer->Close(error)) << error;
 }
 
-}  // namespace
-}  // namespace trelis
+} // namespace
+} // namespace trelis

@@ -33,5 +33,5 @@ public:
 
 private:
     int64_t BlockOffset(int block) const;
-    std::string m_type;  // the type buffer, without its 0 byte
+    std::string m_type; // the type buffer, without its 0 byte
 };

@@ -135,6 +135,6 @@ private:
     int m_nNextSlot = 0;
     KXTodayFunc m_today;
     bool m_bOpen = false;
-    bool m_bPending[5] = {};  // today's file of a kind still to be opened (after a failed roll-over)
+    bool m_bPending[5] = {}; // today's file of a kind still to be opened (after a failed roll-over)
     std::vector<std::string> m_damaged;
 };

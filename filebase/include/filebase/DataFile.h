@@ -17,10 +17,10 @@ struct KXFILEBASE_API tagValueInfo {
 
     // The counts and integers come first so that comparing records (a search of a whole day's
     // list for every unique add) reads one place of memory per record.
-    int nStrCount = 0;               // strings in use, 0..60
-    int nValCount = 8;               // integers in use, 0..60 (8 after construction)
-    int32_t nValue[MAX_COUNT] = {};  // only the first nValCount count
-    std::string strText[MAX_COUNT];  // UTF-8; only the first nStrCount count
+    int nStrCount = 0;              // strings in use, 0..60
+    int nValCount = 8;              // integers in use, 0..60 (8 after construction)
+    int32_t nValue[MAX_COUNT] = {}; // only the first nValCount count
+    std::string strText[MAX_COUNT]; // UTF-8; only the first nStrCount count
 
     // Equal counts, equal used integers and equal used strings (exact, case-sensitive).
     bool SameAs(const tagValueInfo& other) const;

@@ -9,7 +9,7 @@
 class KXFILEBASE_API CFileBase {
 public:
     static constexpr int MAGIC_SIZE = 16;
-    static const char MAGIC[MAGIC_SIZE + 1];  // "KIVORA_PROJ_FILE", stored without terminator
+    static const char MAGIC[MAGIC_SIZE + 1]; // "KIVORA_PROJ_FILE", stored without terminator
 
     CFileBase();
     virtual ~CFileBase();
@@ -30,7 +30,7 @@ public:
     // so a crash leaves either the old or the new file.
     enErrorMessage ReplaceBaseFile(const char* payload, int length);
     enErrorMessage FlushBaseFile();
-    int GetFileLength() const;  // payload length while open, -1 otherwise
+    int GetFileLength() const; // payload length while open, -1 otherwise
     // Copies the stored file byte for byte (through a temporary file) to path; refuses the file itself.
     enErrorMessage SaveAs(const std::string& path);
     bool IsOpen() const { return m_bOpen; }

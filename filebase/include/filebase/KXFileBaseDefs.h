@@ -13,23 +13,23 @@
 // Callers compare with ERR_OK only; the other values say what went wrong.
 enum enErrorMessage : int {
     ERR_OK = 0,
-    ERR_CREATE = 1,          // a file or folder cannot be created
-    ERR_OPEN = 2,            // an existing file cannot be opened (or is held open by another opener)
-    ERR_FORMAT = 3,          // bad content: missing magic, project text that does not parse, torn record
-    ERR_NOT_OPEN = 4,        // the file is not open
-    ERR_PARAMETER = 5,       // null pointer, negative offset/length, bad name, range outside the payload
-    ERR_SAVE = 7,            // the project file cannot be written
-    ERR_NO_CONVERTER = 8,    // no drive with that name in the project
-    ERR_LAST_CONVERTER = 9,  // the only drive of a project cannot be deleted
-    ERR_ADD_CONVERTER = 10,  // drive name present, no project open, project full or project file not saved
-    ERR_IO = 11,             // the operating system failed a read, write or flush of an open file
+    ERR_CREATE = 1,         // a file or folder cannot be created
+    ERR_OPEN = 2,           // an existing file cannot be opened (or is held open by another opener)
+    ERR_FORMAT = 3,         // bad content: missing magic, project text that does not parse, torn record
+    ERR_NOT_OPEN = 4,       // the file is not open
+    ERR_PARAMETER = 5,      // null pointer, negative offset/length, bad name, range outside the payload
+    ERR_SAVE = 7,           // the project file cannot be written
+    ERR_NO_CONVERTER = 8,   // no drive with that name in the project
+    ERR_LAST_CONVERTER = 9, // the only drive of a project cannot be deleted
+    ERR_ADD_CONVERTER = 10, // drive name present, no project open, project full or project file not saved
+    ERR_IO = 11,            // the operating system failed a read, write or flush of an open file
 };
 
 // A local calendar date. Packed form: (year - 1900) << 16 | month << 8 | day.
 struct tagKXDate {
     int year = 1970;
-    int month = 1;  // 1..12
-    int day = 1;    // 1..31
+    int month = 1; // 1..12
+    int day = 1;   // 1..31
 };
 
 // Where the store takes "today" from; tests inject a fixed or moving date.

@@ -15,18 +15,18 @@ constexpr int COMM_TYPE_MODBUS_TCP = 4;
 
 // One drive of a project.
 struct KXFILEBASE_API tagConverterInfo {
-    std::string strModel;    // drive model name
-    std::string strVersion;  // function-code version
-    std::string strName;     // unique within the project; the name of the drive's folder
+    std::string strModel;   // drive model name
+    std::string strVersion; // function-code version
+    std::string strName;    // unique within the project; the name of the drive's folder
     int32_t nCommType = COMM_TYPE_UNSET;
-    int32_t dwIP = -1;       // IPv4 address, first octet in the highest byte
-    int32_t nDataPort = -1;  // UDP data port or Modbus-TCP port
-    int32_t nOsciPort = -1;  // UDP oscilloscope port
+    int32_t dwIP = -1;      // IPv4 address, first octet in the highest byte
+    int32_t nDataPort = -1; // UDP data port or Modbus-TCP port
+    int32_t nOsciPort = -1; // UDP oscilloscope port
     int32_t nComPort = -1;
     int32_t nStation = -1;
     int32_t nBaud = -1;
     int32_t nDataBits = -1;
-    char cParity = '0';  // '0': not chosen
+    char cParity = '0'; // '0': not chosen
     int32_t nStopBits = -1;
 };
 
@@ -35,9 +35,9 @@ constexpr int MAX_CONVERTER = 256;
 // The project header.
 struct KXFILEBASE_API tagProjectSaveInfo {
     std::string strName;
-    std::string strMaxNum = "1";  // running number for naming new drives
+    std::string strMaxNum = "1"; // running number for naming new drives
     int32_t nCount = 0;
-    int32_t nDate = 0;  // date of the last close, packed; 0 when never closed
+    int32_t nDate = 0; // date of the last close, packed; 0 when never closed
     tagConverterInfo* pConverter[MAX_CONVERTER] = {};
 };
 

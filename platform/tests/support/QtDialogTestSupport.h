@@ -14,45 +14,53 @@
 
 #include <functional>
 
-#define KIVORA_QT_TEST_MAIN()                \
-  int main(int argc, char** argv) {          \
-    QApplication app(argc, argv);            \
-    ::testing::InitGoogleTest(&argc, argv);  \
-    return RUN_ALL_TESTS();                  \
-  }
+#define KIVORA_QT_TEST_MAIN()                                                                                          \
+    int main(int argc, char** argv)                                                                                    \
+    {                                                                                                                  \
+        QApplication app(argc, argv);                                                                                  \
+        ::testing::InitGoogleTest(&argc, argv);                                                                        \
+        return RUN_ALL_TESTS();                                                                                        \
+    }
 
 // While it lives, runs action on every window of type T that shows, once the show has been
 // handled (queued), and counts the windows it saw.
 template <class T>
 class WhenShown : public QObject {
- public:
-  explicit WhenShown(std::function<void(T*)> action = {}) : action_(std::move(action)) {
-    qApp->installEventFilter(this);
-  }
-  ~WhenShown() override { qApp->removeEventFilter(this); }
-
-  int Count() const { return count_; }
-
- protected:
-  bool eventFilter(QObject* watched, QEvent* event) override {
-    // The filter sees every event of the program before its receiver does, also those that
-    // worker threads posted: it takes them over first, as the receivers do.
-    KxTakeEvent(event);
-    if (event->type() == QEvent::Show && watched->isWidgetType()) {
-      auto* widget = static_cast<QWidget*>(watched);
-      if (T* window = qobject_cast<T*>(widget); window && widget->isWindow()) {
-        ++count_;
-        if (action_) {
-          QPointer<T> guard(window);
-          QMetaObject::invokeMethod(
-              this, [this, guard] { if (guard) action_(guard.data()); }, Qt::QueuedConnection);
-        }
-      }
+public:
+    explicit WhenShown(std::function<void(T*)> action = {}) : action_(std::move(action))
+    {
+        qApp->installEventFilter(this);
     }
-    return false;
-  }
+    ~WhenShown() override { qApp->removeEventFilter(this); }
 
- private:
-  std::function<void(T*)> action_;
-  int count_ = 0;
+    int Count() const { return count_; }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        // The filter sees every event of the program before its receiver does, also those that
+        // worker threads posted: it takes them over first, as the receivers do.
+        KxTakeEvent(event);
+        if (event->type() == QEvent::Show && watched->isWidgetType()) {
+            auto* widget = static_cast<QWidget*>(watched);
+            if (T* window = qobject_cast<T*>(widget); window && widget->isWindow()) {
+                ++count_;
+                if (action_) {
+                    QPointer<T> guard(window);
+                    QMetaObject::invokeMethod(
+                        this,
+                        [this, guard] {
+                            if (guard)
+                                action_(guard.data());
+                        },
+                        Qt::QueuedConnection);
+                }
+            }
+        }
+        return false;
+    }
+
+private:
+    std::function<void(T*)> action_;
+    int count_ = 0;
 };

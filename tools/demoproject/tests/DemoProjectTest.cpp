@@ -64,8 +64,8 @@ TEST(DemoProject, DrivesAreThoseOfTheSimulatorsDemoSet)
     ASSERT_NE(src, nullptr);
     const std::string sim = ReadFile(fs::path(src) / "tools/drivesim/demo.sim");
     for (const tagConverterInfo& d : kivora::demo::DemoDrives()) {
-        const std::string version = d.strModel + ":" + d.strVersion + ", name=" + d.strName + ", station=" +
-                                    std::to_string(d.nStation);
+        const std::string version =
+            d.strModel + ":" + d.strVersion + ", name=" + d.strName + ", station=" + std::to_string(d.nStation);
         EXPECT_NE(sim.find(version), std::string::npos) << version;
     }
 }
@@ -81,4 +81,4 @@ TEST(DemoProject, AnExistingDemoProjectIsLeftAsItIs)
     EXPECT_EQ(ReadFile(path), before);
 }
 
-}  // namespace
+} // namespace

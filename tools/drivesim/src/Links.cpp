@@ -22,60 +22,79 @@ namespace {
 
 uint16_t Be16(const uint8_t* p) { return static_cast<uint16_t>(p[0] << 8 | p[1]); }
 
-void Wake(int fd) {
-    if (fd < 0) return;
+void Wake(int fd)
+{
+    if (fd < 0)
+        return;
     const uint64_t one = 1;
     [[maybe_unused]] ssize_t n = write(fd, &one, sizeof one);
 }
 
-void CloseFd(int& fd) {
-    if (fd >= 0) close(fd);
+void CloseFd(int& fd)
+{
+    if (fd >= 0)
+        close(fd);
     fd = -1;
 }
 
 std::string Errno(const char* what) { return std::string(what) + ": " + std::strerror(errno); }
 
-}  // namespace
+} // namespace
 
-void ReplyModbus(modbus_t* ctx, SimDrive* drive, const uint8_t* req, int length, bool broadcast) {
+void ReplyModbus(modbus_t* ctx, SimDrive* drive, const uint8_t* req, int length, bool broadcast)
+{
     const int off = modbus_get_header_length(ctx);
-    if (length < off + 1) return;
+    if (length < off + 1)
+        return;
     const uint8_t function = req[off];
     auto refuse = [&](uint8_t code) {
-        if (!broadcast) modbus_reply_exception(ctx, req, code);
+        if (!broadcast)
+            modbus_reply_exception(ctx, req, code);
     };
     auto echo = [&](uint16_t addr, int count, const uint16_t* values) {
         modbus_mapping_t* m = modbus_mapping_new_start_address(0, 0, 0, 0, addr, count, 0, 0);
-        if (!m) return;
-        for (int i = 0; i < count; ++i) m->tab_registers[i] = values[i];
+        if (!m)
+            return;
+        for (int i = 0; i < count; ++i)
+            m->tab_registers[i] = values[i];
         modbus_reply(ctx, req, length, m);
         modbus_mapping_free(m);
     };
     if (function == MODBUS_FC_READ_HOLDING_REGISTERS && length >= off + 5) {
-        if (broadcast) return;
+        if (broadcast)
+            return;
         const uint16_t addr = Be16(req + off + 1), count = Be16(req + off + 3);
-        if (count < 1 || count > MODBUS_MAX_READ_REGISTERS) return refuse(MODBUS_EXCEPTION_ILLEGAL_DATA_VALUE);
-        if (addr + count > 0x10000) return refuse(MODBUS_EXCEPTION_ILLEGAL_DATA_ADDRESS);
+        if (count < 1 || count > MODBUS_MAX_READ_REGISTERS)
+            return refuse(MODBUS_EXCEPTION_ILLEGAL_DATA_VALUE);
+        if (addr + count > 0x10000)
+            return refuse(MODBUS_EXCEPTION_ILLEGAL_DATA_ADDRESS);
         std::vector<uint16_t> v(count);
         const uint8_t rc = drive->Read(Link::Modbus, addr, count, v.data());
-        if (rc != kOk) return refuse(rc);
+        if (rc != kOk)
+            return refuse(rc);
         echo(addr, count, v.data());
     } else if (function == MODBUS_FC_WRITE_SINGLE_REGISTER && length >= off + 5) {
         const uint16_t addr = Be16(req + off + 1), value = Be16(req + off + 3);
         const uint8_t rc = drive->Write(Link::Modbus, addr, 1, &value);
-        if (rc != kOk) return refuse(rc);
-        if (!broadcast) echo(addr, 1, &value);
+        if (rc != kOk)
+            return refuse(rc);
+        if (!broadcast)
+            echo(addr, 1, &value);
     } else if (function == MODBUS_FC_WRITE_MULTIPLE_REGISTERS && length >= off + 6) {
         const uint16_t addr = Be16(req + off + 1), count = Be16(req + off + 3);
         const int bytes = req[off + 5];
         if (count < 1 || count > MODBUS_MAX_WRITE_REGISTERS || bytes != 2 * count || length < off + 6 + bytes)
             return refuse(MODBUS_EXCEPTION_ILLEGAL_DATA_VALUE);
-        if (addr + count > 0x10000) return refuse(MODBUS_EXCEPTION_ILLEGAL_DATA_ADDRESS);
+        if (addr + count > 0x10000)
+            return refuse(MODBUS_EXCEPTION_ILLEGAL_DATA_ADDRESS);
         std::vector<uint16_t> v(count);
-        for (int i = 0; i < count; ++i) v[i] = Be16(req + off + 6 + 2 * i);
+        for (int i = 0; i < count; ++i)
+            v[i] = Be16(req + off + 6 + 2 * i);
         const uint8_t rc = drive->Write(Link::Modbus, addr, count, v.data());
-        if (rc != kOk) return refuse(rc);
-        if (!broadcast) echo(addr, count, v.data());
+        if (rc != kOk)
+            return refuse(rc);
+        if (!broadcast)
+            echo(addr, count, v.data());
     } else {
         refuse(MODBUS_EXCEPTION_ILLEGAL_FUNCTION);
     }
@@ -83,7 +102,8 @@ void ReplyModbus(modbus_t* ctx, SimDrive* drive, const uint8_t* req, int length,
 
 // ---- RTU -----------------------------------------------------------------------------------
 
-bool RtuLink::Start(SimDrive* drive, std::string* error) {
+bool RtuLink::Start(SimDrive* drive, std::string* error)
+{
     drive_ = drive;
     char name[128] = {};
     if (openpty(&master_, &slave_, name, nullptr, nullptr) != 0) {
@@ -111,28 +131,35 @@ bool RtuLink::Start(SimDrive* drive, std::string* error) {
     return true;
 }
 
-void RtuLink::Run() {
+void RtuLink::Run()
+{
     uint8_t req[MODBUS_RTU_MAX_ADU_LENGTH];
     for (;;) {
         pollfd p[2] = {{wake_, POLLIN, 0}, {master_, POLLIN, 0}};
         if (poll(p, 2, -1) < 0) {
-            if (errno == EINTR) continue;
+            if (errno == EINTR)
+                continue;
             return;
         }
-        if (p[0].revents) return;
+        if (p[0].revents)
+            return;
         if (p[1].revents & (POLLHUP | POLLERR)) {
             usleep(10000);
             continue;
         }
-        if (!(p[1].revents & POLLIN)) continue;
+        if (!(p[1].revents & POLLIN))
+            continue;
         const int rc = modbus_receive(ctx_, req);
-        if (rc > 0) ReplyModbus(ctx_, drive_, req, rc, req[0] == 0);
+        if (rc > 0)
+            ReplyModbus(ctx_, drive_, req, rc, req[0] == 0);
     }
 }
 
-void RtuLink::Stop() {
+void RtuLink::Stop()
+{
     Wake(wake_);
-    if (thread_.joinable()) thread_.join();
+    if (thread_.joinable())
+        thread_.join();
     if (ctx_) {
         modbus_set_socket(ctx_, -1);
         modbus_free(ctx_);
@@ -145,7 +172,8 @@ void RtuLink::Stop() {
 
 // ---- Modbus-TCP ----------------------------------------------------------------------------
 
-bool TcpLink::Start(SimDrive* drive, const std::string& ip, uint16_t port, std::string* error) {
+bool TcpLink::Start(SimDrive* drive, const std::string& ip, uint16_t port, std::string* error)
+{
     drive_ = drive;
     ctx_ = modbus_new_tcp(ip.c_str(), port);
     wake_ = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
@@ -169,22 +197,28 @@ bool TcpLink::Start(SimDrive* drive, const std::string& ip, uint16_t port, std::
     return true;
 }
 
-void TcpLink::Run() {
+void TcpLink::Run()
+{
     uint8_t req[MODBUS_TCP_MAX_ADU_LENGTH];
     for (;;) {
         std::vector<pollfd> p = {{wake_, POLLIN, 0}, {listen_, POLLIN, 0}};
-        for (int c : clients_) p.push_back({c, POLLIN, 0});
+        for (int c : clients_)
+            p.push_back({c, POLLIN, 0});
         if (poll(p.data(), p.size(), -1) < 0) {
-            if (errno == EINTR) continue;
+            if (errno == EINTR)
+                continue;
             return;
         }
-        if (p[0].revents) return;
+        if (p[0].revents)
+            return;
         if (p[1].revents & POLLIN) {
             const int c = accept4(listen_, nullptr, nullptr, SOCK_CLOEXEC);
-            if (c >= 0) clients_.push_back(c);
+            if (c >= 0)
+                clients_.push_back(c);
         }
         for (size_t i = 2; i < p.size(); ++i) {
-            if (!p[i].revents) continue;
+            if (!p[i].revents)
+                continue;
             const int c = p[i].fd;
             modbus_set_socket(ctx_, c);
             const int rc = (p[i].revents & POLLIN) ? modbus_receive(ctx_, req) : -1;
@@ -203,10 +237,13 @@ void TcpLink::Run() {
     }
 }
 
-void TcpLink::Stop() {
+void TcpLink::Stop()
+{
     Wake(wake_);
-    if (thread_.joinable()) thread_.join();
-    for (int c : clients_) close(c);
+    if (thread_.joinable())
+        thread_.join();
+    for (int c : clients_)
+        close(c);
     clients_.clear();
     if (ctx_) {
         modbus_set_socket(ctx_, -1);
@@ -219,7 +256,8 @@ void TcpLink::Stop() {
 
 // ---- UDP -----------------------------------------------------------------------------------
 
-bool UdpLink::Start(SimDrive* drive, uint32_t ip, uint16_t port, uint16_t osciPort, std::string* error) {
+bool UdpLink::Start(SimDrive* drive, uint32_t ip, uint16_t port, uint16_t osciPort, std::string* error)
+{
     drive_ = drive;
     ip_ = ip;
     osciPort_ = osciPort;
@@ -255,7 +293,8 @@ bool UdpLink::Start(SimDrive* drive, uint32_t ip, uint16_t port, uint16_t osciPo
     return true;
 }
 
-void UdpLink::SendTo(const std::vector<uint8_t>& b, uint32_t ip, uint16_t port) {
+void UdpLink::SendTo(const std::vector<uint8_t>& b, uint32_t ip, uint16_t port)
+{
     sockaddr_in a{};
     a.sin_family = AF_INET;
     a.sin_addr.s_addr = htonl(ip);
@@ -263,14 +302,16 @@ void UdpLink::SendTo(const std::vector<uint8_t>& b, uint32_t ip, uint16_t port) 
     sendto(sock_, b.data(), b.size(), MSG_NOSIGNAL, reinterpret_cast<sockaddr*>(&a), sizeof a);
 }
 
-void UdpLink::Answer(const uint8_t* data, size_t length, uint32_t peer, uint16_t peerPort) {
+void UdpLink::Answer(const uint8_t* data, size_t length, uint32_t peer, uint16_t peerPort)
+{
     UdpRequest r;
     const UdpParse pr = ParseRequest(data, length, &r);
     if (pr == UdpParse::UnknownCommand) {
         SendTo(BuildStatusAnswer(r.command, r.id, kIllegalFunction), peer, peerPort);
         return;
     }
-    if (pr != UdpParse::Ok) return;  // a damaged or foreign datagram gets no answer
+    if (pr != UdpParse::Ok)
+        return; // a damaged or foreign datagram gets no answer
     switch (r.command) {
     case kUdpRead: {
         if (r.count == 0 || r.count > 500) {
@@ -278,9 +319,9 @@ void UdpLink::Answer(const uint8_t* data, size_t length, uint32_t peer, uint16_t
             return;
         }
         std::vector<uint16_t> v(r.count);
-        const uint8_t rc = uint64_t{r.reg} + r.count > 0x10000
-                               ? static_cast<uint8_t>(kIllegalAddress)
-                               : drive_->Read(Link::Udp, static_cast<uint16_t>(r.reg), static_cast<uint16_t>(r.count), v.data());
+        const uint8_t rc = uint64_t{r.reg} + r.count > 0x10000 ? static_cast<uint8_t>(kIllegalAddress)
+                                                               : drive_->Read(Link::Udp, static_cast<uint16_t>(r.reg),
+                                                                              static_cast<uint16_t>(r.count), v.data());
         SendTo(BuildReadAnswer(r.id, rc, r.count, v.data()), peer, peerPort);
         return;
     }
@@ -288,8 +329,8 @@ void UdpLink::Answer(const uint8_t* data, size_t length, uint32_t peer, uint16_t
     case kUdpWriteMulti: {
         const uint8_t rc = r.count == 0 || uint64_t{r.reg} + r.count > 0x10000
                                ? static_cast<uint8_t>(kIllegalAddress)
-                               : drive_->Write(Link::Udp, static_cast<uint16_t>(r.reg),
-                                               static_cast<uint16_t>(r.count), r.values.data(), peer);
+                               : drive_->Write(Link::Udp, static_cast<uint16_t>(r.reg), static_cast<uint16_t>(r.count),
+                                               r.values.data(), peer);
         SendTo(BuildStatusAnswer(r.command, r.id, rc), peer, peerPort);
         return;
     }
@@ -301,9 +342,10 @@ void UdpLink::Answer(const uint8_t* data, size_t length, uint32_t peer, uint16_t
     }
 }
 
-void UdpLink::Run() {
+void UdpLink::Run()
+{
     using Clock = std::chrono::steady_clock;
-    constexpr auto kPacket = std::chrono::milliseconds(32);  // 64 samples per channel and packet
+    constexpr auto kPacket = std::chrono::milliseconds(32); // 64 samples per channel and packet
     auto due = Clock::now();
     std::vector<uint8_t> buf(4096);
     std::vector<StreamRecord> records;
@@ -316,26 +358,31 @@ void UdpLink::Run() {
             timeout = static_cast<int>(std::clamp<long long>(left, 0, 100));
         }
         pollfd p[2] = {{wake_, POLLIN, 0}, {sock_, POLLIN, 0}};
-        if (poll(p, 2, timeout) < 0 && errno != EINTR) return;
-        if (p[0].revents) return;
+        if (poll(p, 2, timeout) < 0 && errno != EINTR)
+            return;
+        if (p[0].revents)
+            return;
         if (p[1].revents & POLLIN) {
             sockaddr_in from{};
             socklen_t len = sizeof from;
-            const ssize_t n = recvfrom(sock_, buf.data(), buf.size(), MSG_DONTWAIT,
-                                       reinterpret_cast<sockaddr*>(&from), &len);
-            if (n > 0) Answer(buf.data(), static_cast<size_t>(n), ntohl(from.sin_addr.s_addr), ntohs(from.sin_port));
+            const ssize_t n =
+                recvfrom(sock_, buf.data(), buf.size(), MSG_DONTWAIT, reinterpret_cast<sockaddr*>(&from), &len);
+            if (n > 0)
+                Answer(buf.data(), static_cast<size_t>(n), ntohl(from.sin_addr.s_addr), ntohs(from.sin_port));
         }
         const uint16_t osci = osciPort_ ? osciPort_ : static_cast<uint16_t>(requesterPort_ + 1);
         std::vector<std::vector<StreamRecord>> parts;
         uint32_t wavePeer = 0;
         if (drive_->TakeFaultWave(&wavePeer, &parts))
-            for (uint32_t k = 0; k < parts.size(); ++k) SendTo(BuildFaultWavePart(k, parts[k]), wavePeer, osci);
+            for (uint32_t k = 0; k < parts.size(); ++k)
+                SendTo(BuildFaultWavePart(k, parts[k]), wavePeer, osci);
         if (!drive_->Streaming(&peer)) {
             due = Clock::now();
             continue;
         }
         const auto now = Clock::now();
-        if (now < due) continue;
+        if (now < due)
+            continue;
         const uint32_t packet = drive_->NextStreamPacket(&records);
         if (!records.empty()) {
             // Counted before it leaves: a client that has received it must find it counted.
@@ -343,15 +390,18 @@ void UdpLink::Run() {
             SendTo(BuildStream(packet, 0, records), peer, osci);
         }
         due += kPacket;
-        if (due + 4 * kPacket < now) due = now + kPacket;  // after a stall, do not burst to catch up
+        if (due + 4 * kPacket < now)
+            due = now + kPacket; // after a stall, do not burst to catch up
     }
 }
 
-void UdpLink::Stop() {
+void UdpLink::Stop()
+{
     Wake(wake_);
-    if (thread_.joinable()) thread_.join();
+    if (thread_.joinable())
+        thread_.join();
     CloseFd(sock_);
     CloseFd(wake_);
 }
 
-}  // namespace drivesim
+} // namespace drivesim

@@ -80,4 +80,4 @@ private:
 // Handles one Modbus request that libmodbus has received and checked; shared by RTU and TCP.
 void ReplyModbus(modbus_t* ctx, SimDrive* drive, const uint8_t* req, int length, bool broadcast);
 
-}  // namespace drivesim
+} // namespace drivesim

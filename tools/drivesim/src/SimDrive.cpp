@@ -9,7 +9,7 @@ namespace {
 
 constexpr double kPi = 3.14159265358979323846;
 constexpr double kJogHz = 5.0;
-constexpr uint64_t kStreamHoldMs = 2000;  // the stream stops when no stream request came for this long
+constexpr uint64_t kStreamHoldMs = 2000; // the stream stops when no stream request came for this long
 
 // Which parameter plays which part in the simulation, per model family.
 struct Profile {
@@ -27,9 +27,10 @@ const Profile kGeneric{"P00.03", "P00.08", "P00.09", "P00.07", "P02.02", "P02.05
 const Profile kVq7400{"P00.03", "P00.06", "P00.07", "P00.05", "P01.03", "P01.02", "P01.01", "P01.04"};
 const Profile kUmpx{"P00.02", "P00.04", "P00.05", "P00.03", "P01.02", "P01.01", "P01.00", "P01.03"};
 
-}  // namespace
+} // namespace
 
-const char* RunStateName(SimDrive::RunState s) {
+const char* RunStateName(SimDrive::RunState s)
+{
     switch (s) {
     case SimDrive::RunState::Stopped: return "stopped";
     case SimDrive::RunState::Running: return "running";
@@ -41,27 +42,30 @@ const char* RunStateName(SimDrive::RunState s) {
 }
 
 SimDrive::SimDrive(const SimModel& model, const DriveSetup& setup, Clock* clock)
-    : model_(model), setup_(setup), clock_(clock) {
+    : model_(model), setup_(setup), clock_(clock)
+{
     const std::string& name = model_.row.machineName;
     kind_ = name == "VQ7400" ? Kind::VQ7400 : name == "uMPX" ? Kind::UMPX : Kind::Generic;
     if (kind_ == Kind::Generic)
         osci_ = {0x3200, 0x3212, 0x3213, 0x3214, 0x3220, 0x3200};
     else
         osci_ = {0x3202, 0x3200, 0x3201, 0x2004, 0x4100, kind_ == Kind::VQ7400 ? 0x3202 : 0x3200};
-    typeCode_ = setup_.typeCode >= 0 ? setup_.typeCode
-                : model_.row.machineCode >= 0 ? model_.row.machineCode : 0x0100;
+    typeCode_ = setup_.typeCode >= 0 ? setup_.typeCode : model_.row.machineCode >= 0 ? model_.row.machineCode : 0x0100;
 
     values_.resize(model_.params.size());
     for (size_t i = 0; i < model_.params.size(); ++i) {
         const Param& p = model_.params[i];
         values_[i] = DefaultRaw(p);
-        if (p.comAddr >= 0) comParams_.emplace(p.comAddr, static_cast<int>(i));
-        if (p.ethAddr >= 0) ethParams_.emplace(p.ethAddr, static_cast<int>(i));
+        if (p.comAddr >= 0)
+            comParams_.emplace(p.comAddr, static_cast<int>(i));
+        if (p.ethAddr >= 0)
+            ethParams_.emplace(p.ethAddr, static_cast<int>(i));
     }
     for (const auto& [code, text] : setup_.values) {
         const Param* p = model_.FindCode(code);
         uint16_t raw = 0;
-        if (p && TextToRaw(text, p->scale, &raw)) values_[p - model_.params.data()] = raw;
+        if (p && TextToRaw(text, p->scale, &raw))
+            values_[p - model_.params.data()] = raw;
     }
     for (const StatusItem& s : model_.status) {
         comStatus_.emplace(s.comAddr, s.position);
@@ -70,25 +74,28 @@ SimDrive::SimDrive(const SimModel& model, const DriveSetup& setup, Clock* clock)
 
     // Registers outside the tables: the oscilloscope and keep-alive block, and the model's own.
     auto window = [this](int from, int count, uint16_t v = 0) {
-        for (int r = from; r < from + count; ++r) aux_.emplace(r, v);
+        for (int r = from; r < from + count; ++r)
+            aux_.emplace(r, v);
     };
     window(0x3200, 0x40);
     // The fault-waveform request of the power-cell models; other models take it there as well as
     // at their own register, since a client may ask them either way.
     window(0x2004, 1);
-    if (kind_ != Kind::Generic) window(osci_.map, 128);
-    if (!comParams_.count(0)) window(0, 1);
+    if (kind_ != Kind::Generic)
+        window(osci_.map, 128);
+    if (!comParams_.count(0))
+        window(0, 1);
     switch (kind_) {
     case Kind::Generic:
-        window(200, 10);  // read by the oscilloscope with every answer
+        window(200, 10); // read by the oscilloscope with every answer
         break;
     case Kind::VQ7400: {
-        window(1, 1, 1);      // control channel: remote
-        window(710, 1, static_cast<uint16_t>(setup_.cabinets));  // switching-cabinet entries
-        window(0x2001, 1);    // bypass word: (cabinet << 8) | switching step, kept as written
+        window(1, 1, 1);                                        // control channel: remote
+        window(710, 1, static_cast<uint16_t>(setup_.cabinets)); // switching-cabinet entries
+        window(0x2001, 1); // bypass word: (cabinet << 8) | switching step, kept as written
         window(2900, 10);
         window(model_.row.faultPosition, 6);
-        window(4328, 8);      // 4330..4333 alarm words, 4334..4335 state pair
+        window(4328, 8); // 4330..4333 alarm words, 4334..4335 state pair
         const int cells = std::clamp(static_cast<int>(ParamValue("P00.08", 6)), 1, 12);
         window(4105, 202);
         aux_[4105] = static_cast<uint16_t>(cells);
@@ -98,9 +105,9 @@ SimDrive::SimDrive(const SimModel& model, const DriveSetup& setup, Clock* clock)
             for (int c = 0; c < 12; ++c) {
                 const int k = ph * 12 + c;
                 const bool used = c < cells;
-                aux_[4112 + k] = used ? 780 : 0;  // cell DC voltage, V
-                aux_[4160 + k] = used ? 35 : 0;   // cell temperature, C
-                aux_[4208 + k] = used ? 1 : 0;    // cell state: 1 ready
+                aux_[4112 + k] = used ? 780 : 0; // cell DC voltage, V
+                aux_[4160 + k] = used ? 35 : 0;  // cell temperature, C
+                aux_[4208 + k] = used ? 1 : 0;   // cell state: 1 ready
             }
         aux_[4306] = 0xAA55;
         break;
@@ -108,11 +115,12 @@ SimDrive::SimDrive(const SimModel& model, const DriveSetup& setup, Clock* clock)
     case Kind::UMPX: {
         window(model_.row.faultPosition, 4);
         window(0x301A, 1);
-        for (int w : {0x3020, 0x304A, 0x3090, 0x30D6, 0x5000}) window(w, 36);
+        for (int w : {0x3020, 0x304A, 0x3090, 0x30D6, 0x5000})
+            window(w, 36);
         const int units = std::clamp(static_cast<int>(ParamValue("P02.00", 4)), 1, 12) * 3;
         for (int k = 0; k < units; ++k) {
-            aux_[0x3020 + k] = 855;  // unit DC voltage, V
-            aux_[0x304A + k] = 350;  // unit temperature, 0.1 C
+            aux_[0x3020 + k] = 855; // unit DC voltage, V
+            aux_[0x304A + k] = 350; // unit temperature, 0.1 C
         }
         break;
     }
@@ -124,25 +132,27 @@ SimDrive::SimDrive(const SimModel& model, const DriveSetup& setup, Clock* clock)
     for (const auto& [reg, value] : aux_)
         for (auto* byAddress : {&comParams_, &ethParams_}) {
             auto it = byAddress->find(reg);
-            if (it != byAddress->end() && model_.params[it->second].group < 0) byAddress->erase(it);
+            if (it != byAddress->end() && model_.params[it->second].group < 0)
+                byAddress->erase(it);
         }
 
     using R = Role;
     switch (kind_) {
     case Kind::Generic:
-        statusRoles_ = {R::RunState, R::SetFreq, R::OutFreq, R::OutVoltage, R::OutCurrent, R::BusVoltage, R::Torque,
-                        R::Speed, R::OutPower, R::InTerminals, R::OutTerminals, R::AI1, R::Temperature, R::RunHours};
-        recordRoles_ = {R::OutFreq, R::OutCurrent, R::BusVoltage, R::Temperature, R::InTerminals, R::OutTerminals,
-                        R::RunHours};
+        statusRoles_ = {R::RunState,     R::SetFreq, R::OutFreq,     R::OutVoltage, R::OutCurrent,
+                        R::BusVoltage,   R::Torque,  R::Speed,       R::OutPower,   R::InTerminals,
+                        R::OutTerminals, R::AI1,     R::Temperature, R::RunHours};
+        recordRoles_ = {R::OutFreq,     R::OutCurrent,   R::BusVoltage, R::Temperature,
+                        R::InTerminals, R::OutTerminals, R::RunHours};
         break;
     case Kind::VQ7400:
-        statusRoles_ = {R::RunState, R::OutFreq, R::SetFreq, R::OutVoltage, R::OutCurrent, R::InVoltage,
+        statusRoles_ = {R::RunState,  R::OutFreq,     R::SetFreq,  R::OutVoltage,      R::OutCurrent,  R::InVoltage,
                         R::InCurrent, R::PowerFactor, R::OutPower, R::TransformerTemp, R::CabinetTemp, R::Bypassed};
         recordRoles_ = {R::FaultCode, R::OutFreq, R::OutCurrent, R::OutVoltage, R::PowerCell, R::RunHours};
         break;
     case Kind::UMPX:
-        statusRoles_ = {R::RunState, R::OutFreq, R::OutVoltage, R::OutCurrent, R::Speed, R::InVoltage,
-                        R::InCurrent, R::Bypassed, R::AlarmState, R::Temperature};
+        statusRoles_ = {R::RunState,  R::OutFreq,   R::OutVoltage, R::OutCurrent, R::Speed,
+                        R::InVoltage, R::InCurrent, R::Bypassed,   R::AlarmState, R::Temperature};
         recordRoles_ = {R::FaultCode, R::OutFreq, R::OutCurrent, R::OutVoltage, R::PowerCell, R::Day};
         break;
     }
@@ -154,15 +164,18 @@ SimDrive::SimDrive(const SimModel& model, const DriveSetup& setup, Clock* clock)
 
 // ---- values --------------------------------------------------------------------------------
 
-double SimDrive::ParamValue(const char* code, double fallback) const {
+double SimDrive::ParamValue(const char* code, double fallback) const
+{
     const Param* p = model_.FindCode(code);
-    if (!p) return fallback;
+    if (!p)
+        return fallback;
     const uint16_t raw = values_[p - model_.params.data()];
     const double v = p->scale < 0 ? static_cast<int16_t>(raw) : raw;
     return v / std::abs(p->scale);
 }
 
-double SimDrive::Reference() const {
+double SimDrive::Reference() const
+{
     const Profile& pr = kind_ == Kind::VQ7400 ? kVq7400 : kind_ == Kind::UMPX ? kUmpx : kGeneric;
     const double fmax = ParamValue(pr.maxFreq, 50);
     double ref = 0;
@@ -172,11 +185,13 @@ double SimDrive::Reference() const {
         const Param& p = model_.params[it->second];
         ref = values_[it->second] / static_cast<double>(std::abs(p.scale));
     }
-    if (ref <= 0) ref = ParamValue(pr.localRef, fmax);
+    if (ref <= 0)
+        ref = ParamValue(pr.localRef, fmax);
     return std::clamp(ref, 0.0, fmax);
 }
 
-double SimDrive::Quantity(Role role) {
+double SimDrive::Quantity(Role role)
+{
     const Profile& pr = kind_ == Kind::VQ7400 ? kVq7400 : kind_ == Kind::UMPX ? kUmpx : kGeneric;
     const double fr = ParamValue(pr.ratedFreq, 50);
     const double ir = ParamValue(pr.ratedCurrent, 10);
@@ -192,7 +207,9 @@ double SimDrive::Quantity(Role role) {
     const double power = std::sqrt(3.0) * voltage * current * 0.85 / 1000;
     const double vin = vr * (1 + 0.002 * ripple);
     switch (role) {
-    case Role::None: case Role::RunState: case Role::Bypassed: return 0;
+    case Role::None:
+    case Role::RunState:
+    case Role::Bypassed: return 0;
     case Role::AlarmState: return alarm_ ? 1 : 0;
     case Role::SetFreq: return Reference();
     case Role::OutFreq: return freq_;
@@ -203,8 +220,10 @@ double SimDrive::Quantity(Role role) {
     case Role::Speed: return nr * ratio;
     case Role::OutPower: return power;
     case Role::InTerminals:
-        if (state_ == RunState::Running) return commandReverse_ ? 2 : 1;
-        if (state_ == RunState::Stopping) return reverse_ ? 2 : 1;
+        if (state_ == RunState::Running)
+            return commandReverse_ ? 2 : 1;
+        if (state_ == RunState::Stopping)
+            return reverse_ ? 2 : 1;
         return state_ == RunState::Jogging ? 8 : 0;
     case Role::OutTerminals: return (running ? 1 : 0) | (state_ == RunState::Fault ? 2 : 0);
     case Role::AI1: return fmax > 0 ? 10 * Reference() / fmax : 0;
@@ -222,22 +241,28 @@ double SimDrive::Quantity(Role role) {
     return 0;
 }
 
-uint16_t SimDrive::ToRaw(double v, int scale) const {
+uint16_t SimDrive::ToRaw(double v, int scale) const
+{
     long long x = std::llround(v * std::abs(scale));
-    if (scale < 0) return static_cast<uint16_t>(static_cast<int16_t>(std::clamp(x, -32768LL, 32767LL)));
+    if (scale < 0)
+        return static_cast<uint16_t>(static_cast<int16_t>(std::clamp(x, -32768LL, 32767LL)));
     return static_cast<uint16_t>(std::clamp(x, 0LL, 65535LL));
 }
 
-void SimDrive::Advance() {
+void SimDrive::Advance()
+{
     const uint64_t now = clock_->NowMs();
-    if (now <= last_) return;
+    if (now <= last_)
+        return;
     const double dt = static_cast<double>(now - last_) / 1000.0;
     last_ = now;
     const Profile& pr = kind_ == Kind::VQ7400 ? kVq7400 : kind_ == Kind::UMPX ? kUmpx : kGeneric;
     const double fmax = std::max(ParamValue(pr.maxFreq, 50), 1.0);
     double target = 0;
-    if (state_ == RunState::Running) target = Reference();
-    else if (state_ == RunState::Jogging) target = std::min(kJogHz, fmax);
+    if (state_ == RunState::Running)
+        target = Reference();
+    else if (state_ == RunState::Jogging)
+        target = std::min(kJogHz, fmax);
     const double acc = ParamValue(pr.accTime, 10), dec = ParamValue(pr.decTime, 10);
     // A run or jog the other way first ramps down to zero in the old direction; only the time
     // left after reaching zero ramps up in the new one.
@@ -257,20 +282,24 @@ void SimDrive::Advance() {
         freq_ = acc <= 0 ? target : std::min(target, freq_ + fmax / acc * rampTime);
     else if (freq_ > target)
         freq_ = dec <= 0 ? target : std::max(target, freq_ - fmax / dec * rampTime);
-    if (state_ == RunState::Stopping && freq_ <= 0) state_ = RunState::Stopped;
-    if (state_ == RunState::Running || state_ == RunState::Jogging || state_ == RunState::Stopping) runMs_ += dt * 1000;
+    if (state_ == RunState::Stopping && freq_ <= 0)
+        state_ = RunState::Stopped;
+    if (state_ == RunState::Running || state_ == RunState::Jogging || state_ == RunState::Stopping)
+        runMs_ += dt * 1000;
     const double ir = std::max(ParamValue(pr.ratedCurrent, 10), 0.1);
     const double tt = 25 + 35 * Quantity(Role::OutCurrent) / ir;
     temperature_ += (tt - temperature_) * (1 - std::exp(-dt / 120.0));
 }
 
-int SimDrive::ParamAt(Link link, int reg) const {
+int SimDrive::ParamAt(Link link, int reg) const
+{
     const auto& m = link == Link::Udp ? ethParams_ : comParams_;
     auto it = m.find(reg);
     return it == m.end() ? -1 : it->second;
 }
 
-int SimDrive::StatusAt(Link link, int reg) const {
+int SimDrive::StatusAt(Link link, int reg) const
+{
     const auto& m = link == Link::Udp ? ethStatus_ : comStatus_;
     auto it = m.find(reg);
     return it == m.end() ? -1 : it->second;
@@ -280,7 +309,8 @@ bool SimDrive::IsLocked(const Param& p) const { return locked_ && p.group >= 0; 
 
 // ---- reading -------------------------------------------------------------------------------
 
-uint8_t SimDrive::ReadOne(Link link, int reg, uint16_t* v) {
+uint8_t SimDrive::ReadOne(Link link, int reg, uint16_t* v)
+{
     const ModelRow& row = model_.row;
     if (reg == (link == Link::Udp ? row.ethAddr : row.comAddr)) {
         *v = static_cast<uint16_t>(typeCode_);
@@ -290,7 +320,7 @@ uint8_t SimDrive::ReadOne(Link link, int reg, uint16_t* v) {
         *v = controlWord_;
         return kOk;
     }
-    if (reg == row.pswAddr) {  // a password never reads back
+    if (reg == row.pswAddr) { // a password never reads back
         *v = 0;
         return kOk;
     }
@@ -314,7 +344,8 @@ uint8_t SimDrive::ReadOne(Link link, int reg, uint16_t* v) {
     const int pi = ParamAt(link, reg);
     if (pi >= 0) {
         const Param& p = model_.params[pi];
-        if (IsLocked(p)) return static_cast<uint8_t>(row.pswFaultCode);
+        if (IsLocked(p))
+            return static_cast<uint8_t>(row.pswFaultCode);
         *v = p.showLevel == 3 ? 0 : values_[pi];
         return kOk;
     }
@@ -326,7 +357,8 @@ uint8_t SimDrive::ReadOne(Link link, int reg, uint16_t* v) {
     return kIllegalAddress;
 }
 
-uint8_t SimDrive::Read(Link link, uint16_t start, uint16_t count, uint16_t* out) {
+uint8_t SimDrive::Read(Link link, uint16_t start, uint16_t count, uint16_t* out)
+{
     std::lock_guard<std::mutex> lock(mutex_);
     Advance();
     uint8_t rc = count == 0 ? kIllegalValue : kOk;
@@ -336,20 +368,24 @@ uint8_t SimDrive::Read(Link link, uint16_t start, uint16_t count, uint16_t* out)
     return rc;
 }
 
-void SimDrive::Log(Link link, bool write, uint16_t start, uint16_t count, const uint16_t* values, uint8_t rc) {
+void SimDrive::Log(Link link, bool write, uint16_t start, uint16_t count, const uint16_t* values, uint8_t rc)
+{
     constexpr size_t kKept = 10000;
-    if (requests_.size() >= kKept) requests_.erase(requests_.begin(), requests_.begin() + kKept / 2);
+    if (requests_.size() >= kKept)
+        requests_.erase(requests_.begin(), requests_.begin() + kKept / 2);
     Request r;
     r.link = link;
     r.write = write;
     r.start = start;
     r.count = count;
-    if (values) r.values.assign(values, values + count);
+    if (values)
+        r.values.assign(values, values + count);
     r.result = rc;
     requests_.push_back(std::move(r));
 }
 
-std::vector<SimDrive::Request> SimDrive::TakeRequests() {
+std::vector<SimDrive::Request> SimDrive::TakeRequests()
+{
     std::lock_guard<std::mutex> lock(mutex_);
     std::vector<Request> out;
     out.swap(requests_);
@@ -358,23 +394,31 @@ std::vector<SimDrive::Request> SimDrive::TakeRequests() {
 
 // ---- writing -------------------------------------------------------------------------------
 
-int SimDrive::LimitValue(const Limit& l, int scale) const {
-    if (!l.isParam) return l.value;
+int SimDrive::LimitValue(const Limit& l, int scale) const
+{
+    if (!l.isParam)
+        return l.value;
     const Param* ref = model_.Find(l.group, l.index);
-    if (!ref) return scale < 0 ? 32767 : 65535;
+    if (!ref)
+        return scale < 0 ? 32767 : 65535;
     const uint16_t raw = values_[ref - model_.params.data()];
     return ref->scale < 0 ? static_cast<int16_t>(raw) : raw;
 }
 
-bool SimDrive::InLimits(const Param& p, uint16_t v) const {
+bool SimDrive::InLimits(const Param& p, uint16_t v) const
+{
     const int x = p.scale < 0 ? static_cast<int16_t>(v) : v;
-    if (p.hasMin && x < LimitValue(p.minLimit, p.scale)) return false;
-    if (p.hasMax && x > LimitValue(p.maxLimit, p.scale)) return false;
+    if (p.hasMin && x < LimitValue(p.minLimit, p.scale))
+        return false;
+    if (p.hasMax && x > LimitValue(p.maxLimit, p.scale))
+        return false;
     return true;
 }
 
-uint16_t SimDrive::MpxCommandAt(int reg) const {
-    if (kind_ != Kind::UMPX) return 0;
+uint16_t SimDrive::MpxCommandAt(int reg) const
+{
+    if (kind_ != Kind::UMPX)
+        return 0;
     switch (reg) {
     case 0x1000: return kCmdFaultReset;
     case 0x1001: return kCmdCoastStop;
@@ -385,24 +429,32 @@ uint16_t SimDrive::MpxCommandAt(int reg) const {
     }
 }
 
-uint8_t SimDrive::CheckCommand(uint16_t word) const {
-    if (word < kCmdRunForward || word > kCmdPreExcitation) return kIllegalValue;
-    if (word <= kCmdJogReverse && state_ == RunState::Fault) return kRefused;
+uint8_t SimDrive::CheckCommand(uint16_t word) const
+{
+    if (word < kCmdRunForward || word > kCmdPreExcitation)
+        return kIllegalValue;
+    if (word <= kCmdJogReverse && state_ == RunState::Fault)
+        return kRefused;
     return kOk;
 }
 
-void SimDrive::ApplyCommand(uint16_t word) {
+void SimDrive::ApplyCommand(uint16_t word)
+{
     controlWord_ = word;
     switch (word) {
-    case kCmdRunForward: case kCmdRunReverse:
-    case kCmdJogForward: case kCmdJogReverse:
+    case kCmdRunForward:
+    case kCmdRunReverse:
+    case kCmdJogForward:
+    case kCmdJogReverse:
         state_ = word <= kCmdRunReverse ? RunState::Running : RunState::Jogging;
         commandReverse_ = word == kCmdRunReverse || word == kCmdJogReverse;
         // A drive at standstill starts the new way at once; a turning one ramps through zero.
-        if (freq_ <= 0) reverse_ = commandReverse_;
+        if (freq_ <= 0)
+            reverse_ = commandReverse_;
         break;
     case kCmdStop:
-        if (state_ == RunState::Running || state_ == RunState::Jogging) state_ = RunState::Stopping;
+        if (state_ == RunState::Running || state_ == RunState::Jogging)
+            state_ = RunState::Stopping;
         break;
     case kCmdCoastStop:
         if (state_ != RunState::Fault) {
@@ -411,52 +463,71 @@ void SimDrive::ApplyCommand(uint16_t word) {
         }
         break;
     case kCmdFaultReset:
-        if (state_ == RunState::Fault) ClearFault();
+        if (state_ == RunState::Fault)
+            ClearFault();
         break;
     case kCmdJogStop:
-        if (state_ == RunState::Jogging) state_ = RunState::Stopping;
+        if (state_ == RunState::Jogging)
+            state_ = RunState::Stopping;
         break;
-    case kCmdPreExcitation:
-        break;
+    case kCmdPreExcitation: break;
     }
 }
 
-bool SimDrive::IsMapWrite(int reg) const {
-    if (reg == osci_.map) return true;
+bool SimDrive::IsMapWrite(int reg) const
+{
+    if (reg == osci_.map)
+        return true;
     return armed_ && !model_.ethSignals.empty() && reg == model_.ethSignals.front().sigControlCode;
 }
 
-uint8_t SimDrive::CheckWrite(Link link, int reg, uint16_t v) {
+uint8_t SimDrive::CheckWrite(Link link, int reg, uint16_t v)
+{
     const ModelRow& row = model_.row;
-    if (reg == row.controlAddr) return CheckCommand(v);
-    if (reg == row.pswAddr) return locked_ && v != setup_.password ? static_cast<uint8_t>(row.pswFaultCode) : static_cast<uint8_t>(kOk);
-    if (reg >= 0x3200 && reg < 0x3240) return kOk;
-    if (reg == 0x2004 || (kind_ != Kind::Generic && reg >= osci_.map && reg < osci_.map + 128)) return kOk;
-    if (reg == (link == Link::Udp ? row.ethAddr : row.comAddr)) return kRefused;
+    if (reg == row.controlAddr)
+        return CheckCommand(v);
+    if (reg == row.pswAddr)
+        return locked_ && v != setup_.password ? static_cast<uint8_t>(row.pswFaultCode) : static_cast<uint8_t>(kOk);
+    if (reg >= 0x3200 && reg < 0x3240)
+        return kOk;
+    if (reg == 0x2004 || (kind_ != Kind::Generic && reg >= osci_.map && reg < osci_.map + 128))
+        return kOk;
+    if (reg == (link == Link::Udp ? row.ethAddr : row.comAddr))
+        return kRefused;
     // The uMPX command registers lie over its status items: a write of 1 is the command.
-    if (const uint16_t command = MpxCommandAt(reg)) return v == 1 ? CheckCommand(command) : uint8_t{kIllegalValue};
-    if (StatusAt(link, reg) >= 0) return kRefused;
+    if (const uint16_t command = MpxCommandAt(reg))
+        return v == 1 ? CheckCommand(command) : uint8_t{kIllegalValue};
+    if (StatusAt(link, reg) >= 0)
+        return kRefused;
     const int pi = ParamAt(link, reg);
     if (pi >= 0) {
         const Param& p = model_.params[pi];
-        if (p.writeLevel >= 2) return kRefused;
-        if (IsLocked(p)) return static_cast<uint8_t>(row.pswFaultCode);
-        if (p.writeLevel == 1 && state_ != RunState::Stopped && state_ != RunState::Fault) return kBusyRunning;
-        if (!InLimits(p, v)) return kIllegalValue;
+        if (p.writeLevel >= 2)
+            return kRefused;
+        if (IsLocked(p))
+            return static_cast<uint8_t>(row.pswFaultCode);
+        if (p.writeLevel == 1 && state_ != RunState::Stopped && state_ != RunState::Fault)
+            return kBusyRunning;
+        if (!InLimits(p, v))
+            return kIllegalValue;
         return kOk;
     }
     // The VQ7400's control channel and bypass word take what is written.
-    if (kind_ == Kind::VQ7400 && (reg == 1 || reg == 0x2001)) return kOk;
-    if (aux_.count(reg)) return kRefused;
+    if (kind_ == Kind::VQ7400 && (reg == 1 || reg == 0x2001))
+        return kOk;
+    if (aux_.count(reg))
+        return kRefused;
     return kIllegalAddress;
 }
 
-void SimDrive::ApplyWrite(Link link, int reg, uint16_t v, uint32_t peer, bool* mapDone) {
+void SimDrive::ApplyWrite(Link link, int reg, uint16_t v, uint32_t peer, bool* mapDone)
+{
     const ModelRow& row = model_.row;
     const int pi = ParamAt(link, reg);
     if (reg == row.controlAddr) {
         ApplyCommand(v);
-        if (pi >= 0) values_[pi] = v;
+        if (pi >= 0)
+            values_[pi] = v;
         return;
     }
     if (const uint16_t command = MpxCommandAt(reg)) {
@@ -464,8 +535,10 @@ void SimDrive::ApplyWrite(Link link, int reg, uint16_t v, uint32_t peer, bool* m
         return;
     }
     if (reg == row.pswAddr) {
-        if (locked_) locked_ = false;            // the right password opens the parameters
-        else setup_.password = v;                // an open drive takes a new password (0: none)
+        if (locked_)
+            locked_ = false; // the right password opens the parameters
+        else
+            setup_.password = v; // an open drive takes a new password (0: none)
         return;
     }
     if (pi >= 0) {
@@ -473,11 +546,12 @@ void SimDrive::ApplyWrite(Link link, int reg, uint16_t v, uint32_t peer, bool* m
         return;
     }
     auto it = aux_.find(reg);
-    if (it == aux_.end()) return;
+    if (it == aux_.end())
+        return;
     it->second = v;
     (void)mapDone;
     if (v == 1 && (reg == osci_.keepAlive || reg == 0x3200)) {
-        ++keepAlives_;  // keep-alive or reconnect probe
+        ++keepAlives_; // keep-alive or reconnect probe
     } else if (v == 0 && (reg == osci_.start || reg == osci_.config)) {
         armed_ = true;
         streaming_ = false;
@@ -490,7 +564,8 @@ void SimDrive::ApplyWrite(Link link, int reg, uint16_t v, uint32_t peer, bool* m
     }
 }
 
-uint8_t SimDrive::Write(Link link, uint16_t start, uint16_t count, const uint16_t* values, uint32_t peer) {
+uint8_t SimDrive::Write(Link link, uint16_t start, uint16_t count, const uint16_t* values, uint32_t peer)
+{
     std::lock_guard<std::mutex> lock(mutex_);
     Advance();
     const uint8_t rc = WriteLocked(link, start, count, values, peer);
@@ -498,39 +573,48 @@ uint8_t SimDrive::Write(Link link, uint16_t start, uint16_t count, const uint16_
     return rc;
 }
 
-uint8_t SimDrive::WriteLocked(Link link, uint16_t start, uint16_t count, const uint16_t* values, uint32_t peer) {
-    if (count == 0) return kIllegalValue;
+uint8_t SimDrive::WriteLocked(Link link, uint16_t start, uint16_t count, const uint16_t* values, uint32_t peer)
+{
+    if (count == 0)
+        return kIllegalValue;
     if (IsMapWrite(start)) {
         // The oscilloscope's channel map: word i holds the channel (1..20) of signal slot i, 0 none.
         channelMap_.assign(values, values + std::min<int>(count, 128));
         streaming_ = std::any_of(channelMap_.begin(), channelMap_.end(), [](uint16_t w) { return w != 0; });
         armed_ = false;
         packet_ = 0;
-        if (peer) streamPeer_ = peer;
+        if (peer)
+            streamPeer_ = peer;
         if (start == osci_.map)
-            for (int i = 0; i < count && i < 128; ++i) aux_[osci_.map + i] = values[i];
+            for (int i = 0; i < count && i < 128; ++i)
+                aux_[osci_.map + i] = values[i];
         return kOk;
     }
     for (int i = 0; i < count; ++i) {
         const uint8_t rc = CheckWrite(link, start + i, values[i]);
-        if (rc != kOk) return rc;
+        if (rc != kOk)
+            return rc;
     }
     bool mapDone = false;
-    for (int i = 0; i < count; ++i) ApplyWrite(link, start + i, values[i], peer, &mapDone);
+    for (int i = 0; i < count; ++i)
+        ApplyWrite(link, start + i, values[i], peer, &mapDone);
     return kOk;
 }
 
-uint8_t SimDrive::Command(uint16_t word) {
+uint8_t SimDrive::Command(uint16_t word)
+{
     std::lock_guard<std::mutex> lock(mutex_);
     Advance();
     const uint8_t rc = CheckCommand(word);
-    if (rc == kOk) ApplyCommand(word);
+    if (rc == kOk)
+        ApplyCommand(word);
     return rc;
 }
 
 // ---- faults --------------------------------------------------------------------------------
 
-bool SimDrive::InjectFault(int code, std::string* message) {
+bool SimDrive::InjectFault(int code, std::string* message)
+{
     std::lock_guard<std::mutex> lock(mutex_);
     Advance();
     const int maxCode = kind_ == Kind::VQ7400 ? 96 : kind_ == Kind::UMPX ? 64 : 65535;
@@ -544,11 +628,13 @@ bool SimDrive::InjectFault(int code, std::string* message) {
     }
     EnterFault(code);
     const AlarmItem* a = model_.FindAlarm(code);
-    *message = "fault " + std::to_string(code) + (a ? " " + a->code + " " + a->name : std::string(" (not in the ALARM table)"));
+    *message = "fault " + std::to_string(code) +
+               (a ? " " + a->code + " " + a->name : std::string(" (not in the ALARM table)"));
     return true;
 }
 
-bool SimDrive::InjectAlarm(int code, std::string* message) {
+bool SimDrive::InjectAlarm(int code, std::string* message)
+{
     std::lock_guard<std::mutex> lock(mutex_);
     Advance();
     if (kind_ == Kind::Generic) {
@@ -566,17 +652,22 @@ bool SimDrive::InjectAlarm(int code, std::string* message) {
     return true;
 }
 
-void SimDrive::ClearAlarms() {
+void SimDrive::ClearAlarms()
+{
     std::lock_guard<std::mutex> lock(mutex_);
     alarm_ = false;
     if (kind_ == Kind::VQ7400)
-        for (int k = 0; k < 4; ++k) aux_[4330 + k] = 0;
+        for (int k = 0; k < 4; ++k)
+            aux_[4330 + k] = 0;
     else if (kind_ == Kind::UMPX && state_ != RunState::Fault)
-        for (int k = 0; k < 4; ++k) aux_[model_.row.faultPosition + k] = 0;
+        for (int k = 0; k < 4; ++k)
+            aux_[model_.row.faultPosition + k] = 0;
 }
 
-void SimDrive::EnterFault(int code) {
-    for (size_t k = 0; k < model_.ethSignals.size(); ++k) faultTrace_[k] = SignalValue(model_.ethSignals[k]);
+void SimDrive::EnterFault(int code)
+{
+    for (size_t k = 0; k < model_.ethSignals.size(); ++k)
+        faultTrace_[k] = SignalValue(model_.ethSignals[k]);
     faultCode_ = code;
     const ModelRow& row = model_.row;
     // Fault records: the values at the moment of the fault, in the parameters after faultStartAddr.
@@ -596,12 +687,13 @@ void SimDrive::EnterFault(int code) {
     }
     for (int k = 0; k < row.faultCount && k < static_cast<int>(recordRoles_.size()); ++k) {
         const Param* p = model_.Find(g, i0 + k);
-        if (!p) continue;
+        if (!p)
+            continue;
         values_[p - model_.params.data()] = ToRaw(Quantity(recordRoles_[k]), p->scale);
     }
     // The fault word.
     if (kind_ == Kind::VQ7400) {
-        const int bit = code - 1;  // three 32-bit masks, low word first
+        const int bit = code - 1; // three 32-bit masks, low word first
         const int word = (bit / 32) * 2 + (bit % 32) / 16;
         aux_[row.faultPosition + word] |= static_cast<uint16_t>(1u << (bit % 16));
     } else if (kind_ == Kind::UMPX) {
@@ -622,12 +714,15 @@ void SimDrive::EnterFault(int code) {
     freq_ = 0;
 }
 
-void SimDrive::ClearFault() {
+void SimDrive::ClearFault()
+{
     const ModelRow& row = model_.row;
     if (kind_ == Kind::VQ7400) {
-        for (int k = 0; k < 6; ++k) aux_[row.faultPosition + k] = 0;
+        for (int k = 0; k < 6; ++k)
+            aux_[row.faultPosition + k] = 0;
     } else if (kind_ == Kind::UMPX) {
-        for (int k = 0; k < 4; ++k) aux_[row.faultPosition + k] = 0;
+        for (int k = 0; k < 4; ++k)
+            aux_[row.faultPosition + k] = 0;
     } else if (const Param* fw = model_.Find(row.faultPosition >> 8, row.faultPosition & 0xFF)) {
         values_[fw - model_.params.data()] = 0;
     }
@@ -637,22 +732,26 @@ void SimDrive::ClearFault() {
 
 // ---- oscilloscope --------------------------------------------------------------------------
 
-uint16_t SimDrive::SignalValue(const SignalItem& s) {
+uint16_t SimDrive::SignalValue(const SignalItem& s)
+{
     // A bit signal goes out as its whole register word, as a drive sends it: the receiver takes
     // each bit channel's bit out of the word.
     uint16_t v = 0;
-    if (ReadOne(Link::Udp, s.sigCode, &v) != kOk) v = 0;
+    if (ReadOne(Link::Udp, s.sigCode, &v) != kOk)
+        v = 0;
     return v;
 }
 
-void SimDrive::StreamRequest(uint32_t peer) {
+void SimDrive::StreamRequest(uint32_t peer)
+{
     std::lock_guard<std::mutex> lock(mutex_);
     streamPeer_ = peer;
     lastStreamRequest_ = clock_->NowMs();
     haveStreamRequest_ = true;
 }
 
-bool SimDrive::Streaming(uint32_t* peer) {
+bool SimDrive::Streaming(uint32_t* peer)
+{
     std::lock_guard<std::mutex> lock(mutex_);
     const uint64_t now = clock_->NowMs();
     const bool fresh = haveStreamRequest_ && now - lastStreamRequest_ <= kStreamHoldMs;
@@ -660,18 +759,23 @@ bool SimDrive::Streaming(uint32_t* peer) {
     return streaming_ && fresh && streamPeer_ != 0;
 }
 
-uint32_t SimDrive::NextStreamPacket(std::vector<StreamRecord>* records) {
+uint32_t SimDrive::NextStreamPacket(std::vector<StreamRecord>* records)
+{
     std::lock_guard<std::mutex> lock(mutex_);
     Advance();
     records->clear();
-    if (model_.ethSignals.empty()) return packet_++;
+    if (model_.ethSignals.empty())
+        return packet_++;
     const int c0 = model_.ethSignals.front().sigControlCode;
     for (size_t i = 0; i < channelMap_.size() && records->size() < 20; ++i) {
-        if (channelMap_[i] == 0) continue;
+        if (channelMap_[i] == 0)
+            continue;
         const SignalItem* sig = nullptr;
         for (const SignalItem& s : model_.ethSignals)
-            if (s.sigControlCode == c0 + static_cast<int>(i)) sig = &s;
-        if (!sig) continue;
+            if (s.sigControlCode == c0 + static_cast<int>(i))
+                sig = &s;
+        if (!sig)
+            continue;
         StreamRecord r;
         r.channel = channelMap_[i];
         r.address = static_cast<uint16_t>(sig->sigCode);
@@ -689,17 +793,21 @@ uint32_t SimDrive::NextStreamPacket(std::vector<StreamRecord>* records) {
     return packet_++;
 }
 
-bool SimDrive::TakeFaultWave(uint32_t* peer, std::vector<std::vector<StreamRecord>>* parts) {
+bool SimDrive::TakeFaultWave(uint32_t* peer, std::vector<std::vector<StreamRecord>>* parts)
+{
     std::lock_guard<std::mutex> lock(mutex_);
-    if (!faultWaveAsked_) return false;
+    if (!faultWaveAsked_)
+        return false;
     faultWaveAsked_ = false;
     const auto& sig = model_.ethSignals;
-    if (sig.empty() || faultWavePeer_ == 0) return false;
+    if (sig.empty() || faultWavePeer_ == 0)
+        return false;
     *peer = faultWavePeer_;
     // Records address their signal by its row after the first row's register, inside the window
     // the receiver accepts: rows minus bit rows plus one per 17 bit rows.
     int bits = 0;
-    for (const auto& s : sig) bits += s.sigType != 0;
+    for (const auto& s : sig)
+        bits += s.sigType != 0;
     const int window = static_cast<int>(sig.size()) - bits + bits / 17 + 1;
     const int r0 = sig.front().sigCode;
     parts->assign(8, std::vector<StreamRecord>(10));
@@ -711,7 +819,7 @@ bool SimDrive::TakeFaultWave(uint32_t* peer, std::vector<std::vector<StreamRecor
             r.address = static_cast<uint16_t>(r0 + row);
             const double v = row < static_cast<int>(faultTrace_.size()) ? faultTrace_[row] : 0;
             for (int j = 0; j < 64; ++j) {
-                const int t = p * 64 + j;  // the fault strikes at three quarters of the record
+                const int t = p * 64 + j; // the fault strikes at three quarters of the record
                 const double x = t < 384 ? v : v * std::max(0.0, 1.0 - (t - 384) / 64.0);
                 r.samples[j] = static_cast<uint16_t>(std::lround(x));
             }
@@ -721,45 +829,49 @@ bool SimDrive::TakeFaultWave(uint32_t* peer, std::vector<std::vector<StreamRecor
 
 // ---- inspection ----------------------------------------------------------------------------
 
-SimDrive::RunState SimDrive::State() {
+SimDrive::RunState SimDrive::State()
+{
     std::lock_guard<std::mutex> lock(mutex_);
     Advance();
     return state_;
 }
 
-double SimDrive::Frequency() {
+double SimDrive::Frequency()
+{
     std::lock_guard<std::mutex> lock(mutex_);
     Advance();
     return freq_;
 }
 
-uint16_t SimDrive::StatusRaw(int item) {
+uint16_t SimDrive::StatusRaw(int item)
+{
     std::lock_guard<std::mutex> lock(mutex_);
     Advance();
-    if (item < 0 || item >= static_cast<int>(model_.status.size())) return 0;
+    if (item < 0 || item >= static_cast<int>(model_.status.size()))
+        return 0;
     uint16_t v = 0;
     ReadOne(Link::Modbus, model_.status[item].comAddr, &v);
     return v;
 }
 
-uint16_t SimDrive::ParamRaw(int group, int index) {
+uint16_t SimDrive::ParamRaw(int group, int index)
+{
     std::lock_guard<std::mutex> lock(mutex_);
     const Param* p = model_.Find(group, index);
     return p ? values_[p - model_.params.data()] : 0;
 }
 
-std::string SimDrive::Describe() {
+std::string SimDrive::Describe()
+{
     std::lock_guard<std::mutex> lock(mutex_);
     Advance();
     char buf[256];
     const bool turning = state_ == RunState::Running || state_ == RunState::Jogging || state_ == RunState::Stopping;
     const bool reversing = reverse_ != commandReverse_ && (state_ == RunState::Running || state_ == RunState::Jogging);
     std::snprintf(buf, sizeof buf, "%s%s%s, %.2f Hz, fault %d, keep-alives %d, stream %s%s", RunStateName(state_),
-                  turning ? (reverse_ ? " reverse" : " forward") : "",
-                  reversing ? " (reversing)" : "", freq_, faultCode_,
-                  keepAlives_.load(),
-                  streaming_ ? "mapped" : "off", locked_ ? ", parameters locked" : "");
+                  turning ? (reverse_ ? " reverse" : " forward") : "", reversing ? " (reversing)" : "", freq_,
+                  faultCode_, keepAlives_.load(), streaming_ ? "mapped" : "off", locked_ ? ", parameters locked" : "");
     return buf;
 }
 
-}  // namespace drivesim
+} // namespace drivesim

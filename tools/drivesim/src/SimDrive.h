@@ -25,10 +25,11 @@ public:
 
 class SteadyClock : public Clock {
 public:
-    uint64_t NowMs() override {
-        return static_cast<uint64_t>(std::chrono::duration_cast<std::chrono::milliseconds>(
-                                         std::chrono::steady_clock::now().time_since_epoch())
-                                         .count());
+    uint64_t NowMs() override
+    {
+        return static_cast<uint64_t>(
+            std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
+                .count());
     }
 };
 
@@ -51,8 +52,8 @@ enum : uint8_t {
     kIllegalFunction = 1,
     kIllegalAddress = 2,
     kIllegalValue = 3,
-    kRefused = 4,       // read-only register, or a command the drive cannot carry out now
-    kBusyRunning = 6,   // a parameter that may only change while the drive stands still
+    kRefused = 4,     // read-only register, or a command the drive cannot carry out now
+    kBusyRunning = 6, // a parameter that may only change while the drive stands still
 };
 
 // The control word's commands.
@@ -71,14 +72,14 @@ enum : uint16_t {
 struct DriveSetup {
     std::string name;
     std::string model;
-    std::string version;           // "1.00" or "100"; empty takes the file's first version
-    int station = 1;               // Modbus station (RTU) and unit identifier (Modbus-TCP)
-    uint32_t ip = 0;               // IPv4, host order: the drive's address on UDP and Modbus-TCP
-    int com = 0;                   // the COM number a project uses for this drive's pseudo-terminal
-    uint16_t password = 0;         // 0: no parameter lock
-    int typeCode = -1;             // model code reported; -1 takes the model list's machineCode
-    int cabinets = 1;              // VQ7400: switching-cabinet entries reported at register 710
-    std::vector<std::pair<std::string, std::string>> values;  // "P00.07" = "35.00"
+    std::string version;   // "1.00" or "100"; empty takes the file's first version
+    int station = 1;       // Modbus station (RTU) and unit identifier (Modbus-TCP)
+    uint32_t ip = 0;       // IPv4, host order: the drive's address on UDP and Modbus-TCP
+    int com = 0;           // the COM number a project uses for this drive's pseudo-terminal
+    uint16_t password = 0; // 0: no parameter lock
+    int typeCode = -1;     // model code reported; -1 takes the model list's machineCode
+    int cabinets = 1;      // VQ7400: switching-cabinet entries reported at register 710
+    std::vector<std::pair<std::string, std::string>> values; // "P00.07" = "35.00"
 };
 
 // One streamed record: channel number as sent (1..20), register of the signal, 64 samples.
@@ -106,7 +107,7 @@ public:
     // Faults injected from outside: code as in the ALARM table. False (with a reason) when the
     // drive is in fault already or the code is 0.
     bool InjectFault(int code, std::string* message);
-    uint8_t Command(uint16_t word);  // as a write of the control word
+    uint8_t Command(uint16_t word); // as a write of the control word
     // Alarms of the power-cell models (VQ7400 alarm words 4330..4333; uMPX alarm flag with the
     // fault-register words); the drive keeps running. False (with a reason) for other models.
     bool InjectAlarm(int code, std::string* message);
@@ -122,7 +123,7 @@ public:
     bool TakeFaultWave(uint32_t* peer, std::vector<std::vector<StreamRecord>>* parts);
 
     RunState State();
-    double Frequency();  // output frequency, Hz
+    double Frequency(); // output frequency, Hz
     uint16_t StatusRaw(int item);
     // What the drive was asked, oldest first: every read and write that reached it over any link,
     // with the answer code. Kept for tests (the last 10,000 requests); TakeRequests empties it.
@@ -131,33 +132,57 @@ public:
         bool write = false;
         uint16_t start = 0;
         uint16_t count = 0;
-        std::vector<uint16_t> values;  // written words
+        std::vector<uint16_t> values; // written words
         uint8_t result = 0;
     };
     std::vector<Request> TakeRequests();
     uint16_t ParamRaw(int group, int index);
     int KeepAlives() const { return keepAlives_.load(); }
-    std::string Describe();  // one line for the console
+    std::string Describe(); // one line for the console
 
     // The oscilloscope registers of this model.
-    struct OsciRegs { int start, config, stop, fault, map, keepAlive; };
+    struct OsciRegs {
+        int start, config, stop, fault, map, keepAlive;
+    };
     const OsciRegs& Osci() const { return osci_; }
 
 private:
     enum class Kind { Generic, VQ7400, UMPX };
     enum class Role {
-        None, RunState, SetFreq, OutFreq, OutVoltage, OutCurrent, BusVoltage, Torque, Speed, OutPower,
-        InTerminals, OutTerminals, AI1, Temperature, RunHours, InVoltage, InCurrent, PowerFactor,
-        TransformerTemp, CabinetTemp, Bypassed, AlarmState, FaultCode, PowerCell, Day
+        None,
+        RunState,
+        SetFreq,
+        OutFreq,
+        OutVoltage,
+        OutCurrent,
+        BusVoltage,
+        Torque,
+        Speed,
+        OutPower,
+        InTerminals,
+        OutTerminals,
+        AI1,
+        Temperature,
+        RunHours,
+        InVoltage,
+        InCurrent,
+        PowerFactor,
+        TransformerTemp,
+        CabinetTemp,
+        Bypassed,
+        AlarmState,
+        FaultCode,
+        PowerCell,
+        Day
     };
 
     struct Snapshot;
-    void Advance();  // moves the simulation to the clock's time; lock held
+    void Advance(); // moves the simulation to the clock's time; lock held
     uint8_t WriteLocked(Link link, uint16_t start, uint16_t count, const uint16_t* values, uint32_t peer);
     void Log(Link link, bool write, uint16_t start, uint16_t count, const uint16_t* values, uint8_t rc);
-    double Quantity(Role role);  // physical value of a role now; lock held
+    double Quantity(Role role); // physical value of a role now; lock held
     uint16_t ToRaw(double v, int scale) const;
-    int ParamAt(Link link, int reg) const;  // index into params_, or -1
+    int ParamAt(Link link, int reg) const; // index into params_, or -1
     int StatusAt(Link link, int reg) const;
     bool IsLocked(const Param& p) const;
     uint8_t ReadOne(Link link, int reg, uint16_t* v);
@@ -171,7 +196,7 @@ private:
     void ClearFault();
     bool InLimits(const Param& p, uint16_t v) const;
     int LimitValue(const Limit& l, int scale) const;
-    double ParamValue(const char* code, double fallback) const;  // in display units
+    double ParamValue(const char* code, double fallback) const; // in display units
     double Reference() const;
     uint16_t SignalValue(const SignalItem& s);
     bool IsMapWrite(int reg) const;
@@ -187,13 +212,13 @@ private:
 
     std::mutex mutex_;
     std::vector<Request> requests_;
-    std::vector<uint16_t> values_;  // by index of model_.params
+    std::vector<uint16_t> values_; // by index of model_.params
     std::unordered_map<int, int> comParams_, ethParams_, comStatus_, ethStatus_;
-    std::map<int, uint16_t> aux_;   // model registers outside the tables (fault words, unit data, ...)
+    std::map<int, uint16_t> aux_; // model registers outside the tables (fault words, unit data, ...)
     uint64_t last_ = 0;
     RunState state_ = RunState::Stopped;
-    bool reverse_ = false;          // the direction the motor turns in now
-    bool commandReverse_ = false;   // the direction of the last run or jog command
+    bool reverse_ = false;        // the direction the motor turns in now
+    bool commandReverse_ = false; // the direction of the last run or jog command
     bool stopToCoast_ = false;
     double freq_ = 0;
     double temperature_ = 25;
@@ -208,16 +233,16 @@ private:
     // Oscilloscope: the start and configuration writes arm the drive, the channel map starts it.
     bool armed_ = false;
     bool streaming_ = false;
-    std::vector<uint16_t> channelMap_;   // by sigControlCode - first row's sigControlCode
+    std::vector<uint16_t> channelMap_; // by sigControlCode - first row's sigControlCode
     uint32_t streamPeer_ = 0;
     uint64_t lastStreamRequest_ = 0;
     bool haveStreamRequest_ = false;
     uint32_t packet_ = 0;
     bool faultWaveAsked_ = false;
     uint32_t faultWavePeer_ = 0;
-    std::vector<double> faultTrace_;  // per ETHSIGNAL row: its value just before the last fault
+    std::vector<double> faultTrace_; // per ETHSIGNAL row: its value just before the last fault
 };
 
 const char* RunStateName(SimDrive::RunState s);
 
-}  // namespace drivesim
+} // namespace drivesim

@@ -13,26 +13,35 @@ namespace {
 
 namespace fs = std::filesystem;
 
-using Row = std::vector<std::string>;  // cells as text; SQL NULL becomes ""
+using Row = std::vector<std::string>; // cells as text; SQL NULL becomes ""
 
 class Db {
 public:
-    ~Db() { if (db_) sqlite3_close(db_); }
-    bool Open(const std::string& path, std::string* error) {
+    ~Db()
+    {
+        if (db_)
+            sqlite3_close(db_);
+    }
+    bool Open(const std::string& path, std::string* error)
+    {
         if (sqlite3_open_v2(path.c_str(), &db_, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK) {
             *error = "cannot open database " + path + ": " + (db_ ? sqlite3_errmsg(db_) : "out of memory");
             return false;
         }
         return true;
     }
-    bool Tables(std::vector<std::string>* names, std::string* error) {
+    bool Tables(std::vector<std::string>* names, std::string* error)
+    {
         std::vector<Row> rows;
-        if (!Query("SELECT name FROM sqlite_master WHERE type='table' ORDER BY rowid", &rows, error)) return false;
-        for (auto& r : rows) names->push_back(r.empty() ? std::string() : r[0]);
+        if (!Query("SELECT name FROM sqlite_master WHERE type='table' ORDER BY rowid", &rows, error))
+            return false;
+        for (auto& r : rows)
+            names->push_back(r.empty() ? std::string() : r[0]);
         return true;
     }
     // The statement is always text of our own; table names are taken from sqlite_master only.
-    bool Query(const std::string& sql, std::vector<Row>* rows, std::string* error) {
+    bool Query(const std::string& sql, std::vector<Row>* rows, std::string* error)
+    {
         sqlite3_stmt* st = nullptr;
         if (sqlite3_prepare_v2(db_, sql.c_str(), -1, &st, nullptr) != SQLITE_OK) {
             *error = std::string("database query failed: ") + sqlite3_errmsg(db_);
@@ -60,46 +69,60 @@ private:
     sqlite3* db_ = nullptr;
 };
 
-const std::string& Cell(const Row& r, size_t i) {
+const std::string& Cell(const Row& r, size_t i)
+{
     static const std::string empty;
     return i < r.size() ? r[i] : empty;
 }
 
-int Int(const std::string& s) {
+int Int(const std::string& s)
+{
     // Leading blanks, a sign and digits, as the tables are read everywhere else.
     size_t i = 0;
-    while (i < s.size() && (s[i] == ' ' || s[i] == '\t')) ++i;
+    while (i < s.size() && (s[i] == ' ' || s[i] == '\t'))
+        ++i;
     int v = 0;
     const char* b = s.data() + i;
-    if (i < s.size() && s[i] == '+') ++b;
+    if (i < s.size() && s[i] == '+')
+        ++b;
     std::from_chars(b, s.data() + s.size(), v);
     return v;
 }
 
-int Hex(char c) {
-    if (c >= '0' && c <= '9') return c - '0';
-    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+int Hex(char c)
+{
+    if (c >= '0' && c <= '9')
+        return c - '0';
+    if (c >= 'A' && c <= 'F')
+        return c - 'A' + 10;
+    if (c >= 'a' && c <= 'f')
+        return c - 'a' + 10;
     return -1;
 }
 
-std::string Strip(const std::string& s) {
+std::string Strip(const std::string& s)
+{
     std::string o;
     for (char c : s)
-        if (c != ' ' && c != '\t') o += c;
+        if (c != ' ' && c != '\t')
+            o += c;
     return o;
 }
 
-bool ParseLimit(const std::string& cell, int scale, Limit* out) {
+bool ParseLimit(const std::string& cell, int scale, Limit* out)
+{
     const std::string t = Strip(cell);
-    if (t.empty()) return false;
+    if (t.empty())
+        return false;
     if (t[0] == 'P' || t[0] == 'p') {
         const size_t dot = t.find('.');
-        if (dot == std::string::npos || dot < 2 || dot > 3) return false;
+        if (dot == std::string::npos || dot < 2 || dot > 3)
+            return false;
         // Group digits as the tables write them: P5.03 is group 5, P14.02 group 14.
         const int h1 = Hex(t[1]);
         const int h2 = dot == 3 ? Hex(t[2]) : 0;
-        if (h1 < 0 || h2 < 0) return false;
+        if (h1 < 0 || h2 < 0)
+            return false;
         const int g = dot == 3 ? h1 * 10 + h2 : h1;
         out->isParam = true;
         out->group = g;
@@ -108,24 +131,30 @@ bool ParseLimit(const std::string& cell, int scale, Limit* out) {
     }
     double d = 0;
     const auto r = std::from_chars(t.data(), t.data() + t.size(), d);
-    if (r.ec != std::errc()) return false;
+    if (r.ec != std::errc())
+        return false;
     out->isParam = false;
     out->value = static_cast<int>(std::llround(d * std::abs(scale == 0 ? 1 : scale)));
     return true;
 }
 
-std::string VersionKey(const std::string& v) {
+std::string VersionKey(const std::string& v)
+{
     std::string o;
     for (char c : v)
-        if (c != '.') o += c;
+        if (c != '.')
+            o += c;
     return o;
 }
 
-bool LoadSignals(Db& db, const std::vector<std::string>& tables, const char* name,
-                 std::vector<SignalItem>* out, std::string* error) {
-    if (std::find(tables.begin(), tables.end(), name) == tables.end()) return true;
+bool LoadSignals(Db& db, const std::vector<std::string>& tables, const char* name, std::vector<SignalItem>* out,
+                 std::string* error)
+{
+    if (std::find(tables.begin(), tables.end(), name) == tables.end())
+        return true;
     std::vector<Row> rows;
-    if (!db.Query(std::string("SELECT * FROM \"") + name + "\" ORDER BY rowid", &rows, error)) return false;
+    if (!db.Query(std::string("SELECT * FROM \"") + name + "\" ORDER BY rowid", &rows, error))
+        return false;
     for (const Row& r : rows) {
         SignalItem s;
         s.sigCode = Int(Cell(r, 0));
@@ -139,104 +168,132 @@ bool LoadSignals(Db& db, const std::vector<std::string>& tables, const char* nam
     return true;
 }
 
-}  // namespace
+} // namespace
 
-const Param* SimModel::Find(int group, int index) const {
+const Param* SimModel::Find(int group, int index) const
+{
     for (const Param& p : params)
-        if (p.group == group && p.index == index) return &p;
+        if (p.group == group && p.index == index)
+            return &p;
     return nullptr;
 }
 
-const Param* SimModel::FindCode(const std::string& code) const {
+const Param* SimModel::FindCode(const std::string& code) const
+{
     Limit l;
-    if (!ParseLimit(code, 1, &l) || !l.isParam) return nullptr;
+    if (!ParseLimit(code, 1, &l) || !l.isParam)
+        return nullptr;
     return Find(l.group, l.index);
 }
 
-const AlarmItem* SimModel::FindAlarm(int faultNum) const {
+const AlarmItem* SimModel::FindAlarm(int faultNum) const
+{
     for (const AlarmItem& a : alarms)
-        if (a.faultNum == faultNum) return &a;
+        if (a.faultNum == faultNum)
+            return &a;
     return nullptr;
 }
 
-bool TextToRaw(const std::string& text, int scale, uint16_t* raw) {
+bool TextToRaw(const std::string& text, int scale, uint16_t* raw)
+{
     const std::string t = Strip(text);
     if (t.size() > 2 && t[0] == '0' && (t[1] == 'x' || t[1] == 'X')) {
         unsigned v = 0;
         const auto r = std::from_chars(t.data() + 2, t.data() + t.size(), v, 16);
-        if (r.ec != std::errc() || v > 0xFFFF) return false;
+        if (r.ec != std::errc() || v > 0xFFFF)
+            return false;
         *raw = static_cast<uint16_t>(v);
         return true;
     }
     double d = 0;
     const auto r = std::from_chars(t.data(), t.data() + t.size(), d);
-    if (r.ec != std::errc()) return false;
+    if (r.ec != std::errc())
+        return false;
     const long long v = std::llround(d * std::abs(scale == 0 ? 1 : scale));
-    if (v < -32768 || v > 65535) return false;
+    if (v < -32768 || v > 65535)
+        return false;
     *raw = static_cast<uint16_t>(v);
     return true;
 }
 
-uint16_t DefaultRaw(const Param& p) {
+uint16_t DefaultRaw(const Param& p)
+{
     uint16_t raw = 0;
-    if (TextToRaw(p.defaultText, p.scale, &raw)) return raw;
-    if (p.hasMin && !p.minLimit.isParam) return static_cast<uint16_t>(p.minLimit.value);
+    if (TextToRaw(p.defaultText, p.scale, &raw))
+        return raw;
+    if (p.hasMin && !p.minLimit.isParam)
+        return static_cast<uint16_t>(p.minLimit.value);
     return 0;
 }
 
-bool LoadModelList(const std::string& folder, std::vector<ModelRow>* rows, std::string* error) {
+bool LoadModelList(const std::string& folder, std::vector<ModelRow>* rows, std::string* error)
+{
     Db db;
     const std::string path = (fs::path(folder) / "MACHINE_LIST.kxdb").string();
     if (!fs::exists(path)) {
         *error = "model list not found: " + path;
         return false;
     }
-    if (!db.Open(path, error)) return false;
+    if (!db.Open(path, error))
+        return false;
     std::vector<Row> cells;
-    if (!db.Query("SELECT * FROM MACHINE_LIST ORDER BY rowid", &cells, error)) return false;
+    if (!db.Query("SELECT * FROM MACHINE_LIST ORDER BY rowid", &cells, error))
+        return false;
     for (const Row& r : cells) {
         ModelRow m;
         m.machineName = Cell(r, 0);
-        int* f[] = {&m.ethAddr, &m.comAddr, &m.controlAddr, &m.faultType, &m.statusType, &m.factoryGroup,
-                    &m.pswAddr, &m.pswFaultCode, &m.faultPosition, &m.faultStartAddr, &m.faultCount,
-                    &m.controlID, &m.machineCode, &m.pswInput};
-        for (size_t i = 0; i < 14; ++i) *f[i] = Int(Cell(r, i + 1));
+        int* f[] = {&m.ethAddr,      &m.comAddr,   &m.controlAddr,  &m.faultType,     &m.statusType,
+                    &m.factoryGroup, &m.pswAddr,   &m.pswFaultCode, &m.faultPosition, &m.faultStartAddr,
+                    &m.faultCount,   &m.controlID, &m.machineCode,  &m.pswInput};
+        for (size_t i = 0; i < 14; ++i)
+            *f[i] = Int(Cell(r, i + 1));
         rows->push_back(m);
     }
     return true;
 }
 
-std::string FindModelFile(const std::string& folder, const std::string& language, const std::string& model) {
+std::string FindModelFile(const std::string& folder, const std::string& language, const std::string& model)
+{
     std::error_code ec;
     std::vector<std::string> hits;
     for (const auto& e : fs::directory_iterator(folder, ec)) {
-        if (!e.is_regular_file() || e.path().extension() != ".kxdb") continue;
+        if (!e.is_regular_file() || e.path().extension() != ".kxdb")
+            continue;
         const std::string stem = e.path().stem().string();
         const size_t us = stem.find('_');
-        if (us == std::string::npos || stem.substr(us + 1) != model) continue;
-        if (stem.compare(0, language.size(), language) != 0) continue;
+        if (us == std::string::npos || stem.substr(us + 1) != model)
+            continue;
+        if (stem.compare(0, language.size(), language) != 0)
+            continue;
         hits.push_back(e.path().string());
     }
     std::sort(hits.begin(), hits.end());
     return hits.empty() ? std::string() : hits.front();
 }
 
-bool ListVersions(const std::string& file, std::vector<std::string>* versions, std::string* error) {
+bool ListVersions(const std::string& file, std::vector<std::string>* versions, std::string* error)
+{
     Db db;
-    if (!db.Open(file, error)) return false;
+    if (!db.Open(file, error))
+        return false;
     std::vector<std::string> tables;
-    if (!db.Tables(&tables, error)) return false;
+    if (!db.Tables(&tables, error))
+        return false;
     for (const auto& t : tables) {
-        if (t == "FUNCODE") versions->push_back(" ");
-        else if (t.rfind("FUNCODE_", 0) == 0) versions->push_back(t.substr(8));
+        if (t == "FUNCODE")
+            versions->push_back(" ");
+        else if (t.rfind("FUNCODE_", 0) == 0)
+            versions->push_back(t.substr(8));
     }
     return true;
 }
 
 bool LoadModel(const std::string& folder, const std::string& language, const std::string& model,
-               const std::string& version, SimModel* out, std::string* error) {
+               const std::string& version, SimModel* out, std::string* error)
+{
     std::vector<ModelRow> rows;
-    if (!LoadModelList(folder, &rows, error)) return false;
+    if (!LoadModelList(folder, &rows, error))
+        return false;
     auto it = std::find_if(rows.begin(), rows.end(), [&](const ModelRow& r) { return r.machineName == model; });
     if (it == rows.end()) {
         *error = "model " + model + " is not in the model list";
@@ -249,15 +306,18 @@ bool LoadModel(const std::string& folder, const std::string& language, const std
         return false;
     }
     Db db;
-    if (!db.Open(out->databaseFile, error)) return false;
+    if (!db.Open(out->databaseFile, error))
+        return false;
     std::vector<std::string> tables;
-    if (!db.Tables(&tables, error)) return false;
+    if (!db.Tables(&tables, error))
+        return false;
 
     std::string table;
     const std::string key = VersionKey(version);
     for (const auto& t : tables) {
         const bool isFun = t == "FUNCODE" || t.rfind("FUNCODE_", 0) == 0;
-        if (!isFun) continue;
+        if (!isFun)
+            continue;
         const std::string v = t == "FUNCODE" ? std::string() : t.substr(8);
         if (key.empty() || v == key) {
             table = t;
@@ -271,20 +331,22 @@ bool LoadModel(const std::string& folder, const std::string& language, const std
     }
 
     std::vector<Row> cells;
-    if (!db.Query("SELECT * FROM \"" + table + "\" ORDER BY rowid", &cells, error)) return false;
+    if (!db.Query("SELECT * FROM \"" + table + "\" ORDER BY rowid", &cells, error))
+        return false;
     int group = 0, next = 0;
     bool extra = false;
     for (const Row& r : cells) {
         const std::string& c0 = Cell(r, 0);
         const std::string& c1 = Cell(r, 1);
         const std::string& c2 = Cell(r, 2);
-        if (c0.find('/') != std::string::npos) continue;  // continuation of the options above
+        if (c0.find('/') != std::string::npos)
+            continue; // continuation of the options above
         if (c2.find('.') == std::string::npos) {
             if (!c1.empty() && (c1[0] == 'P' || c1[0] == 'p') && c1.size() >= 3) {
                 group = Hex(c1[1]) * 10 + Hex(c1[2]);
                 extra = false;
             } else if (!c0.empty() && c1.empty()) {
-                extra = true;  // the section of registers found by address
+                extra = true; // the section of registers found by address
             }
             next = 0;
             continue;
@@ -298,7 +360,8 @@ bool LoadModel(const std::string& folder, const std::string& language, const std
         p.name = Cell(r, 3);
         p.defaultText = Cell(r, 4);
         p.scale = Int(Cell(r, 5));
-        if (p.scale == 0) p.scale = 1;
+        if (p.scale == 0)
+            p.scale = 1;
         p.writeLevel = Int(Cell(r, 6));
         p.showLevel = Int(Cell(r, 7));
         p.hasMin = ParseLimit(Cell(r, 8), p.scale, &p.minLimit);
@@ -308,7 +371,8 @@ bool LoadModel(const std::string& folder, const std::string& language, const std
 
     if (std::find(tables.begin(), tables.end(), "STATUS") != tables.end()) {
         cells.clear();
-        if (!db.Query("SELECT * FROM STATUS ORDER BY rowid", &cells, error)) return false;
+        if (!db.Query("SELECT * FROM STATUS ORDER BY rowid", &cells, error))
+            return false;
         for (const Row& r : cells) {
             StatusItem s;
             s.position = static_cast<int>(out->status.size());
@@ -317,15 +381,18 @@ bool LoadModel(const std::string& folder, const std::string& language, const std
             s.infoCode = Cell(r, 3);
             s.name = Cell(r, 4);
             s.scale = Int(Cell(r, 5));
-            if (s.scale == 0) s.scale = 1;
+            if (s.scale == 0)
+                s.scale = 1;
             out->status.push_back(s);
         }
     }
     if (std::find(tables.begin(), tables.end(), "ALARM") != tables.end()) {
         cells.clear();
-        if (!db.Query("SELECT * FROM ALARM ORDER BY rowid", &cells, error)) return false;
+        if (!db.Query("SELECT * FROM ALARM ORDER BY rowid", &cells, error))
+            return false;
         for (const Row& r : cells) {
-            if (Cell(r, 0).find('/') != std::string::npos) continue;
+            if (Cell(r, 0).find('/') != std::string::npos)
+                continue;
             out->alarms.push_back({Int(Cell(r, 0)), Cell(r, 1), Cell(r, 2)});
         }
     }
@@ -333,4 +400,4 @@ bool LoadModel(const std::string& folder, const std::string& language, const std
            LoadSignals(db, tables, "COMSIGNAL", &out->comSignals, error);
 }
 
-}  // namespace drivesim
+} // namespace drivesim

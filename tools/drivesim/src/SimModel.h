@@ -18,16 +18,16 @@ struct Limit {
 };
 
 struct Param {
-    int group = 0;       // 0..99; -1 for the extra group (found by register only)
-    int index = 0;       // position inside the group
-    int comAddr = -1;    // register on Modbus RTU and Modbus-TCP
-    int ethAddr = -1;    // register on the UDP protocol
-    std::string code;    // as the table writes it, "P00.07"
+    int group = 0;    // 0..99; -1 for the extra group (found by register only)
+    int index = 0;    // position inside the group
+    int comAddr = -1; // register on Modbus RTU and Modbus-TCP
+    int ethAddr = -1; // register on the UDP protocol
+    std::string code; // as the table writes it, "P00.07"
     std::string name;
     std::string defaultText;
-    int scale = 1;       // power of ten; negative marks a signed value
-    int writeLevel = 0;  // 0 any time, 1 only while stopped, 2 read-only
-    int showLevel = 1;   // 0 options, 1 decimal, 2 hexadecimal, 3 hidden
+    int scale = 1;      // power of ten; negative marks a signed value
+    int writeLevel = 0; // 0 any time, 1 only while stopped, 2 read-only
+    int showLevel = 1;  // 0 options, 1 decimal, 2 hexadecimal, 3 hidden
     Limit minLimit;
     Limit maxLimit;
     bool hasMin = false;
@@ -50,11 +50,11 @@ struct AlarmItem {
 };
 
 struct SignalItem {
-    int sigCode = 0;         // register of the signal
-    int sigControlCode = 0;  // its slot in the drive's channel map
+    int sigCode = 0;        // register of the signal
+    int sigControlCode = 0; // its slot in the drive's channel map
     std::string name;
     int unitScale = 1;
-    int sigType = 0;         // 0 analogue, otherwise a bit signal
+    int sigType = 0; // 0 analogue, otherwise a bit signal
     int bitIndex = 0;
 };
 
@@ -79,7 +79,7 @@ struct ModelRow {
 
 struct SimModel {
     ModelRow row;
-    std::string version;     // as the FUNCODE table names it: "100" for FUNCODE_100
+    std::string version; // as the FUNCODE table names it: "100" for FUNCODE_100
     std::string databaseFile;
     std::vector<Param> params;
     std::vector<StatusItem> status;
@@ -88,7 +88,7 @@ struct SimModel {
     std::vector<SignalItem> comSignals;
 
     const Param* Find(int group, int index) const;
-    const Param* FindCode(const std::string& code) const;  // "P00.07"; null when absent
+    const Param* FindCode(const std::string& code) const; // "P00.07"; null when absent
     const AlarmItem* FindAlarm(int faultNum) const;
 };
 
@@ -99,8 +99,7 @@ bool LoadModelList(const std::string& databaseFolder, std::vector<ModelRow>* row
 bool ListVersions(const std::string& databaseFile, std::vector<std::string>* versions, std::string* error);
 
 // The per-model database of a language: "<lang>...._<model>.kxdb" in the folder; empty when none.
-std::string FindModelFile(const std::string& databaseFolder, const std::string& language,
-                          const std::string& model);
+std::string FindModelFile(const std::string& databaseFolder, const std::string& language, const std::string& model);
 
 // Loads model and version (written "1.00" or "100"; empty takes the first version of the file).
 bool LoadModel(const std::string& databaseFolder, const std::string& language, const std::string& model,
@@ -114,4 +113,4 @@ bool TextToRaw(const std::string& text, int scale, uint16_t* raw);
 // and other texts without a number) the lower limit when that is a number, else 0.
 uint16_t DefaultRaw(const Param& p);
 
-}  // namespace drivesim
+} // namespace drivesim

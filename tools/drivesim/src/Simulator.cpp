@@ -13,39 +13,48 @@
 namespace drivesim {
 namespace {
 
-std::string Trim(const std::string& s) {
+std::string Trim(const std::string& s)
+{
     const size_t b = s.find_first_not_of(" \t\r\n");
-    if (b == std::string::npos) return "";
+    if (b == std::string::npos)
+        return "";
     return s.substr(b, s.find_last_not_of(" \t\r\n") - b + 1);
 }
 
 template <typename T>
-bool Number(const std::string& text, long long lo, long long hi, T* out) {
+bool Number(const std::string& text, long long lo, long long hi, T* out)
+{
     const std::string t = Trim(text);
     long long v = 0;
     const auto r = std::from_chars(t.data(), t.data() + t.size(), v);
-    if (r.ec != std::errc() || r.ptr != t.data() + t.size() || v < lo || v > hi) return false;
+    if (r.ec != std::errc() || r.ptr != t.data() + t.size() || v < lo || v > hi)
+        return false;
     *out = static_cast<T>(v);
     return true;
 }
 
-std::vector<std::string> Split(const std::string& s, char sep) {
+std::vector<std::string> Split(const std::string& s, char sep)
+{
     std::vector<std::string> out;
     std::string cur;
     std::istringstream in(s);
-    while (std::getline(in, cur, sep)) out.push_back(cur);
+    while (std::getline(in, cur, sep))
+        out.push_back(cur);
     return out;
 }
 
-bool ParsePort(const std::string& v, uint16_t* port, std::string* error, const char* what) {
-    if (Number(v, 0, 65535, port)) return true;
+bool ParsePort(const std::string& v, uint16_t* port, std::string* error, const char* what)
+{
+    if (Number(v, 0, 65535, port))
+        return true;
     *error = std::string(what) + " must be a port number 0..65535, not \"" + v + "\"";
     return false;
 }
 
 // One "key = value" setting shared by the set-up file and the command line.
-bool ApplySetting(const std::string& key, const std::string& value, const std::string& baseDir,
-                  SimOptions* o, std::string* error) {
+bool ApplySetting(const std::string& key, const std::string& value, const std::string& baseDir, SimOptions* o,
+                  std::string* error)
+{
     if (key == "database") {
         std::filesystem::path p(value);
         o->databaseFolder = p.is_relative() && !baseDir.empty() ? (std::filesystem::path(baseDir) / p).string() : value;
@@ -63,7 +72,8 @@ bool ApplySetting(const std::string& key, const std::string& value, const std::s
         return ParsePort(value, &o->osciPort, error, "osci-port");
     } else if (key == "drive") {
         DriveSetup d;
-        if (!ParseDriveLine(value, static_cast<int>(o->drives.size()) + 1, &d, error)) return false;
+        if (!ParseDriveLine(value, static_cast<int>(o->drives.size()) + 1, &d, error))
+            return false;
         o->drives.push_back(d);
     } else if (key == "command") {
         o->startCommands.push_back(value);
@@ -71,9 +81,12 @@ bool ApplySetting(const std::string& key, const std::string& value, const std::s
         o->rtu = o->tcp = o->udp = false;
         for (const std::string& l : Split(value, ',')) {
             const std::string t = Trim(l);
-            if (t == "rtu") o->rtu = true;
-            else if (t == "tcp") o->tcp = true;
-            else if (t == "udp") o->udp = true;
+            if (t == "rtu")
+                o->rtu = true;
+            else if (t == "tcp")
+                o->tcp = true;
+            else if (t == "udp")
+                o->udp = true;
             else {
                 *error = "links takes rtu, tcp and udp, not \"" + t + "\"";
                 return false;
@@ -86,23 +99,27 @@ bool ApplySetting(const std::string& key, const std::string& value, const std::s
     return true;
 }
 
-}  // namespace
+} // namespace
 
-std::string IpText(uint32_t ip) {
+std::string IpText(uint32_t ip)
+{
     char b[INET_ADDRSTRLEN] = {};
     in_addr a{htonl(ip)};
     inet_ntop(AF_INET, &a, b, sizeof b);
     return b;
 }
 
-bool ParseIp(const std::string& text, uint32_t* ip) {
+bool ParseIp(const std::string& text, uint32_t* ip)
+{
     in_addr a{};
-    if (inet_pton(AF_INET, Trim(text).c_str(), &a) != 1) return false;
+    if (inet_pton(AF_INET, Trim(text).c_str(), &a) != 1)
+        return false;
     *ip = ntohl(a.s_addr);
     return true;
 }
 
-bool ParseDriveLine(const std::string& text, int position, DriveSetup* out, std::string* error) {
+bool ParseDriveLine(const std::string& text, int position, DriveSetup* out, std::string* error)
+{
     const std::vector<std::string> parts = Split(text, ',');
     if (parts.empty() || Trim(parts[0]).empty()) {
         *error = "a drive needs a model: MODEL[:VERSION][,key=value]...";
@@ -112,24 +129,33 @@ bool ParseDriveLine(const std::string& text, int position, DriveSetup* out, std:
     const std::string head = Trim(parts[0]);
     const size_t colon = head.find(':');
     d.model = Trim(head.substr(0, colon));
-    if (colon != std::string::npos) d.version = Trim(head.substr(colon + 1));
-    d.ip = 0x7F000001u + static_cast<uint32_t>(position);  // 127.0.0.2, .3, ...
+    if (colon != std::string::npos)
+        d.version = Trim(head.substr(colon + 1));
+    d.ip = 0x7F000001u + static_cast<uint32_t>(position); // 127.0.0.2, .3, ...
     for (size_t i = 1; i < parts.size(); ++i) {
         const size_t eq = parts[i].find('=');
         const std::string key = Trim(parts[i].substr(0, eq));
         const std::string value = eq == std::string::npos ? "" : Trim(parts[i].substr(eq + 1));
-        if (key.empty()) continue;
+        if (key.empty())
+            continue;
         bool ok = true;
-        if (key == "name") d.name = value;
-        else if (key == "station") ok = Number(value, 1, 247, &d.station);
-        else if (key == "com") ok = Number(value, 1, 255, &d.com);
-        else if (key == "password") ok = Number(value, 0, 65535, &d.password);
-        else if (key == "type-code") ok = Number(value, 0, 65535, &d.typeCode);
-        else if (key == "cabinets") ok = Number(value, 0, 255, &d.cabinets);
+        if (key == "name")
+            d.name = value;
+        else if (key == "station")
+            ok = Number(value, 1, 247, &d.station);
+        else if (key == "com")
+            ok = Number(value, 1, 255, &d.com);
+        else if (key == "password")
+            ok = Number(value, 0, 65535, &d.password);
+        else if (key == "type-code")
+            ok = Number(value, 0, 65535, &d.typeCode);
+        else if (key == "cabinets")
+            ok = Number(value, 0, 255, &d.cabinets);
         else if (key == "ip") {
             // Simulated drives stay on this machine: loopback addresses only.
             ok = ParseIp(value, &d.ip) && (d.ip >> 24) == 127;
-        } else if (key[0] == 'P' || key[0] == 'p') d.values.emplace_back(key, value);
+        } else if (key[0] == 'P' || key[0] == 'p')
+            d.values.emplace_back(key, value);
         else {
             *error = "drive " + std::to_string(position) + ": unknown key \"" + key + "\"";
             return false;
@@ -140,12 +166,14 @@ bool ParseDriveLine(const std::string& text, int position, DriveSetup* out, std:
             return false;
         }
     }
-    if (d.name.empty()) d.name = d.model + "-" + std::to_string(position);
+    if (d.name.empty())
+        d.name = d.model + "-" + std::to_string(position);
     *out = d;
     return true;
 }
 
-bool ParseSetupFile(const std::string& path, SimOptions* o, std::string* error) {
+bool ParseSetupFile(const std::string& path, SimOptions* o, std::string* error)
+{
     std::ifstream in(path);
     if (!in) {
         *error = "cannot read the set-up file " + path;
@@ -157,7 +185,8 @@ bool ParseSetupFile(const std::string& path, SimOptions* o, std::string* error) 
     while (std::getline(in, line)) {
         ++n;
         const std::string t = Trim(line);
-        if (t.empty() || t[0] == '#') continue;
+        if (t.empty() || t[0] == '#')
+            continue;
         const size_t eq = t.find('=');
         if (eq == std::string::npos) {
             *error = path + ":" + std::to_string(n) + ": expected key = value";
@@ -172,7 +201,8 @@ bool ParseSetupFile(const std::string& path, SimOptions* o, std::string* error) 
     return true;
 }
 
-std::string Usage() {
+std::string Usage()
+{
     return "usage: drivesim [options]\n"
            "  --setup FILE        read a set-up file (drives and settings; see README.md)\n"
            "  --drive DRIVE        add a drive: MODEL[:VERSION][,name=N][,station=S][,ip=127.0.0.X]\n"
@@ -190,7 +220,8 @@ std::string Usage() {
            "  --help              this text\n";
 }
 
-bool ParseCommandLine(int argc, char** argv, SimOptions* o, bool* help, std::string* error) {
+bool ParseCommandLine(int argc, char** argv, SimOptions* o, bool* help, std::string* error)
+{
     *help = false;
     for (int i = 1; i < argc; ++i) {
         std::string a = argv[i];
@@ -198,9 +229,11 @@ bool ParseCommandLine(int argc, char** argv, SimOptions* o, bool* help, std::str
             *help = true;
             return true;
         }
-        if (a == "--no-stdin") continue;  // read by main
-        static const char* known[] = {"--setup", "--fault", "--ready-file", "--database", "--language", "--tcp-port",
-                                      "--udp-port", "--osci-port", "--links", "--drive", "--command"};
+        if (a == "--no-stdin")
+            continue; // read by main
+        static const char* known[] = {"--setup",    "--fault",    "--ready-file", "--database",
+                                      "--language", "--tcp-port", "--udp-port",   "--osci-port",
+                                      "--links",    "--drive",    "--command"};
         const std::string name = a.substr(0, a.find('='));
         if (std::find(std::begin(known), std::end(known), name) == std::end(known)) {
             *error = "unknown option \"" + name + "\"";
@@ -222,7 +255,8 @@ bool ParseCommandLine(int argc, char** argv, SimOptions* o, bool* help, std::str
             return false;
         }
         if (a == "--setup") {
-            if (!ParseSetupFile(value, o, error)) return false;
+            if (!ParseSetupFile(value, o, error))
+                return false;
         } else if (a == "--fault") {
             const size_t c = value.rfind(':');
             if (c == std::string::npos) {
@@ -241,7 +275,8 @@ bool ParseCommandLine(int argc, char** argv, SimOptions* o, bool* help, std::str
 
 // ---- the set of drives ---------------------------------------------------------------------
 
-bool Simulator::Start(const SimOptions& o, Clock* clock, std::string* error) {
+bool Simulator::Start(const SimOptions& o, Clock* clock, std::string* error)
+{
     Stop();
     if (o.drives.empty()) {
         *error = "no drives: give --drive or a set-up file with drive lines";
@@ -255,7 +290,7 @@ bool Simulator::Start(const SimOptions& o, Clock* clock, std::string* error) {
             SimModel m;
             if (!LoadModel(o.databaseFolder, o.language, d.model, d.version, &m, error)) {
                 *error = "drive " + std::to_string(i + 1) + ": " + *error;
-                Stop();  // nothing half-built stays behind
+                Stop(); // nothing half-built stays behind
                 return false;
             }
             models.emplace(key, std::move(m));
@@ -267,7 +302,7 @@ bool Simulator::Start(const SimOptions& o, Clock* clock, std::string* error) {
             if (!p || !TextToRaw(text, p->scale, &raw)) {
                 *error = "drive " + std::to_string(i + 1) + ": " +
                          (p ? "bad value \"" + text + "\" for " + code : "no parameter " + code + " in " + d.model);
-                Stop();  // nothing half-built stays behind
+                Stop(); // nothing half-built stays behind
                 return false;
             }
         }
@@ -275,7 +310,7 @@ bool Simulator::Start(const SimOptions& o, Clock* clock, std::string* error) {
             if (o.drives[j].ip == d.ip && (o.tcp || o.udp)) {
                 *error = "drives " + std::to_string(j + 1) + " and " + std::to_string(i + 1) + " share the address " +
                          IpText(d.ip);
-                Stop();  // nothing half-built stays behind
+                Stop(); // nothing half-built stays behind
                 return false;
             }
         auto e = std::make_unique<Entry>();
@@ -309,16 +344,21 @@ bool Simulator::Start(const SimOptions& o, Clock* clock, std::string* error) {
     return true;
 }
 
-void Simulator::Stop() {
+void Simulator::Stop()
+{
     for (auto& e : drives_) {
-        if (e->rtu) e->rtu->Stop();
-        if (e->tcp) e->tcp->Stop();
-        if (e->udp) e->udp->Stop();
+        if (e->rtu)
+            e->rtu->Stop();
+        if (e->tcp)
+            e->tcp->Stop();
+        if (e->udp)
+            e->udp->Stop();
     }
     drives_.clear();
 }
 
-std::string Simulator::Endpoints() const {
+std::string Simulator::Endpoints() const
+{
     std::ostringstream s;
     for (size_t i = 0; i < drives_.size(); ++i) {
         const Entry& e = *drives_[i];
@@ -327,20 +367,25 @@ std::string Simulator::Endpoints() const {
         s << "drive " << i + 1 << " \"" << d.name << "\" " << m.row.machineName << " version " << m.version;
         if (e.rtu) {
             s << " | RTU " << e.rtu->SlavePath() << " station " << d.station;
-            if (d.com) s << " (COM" << d.com << ")";
+            if (d.com)
+                s << " (COM" << d.com << ")";
         }
-        if (e.tcp) s << " | TCP " << IpText(d.ip) << ":" << e.tcp->Port() << " unit " << d.station;
+        if (e.tcp)
+            s << " | TCP " << IpText(d.ip) << ":" << e.tcp->Port() << " unit " << d.station;
         if (e.udp) {
             s << " | UDP " << IpText(d.ip) << ":" << e.udp->Port() << " stream to port ";
-            if (e.udp->OsciPort()) s << e.udp->OsciPort();
-            else s << "(client port + 1)";
+            if (e.udp->OsciPort())
+                s << e.udp->OsciPort();
+            else
+                s << "(client port + 1)";
         }
         s << "\n";
     }
     return s.str();
 }
 
-std::string Simulator::ReadyText() const {
+std::string Simulator::ReadyText() const
+{
     std::string t = Endpoints();
     for (const auto& e : drives_)
         if (e->rtu && e->drive->Setup().com)
@@ -348,11 +393,14 @@ std::string Simulator::ReadyText() const {
     return t;
 }
 
-int Simulator::Find(const std::string& which) const {
+int Simulator::Find(const std::string& which) const
+{
     int n = 0;
-    if (Number(which, 1, static_cast<long long>(drives_.size()), &n)) return n - 1;
+    if (Number(which, 1, static_cast<long long>(drives_.size()), &n))
+        return n - 1;
     for (size_t i = 0; i < drives_.size(); ++i)
-        if (drives_[i]->drive->Setup().name == which) return static_cast<int>(i);
+        if (drives_[i]->drive->Setup().name == which)
+            return static_cast<int>(i);
     return -1;
 }
 
@@ -365,29 +413,20 @@ struct ConsoleCommand {
     int minArgs, maxArgs;
 };
 constexpr ConsoleCommand kConsoleCommands[] = {
-    {"list", "", 0, 0},
-    {"status", "[D]", 0, 1},
-    {"fault", "D CODE", 2, 2},
-    {"alarm", "D CODE|clear", 2, 2},
-    {"reset", "D", 1, 1},
-    {"run", "D [reverse]", 1, 2},
-    {"jog", "D [reverse]", 1, 2},
-    {"stop", "D", 1, 1},
-    {"coast", "D", 1, 1},
-    {"help", "", 0, 0},
-    {"quit", "", 0, 0},
-    {"exit", "", 0, 0},
+    {"list", "", 0, 0},   {"status", "[D]", 0, 1},      {"fault", "D CODE", 2, 2},    {"alarm", "D CODE|clear", 2, 2},
+    {"reset", "D", 1, 1}, {"run", "D [reverse]", 1, 2}, {"jog", "D [reverse]", 1, 2}, {"stop", "D", 1, 1},
+    {"coast", "D", 1, 1}, {"help", "", 0, 0},           {"quit", "", 0, 0},           {"exit", "", 0, 0},
 };
 
-std::string UsageOf(const ConsoleCommand& c) {
-    return std::string(c.name) + (*c.args ? " " : "") + c.args;
-}
+std::string UsageOf(const ConsoleCommand& c) { return std::string(c.name) + (*c.args ? " " : "") + c.args; }
 
-const char* const kDriveHint = "D is a drive number (1, 2, ...) or name; quote a name that holds blanks: \"KV300 pump\"\n";
+const char* const kDriveHint =
+    "D is a drive number (1, 2, ...) or name; quote a name that holds blanks: \"KV300 pump\"\n";
 
-}  // namespace
+} // namespace
 
-bool SplitConsoleLine(const std::string& line, std::vector<std::string>* words, std::string* error) {
+bool SplitConsoleLine(const std::string& line, std::vector<std::string>* words, std::string* error)
+{
     words->clear();
     size_t i = 0;
     while (i < line.size()) {
@@ -421,24 +460,30 @@ bool SplitConsoleLine(const std::string& line, std::vector<std::string>* words, 
     return true;
 }
 
-std::string QuoteConsoleWord(const std::string& word) {
+std::string QuoteConsoleWord(const std::string& word)
+{
     const bool plain = !word.empty() && std::none_of(word.begin(), word.end(), [](char c) {
         return std::isspace(static_cast<unsigned char>(c)) || c == '"' || c == '\'';
     });
-    if (plain) return word;
+    if (plain)
+        return word;
     return word.find('"') == std::string::npos ? "\"" + word + "\"" : "'" + word + "'";
 }
 
-std::string Simulator::Execute(const std::string& line, bool* quit) {
+std::string Simulator::Execute(const std::string& line, bool* quit)
+{
     *quit = false;
     std::vector<std::string> words;
     std::string error;
-    if (!SplitConsoleLine(line, &words, &error)) return error + "\n";
-    if (words.empty()) return "";
+    if (!SplitConsoleLine(line, &words, &error))
+        return error + "\n";
+    if (words.empty())
+        return "";
     const std::string& cmd = words[0];
     const auto known = std::find_if(std::begin(kConsoleCommands), std::end(kConsoleCommands),
                                     [&](const ConsoleCommand& c) { return cmd == c.name; });
-    if (known == std::end(kConsoleCommands)) return "unknown command \"" + cmd + "\" (help lists them)\n";
+    if (known == std::end(kConsoleCommands))
+        return "unknown command \"" + cmd + "\" (help lists them)\n";
     const int argCount = static_cast<int>(words.size()) - 1;
     if (argCount < known->minArgs || argCount > known->maxArgs)
         return "usage: " + UsageOf(*known) + "\n" + (known->maxArgs > 0 ? kDriveHint : "");
@@ -455,7 +500,8 @@ std::string Simulator::Execute(const std::string& line, bool* quit) {
         *quit = true;
         return "";
     }
-    if (cmd == "list") return Endpoints();
+    if (cmd == "list")
+        return Endpoints();
     if (cmd == "status" && argCount == 0) {
         std::string s;
         for (size_t i = 0; i < drives_.size(); ++i)
@@ -465,14 +511,17 @@ std::string Simulator::Execute(const std::string& line, bool* quit) {
     if ((cmd == "run" || cmd == "jog") && argCount == 2 && arg != "reverse")
         return "usage: " + UsageOf(*known) + "\n";
     const int i = Find(which);
-    if (i < 0) return "no drive \"" + which + "\"\n" + kDriveHint;
+    if (i < 0)
+        return "no drive \"" + which + "\"\n" + kDriveHint;
     SimDrive& d = *drives_[i]->drive;
     const std::string who = "drive " + std::to_string(i + 1) + ": ";
-    if (cmd == "status") return who + d.Describe() + "\n";
+    if (cmd == "status")
+        return who + d.Describe() + "\n";
     if (cmd == "fault") {
         int code = 0;
         std::string msg;
-        if (!Number(arg, 1, 65535, &code)) return who + "fault needs a code 1..65535\n";
+        if (!Number(arg, 1, 65535, &code))
+            return who + "fault needs a code 1..65535\n";
         return who + (d.InjectFault(code, &msg) ? "" : "refused: ") + msg + "\n";
     }
     if (cmd == "alarm") {
@@ -482,17 +531,23 @@ std::string Simulator::Execute(const std::string& line, bool* quit) {
             d.ClearAlarms();
             return who + "alarms cleared\n";
         }
-        if (!Number(arg, 1, 64, &code)) return who + "alarm needs a code 1..64 or clear\n";
+        if (!Number(arg, 1, 64, &code))
+            return who + "alarm needs a code 1..64 or clear\n";
         return who + (d.InjectAlarm(code, &msg) ? "" : "refused: ") + msg + "\n";
     }
     uint16_t word = 0;
-    if (cmd == "reset") word = kCmdFaultReset;
-    else if (cmd == "run") word = arg == "reverse" ? kCmdRunReverse : kCmdRunForward;
-    else if (cmd == "jog") word = arg == "reverse" ? kCmdJogReverse : kCmdJogForward;
-    else if (cmd == "stop") word = kCmdStop;
-    else word = kCmdCoastStop;
+    if (cmd == "reset")
+        word = kCmdFaultReset;
+    else if (cmd == "run")
+        word = arg == "reverse" ? kCmdRunReverse : kCmdRunForward;
+    else if (cmd == "jog")
+        word = arg == "reverse" ? kCmdJogReverse : kCmdJogForward;
+    else if (cmd == "stop")
+        word = kCmdStop;
+    else
+        word = kCmdCoastStop;
     const uint8_t rc = d.Command(word);
     return who + (rc == kOk ? d.Describe() : "refused with code " + std::to_string(rc)) + "\n";
 }
 
-}  // namespace drivesim
+} // namespace drivesim

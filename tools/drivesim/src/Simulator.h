@@ -11,15 +11,15 @@
 namespace drivesim {
 
 struct SimOptions {
-    std::string databaseFolder;      // empty: "Database" beside the program
+    std::string databaseFolder; // empty: "Database" beside the program
     std::string language = "EN";
-    uint16_t tcpPort = 1502;         // Modbus-TCP port of every drive (on its own address); 0: any free
-    uint16_t udpPort = 6000;         // UDP data port of every drive; 0: any free
-    uint16_t osciPort = 6001;        // where the oscilloscope stream goes; 0: the client's port + 1
+    uint16_t tcpPort = 1502;  // Modbus-TCP port of every drive (on its own address); 0: any free
+    uint16_t udpPort = 6000;  // UDP data port of every drive; 0: any free
+    uint16_t osciPort = 6001; // where the oscilloscope stream goes; 0: the client's port + 1
     bool rtu = true, tcp = true, udp = true;
     std::vector<DriveSetup> drives;
-    std::vector<std::string> startCommands;  // console commands run once everything listens
-    std::string readyFile;           // written when every drive listens
+    std::vector<std::string> startCommands; // console commands run once everything listens
+    std::string readyFile;                  // written when every drive listens
 };
 
 // "MODEL[:VERSION][,key=value]...": keys name, station, ip, com, password, type-code, and
@@ -66,7 +66,7 @@ private:
         std::unique_ptr<TcpLink> tcp;
         std::unique_ptr<UdpLink> udp;
     };
-    int Find(const std::string& which) const;  // 1-based number or name; -1 when none
+    int Find(const std::string& which) const; // 1-based number or name; -1 when none
     std::vector<std::unique_ptr<Entry>> drives_;
     uint16_t osciPort_ = 0;
 };
@@ -74,4 +74,4 @@ private:
 std::string IpText(uint32_t ip);
 bool ParseIp(const std::string& text, uint32_t* ip);
 
-}  // namespace drivesim
+} // namespace drivesim

@@ -12,8 +12,14 @@
 
 namespace drivesim {
 
-enum : uint8_t { kUdpRead = 3, kUdpWrite = 6, kUdpWriteMulti = 7, kUdpStreamRequest = 8,
-                 kUdpStream = 10, kUdpFaultWave = 37 };
+enum : uint8_t {
+    kUdpRead = 3,
+    kUdpWrite = 6,
+    kUdpWriteMulti = 7,
+    kUdpStreamRequest = 8,
+    kUdpStream = 10,
+    kUdpFaultWave = 37
+};
 
 uint16_t Crc16(const uint8_t* data, size_t length);
 
@@ -22,8 +28,8 @@ struct UdpRequest {
     uint32_t id = 0;
     uint32_t reg = 0;
     uint32_t count = 0;
-    std::vector<uint16_t> values;  // commands 6 and 7
-    uint32_t address = 0;          // command 8: the drive address the client asks for
+    std::vector<uint16_t> values; // commands 6 and 7
+    uint32_t address = 0;         // command 8: the drive address the client asks for
 };
 
 enum class UdpParse { Ok, TooShort, BadLength, BadCrc, NotRequest, BadPayload, UnknownCommand };
@@ -38,4 +44,4 @@ std::vector<uint8_t> BuildStream(uint32_t packet, uint16_t extra, const std::vec
 // Command 37: one part of a fault waveform, exactly ten records, packet word = part number.
 std::vector<uint8_t> BuildFaultWavePart(uint32_t part, const std::vector<StreamRecord>& records);
 
-}  // namespace drivesim
+} // namespace drivesim

@@ -14,31 +14,36 @@
 
 namespace {
 
-std::string ProgramFolder() {
+std::string ProgramFolder()
+{
     std::error_code ec;
     const auto exe = std::filesystem::read_symlink("/proc/self/exe", ec);
     return ec ? std::string(".") : exe.parent_path().string();
 }
 
-bool WriteReadyFile(const std::string& path, const std::string& text) {
+bool WriteReadyFile(const std::string& path, const std::string& text)
+{
     // Written whole under another name first, so a reader never sees half of it.
     const std::string tmp = path + ".tmp";
     {
         std::ofstream out(tmp, std::ios::trunc);
         out << text;
-        if (!out) return false;
+        if (!out)
+            return false;
     }
     return std::rename(tmp.c_str(), path.c_str()) == 0;
 }
 
-}  // namespace
+} // namespace
 
-int main(int argc, char** argv) {
+int main(int argc, char** argv)
+{
     drivesim::SimOptions options;
     bool help = false, readStdin = true;
     std::string error;
     for (int i = 1; i < argc; ++i)
-        if (std::string(argv[i]) == "--no-stdin") readStdin = false;
+        if (std::string(argv[i]) == "--no-stdin")
+            readStdin = false;
     if (!drivesim::ParseCommandLine(argc, argv, &options, &help, &error)) {
         std::fprintf(stderr, "drivesim: %s\n%s", error.c_str(), drivesim::Usage().c_str());
         return 2;
@@ -47,7 +52,8 @@ int main(int argc, char** argv) {
         std::fputs(drivesim::Usage().c_str(), stdout);
         return 0;
     }
-    if (options.databaseFolder.empty()) options.databaseFolder = ProgramFolder() + "/Database";
+    if (options.databaseFolder.empty())
+        options.databaseFolder = ProgramFolder() + "/Database";
 
     // Signals are taken through a descriptor; the link threads started below inherit the mask.
     sigset_t set;
@@ -68,7 +74,8 @@ int main(int argc, char** argv) {
     std::printf("drivesim: %zu drive(s) from %s\n%s", sim.Count(), options.databaseFolder.c_str(),
                 sim.Endpoints().c_str());
     bool quit = false;
-    for (const std::string& c : options.startCommands) std::fputs(sim.Execute(c, &quit).c_str(), stdout);
+    for (const std::string& c : options.startCommands)
+        std::fputs(sim.Execute(c, &quit).c_str(), stdout);
     if (!options.readyFile.empty() && !WriteReadyFile(options.readyFile, sim.ReadyText()))
         std::fprintf(stderr, "drivesim: cannot write %s\n", options.readyFile.c_str());
     std::printf("ready%s\n", readStdin ? " (type help for commands)" : "");
@@ -77,12 +84,15 @@ int main(int argc, char** argv) {
     std::string pending;
     while (!quit) {
         pollfd p[2] = {{sfd, POLLIN, 0}, {readStdin ? 0 : -1, POLLIN, 0}};
-        if (poll(p, 2, -1) < 0) continue;
-        if (p[0].revents) break;
-        if (!p[1].revents) continue;
+        if (poll(p, 2, -1) < 0)
+            continue;
+        if (p[0].revents)
+            break;
+        if (!p[1].revents)
+            continue;
         char buf[512];
         const ssize_t n = read(0, buf, sizeof buf);
-        if (n <= 0) {  // console closed: keep simulating until a signal comes
+        if (n <= 0) { // console closed: keep simulating until a signal comes
             readStdin = false;
             continue;
         }
@@ -96,7 +106,8 @@ int main(int argc, char** argv) {
         }
     }
     sim.Stop();
-    if (!options.readyFile.empty()) std::remove(options.readyFile.c_str());
+    if (!options.readyFile.empty())
+        std::remove(options.readyFile.c_str());
     std::printf("drivesim: stopped\n");
     return 0;
 }

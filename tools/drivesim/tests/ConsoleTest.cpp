@@ -10,7 +10,8 @@ namespace {
 
 class Console : public ::testing::Test {
 protected:
-    void SetUp() override {
+    void SetUp() override
+    {
         SimOptions o;
         o.databaseFolder = test::DatabaseFolder();
         o.rtu = o.tcp = o.udp = false;
@@ -24,7 +25,8 @@ protected:
         std::string error;
         ASSERT_TRUE(sim.Start(o, &clock, &error)) << error;
     }
-    std::string Say(const std::string& line) {
+    std::string Say(const std::string& line)
+    {
         bool quit = false;
         return sim.Execute(line, &quit);
     }
@@ -33,10 +35,11 @@ protected:
     Simulator sim;
 };
 
-TEST_F(Console, UnknownCommandsAndMissingWordsAreNamed) {
+TEST_F(Console, UnknownCommandsAndMissingWordsAreNamed)
+{
     const struct {
         const char* line;
-        const char* reply;  // the start of the reply
+        const char* reply; // the start of the reply
     } cases[] = {
         {"frobnicate", "unknown command \"frobnicate\""},
         {"frobnicate 1", "unknown command \"frobnicate\""},
@@ -72,7 +75,8 @@ TEST_F(Console, UnknownCommandsAndMissingWordsAreNamed) {
     EXPECT_EQ(Say("   "), "");
 }
 
-TEST_F(Console, DrivesAreNamedByNumberOrQuotedName) {
+TEST_F(Console, DrivesAreNamedByNumberOrQuotedName)
+{
     EXPECT_EQ(Say("status \"KV300 pump\"").rfind("drive 1: stopped", 0), 0u);
     EXPECT_EQ(Say("  run   'VQ7400 fan'  ").rfind("drive 2: running forward", 0), 0u);
     EXPECT_EQ(sim.Drive(1).State(), SimDrive::RunState::Running);
@@ -85,7 +89,8 @@ TEST_F(Console, DrivesAreNamedByNumberOrQuotedName) {
     EXPECT_EQ(Say("status 'it's \"big\"'").rfind("a blank must follow", 0), 0u);
 }
 
-TEST_F(Console, QuotedWordsSplitBackAsTheyWereWritten) {
+TEST_F(Console, QuotedWordsSplitBackAsTheyWereWritten)
+{
     for (const std::string word : {"plain", "KV300 pump", "it's", "say \"hi\"", "tab\there", ""}) {
         std::vector<std::string> words;
         std::string error;
@@ -102,7 +107,8 @@ TEST_F(Console, QuotedWordsSplitBackAsTheyWereWritten) {
     EXPECT_NE(Say(o.startCommands[0]).find("OC1"), std::string::npos) << o.startCommands[0];
 }
 
-TEST_F(Console, HelpListsEveryCommandWithItsWords) {
+TEST_F(Console, HelpListsEveryCommandWithItsWords)
+{
     const std::string help = Say("help");
     for (const char* usage : {"list", "status [D]", "fault D CODE", "alarm D CODE|clear", "reset D", "run D [reverse]",
                               "jog D [reverse]", "stop D", "coast D", "quit"})
@@ -110,7 +116,8 @@ TEST_F(Console, HelpListsEveryCommandWithItsWords) {
     EXPECT_NE(help.find("\"KV300 pump\""), std::string::npos) << help;
 }
 
-TEST_F(Console, QuitEndsAndOtherCommandsDoNot) {
+TEST_F(Console, QuitEndsAndOtherCommandsDoNot)
+{
     bool quit = true;
     sim.Execute("list", &quit);
     EXPECT_FALSE(quit);
@@ -120,5 +127,5 @@ TEST_F(Console, QuitEndsAndOtherCommandsDoNot) {
     EXPECT_TRUE(quit);
 }
 
-}  // namespace
-}  // namespace drivesim
+} // namespace
+} // namespace drivesim

@@ -15,10 +15,11 @@ struct ModbusLinks : ::testing::Test {
     modbus_t* rtu = nullptr;
     modbus_t* tcp = nullptr;
 
-    void SetUp() override {
+    void SetUp() override
+    {
         SimOptions o;
         o.databaseFolder = test::DatabaseFolder();
-        o.tcpPort = 0;  // any free port: tests run side by side
+        o.tcpPort = 0; // any free port: tests run side by side
         o.udpPort = 0;
         o.osciPort = 0;
         std::string error;
@@ -32,14 +33,15 @@ struct ModbusLinks : ::testing::Test {
         ASSERT_NE(nullptr, rtu);
         ASSERT_EQ(0, modbus_connect(rtu)) << modbus_strerror(errno);
         modbus_set_slave(rtu, 3);
-        modbus_set_response_timeout(rtu, 5, 0);  // generous: an answer that must come, under load
+        modbus_set_response_timeout(rtu, 5, 0); // generous: an answer that must come, under load
         tcp = modbus_new_tcp("127.0.0.2", sim.TcpPort(0));
         ASSERT_NE(nullptr, tcp);
         ASSERT_EQ(0, modbus_connect(tcp)) << modbus_strerror(errno);
         modbus_set_slave(tcp, 3);
         modbus_set_response_timeout(tcp, 5, 0);
     }
-    void TearDown() override {
+    void TearDown() override
+    {
         for (modbus_t* c : {rtu, tcp})
             if (c) {
                 modbus_close(c);
@@ -47,39 +49,42 @@ struct ModbusLinks : ::testing::Test {
             }
         sim.Stop();
     }
-    static int Read(modbus_t* c, int reg) {
+    static int Read(modbus_t* c, int reg)
+    {
         uint16_t v = 0;
         return modbus_read_registers(c, reg, 1, &v) == 1 ? v : -1000 - errno + MODBUS_ENOBASE;
     }
     static int Refusal(int rc) { return rc == -1 ? errno - MODBUS_ENOBASE : 0; }
 };
 
-TEST_F(ModbusLinks, ReadsAndWritesOnBothLinksShareOneDrive) {
+TEST_F(ModbusLinks, ReadsAndWritesOnBothLinksShareOneDrive)
+{
     uint16_t v[15] = {};
-    ASSERT_EQ(15, modbus_read_registers(rtu, 0, 15, v));  // a whole run of group P00
+    ASSERT_EQ(15, modbus_read_registers(rtu, 0, 15, v)); // a whole run of group P00
     EXPECT_EQ(3500, v[7]);
     EXPECT_EQ(100, v[8]);
     EXPECT_EQ(768, Read(rtu, 12302));
     EXPECT_EQ(768, Read(tcp, 12302));
 
-    ASSERT_EQ(1, modbus_write_register(rtu, 8, 250));           // function 6 on RTU
-    EXPECT_EQ(250, Read(tcp, 8));                               // read back over TCP
+    ASSERT_EQ(1, modbus_write_register(rtu, 8, 250)); // function 6 on RTU
+    EXPECT_EQ(250, Read(tcp, 8));                     // read back over TCP
     const uint16_t two[2] = {300, 310};
-    ASSERT_EQ(2, modbus_write_registers(rtu, 8, 2, two));       // function 16
+    ASSERT_EQ(2, modbus_write_registers(rtu, 8, 2, two)); // function 16
     EXPECT_EQ(310, Read(tcp, 9));
-    ASSERT_EQ(1, modbus_write_register(tcp, 257, 100));         // function 6 on TCP: P01.01 1.00 Hz
+    ASSERT_EQ(1, modbus_write_register(tcp, 257, 100)); // function 6 on TCP: P01.01 1.00 Hz
     EXPECT_EQ(100, Read(rtu, 257));
 }
 
-TEST_F(ModbusLinks, RefusalsArriveAsExceptionCodes) {
+TEST_F(ModbusLinks, RefusalsArriveAsExceptionCodes)
+{
     uint16_t v[4];
     EXPECT_EQ(2, Refusal(modbus_read_registers(rtu, 100, 1, v)));
     EXPECT_EQ(2, Refusal(modbus_read_registers(tcp, 12, 4, v)));
-    EXPECT_EQ(4, Refusal(modbus_write_register(rtu, 1540, 1)));   // read-only
-    EXPECT_EQ(3, Refusal(modbus_write_register(tcp, 0, 7)));      // out of range
-    EXPECT_EQ(3, Refusal(modbus_write_register(rtu, 8192, 0)));   // no such command
+    EXPECT_EQ(4, Refusal(modbus_write_register(rtu, 1540, 1))); // read-only
+    EXPECT_EQ(3, Refusal(modbus_write_register(tcp, 0, 7)));    // out of range
+    EXPECT_EQ(3, Refusal(modbus_write_register(rtu, 8192, 0))); // no such command
     uint8_t bits[2];
-    EXPECT_EQ(1, Refusal(modbus_read_bits(tcp, 0, 2, bits)));     // coils: no such function
+    EXPECT_EQ(1, Refusal(modbus_read_bits(tcp, 0, 2, bits))); // coils: no such function
     modbus_set_slave(tcp, 9);
     EXPECT_EQ(MODBUS_EXCEPTION_GATEWAY_TARGET, Refusal(modbus_read_registers(tcp, 0, 1, v)));
     // The drive still answers right after every refusal.
@@ -88,23 +93,25 @@ TEST_F(ModbusLinks, RefusalsArriveAsExceptionCodes) {
     EXPECT_EQ(3500, Read(rtu, 7));
 }
 
-TEST_F(ModbusLinks, ControlWordChangesTheStateAndTheRampFollows) {
-    EXPECT_EQ(3, Read(rtu, 12288));  // stopped
+TEST_F(ModbusLinks, ControlWordChangesTheStateAndTheRampFollows)
+{
+    EXPECT_EQ(3, Read(rtu, 12288)); // stopped
     ASSERT_EQ(1, modbus_write_register(rtu, 8192, kCmdRunForward));
     EXPECT_EQ(1, Read(tcp, 12288));
     clock.Advance(4000);
-    EXPECT_EQ(2000, Read(tcp, 12290));  // 50 Hz in 10 s: 20.00 Hz after 4 s
+    EXPECT_EQ(2000, Read(tcp, 12290)); // 50 Hz in 10 s: 20.00 Hz after 4 s
     uint16_t block[14] = {};
-    ASSERT_EQ(14, modbus_read_registers(rtu, 12288, 14, block));  // the status block
+    ASSERT_EQ(14, modbus_read_registers(rtu, 12288, 14, block)); // the status block
     EXPECT_EQ(3500, block[1]);
-    EXPECT_GT(block[4], 0);  // output current
+    EXPECT_GT(block[4], 0); // output current
     ASSERT_EQ(1, modbus_write_register(tcp, 8192, kCmdStop));
     clock.Advance(4000);
     EXPECT_EQ(3, Read(rtu, 12288));
     EXPECT_EQ(0, Read(rtu, 12290));
 }
 
-TEST_F(ModbusLinks, InjectedFaultShowsInFaultWordAndIsReset) {
+TEST_F(ModbusLinks, InjectedFaultShowsInFaultWordAndIsReset)
+{
     ASSERT_EQ(1, modbus_write_register(tcp, 8192, kCmdRunForward));
     clock.Advance(10000);
     bool quit = false;
@@ -112,7 +119,7 @@ TEST_F(ModbusLinks, InjectedFaultShowsInFaultWordAndIsReset) {
     EXPECT_EQ(4, Read(rtu, 12288));
     EXPECT_EQ(6, Read(tcp, 1792));
     uint16_t rec[7] = {};
-    ASSERT_EQ(7, modbus_read_registers(rtu, 1795, 7, rec));  // the fault-detail read
+    ASSERT_EQ(7, modbus_read_registers(rtu, 1795, 7, rec)); // the fault-detail read
     EXPECT_EQ(3500, rec[0]);
     EXPECT_EQ(4, Refusal(modbus_write_register(rtu, 8192, kCmdRunForward)));
     ASSERT_EQ(1, modbus_write_register(rtu, 8192, kCmdFaultReset));
@@ -133,5 +140,5 @@ TEST_F(ModbusLinks, InjectedFaultShowsInFaultWordAndIsReset) {
     modbus_free(vq);
 }
 
-}  // namespace
-}  // namespace drivesim
+} // namespace
+} // namespace drivesim

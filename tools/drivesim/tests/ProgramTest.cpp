@@ -24,9 +24,11 @@ struct Child {
     int in = -1, out = -1;
     std::string buffer;
 
-    bool Start(const std::vector<std::string>& args) {
+    bool Start(const std::vector<std::string>& args)
+    {
         int toChild[2], fromChild[2];
-        if (pipe(toChild) || pipe(fromChild)) return false;
+        if (pipe(toChild) || pipe(fromChild))
+            return false;
         posix_spawn_file_actions_t fa;
         posix_spawn_file_actions_init(&fa);
         posix_spawn_file_actions_adddup2(&fa, toChild[0], 0);
@@ -34,7 +36,8 @@ struct Child {
         posix_spawn_file_actions_addclose(&fa, toChild[1]);
         posix_spawn_file_actions_addclose(&fa, fromChild[0]);
         std::vector<char*> argv;
-        for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+        for (const auto& a : args)
+            argv.push_back(const_cast<char*>(a.c_str()));
         argv.push_back(nullptr);
         const int rc = posix_spawn(&pid, args[0].c_str(), &fa, nullptr, argv.data(), environ);
         posix_spawn_file_actions_destroy(&fa);
@@ -46,7 +49,8 @@ struct Child {
     }
     // Reads stdout up to the end of a line holding text; the poll limit only guards against a
     // hang. A line is taken whole: the pipe may hand over its first part alone.
-    std::string ReadUntil(const std::string& text) {
+    std::string ReadUntil(const std::string& text)
+    {
         for (;;) {
             const size_t at = buffer.find(text);
             const size_t end = at == std::string::npos ? at : buffer.find('\n', at);
@@ -56,44 +60,50 @@ struct Child {
                 return upTo;
             }
             pollfd p{out, POLLIN, 0};
-            if (poll(&p, 1, 20000) != 1) return buffer;
+            if (poll(&p, 1, 20000) != 1)
+                return buffer;
             char b[1024];
             const ssize_t n = read(out, b, sizeof b);
-            if (n <= 0) return buffer;
+            if (n <= 0)
+                return buffer;
             buffer.append(b, static_cast<size_t>(n));
         }
     }
-    void Say(const std::string& line) {
-        [[maybe_unused]] ssize_t n = write(in, line.data(), line.size());
-    }
-    int Wait() {
+    void Say(const std::string& line) { [[maybe_unused]] ssize_t n = write(in, line.data(), line.size()); }
+    int Wait()
+    {
         int status = 0;
         waitpid(pid, &status, 0);
         pid = -1;
         return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     }
-    ~Child() {
+    ~Child()
+    {
         if (pid > 0) {
             kill(pid, SIGKILL);
             waitpid(pid, nullptr, 0);
         }
-        if (in >= 0) close(in);
-        if (out >= 0) close(out);
+        if (in >= 0)
+            close(in);
+        if (out >= 0)
+            close(out);
     }
 };
 
-TEST(ProgramTest, OneCommandStartsDrivesAndTakesConsoleCommands) {
-    const std::string ready = (std::filesystem::temp_directory_path() /
-                               ("drivesim-ready-" + std::to_string(getpid()))).string();
+TEST(ProgramTest, OneCommandStartsDrivesAndTakesConsoleCommands)
+{
+    const std::string ready =
+        (std::filesystem::temp_directory_path() / ("drivesim-ready-" + std::to_string(getpid()))).string();
     Child c;
     ASSERT_TRUE(c.Start({DRIVESIM_EXE, "--database", test::DatabaseFolder(), "--tcp-port", "0", "--udp-port", "0",
-                         "--osci-port", "0", "--drive", "KV300:1.00,name=Pump,com=4,ip=127.0.0.5",
-                         "--drive", "uMPX", "--ready-file", ready}));
+                         "--osci-port", "0", "--drive", "KV300:1.00,name=Pump,com=4,ip=127.0.0.5", "--drive", "uMPX",
+                         "--ready-file", ready}));
     const std::string head = c.ReadUntil("ready");
     ASSERT_NE(std::string::npos, head.find("ready")) << head;
     std::smatch m;
-    ASSERT_TRUE(std::regex_search(head, m, std::regex("drive 1 \"Pump\" KV300 .*RTU (/dev/pts/[0-9]+) .*"
-                                                      "TCP 127\\.0\\.0\\.5:([0-9]+) unit 1 \\| UDP 127\\.0\\.0\\.5:[0-9]+")))
+    ASSERT_TRUE(std::regex_search(head, m,
+                                  std::regex("drive 1 \"Pump\" KV300 .*RTU (/dev/pts/[0-9]+) .*"
+                                             "TCP 127\\.0\\.0\\.5:([0-9]+) unit 1 \\| UDP 127\\.0\\.0\\.5:[0-9]+")))
         << head;
     const std::string pty = m[1];
     const int port = std::stoi(m[2]);
@@ -128,29 +138,31 @@ TEST(ProgramTest, OneCommandStartsDrivesAndTakesConsoleCommands) {
     EXPECT_FALSE(std::filesystem::exists(ready));
 }
 
-TEST(ProgramTest, WithoutConsoleItStopsOnASignal) {
+TEST(ProgramTest, WithoutConsoleItStopsOnASignal)
+{
     Child c;
     ASSERT_TRUE(c.Start({DRIVESIM_EXE, "--database", test::DatabaseFolder(), "--tcp-port", "0", "--udp-port", "0",
                          "--links", "udp,tcp", "--drive", "VQ7400:2.10", "--no-stdin", "--fault", "1:3"}));
     const std::string head = c.ReadUntil("ready");
     EXPECT_NE(std::string::npos, head.find("drive 1: fault 3 E003")) << head;
     EXPECT_EQ(std::string::npos, head.find("RTU"));
-    close(c.in);  // an ended console does not stop it
+    close(c.in); // an ended console does not stop it
     c.in = -1;
     kill(c.pid, SIGTERM);
     EXPECT_NE(std::string::npos, c.ReadUntil("stopped").find("drivesim: stopped"));
     EXPECT_EQ(0, c.Wait());
 }
 
-TEST(ProgramTest, BadCommandLineIsRefusedWithUsage) {
+TEST(ProgramTest, BadCommandLineIsRefusedWithUsage)
+{
     Child c;
     ASSERT_TRUE(c.Start({DRIVESIM_EXE, "--database", test::DatabaseFolder(), "--drive", "NOPE"}));
-    c.ReadUntil("\x01");  // to the end of its output
+    c.ReadUntil("\x01"); // to the end of its output
     EXPECT_EQ(1, c.Wait());
     Child d;
     ASSERT_TRUE(d.Start({DRIVESIM_EXE, "--bogus"}));
     EXPECT_EQ(2, d.Wait());
 }
 
-}  // namespace
-}  // namespace drivesim
+} // namespace
+} // namespace drivesim

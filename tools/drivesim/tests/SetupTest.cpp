@@ -10,7 +10,8 @@
 namespace drivesim {
 namespace {
 
-TEST(SetupTest, DriveLineTakesModelVersionAndKeys) {
+TEST(SetupTest, DriveLineTakesModelVersionAndKeys)
+{
     DriveSetup d;
     std::string error;
     ASSERT_TRUE(ParseDriveLine("KV300:1.00, name=Pump 1, station=7, ip=127.0.0.9, com=3, password=42, "
@@ -30,19 +31,20 @@ TEST(SetupTest, DriveLineTakesModelVersionAndKeys) {
 
     ASSERT_TRUE(ParseDriveLine("uMPX", 3, &d, &error));
     EXPECT_EQ("", d.version);
-    EXPECT_EQ(0x7F000004u, d.ip);  // the n-th drive defaults to 127.0.0.(n+1)
+    EXPECT_EQ(0x7F000004u, d.ip); // the n-th drive defaults to 127.0.0.(n+1)
     EXPECT_EQ("uMPX-3", d.name);
 }
 
-TEST(SetupTest, DriveLineRefusesBadValues) {
+TEST(SetupTest, DriveLineRefusesBadValues)
+{
     const char* bad[] = {
-        "",                        // no model
-        "KV300,station=0",         // stations are 1..247
+        "",                // no model
+        "KV300,station=0", // stations are 1..247
         "KV300,station=300",
-        "KV300,ip=10.0.0.5",       // only loopback addresses
+        "KV300,ip=10.0.0.5", // only loopback addresses
         "KV300,ip=not-an-address",
         "KV300,password=70000",
-        "KV300,colour=red",        // unknown key
+        "KV300,colour=red", // unknown key
     };
     for (const char* text : bad) {
         DriveSetup d;
@@ -54,31 +56,33 @@ TEST(SetupTest, DriveLineRefusesBadValues) {
 
 struct TempDir : ::testing::Test {
     std::filesystem::path dir;
-    void SetUp() override {
-        dir = std::filesystem::temp_directory_path() /
-              ("drivesim-setup-" + std::to_string(getpid()) + "-" +
-               ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    void SetUp() override
+    {
+        dir =
+            std::filesystem::temp_directory_path() / ("drivesim-setup-" + std::to_string(getpid()) + "-" +
+                                                      ::testing::UnitTest::GetInstance()->current_test_info()->name());
         std::filesystem::create_directories(dir);
     }
     void TearDown() override { std::filesystem::remove_all(dir); }
-    std::string Write(const std::string& name, const std::string& text) {
+    std::string Write(const std::string& name, const std::string& text)
+    {
         std::ofstream(dir / name) << text;
         return (dir / name).string();
     }
 };
 
-TEST_F(TempDir, SetupFileListsDrivesAndSettings) {
-    const std::string path = Write("a.sim",
-                                   "# comment\n"
-                                   "database = db\n"
-                                   "tcp-port = 0\nudp-port = 7000\nosci-port = 7001\n"
-                                   "drive = KV300:1.00, name=A\n"
-                                   "drive = VQ7400, name=B\n"
-                                   "command = run 1\n");
+TEST_F(TempDir, SetupFileListsDrivesAndSettings)
+{
+    const std::string path = Write("a.sim", "# comment\n"
+                                            "database = db\n"
+                                            "tcp-port = 0\nudp-port = 7000\nosci-port = 7001\n"
+                                            "drive = KV300:1.00, name=A\n"
+                                            "drive = VQ7400, name=B\n"
+                                            "command = run 1\n");
     SimOptions o;
     std::string error;
     ASSERT_TRUE(ParseSetupFile(path, &o, &error)) << error;
-    EXPECT_EQ((dir / "db").string(), o.databaseFolder);  // relative to the file
+    EXPECT_EQ((dir / "db").string(), o.databaseFolder); // relative to the file
     EXPECT_EQ(0, o.tcpPort);
     EXPECT_EQ(7000, o.udpPort);
     EXPECT_EQ(7001, o.osciPort);
@@ -87,7 +91,8 @@ TEST_F(TempDir, SetupFileListsDrivesAndSettings) {
     EXPECT_EQ((std::vector<std::string>{"run 1"}), o.startCommands);
 }
 
-TEST_F(TempDir, SetupFileErrorsNameTheLine) {
+TEST_F(TempDir, SetupFileErrorsNameTheLine)
+{
     SimOptions o;
     std::string error;
     EXPECT_FALSE(ParseSetupFile(Write("b.sim", "drive = KV300\nudp-port = 99999\n"), &o, &error));
@@ -96,9 +101,10 @@ TEST_F(TempDir, SetupFileErrorsNameTheLine) {
     EXPECT_FALSE(ParseSetupFile((dir / "missing.sim").string(), &o, &error));
 }
 
-TEST(SetupTest, CommandLineAndStartChecks) {
-    const char* argv[] = {"drivesim", "--drive", "KV300:1.00", "--drive=uMPX", "--tcp-port", "0",
-                          "--links", "tcp,udp", "--fault", "2:7", "--ready-file", "/tmp/x", "--no-stdin"};
+TEST(SetupTest, CommandLineAndStartChecks)
+{
+    const char* argv[] = {"drivesim", "--drive", "KV300:1.00", "--drive=uMPX", "--tcp-port", "0",         "--links",
+                          "tcp,udp",  "--fault", "2:7",        "--ready-file", "/tmp/x",     "--no-stdin"};
     SimOptions o;
     bool help = false;
     std::string error;
@@ -119,7 +125,7 @@ TEST(SetupTest, CommandLineAndStartChecks) {
     Simulator sim;
     SimOptions s;
     s.databaseFolder = test::DatabaseFolder();
-    EXPECT_FALSE(sim.Start(s, &clock, &error));  // no drives
+    EXPECT_FALSE(sim.Start(s, &clock, &error)); // no drives
     DriveSetup d;
     ParseDriveLine("KV300,P77.01=3", 1, &d, &error);
     s.drives = {d};
@@ -132,5 +138,5 @@ TEST(SetupTest, CommandLineAndStartChecks) {
     EXPECT_EQ(0u, sim.Count());
 }
 
-}  // namespace
-}  // namespace drivesim
+} // namespace
+} // namespace drivesim

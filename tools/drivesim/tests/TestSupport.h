@@ -9,15 +9,17 @@
 namespace drivesim::test {
 
 // The databases the normal build makes from data/Database, beside the program.
-inline std::string DatabaseFolder() {
+inline std::string DatabaseFolder()
+{
     return (std::filesystem::path(DRIVESIM_EXE).parent_path() / "Database").string();
 }
 
-inline SimModel Load(const std::string& model, const std::string& version) {
+inline SimModel Load(const std::string& model, const std::string& version)
+{
     SimModel m;
     std::string error;
     EXPECT_TRUE(LoadModel(DatabaseFolder(), "EN", model, version, &m, &error)) << error;
     return m;
 }
 
-}  // namespace drivesim::test
+} // namespace drivesim::test

@@ -14,20 +14,31 @@ namespace {
 
 using Bytes = std::vector<uint8_t>;
 
-uint16_t Crc(const uint8_t* p, size_t n) {  // CRC-16/Modbus, written out once more on purpose
+uint16_t Crc(const uint8_t* p, size_t n)
+{ // CRC-16/Modbus, written out once more on purpose
     uint16_t c = 0xFFFF;
     while (n--) {
         c ^= *p++;
-        for (int i = 0; i < 8; ++i) c = (c & 1) ? (c >> 1) ^ 0xA001 : c >> 1;
+        for (int i = 0; i < 8; ++i)
+            c = (c & 1) ? (c >> 1) ^ 0xA001 : c >> 1;
     }
     return c;
 }
-void Le16(Bytes& b, uint16_t v) { b.push_back(v & 0xFF); b.push_back(v >> 8); }
-void Le32(Bytes& b, uint32_t v) { for (int i = 0; i < 4; ++i) b.push_back((v >> (8 * i)) & 0xFF); }
+void Le16(Bytes& b, uint16_t v)
+{
+    b.push_back(v & 0xFF);
+    b.push_back(v >> 8);
+}
+void Le32(Bytes& b, uint32_t v)
+{
+    for (int i = 0; i < 4; ++i)
+        b.push_back((v >> (8 * i)) & 0xFF);
+}
 uint16_t At16(const Bytes& b, size_t i) { return static_cast<uint16_t>(b[i] | b[i + 1] << 8); }
 uint32_t At32(const Bytes& b, size_t i) { return At16(b, i) | static_cast<uint32_t>(At16(b, i + 2)) << 16; }
 
-Bytes Request(uint8_t cmd, uint32_t id, const Bytes& payload) {
+Bytes Request(uint8_t cmd, uint32_t id, const Bytes& payload)
+{
     Bytes b = {0, 0, cmd, 0};
     Le32(b, id);
     Le32(b, 0);
@@ -38,30 +49,35 @@ Bytes Request(uint8_t cmd, uint32_t id, const Bytes& payload) {
     b[1] = c >> 8;
     return b;
 }
-Bytes ReadReq(uint32_t id, uint32_t reg, uint32_t count) {
+Bytes ReadReq(uint32_t id, uint32_t reg, uint32_t count)
+{
     Bytes p;
     Le32(p, reg);
     Le32(p, count);
     return Request(3, id, p);
 }
-Bytes WriteReq(uint32_t id, uint32_t reg, uint16_t value) {
+Bytes WriteReq(uint32_t id, uint32_t reg, uint16_t value)
+{
     Bytes p;
     Le32(p, reg);
     Le32(p, value);
     return Request(6, id, p);
 }
-Bytes WriteMultiReq(uint32_t id, uint32_t reg, const std::vector<uint16_t>& values) {
+Bytes WriteMultiReq(uint32_t id, uint32_t reg, const std::vector<uint16_t>& values)
+{
     Bytes p;
     Le32(p, reg);
     Le32(p, static_cast<uint32_t>(values.size()));
-    for (uint16_t v : values) Le16(p, v);
+    for (uint16_t v : values)
+        Le16(p, v);
     return Request(7, id, p);
 }
 
 struct Socket {
     int fd = -1;
     uint16_t port = 0;
-    explicit Socket(const char* ip = "127.0.0.1") {
+    explicit Socket(const char* ip = "127.0.0.1")
+    {
         fd = socket(AF_INET, SOCK_DGRAM, 0);
         sockaddr_in a{};
         a.sin_family = AF_INET;
@@ -72,7 +88,8 @@ struct Socket {
         port = ntohs(a.sin_port);
     }
     ~Socket() { close(fd); }
-    void Send(const Bytes& b, const char* ip, uint16_t to) const {
+    void Send(const Bytes& b, const char* ip, uint16_t to) const
+    {
         sockaddr_in a{};
         a.sin_family = AF_INET;
         a.sin_port = htons(to);
@@ -80,22 +97,27 @@ struct Socket {
         sendto(fd, b.data(), b.size(), 0, reinterpret_cast<sockaddr*>(&a), sizeof a);
     }
     // The next datagram; the wait is only a guard against a hang, never a measured time.
-    Bytes Receive(uint32_t* from = nullptr) const {
+    Bytes Receive(uint32_t* from = nullptr) const
+    {
         pollfd p{fd, POLLIN, 0};
-        if (poll(&p, 1, 10000) != 1) return {};
+        if (poll(&p, 1, 10000) != 1)
+            return {};
         Bytes b(40000);
         sockaddr_in a{};
         socklen_t len = sizeof a;
         const ssize_t n = recvfrom(fd, b.data(), b.size(), 0, reinterpret_cast<sockaddr*>(&a), &len);
         b.resize(n > 0 ? static_cast<size_t>(n) : 0);
-        if (from) *from = ntohl(a.sin_addr.s_addr);
+        if (from)
+            *from = ntohl(a.sin_addr.s_addr);
         return b;
     }
 };
 
 // Checks the header of an answer and returns its payload's first byte (the status).
-int Status(const Bytes& b, uint8_t cmd, uint32_t id) {
-    if (b.size() < 17) return -1;
+int Status(const Bytes& b, uint8_t cmd, uint32_t id)
+{
+    if (b.size() < 17)
+        return -1;
     EXPECT_EQ(Crc(b.data() + 2, b.size() - 2), At16(b, 0));
     EXPECT_EQ(cmd, b[2]);
     EXPECT_EQ(1, b[3]);
@@ -107,11 +129,12 @@ int Status(const Bytes& b, uint8_t cmd, uint32_t id) {
 struct UdpLinks : ::testing::Test {
     ManualClock clock;
     Simulator sim;
-    Socket client;  // the data side of a client
-    Socket osci;    // where the stream comes to
+    Socket client; // the data side of a client
+    Socket osci;   // where the stream comes to
     uint16_t port = 0;
 
-    void SetUp() override {
+    void SetUp() override
+    {
         SimOptions o;
         o.databaseFolder = test::DatabaseFolder();
         o.rtu = o.tcp = false;
@@ -125,13 +148,15 @@ struct UdpLinks : ::testing::Test {
         ASSERT_TRUE(sim.Start(o, &clock, &error)) << error;
         port = sim.UdpPort(0);
     }
-    Bytes Ask(const Bytes& req, const char* ip = "127.0.0.2", uint16_t to = 0) {
+    Bytes Ask(const Bytes& req, const char* ip = "127.0.0.2", uint16_t to = 0)
+    {
         client.Send(req, ip, to ? to : port);
         return client.Receive();
     }
 };
 
-TEST_F(UdpLinks, APortPickedAsFreeIsNotShared) {
+TEST_F(UdpLinks, APortPickedAsFreeIsNotShared)
+{
     // Simulators of tests running side by side use the same drive addresses; a port picked as free
     // must stay this drive's, or another simulator's datagrams would be answered here.
     const int other = socket(AF_INET, SOCK_DGRAM, 0);
@@ -145,19 +170,21 @@ TEST_F(UdpLinks, APortPickedAsFreeIsNotShared) {
     close(other);
 }
 
-TEST_F(UdpLinks, ReadAnswerCarriesCountAndValues) {
+TEST_F(UdpLinks, ReadAnswerCarriesCountAndValues)
+{
     uint32_t from = 0;
     client.Send(ReadReq(0x1234, 0, 10), "127.0.0.2", port);
     const Bytes a = client.Receive(&from);
-    EXPECT_EQ(0x7F000002u, from);  // answers come from the drive's own address
+    EXPECT_EQ(0x7F000002u, from); // answers come from the drive's own address
     ASSERT_EQ(0, Status(a, 3, 0x1234));
     ASSERT_EQ(24u + 20, a.size());
     EXPECT_EQ(10u, At32(a, 20));
-    EXPECT_EQ(1, At16(a, 24));          // P00.00
-    EXPECT_EQ(3500, At16(a, 24 + 14));  // P00.07
+    EXPECT_EQ(1, At16(a, 24));         // P00.00
+    EXPECT_EQ(3500, At16(a, 24 + 14)); // P00.07
 }
 
-TEST_F(UdpLinks, WritesAndRefusalsCarryTheirStatus) {
+TEST_F(UdpLinks, WritesAndRefusalsCarryTheirStatus)
+{
     EXPECT_EQ(0, Status(Ask(WriteReq(1, 8, 250)), 6, 1));
     Bytes a = Ask(ReadReq(2, 8, 1));
     ASSERT_EQ(0, Status(a, 3, 2));
@@ -168,10 +195,10 @@ TEST_F(UdpLinks, WritesAndRefusalsCarryTheirStatus) {
 
     a = Ask(ReadReq(5, 100, 3));
     EXPECT_EQ(2, Status(a, 3, 5));
-    EXPECT_EQ(3u, At32(a, 20));  // a refused read still carries the count asked for
+    EXPECT_EQ(3u, At32(a, 20)); // a refused read still carries the count asked for
     EXPECT_EQ(4, Status(Ask(WriteReq(6, 1540, 1)), 6, 6));
     EXPECT_EQ(3, Status(Ask(WriteMultiReq(7, 0, {2, 0, 9})), 7, 7));
-    EXPECT_EQ(1, Status(Ask(Request(5, 8, {})), 5, 8));  // a command the drive does not know
+    EXPECT_EQ(1, Status(Ask(Request(5, 8, {})), 5, 8)); // a command the drive does not know
 
     // A damaged datagram gets no answer: the next answer that arrives is the next request's.
     Bytes bad = ReadReq(9, 0, 1);
@@ -183,7 +210,8 @@ TEST_F(UdpLinks, WritesAndRefusalsCarryTheirStatus) {
     EXPECT_EQ(0, Status(Ask(ReadReq(11, 0, 1)), 3, 11));
 }
 
-TEST_F(UdpLinks, ControlWordFaultAndKeepAliveOverUdp) {
+TEST_F(UdpLinks, ControlWordFaultAndKeepAliveOverUdp)
+{
     EXPECT_EQ(0, Status(Ask(WriteReq(1, 8192, kCmdRunForward)), 6, 1));
     clock.Advance(10000);
     Bytes a = Ask(ReadReq(2, 12288, 3));
@@ -195,11 +223,12 @@ TEST_F(UdpLinks, ControlWordFaultAndKeepAliveOverUdp) {
     EXPECT_EQ(9, At16(a, 24));
     EXPECT_EQ(4, Status(Ask(WriteReq(4, 8192, kCmdRunForward)), 6, 4));
     EXPECT_EQ(0, Status(Ask(WriteReq(5, 8192, kCmdFaultReset)), 6, 5));
-    EXPECT_EQ(0, Status(Ask(WriteReq(6, 0x3200, 1)), 6, 6));  // keep-alive
+    EXPECT_EQ(0, Status(Ask(WriteReq(6, 0x3200, 1)), 6, 6)); // keep-alive
     EXPECT_EQ(1, sim.Drive(0).KeepAlives());
 }
 
-TEST_F(UdpLinks, OscilloscopeStreamsRecordsOfTheMappedChannels) {
+TEST_F(UdpLinks, OscilloscopeStreamsRecordsOfTheMappedChannels)
+{
     // The oscilloscope's sequence for a KV300: start, configuration, channel map from the first
     // signal row's control code (1), then the periodic stream request.
     EXPECT_EQ(0, Status(Ask(WriteReq(1, 0x3200, 0)), 6, 1));
@@ -210,7 +239,7 @@ TEST_F(UdpLinks, OscilloscopeStreamsRecordsOfTheMappedChannels) {
     int streamed = 0;
     uint32_t lastPacket = 0;
     for (int round = 0; round < 4; ++round) {
-        client.Send(Request(8, 0, req8), "127.0.0.2", port);  // kept alive as a client does
+        client.Send(Request(8, 0, req8), "127.0.0.2", port); // kept alive as a client does
         EXPECT_EQ(0, Status(client.Receive(), 8, 0));
         for (int k = 0; k < 5; ++k) {
             uint32_t from = 0;
@@ -221,10 +250,10 @@ TEST_F(UdpLinks, OscilloscopeStreamsRecordsOfTheMappedChannels) {
             EXPECT_EQ(2, s[3]);
             EXPECT_EQ(Crc(s.data() + 2, s.size() - 2), At16(s, 0));
             EXPECT_EQ(268u, At32(s, 12));
-            EXPECT_EQ(2, At16(s, 16));  // records
-            EXPECT_EQ(1, At16(s, 20));  // channel of signal row 1 (running frequency)
+            EXPECT_EQ(2, At16(s, 16)); // records
+            EXPECT_EQ(1, At16(s, 20)); // channel of signal row 1 (running frequency)
             EXPECT_EQ(12290, At16(s, 22));
-            EXPECT_EQ(2, At16(s, 20 + 132));  // row 3 (output voltage)
+            EXPECT_EQ(2, At16(s, 20 + 132)); // row 3 (output voltage)
             EXPECT_EQ(12291, At16(s, 22 + 132));
             if (streamed) {
                 EXPECT_GT(At32(s, 4), lastPacket);
@@ -235,12 +264,13 @@ TEST_F(UdpLinks, OscilloscopeStreamsRecordsOfTheMappedChannels) {
     }
     EXPECT_EQ(20, streamed);
     EXPECT_GE(sim.StreamDatagrams(0), 20u);
-    EXPECT_EQ(0, Status(Ask(WriteReq(9, 0x3213, 0)), 6, 9));  // stop
+    EXPECT_EQ(0, Status(Ask(WriteReq(9, 0x3213, 0)), 6, 9)); // stop
     uint32_t peer = 0;
     EXPECT_FALSE(sim.Drive(0).Streaming(&peer));
 }
 
-TEST_F(UdpLinks, FaultWaveformComesInEightParts) {
+TEST_F(UdpLinks, FaultWaveformComesInEightParts)
+{
     Socket vqClient;
     bool quit;
     sim.Execute("fault 2 3", &quit);
@@ -252,12 +282,13 @@ TEST_F(UdpLinks, FaultWaveformComesInEightParts) {
         EXPECT_EQ(37, s[2]);
         EXPECT_EQ(2, s[3]);
         EXPECT_EQ(part, At32(s, 4));
-        EXPECT_EQ(1, At16(s, 16));          // first record: channel 1
-        EXPECT_EQ(4001, At16(s, 18));       // at the first signal row's register
+        EXPECT_EQ(1, At16(s, 16));    // first record: channel 1
+        EXPECT_EQ(4001, At16(s, 18)); // at the first signal row's register
     }
 }
 
-TEST_F(UdpLinks, ChannelMapOfAVq7400GoesToItsMapRegister) {
+TEST_F(UdpLinks, ChannelMapOfAVq7400GoesToItsMapRegister)
+{
     Socket vqClient;
     const uint16_t vqPort = sim.UdpPort(1);
     vqClient.Send(WriteReq(1, 0x3202, 0), "127.0.0.3", vqPort);
@@ -271,8 +302,8 @@ TEST_F(UdpLinks, ChannelMapOfAVq7400GoesToItsMapRegister) {
     const Bytes s = osci.Receive();
     ASSERT_EQ(16u + 4 + 132, s.size());
     EXPECT_EQ(1, At16(s, 20));
-    EXPECT_EQ(4004, At16(s, 22));  // control code 3: output current
+    EXPECT_EQ(4004, At16(s, 22)); // control code 3: output current
 }
 
-}  // namespace
-}  // namespace drivesim
+} // namespace
+} // namespace drivesim

@@ -1,7 +1,10 @@
 // The control panel on offline drives (a serial port that does not exist): the drive list, the
 // ticks and the panel drive, what each branch shows, the link texts, and a drive deleted from the
 // project while the panel holds it.
+#include "DlgSetCommu.h"
 #include "PanelTestSupport.h"
+
+#include <QComboBox>
 
 using namespace paneltest;
 
@@ -157,6 +160,24 @@ TEST_F(OfflinePanel, EachBranchShowsItsControls)
     TickOnly(panel, {0});
     // The control channel lists the options of P00.01.
     EXPECT_EQ(panel->Combo(1089)->count(), Drive(0)->GetFunCodeData()->GetGroup(0)->GetOptionCount(1));
+}
+
+// The link button opens the program's link settings for the ticked drive; a cancel changes nothing.
+TEST_F(OfflinePanel, TheLinkButtonOpensTheLinkSettingsOfTheTickedDrive)
+{
+    ASSERT_TRUE(OpenPanel());
+    TickOnly(panel, {1});
+    const int linkBefore = Drive(1)->GetCommType();
+    int shownFor = -1;
+    WhenShown<CDlgSetCommu> shown([&](CDlgSetCommu* d) {
+        shownFor = d->CommTypeCombo()->currentIndex();
+        d->reject();
+    });
+    Click(panel, 1176);
+    Settle();
+    EXPECT_EQ(shown.Count(), 1);
+    EXPECT_GE(shownFor, 0);
+    EXPECT_EQ(Drive(1)->GetCommType(), linkBefore);
 }
 
 TEST_F(OfflinePanel, TheUMPXButtonsWriteNothingToADisconnectedDriveAndSaySo)

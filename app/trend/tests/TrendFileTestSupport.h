@@ -5,6 +5,7 @@
 #pragma once
 
 #include "MachineTestSupport.h"
+#include "TestModels.h"
 #include "TrendTestSupport.h"
 
 #include <QByteArray>
@@ -44,46 +45,13 @@ inline bool WriteAll(const QString& path, const QByteArray& bytes)
 
 // --- models ---
 
-inline bool Exec(sqlite3* db, const std::string& sql)
-{
-    char* error = nullptr;
-    const int rc = sqlite3_exec(db, sql.c_str(), nullptr, nullptr, &error);
-    if (rc != SQLITE_OK)
-        ADD_FAILURE() << (error ? error : "sqlite error");
-    sqlite3_free(error);
-    return rc == SQLITE_OK;
-}
-
 // The shipped models (KV300, VQ7400, uMPX) loaded, and the tests' VQ610 model made known to the
-// drive-type databases: a program folder of its own holds the model list with a VQ610 row added
-// and the VQ610 database built from its SQL text. The VQ610 model itself is loaded only when a
-// file asks for it.
+// model list; the VQ610 model itself is loaded only when a file asks for it.
 inline void LoadTestModels()
 {
-    static bool done = false;
-    if (done)
-        return;
-    machinetest::LoadShippedModels();
-    static TempDir* program = new TempDir;
-    const QString database = QString::fromStdString((program->path() / "Database").string());
-    ASSERT_TRUE(QDir().mkpath(database));
-    const QString list = database + QStringLiteral("/MACHINE_LIST.kxdb");
-    ASSERT_TRUE(QFile::copy(machinetest::ProgramDir() + QStringLiteral("/Database/MACHINE_LIST.kxdb"), list));
-    QFile::setPermissions(list, QFile::ReadOwner | QFile::WriteOwner);
-    sqlite3* db = nullptr;
-    ASSERT_EQ(sqlite3_open(list.toUtf8().constData(), &db), SQLITE_OK);
-    ASSERT_TRUE(Exec(db, "INSERT INTO MACHINE_LIST VALUES('VQ610', '12312', '12312', '8192', '1', '1', '99', '1028', "
-                         "'5', '12304', '2304', '6', '63', '610', '1028', '');"));
-    sqlite3_close(db);
-    const QByteArray sql = ReadAll(QStringLiteral(KIVORA_TEST_VQ610_SQL));
-    ASSERT_FALSE(sql.isEmpty());
-    ASSERT_EQ(sqlite3_open((database + QStringLiteral("/EN_VQ610.kxdb")).toUtf8().constData(), &db), SQLITE_OK);
-    ASSERT_TRUE(Exec(db, sql.toStdString()));
-    sqlite3_close(db);
-    const QString dir = QString::fromStdString(program->path().string());
-    ASSERT_EQ(GetReadExcelConfigure()->LoadMachineList(dir, QStringLiteral("EN")), 0);
-    GetReadExcelConfigure()->ScanDatabases(dir, QStringLiteral("EN"));
-    done = true;
+    machinetest::LoadTestModels({{"'VQ610', '12312', '12312', '8192', '1', '1', '99', '1028', '5', '12304', '2304', "
+                                  "'6', '63', '610', '1028', ''",
+                                  QStringLiteral(KIVORA_TEST_VQ610_SQL)}});
 }
 
 inline const CFunCodeData* Model(const char* model, const char* version)

@@ -5,6 +5,7 @@
 #include "CrossThreadPost.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QEvent>
 #include <QMetaObject>
 #include <QPointer>
@@ -43,6 +44,8 @@ protected:
         KxTakeEvent(event);
         if (event->type() == QEvent::Show && watched->isWidgetType()) {
             auto* widget = static_cast<QWidget*>(watched);
+            if (widget->isWindow())
+                GrabForReview(widget);
             if (T* window = qobject_cast<T*>(widget); window && widget->isWindow()) {
                 ++count_;
                 if (action_) {
@@ -61,6 +64,30 @@ protected:
     }
 
 private:
+    // With KIVORA_TEST_GRAB_DIR set, every window that shows while a watcher lives is saved there
+    // as a picture once it has been laid out, for looking over the windows as the tests fill them.
+    void GrabForReview(QWidget* window)
+    {
+        static const QString dir = QString::fromLocal8Bit(qgetenv("KIVORA_TEST_GRAB_DIR"));
+        if (dir.isEmpty())
+            return;
+        static int shots = 0;
+        const QString test = QString::fromLatin1(::testing::UnitTest::GetInstance()->current_test_info()
+                                                     ? ::testing::UnitTest::GetInstance()->current_test_info()->name()
+                                                     : "");
+        const QString name =
+            QStringLiteral("%1/%2-%3-%4.png")
+                .arg(dir, QString::number(++shots), QLatin1String(window->metaObject()->className()), test.left(60));
+        QPointer<QWidget> guard(window);
+        QMetaObject::invokeMethod(
+            qApp,
+            [guard, name] {
+                if (guard && guard->isVisible())
+                    guard->grab().save(name);
+            },
+            Qt::QueuedConnection);
+    }
+
     std::function<void(T*)> action_;
     int count_ = 0;
 };

@@ -79,12 +79,27 @@ void CFormviewParaEdit::OnInitialUpdate()
     treeList->installEventFilter(this);
 }
 
+static int ColumnShare(int column, int w) { return (column == 0 || column == 2 || column == 3) ? w / 4 : w / 10; }
+
 void CFormviewParaEdit::SizeColumns(int w)
 {
     if (!treeList || w <= 0)
         return;
     for (int c = 0; c < kColumns; ++c)
-        treeList->SetColumnWidth(c, (c == 0 || c == 2 || c == 3) ? w / 4 : w / 10);
+        treeList->SetColumnWidth(c, ColumnShare(c, w));
+    // The widths as the tree shows them, which is what a later look at them sees.
+    for (int c = 0; c < kColumns; ++c)
+        sizedWidths_[c] = treeList->GetColumnWidth(c);
+}
+
+bool CFormviewParaEdit::ColumnsAsSized() const
+{
+    if (!treeList || sizedWidths_[0] < 0)
+        return false;
+    for (int c = 0; c < kColumns; ++c)
+        if (treeList->GetColumnWidth(c) != sizedWidths_[c])
+            return false;
+    return true;
 }
 
 void CFormviewParaEdit::resizeEvent(QResizeEvent* event)
@@ -92,6 +107,11 @@ void CFormviewParaEdit::resizeEvent(QResizeEvent* event)
     QWidget::resizeEvent(event);
     if (treeList)
         treeList->setGeometry(rect());
+    // A view first shown inside a frame that is still being laid out (or hidden behind another
+    // tab) gets its real width only afterwards: until the user sizes a column by hand, the columns
+    // keep their shares of the view's width.
+    if (ColumnsAsSized())
+        SizeColumns(width());
 }
 
 void CFormviewParaEdit::showEvent(QShowEvent* event)

@@ -123,6 +123,7 @@ private:
     void ToggleMark(HTREEITEM item, int group, int index);
     void ClearTable();
     void SizeColumns(int width);
+    bool ColumnsAsSized() const;
     QString BuildValueText(int group, int index) const;
     const struct tagFunCodeParam* ParamOf(int group, int index) const;
 
@@ -143,4 +144,5 @@ private:
     QMenu* menu_ = nullptr;
     bool searchUp_ = false;
     bool sizedWhenShown_ = false;
+    std::array<int, kColumns> sizedWidths_{-1}; // the column widths last given as shares of the view's width
 };

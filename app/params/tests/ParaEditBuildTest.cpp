@@ -269,3 +269,27 @@ TEST_F(ParaEditBuild, ADriveThatLeavesTheProjectLeavesTheEditorOnlyWhenItIsTheOn
 }
 
 } // namespace
+
+namespace {
+
+// The columns take their shares of the view's width (a quarter for group, name and value, a tenth
+// for the others) also when the view gets its real width only after it first showed, and keep a
+// width the user gave a column.
+TEST_F(ParaEditBuild, TheColumnsFollowTheViewsWidthUntilOneIsSizedByHand)
+{
+    CFormviewParaEdit* editor = Show(1);
+    ASSERT_NE(editor, nullptr);
+    CTreeListCtrl* tree = editor->GetTree();
+    for (int w : {300, 1000}) {
+        editor->resize(w, 400);
+        EXPECT_EQ(tree->GetColumnWidth(0), w / 4) << w;
+        EXPECT_EQ(tree->GetColumnWidth(3), w / 4) << w;
+        EXPECT_EQ(tree->GetColumnWidth(5), w / 10) << w;
+    }
+    tree->SetColumnWidth(2, 77);
+    editor->resize(600, 400);
+    EXPECT_EQ(tree->GetColumnWidth(2), 77);
+    EXPECT_EQ(tree->GetColumnWidth(0), 1000 / 4);
+}
+
+} // namespace

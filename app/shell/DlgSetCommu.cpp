@@ -22,20 +22,13 @@
 
 #include <algorithm>
 
+using drivedlg::Combo;
 using drivedlg::LinkKind;
+using drivedlg::WithId;
 
 namespace {
 
 constexpr u32 kDefaultIp = 0xC0A80001; // 192.168.0.1
-
-template <class W>
-W* WithId(W* widget, int id)
-{
-    widget->setProperty("ctrlId", id);
-    return widget;
-}
-
-QComboBox* Combo(QWidget* parent, int id) { return WithId(new QComboBox(parent), id); }
 
 bool SameLineSettings(const tagConverterInfo& a, const tagConverterInfo& b)
 {
@@ -74,33 +67,16 @@ CDlgSetCommu::CDlgSetCommu(const CKXLanHandle* lan, QWidget* parent) : QDialog(p
     link->addWidget(comPort_, 1, 1);
     link->setColumnStretch(1, 1);
 
-    detailGroup_ = WithId(new QGroupBox(this), 1164);
-    auto* detail = new QGridLayout(detailGroup_);
-    baud_ = Combo(detailGroup_, 1020);
-    parity_ = Combo(detailGroup_, 1021);
-    dataBits_ = Combo(detailGroup_, 1022);
-    stopBits_ = Combo(detailGroup_, 1023);
-    dataPort_ = Combo(detailGroup_, 1173);
-    osciPort_ = Combo(detailGroup_, 1166);
-    detail->addWidget(label(1167, detailGroup_), 0, 0);
-    detail->addWidget(baud_, 0, 1);
-    detail->addWidget(dataPort_, 0, 1);
-    detail->addWidget(label(1168, detailGroup_), 1, 0);
-    detail->addWidget(parity_, 1, 1);
-    detail->addWidget(osciPort_, 1, 1);
-    detail->addWidget(label(1169, detailGroup_), 2, 0);
-    detail->addWidget(dataBits_, 2, 1);
-    detail->addWidget(label(1170, detailGroup_), 3, 0);
-    detail->addWidget(stopBits_, 3, 1);
-    detail->setColumnStretch(1, 1);
-
-    ok_ = WithId(new QPushButton(this), 1);
-    cancel_ = WithId(new QPushButton(this), 2);
-    ok_->setDefault(true);
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch(1);
-    buttons->addWidget(ok_);
-    buttons->addWidget(cancel_);
+    const drivedlg::LinkDetailGroup detail =
+        drivedlg::MakeLinkDetailGroup(this, label, {QStringLiteral("100"), QStringLiteral("6000")});
+    detailGroup_ = detail.group;
+    baud_ = detail.baud;
+    parity_ = detail.parity;
+    dataBits_ = detail.dataBits;
+    stopBits_ = detail.stopBits;
+    dataPort_ = detail.dataPort;
+    osciPort_ = detail.osciPort;
+    QHBoxLayout* buttons = drivedlg::MakeOkCancelRow(this, &ok_, &cancel_);
 
     auto* main = new QVBoxLayout(this);
     main->addWidget(kindGroup_);
@@ -112,11 +88,6 @@ CDlgSetCommu::CDlgSetCommu(const CKXLanHandle* lan, QWidget* parent) : QDialog(p
 
     drivedlg::AddLinkKind(commType_, LinkKind::Serial);
     drivedlg::AddLinkKind(commType_, LinkKind::EthernetUdp);
-    drivedlg::FillBaudRates(baud_);
-    drivedlg::FillDataBits(dataBits_);
-    drivedlg::FillStopBits(stopBits_);
-    dataPort_->addItems({QStringLiteral("100"), QStringLiteral("6000")});
-    osciPort_->addItems({QStringLiteral("101"), QStringLiteral("6001")});
 
     connect(ok_, &QPushButton::clicked, this, &CDlgSetCommu::OnBnClickedOk);
     connect(cancel_, &QPushButton::clicked, this, &QDialog::reject);

@@ -7,8 +7,13 @@
 
 #include <filebase/KXFileBaseDefs.h>
 
+#include <QBoxLayout>
 #include <QComboBox>
+#include <QGridLayout>
+#include <QGroupBox>
 #include <QKeyEvent>
+#include <QLabel>
+#include <QPushButton>
 #include <QWidget>
 
 namespace drivedlg {
@@ -163,6 +168,52 @@ bool CNameCharFilter::eventFilter(QObject* watched, QEvent* event)
             return true;
     }
     return QObject::eventFilter(watched, event);
+}
+
+QComboBox* Combo(QWidget* parent, int id) { return WithId(new QComboBox(parent), id); }
+
+LinkDetailGroup MakeLinkDetailGroup(QWidget* dialog, const std::function<QLabel*(int, QWidget*)>& label,
+                                    const QStringList& dataPorts)
+{
+    LinkDetailGroup d;
+    d.group = WithId(new QGroupBox(dialog), 1164);
+    auto* grid = new QGridLayout(d.group);
+    d.baud = Combo(d.group, 1020);
+    d.parity = Combo(d.group, 1021);
+    d.dataBits = Combo(d.group, 1022);
+    d.stopBits = Combo(d.group, 1023);
+    d.dataPort = Combo(d.group, 1173);
+    d.osciPort = Combo(d.group, 1166);
+    // The ports share the cells of baud rate and parity: a dialog shows one pair or the other.
+    grid->addWidget(label(1167, d.group), 0, 0);
+    grid->addWidget(d.baud, 0, 1);
+    grid->addWidget(d.dataPort, 0, 1);
+    grid->addWidget(label(1168, d.group), 1, 0);
+    grid->addWidget(d.parity, 1, 1);
+    grid->addWidget(d.osciPort, 1, 1);
+    grid->addWidget(label(1169, d.group), 2, 0);
+    grid->addWidget(d.dataBits, 2, 1);
+    grid->addWidget(label(1170, d.group), 3, 0);
+    grid->addWidget(d.stopBits, 3, 1);
+    grid->setColumnStretch(1, 1);
+    FillBaudRates(d.baud);
+    FillDataBits(d.dataBits);
+    FillStopBits(d.stopBits);
+    d.dataPort->addItems(dataPorts);
+    d.osciPort->addItems({QStringLiteral("101"), QStringLiteral("6001")});
+    return d;
+}
+
+QHBoxLayout* MakeOkCancelRow(QWidget* dialog, QPushButton** ok, QPushButton** cancel)
+{
+    *ok = WithId(new QPushButton(dialog), 1);
+    *cancel = WithId(new QPushButton(dialog), 2);
+    (*ok)->setDefault(true);
+    auto* row = new QHBoxLayout;
+    row->addStretch(1);
+    row->addWidget(*ok);
+    row->addWidget(*cancel);
+    return row;
 }
 
 } // namespace drivedlg

@@ -11,11 +11,17 @@
 
 #include <QObject>
 #include <QString>
+#include <QStringList>
 
+#include <functional>
 #include <optional>
 
 class CKXLanHandle;
 class QComboBox;
+class QGroupBox;
+class QHBoxLayout;
+class QLabel;
+class QPushButton;
 class QWidget;
 
 namespace drivedlg {
@@ -67,6 +73,34 @@ int IndexOfParity(char parity);                               // 'n' 0, 'e' 1, a
 
 // "a.b.c.d" of an address whose first octet is the highest byte.
 QString IpText(u32 ip);
+
+// A control of a dialog: the resource id travels as the widget's "ctrlId" property.
+template <class W>
+W* WithId(W* widget, int id)
+{
+    widget->setProperty("ctrlId", id);
+    return widget;
+}
+QComboBox* Combo(QWidget* parent, int id);
+
+// The detailed link settings group (1164) of the add-drive and link-settings dialogs: baud rate,
+// parity, data and stop bits for a serial link, and in the same cells the data and oscilloscope
+// ports for an Ethernet link. label(id, parent) makes a dialog's label of that id. The data ports
+// offered differ per dialog; the oscilloscope ports are 101 and 6001.
+struct LinkDetailGroup {
+    QGroupBox* group = nullptr;
+    QComboBox* baud = nullptr;     // 1020
+    QComboBox* parity = nullptr;   // 1021
+    QComboBox* dataBits = nullptr; // 1022
+    QComboBox* stopBits = nullptr; // 1023
+    QComboBox* dataPort = nullptr; // 1173
+    QComboBox* osciPort = nullptr; // 1166
+};
+LinkDetailGroup MakeLinkDetailGroup(QWidget* dialog, const std::function<QLabel*(int, QWidget*)>& label,
+                                    const QStringList& dataPorts);
+
+// The OK (1, the default button) and Cancel (2) row at the foot of a dialog, right-aligned.
+QHBoxLayout* MakeOkCancelRow(QWidget* dialog, QPushButton** ok, QPushButton** cancel);
 
 // Swallows the typed characters a drive name must not hold, for every widget it is installed on.
 class CNameCharFilter : public QObject {

@@ -24,7 +24,9 @@
 #include <QShowEvent>
 #include <QVBoxLayout>
 
+using drivedlg::Combo;
 using drivedlg::LinkKind;
+using drivedlg::WithId;
 
 namespace {
 
@@ -33,15 +35,6 @@ const char* const kModbusTcpModel = "VQ170";
 
 // The station label of the Modbus-TCP layout, a fixed text.
 const char16_t kStationLabel[] = u"设备地址:";
-
-template <class W>
-W* WithId(W* widget, int id)
-{
-    widget->setProperty("ctrlId", id);
-    return widget;
-}
-
-QComboBox* Combo(QWidget* parent, int id) { return WithId(new QComboBox(parent), id); }
 
 QLineEdit* DigitsEdit(QWidget* parent, int id)
 {
@@ -108,33 +101,16 @@ CNewMachineDlg::CNewMachineDlg(const CKXLanHandle* lan, QWidget* parent) : QDial
     link->addLayout(radioRow, 3, 0, 1, 2);
     link->setColumnStretch(1, 1);
 
-    detailGroup_ = WithId(new QGroupBox(this), 1164);
-    auto* detail = new QGridLayout(detailGroup_);
-    baud_ = Combo(detailGroup_, 1020);
-    parity_ = Combo(detailGroup_, 1021);
-    dataBits_ = Combo(detailGroup_, 1022);
-    stopBits_ = Combo(detailGroup_, 1023);
-    dataPort_ = Combo(detailGroup_, 1173);
-    osciPort_ = Combo(detailGroup_, 1166);
-    detail->addWidget(label(1167, detailGroup_), 0, 0);
-    detail->addWidget(baud_, 0, 1);
-    detail->addWidget(dataPort_, 0, 1);
-    detail->addWidget(label(1168, detailGroup_), 1, 0);
-    detail->addWidget(parity_, 1, 1);
-    detail->addWidget(osciPort_, 1, 1);
-    detail->addWidget(label(1169, detailGroup_), 2, 0);
-    detail->addWidget(dataBits_, 2, 1);
-    detail->addWidget(label(1170, detailGroup_), 3, 0);
-    detail->addWidget(stopBits_, 3, 1);
-    detail->setColumnStretch(1, 1);
-
-    ok_ = WithId(new QPushButton(this), 1);
-    cancel_ = WithId(new QPushButton(this), 2);
-    ok_->setDefault(true);
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch(1);
-    buttons->addWidget(ok_);
-    buttons->addWidget(cancel_);
+    const drivedlg::LinkDetailGroup detail = drivedlg::MakeLinkDetailGroup(
+        this, label, {QStringLiteral("100"), QStringLiteral("502"), QStringLiteral("6000")});
+    detailGroup_ = detail.group;
+    baud_ = detail.baud;
+    parity_ = detail.parity;
+    dataBits_ = detail.dataBits;
+    stopBits_ = detail.stopBits;
+    dataPort_ = detail.dataPort;
+    osciPort_ = detail.osciPort;
+    QHBoxLayout* buttons = drivedlg::MakeOkCancelRow(this, &ok_, &cancel_);
 
     auto* main = new QVBoxLayout(this);
     main->addWidget(basicGroup_);
@@ -148,11 +124,6 @@ CNewMachineDlg::CNewMachineDlg(const CKXLanHandle* lan, QWidget* parent) : QDial
     // The resource lists of the combos.
     for (LinkKind kind : {LinkKind::Serial, LinkKind::EthernetUdp, LinkKind::ModbusTcp})
         drivedlg::AddLinkKind(commType_, kind);
-    drivedlg::FillBaudRates(baud_);
-    drivedlg::FillDataBits(dataBits_);
-    drivedlg::FillStopBits(stopBits_);
-    dataPort_->addItems({QStringLiteral("100"), QStringLiteral("502"), QStringLiteral("6000")});
-    osciPort_->addItems({QStringLiteral("101"), QStringLiteral("6001")});
 
     connect(model_, &QComboBox::activated, this, &CNewMachineDlg::OnCbnSelchangeModel);
     connect(commType_, &QComboBox::activated, this, &CNewMachineDlg::OnCbnSelchangeCommType);

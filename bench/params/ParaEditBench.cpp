@@ -5,15 +5,9 @@
 //
 // The program runs on a program folder of its own in a temporary folder, on the offscreen
 // platform, whose VQ7400 database gains a version "9.99" of that size; the drive is offline.
+#include "BenchProgram.h"
 #include "FormviewParaEdit.h"
-#include "KivoraApp.h"
 #include "MachineManager.h"
-#include "MainFrame.h"
-
-#include <filebase/ProjectAllFile.h>
-
-#include <QApplication>
-#include <QSettings>
 
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
@@ -21,7 +15,6 @@
 #include <unistd.h>
 
 #include <cstdio>
-#include <cstdlib>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -33,9 +26,7 @@ namespace fs = std::filesystem;
 constexpr int kGroups = 100;
 constexpr int kParams = 100;
 
-struct Program {
-    fs::path root;
-    std::unique_ptr<CKivoraApp> app;
+struct Program : benchprogram::Program {
     std::unique_ptr<CFormviewParaEdit> editor;
     CMachine* drive = nullptr;
     bool ok = false;
@@ -85,25 +76,14 @@ std::string BigVersion()
 bool Start()
 {
     Program& p = TheProgram();
-    char pattern[] = "/tmp/kivora-params-bench-XXXXXX";
-    if (!mkdtemp(pattern))
+    if (!benchprogram::MakeFolder(p, "params", [](const fs::path& db) { return db.filename() != "EN_VQ7400.kxdb"; }))
         return false;
-    p.root = pattern;
-    const fs::path program = p.root / "program";
-    const fs::path shipped = KIVORA_BENCH_PROGRAM_DIR;
-    fs::create_directories(program / "Database");
-    fs::create_directories(p.root / "run");
-    fs::permissions(p.root / "run", fs::perms::owner_all, fs::perm_options::replace);
-    fs::copy(shipped / "Language", program / "Language", fs::copy_options::recursive);
-    fs::copy_file(shipped / "setting.ini", program / "setting.ini");
-    for (const auto& e : fs::directory_iterator(shipped / "Database"))
-        if (e.path().extension() == ".kxdb" && e.path().filename() != "EN_VQ7400.kxdb")
-            fs::copy_file(e.path(), program / "Database" / e.path().filename());
     // The shipped VQ7400 database with the big version added.
     {
-        fs::copy_file(shipped / "Database" / "EN_VQ7400.kxdb", program / "Database" / "EN_VQ7400.kxdb");
+        const fs::path database = p.programDir / "Database" / "EN_VQ7400.kxdb";
+        fs::copy_file(fs::path(KIVORA_BENCH_PROGRAM_DIR) / "Database" / "EN_VQ7400.kxdb", database);
         sqlite3* db = nullptr;
-        if (sqlite3_open((program / "Database" / "EN_VQ7400.kxdb").string().c_str(), &db) != SQLITE_OK)
+        if (sqlite3_open(database.string().c_str(), &db) != SQLITE_OK)
             return false;
         const std::string sql = "BEGIN;\n" + BigVersion() + "COMMIT;\n";
         const int rc = sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr);
@@ -111,41 +91,9 @@ bool Start()
         if (rc != SQLITE_OK)
             return false;
     }
-    QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope,
-                       QString::fromStdString((p.root / "config").string()));
-
-    tagKivoraAppOptions options;
-    options.programDir = QString::fromStdString(program.string());
-    options.runtimeDir = QString::fromStdString((p.root / "run").string());
-    options.welcomeMs = 0;
-    p.app = std::make_unique<CKivoraApp>(options);
-    if (!p.app->InitInstance())
+    if (!benchprogram::StartApp(p) ||
+        !benchprogram::OpenProject(p, {benchprogram::OfflineDrive("VQ7400", "9.99", "big", 40, 1)}))
         return false;
-
-    setenv("KIVORA_COM40", "/nonexistent/kivora-bench-port", 1);
-    tagConverterInfo d;
-    d.strModel = "VQ7400";
-    d.strVersion = "9.99";
-    d.strName = "big";
-    d.nCommType = COMM_TYPE_SERIAL;
-    d.nComPort = 40;
-    d.nStation = 1;
-    d.nBaud = 19200;
-    d.nDataBits = 8;
-    d.nStopBits = 1;
-    d.cParity = 'n';
-    {
-        CProjectAllFile project;
-        if (project.CreateProject(p.root.string(), "Plant", &d) != ERR_OK)
-            return false;
-        if (project.AddConverter(&d) != ERR_OK)
-            return false;
-        project.CloseProject();
-    }
-    if (!p.app->GetMainFrame()->OpenStartupProject(QString::fromStdString((p.root / "Plant" / "Plant.kpj").string())))
-        return false;
-    for (int i = 0; i < 5; ++i)
-        QApplication::processEvents();
     p.drive = GetMachineManager()->GetMachine(0);
     p.editor = std::make_unique<CFormviewParaEdit>();
     p.editor->resize(1200, 800);
@@ -155,14 +103,8 @@ bool Start()
 
 void Stop()
 {
-    Program& p = TheProgram();
-    p.editor.reset();
-    if (p.app)
-        p.app->ExitInstance();
-    p.app.reset();
-    std::error_code ec;
-    if (!p.root.empty())
-        fs::remove_all(p.root, ec);
+    TheProgram().editor.reset();
+    benchprogram::Stop(TheProgram());
 }
 
 // Heap bytes in use (the allocator's count, so that memory freed and taken again is not counted
@@ -232,17 +174,4 @@ BENCHMARK(BM_MemoryPerRow)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 } // namespace
 
-int main(int argc, char** argv)
-{
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    const bool started = Start();
-    if (!started)
-        std::fprintf(stderr, "the program did not start on its temporary folder\n");
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    Stop();
-    return started ? 0 : 1;
-}
+int main(int argc, char** argv) { return benchprogram::Main(argc, argv, Start, Stop); }

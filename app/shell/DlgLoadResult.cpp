@@ -36,12 +36,7 @@ CDlgLoadResult::CDlgLoadResult(QWidget* parent, const CKXLanHandle* lan) : QDial
     resize(680, 300);
 }
 
-QString CDlgLoadResult::Text(const char* key) const
-{
-    const QString k = QString::fromLatin1(key);
-    const QString text = lan_ ? lan_->LoadIniString(k) : QString();
-    return text.isEmpty() ? k : text;
-}
+QString CDlgLoadResult::Text(const char* key) const { return LanText(lan_, key); }
 
 QString CDlgLoadResult::ModelOfPath(const QString& path)
 {

@@ -31,12 +31,7 @@ CDlgTypeError::CDlgTypeError(QWidget* parent, const CKXLanHandle* lan) : QDialog
     resize(600, 260);
 }
 
-QString CDlgTypeError::Text(const char* key) const
-{
-    const QString k = QString::fromLatin1(key);
-    const QString text = lan_ ? lan_->LoadIniString(k) : QString();
-    return text.isEmpty() ? k : text;
-}
+QString CDlgTypeError::Text(const char* key) const { return LanText(lan_, key); }
 
 QString CDlgTypeError::CodeText(int code) { return QString::asprintf("0X %04X", static_cast<unsigned>(code)); }
 

@@ -79,12 +79,7 @@ std::optional<LinkKind> SelectedLinkKind(const QComboBox* combo)
     return static_cast<LinkKind>(v);
 }
 
-QString Text(const CKXLanHandle* lan, const char* key)
-{
-    const QString k = QString::fromLatin1(key);
-    const QString text = lan ? lan->LoadIniString(k) : QString();
-    return text.isEmpty() ? k : text;
-}
+QString Text(const CKXLanHandle* lan, const char* key) { return LanText(lan, key); }
 
 QString ModelDisplayText(const CKXLanHandle* lan, const QString& model)
 {

@@ -46,12 +46,7 @@ CSelectDelDlg::CSelectDelDlg(QWidget* parent, const CKXLanHandle* lan) : QDialog
     resize(720, 320);
 }
 
-QString CSelectDelDlg::Text(const char* key) const
-{
-    const QString k = QString::fromLatin1(key);
-    const QString text = lan_ ? lan_->LoadIniString(k) : QString();
-    return text.isEmpty() ? k : text;
-}
+QString CSelectDelDlg::Text(const char* key) const { return LanText(lan_, key); }
 
 QString CSelectDelDlg::IpText(std::int32_t ip)
 {

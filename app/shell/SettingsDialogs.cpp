@@ -20,13 +20,6 @@
 
 namespace {
 
-QString LanText(const CKXLanHandle* lan, const char* key)
-{
-    const QString k = QString::fromLatin1(key);
-    const QString text = lan ? lan->LoadIniString(k) : QString();
-    return text.isEmpty() ? k : text;
-}
-
 template <class W>
 W* WithId(W* widget, int id)
 {

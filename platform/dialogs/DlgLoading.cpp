@@ -50,12 +50,7 @@ void CDlgLoading::SetLanHandlePoint(const CKXLanHandle* lan)
     Relabel();
 }
 
-QString CDlgLoading::Text(const char* key) const
-{
-    const QString k = QString::fromLatin1(key);
-    const QString text = lan_ ? lan_->LoadIniString(k) : QString();
-    return text.isEmpty() ? k : text;
-}
+QString CDlgLoading::Text(const char* key) const { return LanText(lan_, key); }
 
 void CDlgLoading::Relabel()
 {

@@ -69,12 +69,7 @@ void CNewProjectDlg::SetLanHandlePoint(const CKXLanHandle* lan)
     Relabel();
 }
 
-QString CNewProjectDlg::Text(const char* key) const
-{
-    const QString k = QString::fromLatin1(key);
-    const QString text = lan_ ? lan_->LoadIniString(k) : QString();
-    return text.isEmpty() ? k : text;
-}
+QString CNewProjectDlg::Text(const char* key) const { return LanText(lan_, key); }
 
 void CNewProjectDlg::Relabel()
 {

@@ -300,3 +300,10 @@ void CKXLanHandle::ReleaseLanguage()
 }
 
 QString CKXLanHandle::LastError() const { return lastError_; }
+
+QString LanText(const CKXLanHandle* lan, const char* key)
+{
+    const QString k = QString::fromLatin1(key);
+    const QString text = lan ? lan->LoadIniString(k) : QString();
+    return text.isEmpty() ? k : text;
+}

@@ -94,3 +94,7 @@ private:
     mutable std::mutex mutex_; // guards texts_ and settingPath_
     std::shared_ptr<const Texts> texts_;
 };
+
+// The text of key in lan's language; the key itself where there is no language or no text, so
+// that a missing text shows as its key rather than as an empty control.
+QString LanText(const CKXLanHandle* lan, const char* key);

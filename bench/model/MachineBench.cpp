@@ -1,6 +1,7 @@
 // What connected drives cost while nothing happens (CPU of this process, its threads) and how
 // long stopping them all takes: 1, 32 and 256 KV300 drives on one UDP channel, each answered by a
 // simulated drive of its own address in a drivesim child process (so that its work is not counted).
+#include "BenchModels.h"
 #include "KXLanHandle.h"
 #include "Machine.h"
 #include "ReadExcelConfigure.h"
@@ -30,38 +31,6 @@
 
 namespace {
 
-class Texts : public IModelTexts {
-public:
-    Texts()
-    {
-        QString error;
-        CKXLanHandle::ReadLanguageFile(QStringLiteral(KIVORA_BENCH_SOURCE_DIR "/data/Language/EN.lng"), m_texts, error);
-    }
-    QString LoadIniString(const QString& key) const override { return m_texts.value(key.toUpper()); }
-
-private:
-    QHash<QString, QString> m_texts;
-};
-
-class NoWindows : public IModelLoadUi {
-    struct Progress : IDlgMyProgress {
-        void SetProgressRange(int) override {}
-        void SetProgressPos(int) override {}
-        void PostDone() override {}
-        void DoModal() override {}
-    };
-    struct Results : IDlgLoadResult {
-        void AddResult(const tagLoadResult&) override {}
-        int GetResultCount() const override { return 0; }
-        bool DoModal() override { return true; }
-    };
-
-public:
-    std::unique_ptr<IDlgMyProgress> CreateProgress() override { return std::make_unique<Progress>(); }
-    std::unique_ptr<IDlgLoadResult> CreateLoadResult() override { return std::make_unique<Results>(); }
-    void ShowMessage(const QString&) override {}
-};
-
 class NullSink : public IMachineNotifySink {
 public:
     void PostMachineMessage(unsigned, CMachine*, std::uint64_t, std::int64_t) override {}
@@ -74,8 +43,6 @@ bool Setup()
     if (done)
         return ok;
     done = true;
-    static Texts texts;
-    static NoWindows ui;
     static QTemporaryDir settingsDir;
     QFile f(settingsDir.path() + QStringLiteral("/setting.ini"));
     f.open(QIODevice::WriteOnly);
@@ -83,13 +50,7 @@ bool Setup()
     f.close();
     SetSoftSettingsPath(f.fileName());
     LoadSoftSettings();
-    SetModelTexts(&texts);
-    CReadExcelConfigure* reader = GetReadExcelConfigure();
-    reader->SetTexts(&texts);
-    reader->SetUi(&ui);
-    ok = reader->LoadMachineList(QStringLiteral(KIVORA_BENCH_PROGRAM_DIR), QStringLiteral("EN")) == 0;
-    reader->ScanDatabases(QStringLiteral(KIVORA_BENCH_PROGRAM_DIR), QStringLiteral("EN"));
-    ok = ok && reader->LoadMachineFiles(QStringLiteral("KV300")) == 0;
+    ok = benchmodels::LoadShippedModel("KV300");
     static NullSink sink;
     SetMachineNotifyWindow(&sink);
     return ok;

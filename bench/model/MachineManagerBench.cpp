@@ -3,6 +3,7 @@
 // links and loads every drive; the closing stops their threads, gives back the channel and
 // closes the project store. Reported beside the time of a round: the opening, the time until
 // every drive is online, the closing, and the very first opening of the project.
+#include "BenchModels.h"
 #include "KXLanHandle.h"
 #include "MachineManager.h"
 #include "ReadExcelConfigure.h"
@@ -31,49 +32,12 @@ using Clock = std::chrono::steady_clock;
 
 const QString kProgramDir = QStringLiteral(KIVORA_BENCH_PROGRAM_DIR);
 
-class ShippedTexts : public IModelTexts {
-public:
-    ShippedTexts()
-    {
-        QString error;
-        CKXLanHandle::ReadLanguageFile(kProgramDir + QStringLiteral("/Language/EN.lng"), m_texts, error);
-    }
-    QString LoadIniString(const QString& key) const override { return m_texts.value(key.toUpper()); }
-
-private:
-    QHash<QString, QString> m_texts;
-};
-
-class SilentUi : public IModelLoadUi {
-    class Progress : public IDlgMyProgress {
-    public:
-        void SetProgressRange(int) override {}
-        void SetProgressPos(int) override {}
-        void PostDone() override {}
-        void DoModal() override {}
-    };
-    class Results : public IDlgLoadResult {
-    public:
-        void AddResult(const tagLoadResult&) override {}
-        int GetResultCount() const override { return 0; }
-        bool DoModal() override { return true; }
-    };
-
-public:
-    std::unique_ptr<IDlgMyProgress> CreateProgress() override { return std::make_unique<Progress>(); }
-    std::unique_ptr<IDlgLoadResult> CreateLoadResult() override { return std::make_unique<Results>(); }
-    void ShowMessage(const QString&) override {}
-};
-
 // The shipped texts, settings and the KV300 parameter model, once per program.
 bool Prepare(const std::string& folder)
 {
     static bool ready = false;
     if (ready)
         return true;
-    static ShippedTexts texts;
-    static SilentUi ui;
-    SetModelTexts(&texts);
     const std::string ini = folder + "/setting.ini";
     QFile f(QString::fromStdString(ini));
     if (!f.open(QIODevice::WriteOnly))
@@ -83,13 +47,7 @@ bool Prepare(const std::string& folder)
     f.close();
     SetSoftSettingsPath(QString::fromStdString(ini));
     LoadSoftSettings();
-    CReadExcelConfigure* reader = GetReadExcelConfigure();
-    reader->SetTexts(&texts);
-    reader->SetUi(&ui);
-    if (reader->LoadMachineList(kProgramDir, QStringLiteral("EN")) != 0)
-        return false;
-    reader->ScanDatabases(kProgramDir, QStringLiteral("EN"));
-    ready = reader->LoadMachineFiles(QStringLiteral("KV300")) == 0;
+    ready = benchmodels::LoadShippedModel("KV300");
     return ready;
 }
 

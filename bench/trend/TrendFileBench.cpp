@@ -3,6 +3,7 @@
 // into the same ring buffers, so that what the format adds (the translated text parts, the end
 // offset, the temporary file and rename, the check, the binding and the envelopes) shows as the
 // difference. Files go to a temporary folder.
+#include "BenchModels.h"
 #include "Machine.h"
 #include "ModelTexts.h"
 #include "ReadExcelConfigure.h"
@@ -22,30 +23,6 @@ namespace {
 constexpr int N = OSCI_RING_SAMPLES;
 constexpr qint64 kSampleBytes = qint64{N} * 4 * OSCI_CHANNEL_COUNT;
 
-class Texts : public IModelTexts {
-public:
-    QString LoadIniString(const QString& key) const override { return key; }
-};
-
-class NoWindows : public IModelLoadUi {
-    struct Progress : IDlgMyProgress {
-        void SetProgressRange(int) override {}
-        void SetProgressPos(int) override {}
-        void PostDone() override {}
-        void DoModal() override {}
-    };
-    struct Results : IDlgLoadResult {
-        void AddResult(const tagLoadResult&) override {}
-        int GetResultCount() const override { return 0; }
-        bool DoModal() override { return true; }
-    };
-
-public:
-    std::unique_ptr<IDlgMyProgress> CreateProgress() override { return std::make_unique<Progress>(); }
-    std::unique_ptr<IDlgLoadResult> CreateLoadResult() override { return std::make_unique<Results>(); }
-    void ShowMessage(const QString&) override {}
-};
-
 struct Fixture {
     QTemporaryDir dir;
     CTrend trend;
@@ -55,15 +32,7 @@ struct Fixture {
 
     Fixture()
     {
-        static Texts texts;
-        static NoWindows ui;
-        SetModelTexts(&texts);
-        CReadExcelConfigure* reader = GetReadExcelConfigure();
-        reader->SetTexts(&texts);
-        reader->SetUi(&ui);
-        ok = reader->LoadMachineList(QStringLiteral(KIVORA_BENCH_PROGRAM_DIR), QStringLiteral("EN")) == 0;
-        reader->ScanDatabases(QStringLiteral(KIVORA_BENCH_PROGRAM_DIR), QStringLiteral("EN"));
-        ok = ok && reader->LoadMachineFiles(QStringLiteral("KV300")) == 0;
+        ok = benchmodels::LoadShippedModel("KV300");
         record = dir.path() + QStringLiteral("/full.osc");
         plain = dir.path() + QStringLiteral("/plain.bin");
         Fill();

@@ -13,6 +13,7 @@
 #include <QLabel>
 #include <QMenu>
 #include <QPushButton>
+#include <QTimer>
 
 #include <map>
 #include <set>
@@ -416,6 +417,16 @@ TEST_F(TransferDialogs, OkSetsEveryFlagFromTheChosenTreeAndKeepsTheHeaderCancelC
     }
     EXPECT_EQ(Flags().at({6, 0}), 0);
     EXPECT_EQ(Flags().at({0, 0}), 1);
+
+    // Run modally, as the import does: OK at once keeps the choice the file now holds.
+    const std::vector<tagValueInfo> chosenOnce = Snapshot(*records);
+    CDownloadDlg modal;
+    modal.SetMachine(Pump());
+    modal.SetValueList(records);
+    QTimer::singleShot(0, &modal, [&] { QTest::mouseClick(modal.OkButton(), Qt::LeftButton); });
+    EXPECT_EQ(modal.DoModal(), QDialog::Accepted);
+    for (std::size_t r = 0; r < records->size(); ++r)
+        EXPECT_TRUE((*records)[r]->SameAs(chosenOnce[r])) << r;
 }
 
 TEST_F(TransferDialogs, TheFactoryGroupIsOfferedOnlyInFactoryMode)

@@ -6,11 +6,11 @@
 // The program runs on a program folder of its own in a temporary folder, on the offscreen
 // platform, whose VQ7400 database gains a version "9.99" of that size; the drive is offline.
 #include "BenchProgram.h"
+#include "BigVersion.h"
 #include "FormviewParaEdit.h"
 #include "MachineManager.h"
 
 #include <benchmark/benchmark.h>
-#include <sqlite3.h>
 #include <malloc.h>
 #include <unistd.h>
 
@@ -23,8 +23,8 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr int kGroups = 100;
-constexpr int kParams = 100;
+constexpr int kGroups = benchprogram::kBigGroups;
+constexpr int kParams = benchprogram::kBigParams;
 
 struct Program : benchprogram::Program {
     std::unique_ptr<CFormviewParaEdit> editor;
@@ -38,59 +38,13 @@ Program& TheProgram()
     return program;
 }
 
-// The table of version 9.99: every group full, values of every kind in turn.
-std::string BigVersion()
-{
-    std::string s =
-        "CREATE TABLE FUNCODE_999(ethAddr INT, comAddr INT, funCode INT, name NVARCHAR(512), defaultVal REAL, "
-        "scale SAMLLINT, writeLevel TINYINT, showLevel TINYINT, minVal INT, maxVal INT, unit NVARCHAR(20), details "
-        "NVARCHAR);\n";
-    char line[512];
-    for (int g = 0; g < kGroups; ++g) {
-        std::snprintf(
-            line, sizeof line,
-            "INSERT INTO FUNCODE_999 VALUES('Function code group', 'P%02d', 'Group %d', NULL, NULL, NULL, NULL, "
-            "NULL, NULL, NULL, NULL, NULL);\n",
-            g, g);
-        s += line;
-        for (int i = 0; i < kParams; ++i) {
-            const int reg = 20000 + g * kParams + i;
-            const int kind = i % 4; // options, decimal, hexadecimal, two decimals
-            std::snprintf(
-                line, sizeof line,
-                "INSERT INTO FUNCODE_999 VALUES('%d', '%d', 'P%02d.%02d', 'Parameter %d of group %d', '%s', '%d', "
-                "'%d', '%d', '0', '%s', '%s', '%s');\n",
-                reg, reg, g, i, i, g, kind == 2 ? "0x0010" : "1", kind == 3 ? 100 : 1, i % 3,
-                kind == 0 ? 0 : (kind == 2 ? 2 : 1), kind == 2 ? "65535" : (kind == 3 ? "600" : "1000"),
-                kind == 3 ? "Hz" : "-", kind == 0 ? "0:Off\n1:On\n2:Auto" : "bench");
-            s += line;
-        }
-    }
-    s += "INSERT INTO FUNCODE_999 VALUES('Communication parameters: command registers', NULL, NULL, NULL, NULL, NULL, "
-         "NULL, NULL, NULL, NULL, NULL, NULL);\n"
-         "INSERT INTO FUNCODE_999 VALUES('709', '709', 'P00.00', 'Drive model code', '7400', '1', '2', '1', '0', "
-         "'65535', '-', 'bench');\n";
-    return s;
-}
-
 bool Start()
 {
     Program& p = TheProgram();
-    if (!benchprogram::MakeFolder(p, "params", [](const fs::path& db) { return db.filename() != "EN_VQ7400.kxdb"; }))
-        return false;
     // The shipped VQ7400 database with the big version added.
-    {
-        const fs::path database = p.programDir / "Database" / "EN_VQ7400.kxdb";
-        fs::copy_file(fs::path(KIVORA_BENCH_PROGRAM_DIR) / "Database" / "EN_VQ7400.kxdb", database);
-        sqlite3* db = nullptr;
-        if (sqlite3_open(database.string().c_str(), &db) != SQLITE_OK)
-            return false;
-        const std::string sql = "BEGIN;\n" + BigVersion() + "COMMIT;\n";
-        const int rc = sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr);
-        sqlite3_close(db);
-        if (rc != SQLITE_OK)
-            return false;
-    }
+    if (!benchprogram::MakeFolder(p, "params") ||
+        !benchprogram::AddBigVersion(p.programDir / "Database" / "EN_VQ7400.kxdb", 3))
+        return false;
     if (!benchprogram::StartApp(p) ||
         !benchprogram::OpenProject(p, {benchprogram::OfflineDrive("VQ7400", "9.99", "big", 40, 1)}))
         return false;

@@ -29,6 +29,7 @@
 #include "OsciChannelSet.h"
 #include "TrendClock.h"
 #include "TrendFileFormat.h"
+#include "TrendRecordFiles.h"
 #include "TrendRecords.h"
 
 #include <CommuDefine.h>
@@ -36,7 +37,9 @@
 #include <QDateTime>
 #include <QPoint>
 #include <QString>
+#include <QStringList>
 
+#include <atomic>
 #include <condition_variable>
 #include <cstdint>
 #include <deque>
@@ -45,6 +48,8 @@
 #include <thread>
 
 class QPainter;
+class CTrendRecordFileSink;
+class ITrendDiskSpace;
 
 inline constexpr int TREND_RING_PACKETS = OSCI_RING_SAMPLES / OSCI_PACKET_SAMPLES; // 20,000
 // A channel at most this many packets behind the newest one still holds the view back; a packet
@@ -143,6 +148,33 @@ public:
     void WaitForRecords();
     // Records handed over and not yet written.
     int GetPendingRecordCount() const;
+    // At most `packets` packets per automatic record (0: the budget alone decides), from the next
+    // record on: lets a test see records rotate without streaming for minutes.
+    void SetRecordPacketCap(int packets);
+
+    // --- automatic record files (TrendRecordFiles.cpp) ---
+
+    // The path of a new record file: the auto-save folder (the project's folder when the setting
+    // is empty), "/" and the local time as "%04d%02d%02d %02d%02d%02d.osc"; a name that exists
+    // already gets "_2", "_3" ... before ".osc". Empty when there is no folder at all. Any thread.
+    QString MakeRecordFileName();
+    // True when more than 90 % of the disk holding the folder is in use; a failed query or a disk
+    // of 0 megabytes counts as not almost full. Any thread.
+    bool IsDiskAlmostFull(const QString& folder) const;
+    // While the disk holding the folder is almost full, deletes the folder's automatic record
+    // files, oldest name first, never `keep` (the file about to be written); stops when the disk
+    // is no longer almost full or no record file is left. Returns the number deleted. Never under
+    // the trend lock.
+    int PurgeRecordFiles(const QString& folder, const QString& keep) const;
+    // Writes one automatic record into a new record file, after making room on the disk: what the
+    // trend's own record sink does on the writer thread. 0 when written, -1 otherwise.
+    int WriteRecordFile(const tagTrendRecord& record);
+    // Where the disk fill level comes from (null: the file system). Set before records are
+    // written; the object must outlive the trend's writer.
+    void SetDiskSpace(ITrendDiskSpace* disk) { m_disk.store(disk); }
+    // The sink that writes record files, which is the one in force unless SetRecordSink chose
+    // another.
+    CTrendRecordFileSink* GetRecordFileSink() const { return m_fileSink.get(); }
 
     // --- trend files (TrendFiles.cpp; the bytes are TrendFileFormat.h's) ---
 
@@ -228,6 +260,19 @@ public:
     // Copies count envelope blocks of channel i, level 0 (16 samples) or 1 (256 samples), from
     // block first on (wrapping); returns the number copied.
     int CopyEnvelope(int i, int level, int first, int count, tagTrendMinMax* out) const;
+
+    // --- text files (TrendCsv.cpp; user interface thread) ---
+
+    // Exports the values of ring indexes first to last of every channel shown (first = last: one
+    // value, first > last: wrapped, last -1: none) as comma-separated text in engineering units.
+    // mode must be 1 and reserved 0. 0 when written, -1 otherwise (no file is left then).
+    int WriteCsvFile(const QString& path, int mode, int first, int last, int reserved);
+    // Imports a data file of an SD card: 0 when read, 1 when read but cut off where the rings
+    // were full, -1 when the file cannot be opened, is of no known model or is damaged (the
+    // oscilloscope is then empty and the loading mark cleared).
+    int ReadSdCardCsv(const QString& path, int record);
+    // Appends every non-empty piece of text between delimiters, then the non-empty rest.
+    static void SplitText(const QString& text, const QString& delimiter, QStringList* pieces);
 
     // --- zoom (user interface thread) ---
     void SetZoomUndo(int value);
@@ -417,7 +462,17 @@ private:
     int m_bRecording = 0;
     std::uint32_t m_nRecordFirst = 0;
     int m_nRecordLimit = TREND_RECORD_PACKETS;
+    int m_nRecordCap = 0; // 0: no cap
     QDateTime m_recordStart;
+
+    // Record files: the sink in force by default, the disk-space source and the project folder,
+    // which stands in for an empty auto-save folder (taken on the user interface thread when an
+    // acquisition starts or a record is flushed; the writer thread reads the copy).
+    std::unique_ptr<CTrendRecordFileSink> m_fileSink;
+    std::atomic<ITrendDiskSpace*> m_disk{nullptr};
+    mutable std::mutex m_folderLock;
+    QString m_projectFolder;
+    void TakeProjectFolder();
 
     // Trend files.
     int m_nFileRecordCount = 0;

@@ -54,6 +54,7 @@ void CTrend::HandOverLocked(std::uint32_t first, std::uint32_t last)
             return;
         m_queue.push_back(std::move(record));
         ++m_nUnwritten;
+        StartWriter();
     }
     m_queueWake.notify_all();
 }

@@ -396,10 +396,13 @@ void CTrend::FlushRecordFile()
     if (IsDeletingDrives() || !GetOsciAutoSave())
         return;
     TakeProjectFolder();
-    std::lock_guard<std::recursive_mutex> guard(m_lock);
-    if (!m_bRecording || !m_bHasHead)
-        return;
-    HandOverLocked(m_nRecordFirst, m_nHead);
+    {
+        std::lock_guard<std::recursive_mutex> guard(m_lock);
+        if (!m_bRecording || !m_bHasHead)
+            return;
+        HandOverLocked(m_nRecordFirst, m_nHead);
+    }
+    ResolveRecordTerms();
 }
 
 // ---------------------------------------------------------------------------------------------

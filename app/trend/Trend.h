@@ -124,7 +124,9 @@ public:
     void ResetMinMax();
     // Opens a new automatic record at packet n.
     void BeginRecordFile(std::uint32_t n);
-    // Hands the open record over, up to the newest packet stored.
+    // Hands the open record over, up to the newest packet stored, at the end of an acquisition
+    // (user interface thread): the drive parameters that the records not yet written convert by
+    // are read now, while the drives still exist.
     void FlushRecordFile();
     // Channel i's samples, packet numbers and envelopes cleared (OSCI_NO_SAMPLE): for a caller
     // that resets a channel while the trend keeps its data.
@@ -429,6 +431,7 @@ private:
     std::uint32_t ViewPacketLocked(std::uint32_t n) const;
     void CopyChannelLocked(tagTrendRecord& record, int c) const;
     void CompletePendingCopiesLocked();
+    void ResolveRecordTerms();
     void WriterLoop();
     void StartWriter();
     int SampleAtColumnLocked(long long p) const;
@@ -487,6 +490,8 @@ private:
     bool m_bStopWriter = false;
     std::thread m_writer;
     bool m_bCopying = false; // the writer copies a record (trend lock)
+    // The writer writes a record that reads drive parameters itself (queue lock).
+    bool m_bWriterReadsTerms = false;
     std::condition_variable_any m_copyDone;
 
     // Plot and cursors (user interface thread).

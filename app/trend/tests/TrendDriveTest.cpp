@@ -470,3 +470,87 @@ TEST_F(TrendDrives, AStreamingDriveWithAutoSaveLeavesRecordFilesInTheProjectFold
         EXPECT_TRUE(got.packet >= ranges.front().first && got.packet <= ranges.back().second) << got.packet;
     SetOsciFileLoading(false);
 }
+
+namespace {
+
+// The trend's record-file sink, held up until released; notes whether each record came with its
+// drive parameters read.
+class HeldFileSink : public CTrendRecordFileSink {
+public:
+    using CTrendRecordFileSink::CTrendRecordFileSink;
+    void WriteRecord(const tagTrendRecord& record) override
+    {
+        {
+            std::unique_lock<std::mutex> g(lock);
+            ++entered;
+            wake.notify_all();
+            wake.wait(g, [this] { return !held; });
+            termsRead.push_back(record.bTermsRead);
+        }
+        CTrendRecordFileSink::WriteRecord(record);
+    }
+    void Release()
+    {
+        {
+            std::lock_guard<std::mutex> g(lock);
+            held = false;
+        }
+        wake.notify_all();
+    }
+    void WaitEntered(int count)
+    {
+        std::unique_lock<std::mutex> g(lock);
+        wake.wait(g, [&] { return entered >= count; });
+    }
+    std::mutex lock;
+    std::condition_variable wake;
+    bool held = true;
+    int entered = 0;
+    std::vector<bool> termsRead;
+};
+
+} // namespace
+
+TEST_F(TrendDrives, ARecordFlushedAtTheEndKeepsTheDriveParameterOfThatMoment)
+{
+    CMachine* pump = Drive(0);
+    Assign(0, 3, 0); // "Output current", kind 2 by P02.05
+    tagOsciChannel& ch = Channel(0);
+    ASSERT_EQ(ch.nConvert, 2);
+    trend.SetDriveConnState(1, pump->GetConnState());
+    TempDir records;
+    SetOsciAutoSave(true);
+    SetOsciSavePath(QString::fromStdString(records.path().string()));
+    HeldFileSink files(&trend);
+    trend.SetRecordSink(&files);
+    trendtest::RestoreFileSink restore(trend);
+    trend.SetRecordPacketCap(4);
+
+    // The first record converts by no parameter; the writer is held up in it.
+    ch.nConvert = 0;
+    for (std::uint32_t n = 0; n <= 4; ++n) {
+        const tagEthernetOscilloBody b = trendtest::FlatPacket(0, 2048);
+        trend.AddPacket(n, &b);
+    }
+    files.WaitEntered(1);
+    // The last record reads the parameter as the acquisition ends, not when it is written.
+    ch.nConvert = 2;
+    ASSERT_TRUE(pump->SetValue(2, 5, 120));
+    trend.FlushRecordFile();
+    ASSERT_TRUE(pump->SetValue(2, 5, 300));
+    files.Release();
+    trend.WaitForRecords();
+    {
+        std::lock_guard<std::mutex> g(files.lock);
+        EXPECT_EQ(files.termsRead, (std::vector<bool>{false, true}));
+    }
+    float expected = 120.0f;
+    if (ch.bTermFactor[0])
+        expected = expected * ch.fTermFactor[0];
+    expected = expected / static_cast<float>(std::abs(ch.nTermScale[0]) == 0 ? 1 : std::abs(ch.nTermScale[0]));
+    const QString second = QString::fromStdString((records.path() / "20240309 140506_2.osc").string());
+    ASSERT_EQ(trend.ReadTrendFile(second, 1), 0);
+    EXPECT_FLOAT_EQ(GetOsciChannelSet()->aChannel[0].fRated, expected);
+    SetOsciFileLoading(false);
+    SetOsciSavePath(QString());
+}

@@ -325,14 +325,19 @@ int CTrend::ReadSdCardCsv(const QString& path, int /*record*/)
             line.chop(1);
         return QString::fromLatin1(line);
     };
+    // Nothing was stored yet: the oscilloscope is still as empty as ResetForLoad left it.
+    const auto refuse = [] {
+        SetOsciFileLoading(false);
+        return -1;
+    };
     if (lines.isEmpty())
-        return fail();
+        return refuse();
 
     // Line 1: model, link, (unused), period.
     const QStringList head = lineAt(0).split(QLatin1Char(','));
     const QString model = head.value(0);
     if (model != QLatin1String("VQ19") && model != QLatin1String("VQ2300"))
-        return fail();
+        return refuse();
     const int commType = head.value(1) == QLatin1String("UDP") ? 1 : 0;
     int period = static_cast<int>(LeadingInteger(head.value(3)));
     if (period <= 0)

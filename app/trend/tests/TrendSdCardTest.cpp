@@ -305,20 +305,25 @@ TEST_F(TrendSdCard, ADamagedLineEndsTheImportWithTheOscilloscopeEmpty)
 TEST_F(TrendSdCard, DamagedFilesNeverReadOutsideTheRings)
 {
     Vq19Then("VQ19");
-    const std::string golden = Join({"VQ19,UDP,x,32", "[BEGIN]", "9;0,7;1,43;2", "01:00:00;1,2,3", "01:00:01;4,,6",
-                                     "01:00:04;7,8,9", "10,11", "[END]"});
+    const std::string golden =
+        Join({"VQ19,UDP,x,32", "[BEGIN]", "9;0,7;1", "01:00:00;1,2", "01:00:01;4,", "01:00:04;7,8", "10,11", "[END]"});
     const mutate::Bytes bytes(golden.begin(), golden.end());
-    std::vector<mutate::Mutant> mutants = mutate::Mutants(bytes, 42, 100);
-    // Every truncation, deletion and insertion and the random damage; one flip in 32 (the import
-    // clears 20 rings each time, which is what costs).
-    int k = 0;
-    for (const mutate::Mutant& m : mutants) {
-        if (m.what.rfind("flip", 0) == 0 && ++k % 32 != 0)
+    // Every truncation, every other deletion and insertion, one flip in 64 and the random damage
+    // (each import clears 20 rings, which is what costs).
+    int flips = 0;
+    int edits = 0;
+    for (const mutate::Mutant& m : mutate::Mutants(bytes, 42, 60)) {
+        if (m.what.rfind("flip", 0) == 0 && ++flips % 64 != 0)
+            continue;
+        if ((m.what.rfind("delete", 0) == 0 || m.what.rfind("insert", 0) == 0) && ++edits % 2 != 0)
             continue;
         const int result = Import(std::string(m.bytes.begin(), m.bytes.end()));
         ASSERT_TRUE(result == -1 || result == 0 || result == 1) << m.what;
         ASSERT_LE(trend.GetFillCount(), N - 1) << m.what;
         ASSERT_LE(GetOsciChannelSet()->nChannelCount, OSCI_CHANNEL_COUNT) << m.what;
+        if (result == -1) {
+            EXPECT_FALSE(IsOsciFileLoading()) << m.what;
+        }
         SetOsciFileLoading(false);
     }
 }

@@ -2,8 +2,8 @@
 // packets of 64 samples, the one way samples come in (AddPacket, for streamed and polled drives
 // alike), the alignment of the visible window to the slowest live channel, the rotation of a
 // full ring into time order, min/max envelopes for drawing, the automatic recording's record
-// hand-over with its writer thread, the cursor state, and the read-outs the channel list and the
-// printed legend show.
+// hand-over with its writer thread (which writes the record files), the cursor state, and the
+// read-outs the channel list and the printed legend show.
 //
 // Ring layout. Packet n of a channel lies at ring indexes base(n) to base(n) + 63 with
 // base(n) = (n × 64 + shift) mod 1,280,000, computed in 64 bits for any 32-bit packet number.
@@ -48,8 +48,6 @@
 #include <thread>
 
 class QPainter;
-class CTrendRecordFileSink;
-class ITrendDiskSpace;
 
 inline constexpr int TREND_RING_PACKETS = OSCI_RING_SAMPLES / OSCI_PACKET_SAMPLES; // 20,000
 // A channel at most this many packets behind the newest one still holds the view back; a packet
@@ -141,9 +139,10 @@ public:
 
     // --- record hand-over ---
 
-    // The sink of the automatic records (null: records are not handed over). The writer thread
-    // starts with the first sink; a sink that is replaced first gets every record handed over to
-    // it. User interface thread, not with the trend lock held.
+    // The sink of the automatic records: the trend's own record-file sink from construction on,
+    // another one, or null (records are not handed over). The writer thread starts with the first
+    // record handed over or the first sink set; a sink that is replaced first gets every record
+    // handed over to it. User interface thread, not with the trend lock held.
     void SetRecordSink(ITrendRecordSink* sink);
     // Waits until every record handed over so far has been written by the sink. Not with the
     // trend lock held (the writer needs it to copy).

@@ -7,10 +7,12 @@
 // rings are copied one channel per hold of the trend lock (an acquisition may still store
 // packets) and formatted without it.
 //
-// The import reads the whole file first and stores under the trend lock. A data row is one sample
-// position of every column: an empty column is a gap in its own channel, columns past the 20th
-// are ignored, and the import stops where the rings are full. Time stamps run forward across
-// midnight. A damaged line ends the import with the oscilloscope empty.
+// The import runs on the user interface thread while no acquisition stores packets; it reads the
+// file line by line under the trend lock, and no further than the rings hold, so a file of any
+// size costs no more memory than its longest line. A data row is one sample position of every
+// column: an empty column is a gap in its own channel, columns past the 20th are ignored, and the
+// import stops where the rings are full. Time stamps run forward across midnight. A damaged line
+// ends the import with the oscilloscope empty.
 #include "Trend.h"
 
 #include "Machine.h"
@@ -307,34 +309,35 @@ int CTrend::ReadSdCardCsv(const QString& path, int /*record*/)
     if (!file.open(QIODevice::ReadOnly))
         return -1;
     SetOsciFileLoading(true);
-    const QByteArray bytes = file.readAll();
-    file.close();
     const auto fail = [this] {
         ResetForLoad();
         SetOsciFileLoading(false);
         return -1;
     };
-
-    // Lines end with LF or CR LF; the characters are read byte for byte.
-    QList<QByteArray> lines = bytes.split('\n');
-    if (!lines.isEmpty() && lines.back().isEmpty())
-        lines.removeLast();
-    const auto lineAt = [&](qsizetype k) {
-        QByteArray line = lines[k];
-        if (line.endsWith('\r'))
-            line.chop(1);
-        return QString::fromLatin1(line);
+    // Lines end with LF or CR LF; the characters are read byte for byte. The file is read line by
+    // line and no further than the rings hold, whatever its size.
+    const auto readLine = [&file](QString* line) {
+        if (file.atEnd())
+            return false;
+        QByteArray bytes = file.readLine();
+        if (bytes.endsWith('\n'))
+            bytes.chop(1);
+        if (bytes.endsWith('\r'))
+            bytes.chop(1);
+        *line = QString::fromLatin1(bytes);
+        return true;
     };
     // Nothing was stored yet: the oscilloscope is still as empty as ResetForLoad left it.
     const auto refuse = [] {
         SetOsciFileLoading(false);
         return -1;
     };
-    if (lines.isEmpty())
+    QString first;
+    if (!readLine(&first))
         return refuse();
 
     // Line 1: model, link, (unused), period.
-    const QStringList head = lineAt(0).split(QLatin1Char(','));
+    const QStringList head = first.split(QLatin1Char(','));
     const QString model = head.value(0);
     if (model != QLatin1String("VQ19") && model != QLatin1String("VQ2300"))
         return refuse();
@@ -376,13 +379,13 @@ int CTrend::ReadSdCardCsv(const QString& path, int /*record*/)
     bool cut = false;
     const long long perSecond = 64000 / period;
 
-    for (qsizetype k = 1; k < lines.size() && !cut; ++k) {
-        const QString line = lineAt(k);
+    QString line;
+    while (!cut && readLine(&line)) {
         if (line.contains(QLatin1String("[BEGIN]"))) {
-            if (++k >= lines.size())
+            if (!readLine(&line))
                 break;
             // The signal header: one channel per column whose code the table holds.
-            const QStringList columns = lineAt(k).split(QLatin1Char(','));
+            const QStringList columns = line.split(QLatin1Char(','));
             int count = 0;
             for (int p = 0; p < OSCI_CHANNEL_COUNT; ++p) {
                 matched[p] = false;

@@ -46,8 +46,12 @@ void CTrend::ChannelRing::Clear()
 
 CTrend::CTrend(ITrendClock* clock)
     : m_clock(clock ? clock : GetSystemTrendClock()), m_rings(std::make_unique<ChannelRing[]>(OSCI_CHANNEL_COUNT)),
-      m_scratchStamps(std::make_unique<std::int64_t[]>(TREND_RING_PACKETS))
+      m_scratchStamps(std::make_unique<std::int64_t[]>(TREND_RING_PACKETS)),
+      m_fileSink(std::make_unique<CTrendRecordFileSink>(this))
 {
+    // Records go into record files unless a caller chooses another sink; the writer thread starts
+    // with the first record handed over.
+    m_sink = m_fileSink.get();
     m_stStart = m_clock->Now();
     // The envelopes start from what the buffers hold; the channel set fills them with missing
     // samples when it is created, which must come first.
@@ -61,13 +65,16 @@ CTrend::~CTrend() { Shutdown(); }
 
 void CTrend::Shutdown()
 {
+    std::thread writer;
     {
+        // The writer may have been started by a hand-over on the stream thread, under this lock.
         std::lock_guard<std::mutex> q(m_queueLock);
         m_bStopWriter = true;
+        writer = std::move(m_writer);
     }
     m_queueWake.notify_all();
-    if (m_writer.joinable())
-        m_writer.join();
+    if (writer.joinable())
+        writer.join();
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -377,6 +384,8 @@ void CTrend::BeginRecordLocked(std::uint32_t n)
         m_nRecordLimit = TREND_RECORD_PACKETS;
     else
         m_nRecordLimit = static_cast<int>(budget / ringMB * static_cast<float>(TREND_RECORD_PACKETS));
+    if (m_nRecordCap > 0)
+        m_nRecordLimit = std::min(m_nRecordLimit, std::max(2, m_nRecordCap));
     m_nRecordFirst = n;
     m_bRecording = 1;
     m_recordStart = m_clock->Now();
@@ -386,10 +395,14 @@ void CTrend::FlushRecordFile()
 {
     if (IsDeletingDrives() || !GetOsciAutoSave())
         return;
-    std::lock_guard<std::recursive_mutex> guard(m_lock);
-    if (!m_bRecording || !m_bHasHead)
-        return;
-    HandOverLocked(m_nRecordFirst, m_nHead);
+    TakeProjectFolder();
+    {
+        std::lock_guard<std::recursive_mutex> guard(m_lock);
+        if (!m_bRecording || !m_bHasHead)
+            return;
+        HandOverLocked(m_nRecordFirst, m_nHead);
+    }
+    ResolveRecordTerms();
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -397,6 +410,10 @@ void CTrend::FlushRecordFile()
 
 void CTrend::SetRunState(int continuous, int paused)
 {
+    // The project's folder, where records go without an auto-save folder, as the acquisition
+    // starts: the writer thread may not reach the project itself.
+    if (continuous)
+        TakeProjectFolder();
     std::lock_guard<std::recursive_mutex> guard(m_lock);
     m_bContinuous = continuous;
     m_bPaused = paused;

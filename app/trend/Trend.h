@@ -2,8 +2,8 @@
 // packets of 64 samples, the one way samples come in (AddPacket, for streamed and polled drives
 // alike), the alignment of the visible window to the slowest live channel, the rotation of a
 // full ring into time order, min/max envelopes for drawing, the automatic recording's record
-// hand-over with its writer thread, the cursor state, and the read-outs the channel list and the
-// printed legend show.
+// hand-over with its writer thread (which writes the record files), the cursor state, and the
+// read-outs the channel list and the printed legend show.
 //
 // Ring layout. Packet n of a channel lies at ring indexes base(n) to base(n) + 63 with
 // base(n) = (n × 64 + shift) mod 1,280,000, computed in 64 bits for any 32-bit packet number.
@@ -29,6 +29,7 @@
 #include "OsciChannelSet.h"
 #include "TrendClock.h"
 #include "TrendFileFormat.h"
+#include "TrendRecordFiles.h"
 #include "TrendRecords.h"
 
 #include <CommuDefine.h>
@@ -36,7 +37,9 @@
 #include <QDateTime>
 #include <QPoint>
 #include <QString>
+#include <QStringList>
 
+#include <atomic>
 #include <condition_variable>
 #include <cstdint>
 #include <deque>
@@ -119,7 +122,9 @@ public:
     void ResetMinMax();
     // Opens a new automatic record at packet n.
     void BeginRecordFile(std::uint32_t n);
-    // Hands the open record over, up to the newest packet stored.
+    // Hands the open record over, up to the newest packet stored, at the end of an acquisition
+    // (user interface thread): the drive parameters that the records not yet written convert by
+    // are read now, while the drives still exist.
     void FlushRecordFile();
     // Channel i's samples, packet numbers and envelopes cleared (OSCI_NO_SAMPLE): for a caller
     // that resets a channel while the trend keeps its data.
@@ -134,15 +139,43 @@ public:
 
     // --- record hand-over ---
 
-    // The sink of the automatic records (null: records are not handed over). The writer thread
-    // starts with the first sink; a sink that is replaced first gets every record handed over to
-    // it. User interface thread, not with the trend lock held.
+    // The sink of the automatic records: the trend's own record-file sink from construction on,
+    // another one, or null (records are not handed over). The writer thread starts with the first
+    // record handed over or the first sink set; a sink that is replaced first gets every record
+    // handed over to it. User interface thread, not with the trend lock held.
     void SetRecordSink(ITrendRecordSink* sink);
     // Waits until every record handed over so far has been written by the sink. Not with the
     // trend lock held (the writer needs it to copy).
     void WaitForRecords();
     // Records handed over and not yet written.
     int GetPendingRecordCount() const;
+    // At most `packets` packets per automatic record (0: the budget alone decides), from the next
+    // record on: lets a test see records rotate without streaming for minutes.
+    void SetRecordPacketCap(int packets);
+
+    // --- automatic record files (TrendRecordFiles.cpp) ---
+
+    // The path of a new record file: the auto-save folder (the project's folder when the setting
+    // is empty), "/" and the local time as "%04d%02d%02d %02d%02d%02d.osc"; a name that exists
+    // already gets "_2", "_3" ... before ".osc". Empty when there is no folder at all. Any thread.
+    QString MakeRecordFileName();
+    // True when more than 90 % of the disk holding the folder is in use; a failed query or a disk
+    // of 0 megabytes counts as not almost full. Any thread.
+    bool IsDiskAlmostFull(const QString& folder) const;
+    // While the disk holding the folder is almost full, deletes the folder's automatic record
+    // files, oldest name first, never `keep` (the file about to be written); stops when the disk
+    // is no longer almost full or no record file is left. Returns the number deleted. Never under
+    // the trend lock.
+    int PurgeRecordFiles(const QString& folder, const QString& keep) const;
+    // Writes one automatic record into a new record file, after making room on the disk: what the
+    // trend's own record sink does on the writer thread. 0 when written, -1 otherwise.
+    int WriteRecordFile(const tagTrendRecord& record);
+    // Where the disk fill level comes from (null: the file system). Set before records are
+    // written; the object must outlive the trend's writer.
+    void SetDiskSpace(ITrendDiskSpace* disk) { m_disk.store(disk); }
+    // The sink that writes record files, which is the one in force unless SetRecordSink chose
+    // another.
+    CTrendRecordFileSink* GetRecordFileSink() const { return m_fileSink.get(); }
 
     // --- trend files (TrendFiles.cpp; the bytes are TrendFileFormat.h's) ---
 
@@ -228,6 +261,19 @@ public:
     // Copies count envelope blocks of channel i, level 0 (16 samples) or 1 (256 samples), from
     // block first on (wrapping); returns the number copied.
     int CopyEnvelope(int i, int level, int first, int count, tagTrendMinMax* out) const;
+
+    // --- text files (TrendCsv.cpp; user interface thread) ---
+
+    // Exports the values of ring indexes first to last of every channel shown (first = last: one
+    // value, first > last: wrapped, last -1: none) as comma-separated text in engineering units.
+    // mode must be 1 and reserved 0. 0 when written, -1 otherwise (no file is left then).
+    int WriteCsvFile(const QString& path, int mode, int first, int last, int reserved);
+    // Imports a data file of an SD card: 0 when read, 1 when read but cut off where the rings
+    // were full, -1 when the file cannot be opened, is of no known model or is damaged (the
+    // oscilloscope is then empty and the loading mark cleared).
+    int ReadSdCardCsv(const QString& path, int record);
+    // Appends every non-empty piece of text between delimiters, then the non-empty rest.
+    static void SplitText(const QString& text, const QString& delimiter, QStringList* pieces);
 
     // --- zoom (user interface thread) ---
     void SetZoomUndo(int value);
@@ -384,6 +430,7 @@ private:
     std::uint32_t ViewPacketLocked(std::uint32_t n) const;
     void CopyChannelLocked(tagTrendRecord& record, int c) const;
     void CompletePendingCopiesLocked();
+    void ResolveRecordTerms();
     void WriterLoop();
     void StartWriter();
     int SampleAtColumnLocked(long long p) const;
@@ -417,7 +464,17 @@ private:
     int m_bRecording = 0;
     std::uint32_t m_nRecordFirst = 0;
     int m_nRecordLimit = TREND_RECORD_PACKETS;
+    int m_nRecordCap = 0; // 0: no cap
     QDateTime m_recordStart;
+
+    // Record files: the sink in force by default, the disk-space source and the project folder,
+    // which stands in for an empty auto-save folder (taken on the user interface thread when an
+    // acquisition starts or a record is flushed; the writer thread reads the copy).
+    std::unique_ptr<CTrendRecordFileSink> m_fileSink;
+    std::atomic<ITrendDiskSpace*> m_disk{nullptr};
+    mutable std::mutex m_folderLock;
+    QString m_projectFolder;
+    void TakeProjectFolder();
 
     // Trend files.
     int m_nFileRecordCount = 0;
@@ -432,6 +489,8 @@ private:
     bool m_bStopWriter = false;
     std::thread m_writer;
     bool m_bCopying = false; // the writer copies a record (trend lock)
+    // The writer writes a record that reads drive parameters itself (queue lock).
+    bool m_bWriterReadsTerms = false;
     std::condition_variable_any m_copyDone;
 
     // Plot and cursors (user interface thread).

@@ -119,7 +119,7 @@ QString DriveNameOf(const tagOsciChannel& c)
 // The rated value stored for a channel: the value its live read-outs scale with, so that a file
 // shows what the live view showed (the drive parameter of its first term, with the term's factor,
 // over the parameter's scale); a channel of a shown file keeps its own.
-float RatedOf(const tagOsciChannel& c, bool fileView)
+float RatedOf(const tagOsciChannel& c, bool fileView, const float* termRated = nullptr)
 {
     switch (c.nConvert) {
     case 1:
@@ -130,14 +130,11 @@ float RatedOf(const tagOsciChannel& c, bool fileView)
     case 6: {
         if (fileView)
             return c.fRated;
-        std::uint16_t v = 0;
-        if (!ReadOsciTermValue(c.pTermValue[0], &v))
-            return c.fRated;
-        float p = static_cast<float>(c.nConvert == 5 ? static_cast<int>(v) + 2000 : static_cast<int>(v));
-        if (c.bTermFactor[0])
-            p = p * c.fTermFactor[0];
-        const int scale = std::abs(c.nTermScale[0]);
-        return p / static_cast<float>(scale == 0 ? 1 : scale);
+        if (termRated)
+            return *termRated;
+        float rated = c.fRated;
+        ReadTrendTermRated(c, &rated);
+        return rated;
     }
     default: return 0.0f;
     }
@@ -145,7 +142,8 @@ float RatedOf(const tagOsciChannel& c, bool fileView)
 
 // A channel as stored. A channel of a hand-over copy names its drive by the drive part of its own
 // name: the project may have changed since the hand-over, and the copy is all the record has.
-tagTrendFileChannel FileChannelOf(const tagOsciChannel& c, bool snapshot, bool fileView, bool handOver = false)
+tagTrendFileChannel FileChannelOf(const tagOsciChannel& c, bool snapshot, bool fileView, bool handOver = false,
+                                  const float* termRated = nullptr)
 {
     tagTrendFileChannel f;
     f.szModel = c.szModel;
@@ -159,7 +157,7 @@ tagTrendFileChannel FileChannelOf(const tagOsciChannel& c, bool snapshot, bool f
     f.nMax = c.nMax;
     f.nRangeMin = c.nRangeMin;
     f.nRangeMax = c.nRangeMax;
-    f.fRated = RatedOf(c, fileView);
+    f.fRated = RatedOf(c, fileView, termRated);
     f.nRadix = snapshot || c.sRadix == 10 || c.sRadix == 16 ? c.sRadix : 10;
     f.bInvert = c.bInvert;
     f.crColor = c.crColor;
@@ -487,6 +485,30 @@ int TrendFileAccess::Rewrite(CTrend& t, const QString& path, int record, Source&
     return OsciCommitSaveFile(out) ? 0 : -1;
 }
 
+bool ReadTrendTermRated(const tagOsciChannel& c, float* out)
+{
+    if (c.nConvert != 2 && c.nConvert != 4 && c.nConvert != 5 && c.nConvert != 6)
+        return false;
+    std::uint16_t v = 0;
+    if (!ReadOsciTermValue(c.pTermValue[0], &v))
+        return false;
+    float p = static_cast<float>(c.nConvert == 5 ? static_cast<int>(v) + 2000 : static_cast<int>(v));
+    if (c.bTermFactor[0])
+        p = p * c.fTermFactor[0];
+    const int scale = std::abs(c.nTermScale[0]);
+    *out = p / static_cast<float>(scale == 0 ? 1 : scale);
+    return true;
+}
+
+bool tagTrendRecord::NeedsTerms() const
+{
+    for (const tagOsciChannel& c : aChannel)
+        if (c.bUsed && (c.nConvert == 2 || c.nConvert == 4 || c.nConvert == 5 || c.nConvert == 6) &&
+            c.pTermValue[0].nMachineSerial != 0)
+            return true;
+    return false;
+}
+
 int CTrend::WriteTrendFile(const QString& path, int record, int first, int last, int rewrite)
 {
     if (record < 1 || record > TREND_MAX_RECORDS || first < 0 || first >= N || last < -1 || last >= N)
@@ -525,7 +547,8 @@ int CTrend::WriteTrendFile(const QString& path, const tagTrendRecord& record)
     src.page.fTimePerScreen = record.fTimePerScreen;
     src.page.szText = record.szText;
     for (int c : src.channels)
-        src.page.channels.push_back(FileChannelOf(record.aChannel[c], false, false, true));
+        src.page.channels.push_back(
+            FileChannelOf(record.aChannel[c], false, false, true, record.bTermsRead ? &record.aTermRated[c] : nullptr));
     const QByteArray body =
         EncodeTrendTimeLine(src.page) + EncodeTrendChannelBlock(src.page) + EncodeTrendNoteBlock(src.page);
     return TrendFileAccess::WriteNew(path, src, body, [&](QFileDevice& f) {

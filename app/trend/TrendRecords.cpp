@@ -54,6 +54,7 @@ void CTrend::HandOverLocked(std::uint32_t first, std::uint32_t last)
             return;
         m_queue.push_back(std::move(record));
         ++m_nUnwritten;
+        StartWriter();
     }
     m_queueWake.notify_all();
 }
@@ -154,6 +155,7 @@ void CTrend::WriterLoop()
             record = std::move(m_queue.front());
             m_queue.pop_front();
             sink = m_sink;
+            m_bWriterReadsTerms = !record->bTermsRead && record->NeedsTerms();
             copy = !record->bCopied;
             if (copy)
                 m_bCopying = true;
@@ -179,7 +181,28 @@ void CTrend::WriterLoop()
         {
             std::lock_guard<std::mutex> q(m_queueLock);
             --m_nUnwritten;
+            m_bWriterReadsTerms = false;
         }
         m_writtenWake.notify_all();
     }
+}
+
+// At the end of an acquisition (user interface thread): the drive parameters of every record still
+// waiting are read now, while the drives are certain to exist, and a record whose writing reads
+// them itself is waited for; so no record reads a drive that the user interface deletes later.
+void CTrend::ResolveRecordTerms()
+{
+    std::unique_lock<std::mutex> q(m_queueLock);
+    for (auto& record : m_queue) {
+        if (record->bTermsRead)
+            continue;
+        for (int c = 0; c < OSCI_CHANNEL_COUNT; ++c) {
+            const tagOsciChannel& ch = record->aChannel[c];
+            record->aTermRated[c] = ch.fRated;
+            if (ch.bUsed)
+                ReadTrendTermRated(ch, &record->aTermRated[c]);
+        }
+        record->bTermsRead = true;
+    }
+    m_writtenWake.wait(q, [this] { return !m_bWriterReadsTerms; });
 }

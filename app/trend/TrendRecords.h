@@ -32,10 +32,23 @@ struct tagTrendRecord {
     // of OSCI_NO_SAMPLE; no other packet's samples ever stand in for it.
     std::vector<int> aSamples[OSCI_CHANNEL_COUNT];
     bool bCopied = false; // the samples have been copied out of the rings
+    // The rated values of the channels whose conversion reads a drive parameter (kinds 2, 4, 5 and
+    // 6), read on the user interface thread when the acquisition ended. Until then (bTermsRead
+    // false) the writer reads the parameters itself, which it may only while the acquisition
+    // holds the drives.
+    float aTermRated[OSCI_CHANNEL_COUNT] = {};
+    bool bTermsRead = false;
 
     int PacketCount() const { return static_cast<int>(nLastPacket - nFirstPacket) + 1; }
+    // A used channel converts by a drive parameter.
+    bool NeedsTerms() const;
     int SampleCount() const { return PacketCount() * OSCI_PACKET_SAMPLES; }
 };
+
+// The rated value a channel of conversion kind 2, 4, 5 or 6 scales with: its drive parameter, with
+// the term's factor, over the parameter's scale. False (and out untouched) for other kinds and
+// when the parameter cannot be read. Where ReadOsciTermValue may be called.
+bool ReadTrendTermRated(const tagOsciChannel& channel, float* out);
 
 // Receives the records of the automatic recording, on the trend's writer thread, one at a time,
 // in the order they were handed over. It runs without the trend lock: it may take as long as a

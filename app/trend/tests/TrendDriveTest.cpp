@@ -10,9 +10,14 @@
 
 #include <CommuManage.h>
 
+#include <QDir>
+#include <QFileInfo>
+
 #include <algorithm>
 #include <map>
+#include <set>
 #include <string>
+#include <thread>
 
 namespace {
 
@@ -330,4 +335,222 @@ TEST_F(TrendDrives, AStreamingDriveFillsTheRingsThroughTheCommunicationLibrary)
     EXPECT_GE(trend.GetViewPos(), static_cast<int>(view * 64 + 63) - 64 * TREND_LAG_PACKETS);
     EXPECT_EQ(trend.GetFillCount(), trend.GetViewPos() + 1);
     EXPECT_EQ(Channel(0).bMinMaxSet, 1);
+}
+
+namespace {
+
+// The trend's record-file sink, noting each record's packets and the thread it is written on.
+class NotingFileSink : public CTrendRecordFileSink {
+public:
+    using CTrendRecordFileSink::CTrendRecordFileSink;
+    void WriteRecord(const tagTrendRecord& record) override
+    {
+        {
+            std::lock_guard<std::mutex> g(lock);
+            ranges.emplace_back(record.nFirstPacket, record.nLastPacket);
+            threads.push_back(std::this_thread::get_id());
+        }
+        CTrendRecordFileSink::WriteRecord(record);
+    }
+    std::mutex lock;
+    std::vector<std::pair<std::uint32_t, std::uint32_t>> ranges;
+    std::vector<std::thread::id> threads;
+};
+
+} // namespace
+
+TEST_F(TrendDrives, AStreamingDriveWithAutoSaveLeavesRecordFilesInTheProjectFolder)
+{
+    CMachine* pump = Drive(0);
+    Assign(0, 0, 0);
+    Assign(0, 2, 1);
+    trend.SetDriveConnState(1, pump->GetConnState());
+    SetOsciAutoSave(true);
+    SetOsciSavePath(QString()); // the project's folder
+    NotingFileSink files(&trend);
+    trend.SetRecordSink(&files);
+    trendtest::RestoreFileSink restore(trend);
+    trend.SetRecordPacketCap(8);
+    trend.ClearAll();
+    trend.SetRunState(1, 0);
+
+    StreamTap tap;
+    tap.trend = &trend;
+    std::mutex threadLock;
+    std::set<std::thread::id> streamThreads;
+    CCommuManage* manager = pump->GetCommuManage();
+    ASSERT_NE(manager, nullptr);
+    struct Context {
+        StreamTap* tap;
+        std::mutex* lock;
+        std::set<std::thread::id>* threads;
+    } context{&tap, &threadLock, &streamThreads};
+    manager->UserSetOscilloCallBack(
+        [](void* user, u32 a, u16 count, u16 b, u32 packet, tagEthernetOscilloBody* records) {
+            auto* c = static_cast<Context*>(user);
+            {
+                std::lock_guard<std::mutex> g(*c->lock);
+                c->threads->insert(std::this_thread::get_id());
+            }
+            StreamTap::Callback(c->tap, a, count, b, packet, records);
+        },
+        &context);
+
+    const int start = 0x3200;
+    const int config = 0x3212;
+    const int stop = 0x3213;
+    const u16 zero = 0;
+    ASSERT_TRUE(pump->StartOsciStream());
+    ASSERT_TRUE(pump->WriteMulti(start, 1, 6, &zero));
+    ASSERT_TRUE(sink.WaitForMessage(WM_MACHINE_OSCI_ANSWER, (start << 16) | 0));
+    ASSERT_TRUE(pump->WriteMulti(config, 1, 6, &zero));
+    ASSERT_TRUE(sink.WaitForMessage(WM_MACHINE_OSCI_ANSWER, (config << 16) | 0));
+    const tagSignalTable* table = Table(0);
+    const int c0 = table->items[0].sigControlCode;
+    const int c1 = table->items[table->count - 1].sigControlCode;
+    std::vector<u16> map(static_cast<size_t>(c1 - c0 + 1), 0);
+    for (int i = 0; i < OSCI_CHANNEL_COUNT; ++i)
+        if (Channel(i).bUsed)
+            map[static_cast<size_t>(Channel(i).nControlCode - c0)] = static_cast<u16>(i + 1);
+    ASSERT_TRUE(pump->WriteMulti(c0, static_cast<int>(map.size()), 7, map.data()));
+    ASSERT_TRUE(sink.WaitForMessage(WM_MACHINE_OSCI_ANSWER, (c0 << 16) | 0));
+
+    ASSERT_TRUE(Eventually([&] { return tap.Count(0) >= 30 && tap.Count(1) >= 30; }, 20000))
+        << tap.Count(0) << " / " << tap.Count(1);
+    ASSERT_TRUE(pump->WriteMulti(stop, 1, 6, &zero));
+    manager->UserSetOscilloCallBack(nullptr, nullptr);
+    // The end of the acquisition.
+    trend.SetRunState(0, 0);
+    trend.Linearize();
+    trend.FlushRecordFile();
+    trend.WaitForRecords();
+
+    std::vector<std::pair<std::uint32_t, std::uint32_t>> ranges;
+    {
+        std::lock_guard<std::mutex> g(files.lock);
+        ranges = files.ranges;
+        std::lock_guard<std::mutex> t(threadLock);
+        for (const std::thread::id& id : files.threads) {
+            EXPECT_EQ(streamThreads.count(id), 0u) << "a record was written on the stream thread";
+            EXPECT_NE(id, std::this_thread::get_id());
+        }
+    }
+    ASSERT_GE(ranges.size(), 3u);
+    for (size_t r = 1; r < ranges.size(); ++r)
+        EXPECT_EQ(ranges[r].first, ranges[r - 1].second + 1);
+
+    // The record files, oldest first, in the project's folder.
+    const QDir folder = QFileInfo(list->GetProjectPath()).absoluteDir();
+    QStringList names;
+    for (const QString& name : folder.entryList(QDir::Files))
+        if (IsTrendRecordFileName(name))
+            names.push_back(name);
+    std::sort(names.begin(), names.end(), TrendRecordFileBefore);
+    ASSERT_EQ(static_cast<size_t>(names.size()), ranges.size());
+
+    const QString name0 = Channel(0).szName;
+    std::lock_guard<std::mutex> g(tap.lock);
+    for (size_t r = 0; r < ranges.size(); ++r) {
+        SCOPED_TRACE(names[static_cast<qsizetype>(r)].toStdString());
+        ASSERT_EQ(trend.ReadTrendFile(folder.filePath(names[static_cast<qsizetype>(r)]), 1), 0);
+        EXPECT_EQ(trend.GetFillCount(), static_cast<int>(ranges[r].second - ranges[r].first + 1) * OSCI_PACKET_SAMPLES);
+        // Where each original channel now lies.
+        int position[2] = {GetOsciChannelSet()->aChannel[0].szName == name0 ? 0 : 1, 0};
+        position[1] = 1 - position[0];
+        for (const Received& got : tap.got) {
+            if (got.packet < ranges[r].first || got.packet > ranges[r].second)
+                continue;
+            const int index = static_cast<int>(got.packet - ranges[r].first) * OSCI_PACKET_SAMPLES;
+            EXPECT_EQ(trendtest::Samples(trend, position[got.channel], index, OSCI_PACKET_SAMPLES), got.samples)
+                << "channel " << got.channel << " packet " << got.packet;
+        }
+    }
+    // Every packet received lies in a record.
+    for (const Received& got : tap.got)
+        EXPECT_TRUE(got.packet >= ranges.front().first && got.packet <= ranges.back().second) << got.packet;
+    SetOsciFileLoading(false);
+}
+
+namespace {
+
+// The trend's record-file sink, held up until released; notes whether each record came with its
+// drive parameters read.
+class HeldFileSink : public CTrendRecordFileSink {
+public:
+    using CTrendRecordFileSink::CTrendRecordFileSink;
+    void WriteRecord(const tagTrendRecord& record) override
+    {
+        {
+            std::unique_lock<std::mutex> g(lock);
+            ++entered;
+            wake.notify_all();
+            wake.wait(g, [this] { return !held; });
+            termsRead.push_back(record.bTermsRead);
+        }
+        CTrendRecordFileSink::WriteRecord(record);
+    }
+    void Release()
+    {
+        {
+            std::lock_guard<std::mutex> g(lock);
+            held = false;
+        }
+        wake.notify_all();
+    }
+    void WaitEntered(int count)
+    {
+        std::unique_lock<std::mutex> g(lock);
+        wake.wait(g, [&] { return entered >= count; });
+    }
+    std::mutex lock;
+    std::condition_variable wake;
+    bool held = true;
+    int entered = 0;
+    std::vector<bool> termsRead;
+};
+
+} // namespace
+
+TEST_F(TrendDrives, ARecordFlushedAtTheEndKeepsTheDriveParameterOfThatMoment)
+{
+    CMachine* pump = Drive(0);
+    Assign(0, 3, 0); // "Output current", kind 2 by P02.05
+    tagOsciChannel& ch = Channel(0);
+    ASSERT_EQ(ch.nConvert, 2);
+    trend.SetDriveConnState(1, pump->GetConnState());
+    TempDir records;
+    SetOsciAutoSave(true);
+    SetOsciSavePath(QString::fromStdString(records.path().string()));
+    HeldFileSink files(&trend);
+    trend.SetRecordSink(&files);
+    trendtest::RestoreFileSink restore(trend);
+    trend.SetRecordPacketCap(4);
+
+    // The first record converts by no parameter; the writer is held up in it.
+    ch.nConvert = 0;
+    for (std::uint32_t n = 0; n <= 4; ++n) {
+        const tagEthernetOscilloBody b = trendtest::FlatPacket(0, 2048);
+        trend.AddPacket(n, &b);
+    }
+    files.WaitEntered(1);
+    // The last record reads the parameter as the acquisition ends, not when it is written.
+    ch.nConvert = 2;
+    ASSERT_TRUE(pump->SetValue(2, 5, 120));
+    trend.FlushRecordFile();
+    ASSERT_TRUE(pump->SetValue(2, 5, 300));
+    files.Release();
+    trend.WaitForRecords();
+    {
+        std::lock_guard<std::mutex> g(files.lock);
+        EXPECT_EQ(files.termsRead, (std::vector<bool>{false, true}));
+    }
+    float expected = 120.0f;
+    if (ch.bTermFactor[0])
+        expected = expected * ch.fTermFactor[0];
+    expected = expected / static_cast<float>(std::abs(ch.nTermScale[0]) == 0 ? 1 : std::abs(ch.nTermScale[0]));
+    const QString second = QString::fromStdString((records.path() / "20240309 140506_2.osc").string());
+    ASSERT_EQ(trend.ReadTrendFile(second, 1), 0);
+    EXPECT_FLOAT_EQ(GetOsciChannelSet()->aChannel[0].fRated, expected);
+    SetOsciFileLoading(false);
+    SetOsciSavePath(QString());
 }

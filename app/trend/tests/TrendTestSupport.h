@@ -167,6 +167,19 @@ private:
     std::vector<tagTrendRecord> records;
 };
 
+// Puts the trend's own record-file sink back in force when it goes out of scope, so that a sink
+// of the test's own is never used after it is gone.
+class RestoreFileSink {
+public:
+    explicit RestoreFileSink(CTrend& trend) : m_trend(trend) {}
+    ~RestoreFileSink() { m_trend.SetRecordSink(m_trend.GetRecordFileSink()); }
+    RestoreFileSink(const RestoreFileSink&) = delete;
+    RestoreFileSink& operator=(const RestoreFileSink&) = delete;
+
+private:
+    CTrend& m_trend;
+};
+
 // Packet k of a record's channel c.
 inline std::vector<int> RecordPacket(const tagTrendRecord& r, int c, int k)
 {

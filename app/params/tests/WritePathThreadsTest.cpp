@@ -62,17 +62,16 @@ TEST_F(WritePathThreads, WritesAndLogsWhileTheLinkAnswersOnItsOwnThread)
     ASSERT_TRUE(sim.WaitForRequest(0, [&](const drivesim::SimDrive::Request& q) {
         return q.write && q.start == reg && q.values == std::vector<uint16_t>{2050};
     }));
-    EXPECT_TRUE(sink.WaitFor([&](const std::vector<Message>& all) {
-        return std::count_if(
-                   all.begin(), all.end(),
-                   [&](const Message& m) { return m.msg == WM_MACHINE_COMM_ERROR && (m.lParam >> 16) == reg; }) == 0 &&
-               machine.GetValue(1, 1) == 2050;
-    }));
+    // Every write answered well (the read-backs that follow them may still be on their way).
+    for (const Message& m : sink.Of(WM_MACHINE_COMM_ERROR))
+        EXPECT_NE(m.lParam >> 16, reg) << std::hex << m.lParam;
     {
         std::lock_guard<std::recursive_mutex> guard(machine.Lock());
+        // The new values in the order they were typed (an old value is whatever the table held
+        // then, which a read-back of an earlier write may have set).
         ASSERT_EQ(folder.File()->GetModifyCount(), 20);
-        EXPECT_EQ(folder.File()->GetModify(19)->nValue[1], 2050);
-        EXPECT_EQ(folder.File()->GetModify(19)->nValue[2], 1950);
+        for (int k = 0; k < 20; ++k)
+            EXPECT_EQ(folder.File()->GetModify(k)->nValue[1], 150 + 100 * k) << k;
     }
     EXPECT_EQ(log.GetTree()->GetRowCount(), 20);
 

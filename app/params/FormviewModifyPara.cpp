@@ -231,8 +231,16 @@ int CFormviewModifyPara::WriteAndRecord(CMachine* drive, int group, int index, c
     {
         std::lock_guard<std::recursive_mutex> guard(drive->Lock());
         if (CConverterFile* file = drive->GetConverterFile()) {
-            while (file->GetModifyCount() > kMaxRecords - 1 && file->DelModify(0)) {}
-            file->AddModify(record);
+            // The file takes no second copy of a record it holds (the same change within one
+            // second): then the oldest record is not dropped for it either.
+            bool held = false;
+            for (int k = 0; k < file->GetModifyCount() && !held; ++k)
+                if (const tagValueInfo* r = file->GetModify(k))
+                    held = r->SameAs(record);
+            if (!held) {
+                while (file->GetModifyCount() > kMaxRecords - 1 && file->DelModify(0)) {}
+                file->AddModify(record);
+            }
         }
     }
     CFormviewModifyPara* log = GetFormviewModifyPara();

@@ -131,7 +131,7 @@ void Stop()
         fs::remove_all(p.root, ec);
 }
 
-// P01.01 (two decimals) typed in turn as 1.23 and 2.34: each one a change.
+// P01.01 (two decimals) typed as 0.01, 0.02 ...: each one a change.
 void BM_TypedWriteWithAFullLog(benchmark::State& state)
 {
     Program& p = TheProgram();
@@ -139,12 +139,14 @@ void BM_TypedWriteWithAFullLog(benchmark::State& state)
         state.SkipWithError("the program did not start");
         return;
     }
-    bool odd = false;
+    QString old = p.drive->ValueText(1, 1);
+    int step = 0;
     for (auto _ : state) {
-        const QString typed = odd ? QStringLiteral("1.23") : QStringLiteral("2.34");
-        const QString old = odd ? QStringLiteral("2.34") : QStringLiteral("1.23");
-        odd = !odd;
+        // Another value every time, so that every record is a new one.
+        step = step % 4999 + 1;
+        const QString typed = QString::number(step / 100.0, 'f', 2);
         const auto r = paramwrite::WriteTypedValue(p.drive, 1, 1, typed, old, QStringLiteral("P01.01"));
+        old = r.cellText;
         benchmark::DoNotOptimize(r);
         state.PauseTiming();
         // The value-change notifications the store posted.

@@ -194,6 +194,19 @@ TEST_F(WritePath, TheLogViewKeepsTheLast100ChangesOfItsDriveOnly)
     EXPECT_EQ(rows->ListGetItemText(0, 3), "1.50");
     EXPECT_EQ(rows->ListGetItemText(99, 5), secondOldest);
 
+    // The same change twice within one second: the file keeps one record of it and drops no
+    // other record for the second.
+    const auto before = RecordsOf(pump);
+    for (int k = 0; k < 2; ++k)
+        CFormviewModifyPara::WriteAndRecord(pump, 1, 1, QStringLiteral("P01.01"), QStringLiteral("1.60"),
+                                            QStringLiteral("1.50"), QStringLiteral("2030-01-01 00:00:00"), 160, 150);
+    records = RecordsOf(pump);
+    ASSERT_EQ(records.size(), 100u);
+    EXPECT_EQ(records.front().newRaw, before[1].newRaw);
+    EXPECT_EQ(records.back().newRaw, 160);
+    EXPECT_EQ(records[98].newRaw, 150);
+    EXPECT_EQ(rows->GetRowCount(), 100);
+
     // A change of the fan goes to the fan's file; the pump's rows and file stay.
     const auto r =
         paramwrite::WriteTypedValue(fan, 0, 1, QStringLiteral("7"), fan->ValueText(0, 1), QStringLiteral("P00.01"));
@@ -203,7 +216,7 @@ TEST_F(WritePath, TheLogViewKeepsTheLast100ChangesOfItsDriveOnly)
     EXPECT_EQ(RecordsOf(fan).back().newRaw, 700);
     EXPECT_EQ(RecordsOf(pump).size(), 100u);
     EXPECT_EQ(rows->GetRowCount(), 100);
-    EXPECT_EQ(rows->ListGetItemText(0, 3), "1.50");
+    EXPECT_EQ(rows->ListGetItemText(0, 3), "1.60");
     EXPECT_TRUE(QTest::qWaitFor([&] { return !writes->To(fan, fan->IndexToAddress(0, 1)).empty(); }, kWaitMs));
 
     // The file on the disk holds the records in their layout once the project is closed.
@@ -214,7 +227,7 @@ TEST_F(WritePath, TheLogViewKeepsTheLast100ChangesOfItsDriveOnly)
     CDataFile data;
     ASSERT_EQ(data.Open(file.string(), false), ERR_OK);
     ASSERT_EQ(data.GetTipCount(), 100);
-    const tagValueInfo* last = data.GetTip(99);
+    const tagValueInfo* last = data.GetTip(98); // the typed change
     EXPECT_EQ(last->nStrCount, 1);
     EXPECT_TRUE(IsChangeTime(last->strText[0]));
     EXPECT_EQ(last->nValCount, 3);

@@ -5,6 +5,7 @@
 #include "Machine.h"
 
 #include "CrtText.h"
+#include "ScaledValue.h"
 
 #include <algorithm>
 #include <cmath>
@@ -195,7 +196,7 @@ void CMachine::FinishLimitCheck(const tagLimitValue& r)
             const tagFunCodeParam* p = m->ParamAt(group, index);
             if (!p)
                 return;
-            const u16 raw = static_cast<u16>(static_cast<int32_t>(std::lround(WToF(newText) * std::abs(p->scale))));
+            const u16 raw = ScaledRawValue(WToF(newText), p->scale);
             m->SetValue(group, index, raw);
             m->WriteValue(m->IndexToAddress(group, index), raw);
         });
@@ -206,9 +207,8 @@ void CMachine::FinishLimitCheck(const tagLimitValue& r)
         return;
     }
     const tagFunCodeParam* p = ExtraParamAt(r.address);
-    const int s = p ? std::abs(p->scale) : 1;
     // Rounded to the nearest step, as the model's limits are: 0.29 x 100 must give 29, not 28.
-    WriteValue(r.address, static_cast<u16>(static_cast<int32_t>(std::lround(value * s))));
+    WriteValue(r.address, ScaledRawValue(value, p ? p->scale : 1));
 }
 
 void CMachine::OnLimitReadFailed(int reg)

@@ -4,6 +4,7 @@
 #include "KXMessageBox.h"
 #include "Machine.h"
 #include "ParamViews.h"
+#include "ParamWritePath.h"
 
 #include <QAction>
 #include <QKeyEvent>
@@ -480,6 +481,11 @@ void CFormviewParaEdit::OnTreeClick(NMTREEVIEWW& nm)
             nEditColumn = -1;
             return;
         }
+        if (pMachine && paramwrite::IsPasswordInput(*pMachine, nGroup, nIndex)) {
+            // The password is set through its dialog (double click): a typed one would be logged.
+            treeList->SetColumnAutoEdit(kValueColumn, 0);
+            return;
+        }
         const CFunCodeData* data = pMachine ? pMachine->GetFunCodeData() : nullptr;
         pOptionText = p->showLevel == 0 ? OptionTexts(data ? data->GetGroup(nGroup) : nullptr, nIndex) : QStringList();
         ArmValueEditor(*treeList, kValueColumn, *p, pOptionText);
@@ -499,7 +505,19 @@ void CFormviewParaEdit::OnTreeDblClk(NMTREEVIEWW& nm)
     }
     if (current && i >= 0 && hEditItem && nm.itemNew.cChildren == 0)
         ToggleMark(hEditItem, g, i);
-    // The bit and hexadecimal editor and the drive password dialog open through the write path.
+    if (!current || i < 0 || !hEditItem || !pMachine || treeList->GetSelectionColumn() != kValueColumn)
+        return;
+    const tagFunCodeParam* p = ParamOf(g, i);
+    if (!p)
+        return;
+    if (p->showLevel == 2 && p->writeLevel != 2) {
+        const HTREEITEM item = ItemOf(g, i);
+        const auto r = paramwrite::EditInHexDialog(this, pMachine, g, i, strOldValue, strCodeText);
+        if (r.outcome == paramwrite::Outcome::Written && item && item == ItemOf(g, i))
+            treeList->SetItemBkColor(item, kValueColumn, kWrittenCell);
+    } else if (paramwrite::IsPasswordInput(*pMachine, g, i)) {
+        paramwrite::SetDrivePassword(this, pMachine);
+    }
 }
 
 void CFormviewParaEdit::OnTreeRClick(NMTREEVIEWW& nm)
@@ -557,9 +575,29 @@ LRESULT CFormviewParaEdit::OnTreeEndEdit(NMTREEVIEWW& nm)
     strNewValue.clear();
     if (!(nm.itemNew.mask & TLIF_TEXTCHANGED) || (nm.itemNew.mask & TLIF_CANCELED))
         return 0;
-    // Until the typed value can go through the write path, the cell keeps the value it showed: a
-    // typed text is never shown as if it had been written.
-    nm.itemNew.pszText = strOldValue;
+    // The group and index of the row being edited travel with the write from here on.
+    const HTREEITEM item = nm.itemNew.hItem;
+    int g = 0;
+    int i = 0;
+    if (!pMachine || !Locate(item, &g, &i) || i < 0) {
+        nm.itemNew.pszText = strOldValue;
+        return 0;
+    }
+    const bool clicked = item == hEditItem && g == nGroup && i == nIndex;
+    const QString old = clicked ? strOldValue : treeList->GetItemText(item, kValueColumn);
+    const QString code = clicked ? strCodeText : CodeText(g, i);
+    const paramwrite::Result r = paramwrite::WriteTypedValue(pMachine, g, i, nm.itemNew.pszText, old, code);
+    nm.itemNew.pszText = r.cellText;
+    if (r.outcome == paramwrite::Outcome::Unchanged || r.outcome == paramwrite::Outcome::Written ||
+        r.outcome == paramwrite::Outcome::NotSent)
+        strNewValue = r.cellText;
+    if (r.outcome != paramwrite::Outcome::Written)
+        return 0;
+    treeList->SetItemBkColor(item, kValueColumn, kWrittenCell);
+    if (IGroupPageView* page = GetGroupPage(g))
+        page->MarkWritten(g, i);
+    if (IMarkedParaView* marked = GetFormViewSelectPara())
+        marked->MarkWritten(g, i);
     return 0;
 }
 
@@ -607,21 +645,40 @@ void CFormviewParaEdit::OnUpdateRefresh(CCmdUI* ui)
     ui->Enable(pMachine && pMachine->GetConnState() == MACHINE_STATE_CONNECTED);
 }
 
+bool CFormviewParaEdit::MultiRadixTarget(int* group, int* index) const
+{
+    int g = 0;
+    int i = 0;
+    if (!treeList || treeList->GetSelectionColumn() != kValueColumn || !Locate(hEditItem, &g, &i) || i < 0)
+        return false;
+    const tagFunCodeParam* p = ParamOf(g, i);
+    if (!p || p->scale != 1 || IsReadOnlyLevel(p->writeLevel) || (p->showLevel != 1 && p->showLevel != 2))
+        return false;
+    *group = g;
+    *index = i;
+    return true;
+}
+
 void CFormviewParaEdit::OnMultiRadix()
 {
-    // The bit and hexadecimal editor comes with the write path.
+    int g = 0;
+    int i = 0;
+    if (!pMachine || !MultiRadixTarget(&g, &i))
+        return;
+    const HTREEITEM item = hEditItem;
+    strOldValue = treeList->GetItemText(item, kValueColumn);
+    strCodeText = treeList->GetItemText(item, 1);
+    const auto r = paramwrite::EditInHexDialog(this, pMachine, g, i, strOldValue, strCodeText);
+    // Only this view's cell is painted; the dialog may have outlived the row (a rebuild).
+    if (r.outcome == paramwrite::Outcome::Written && item == ItemOf(g, i))
+        treeList->SetItemBkColor(item, kValueColumn, kWrittenCell);
 }
 
 void CFormviewParaEdit::OnUpdateMultiRadix(CCmdUI* ui)
 {
     int g = 0;
     int i = 0;
-    bool on = treeList && treeList->GetSelectionColumn() == kValueColumn && Locate(hEditItem, &g, &i) && i >= 0;
-    if (on) {
-        const tagFunCodeParam* p = ParamOf(g, i);
-        on = p && p->scale == 1 && !IsReadOnlyLevel(p->writeLevel) && (p->showLevel == 1 || p->showLevel == 2);
-    }
-    ui->Enable(on);
+    ui->Enable(MultiRadixTarget(&g, &i));
 }
 
 bool CFormviewParaEdit::OnRefreshKey()

@@ -120,6 +120,9 @@ private:
     LRESULT OnTreeEndEdit(NMTREEVIEWW& nm);
     // F5: true when the key was used.
     bool OnRefreshKey();
+    // The parameter the bit and hexadecimal command acts on: the current row's, when its value
+    // column is selected and it is a whole number the user may write.
+    bool MultiRadixTarget(int* group, int* index) const;
     void ToggleMark(HTREEITEM item, int group, int index);
     void ClearTable();
     void SizeColumns(int width);

@@ -3,6 +3,7 @@
 // in a window of its own shows the simulated VQ7400.
 #include "ParamsTestSupport.h"
 
+#include <QLineEdit>
 #include <QMenu>
 
 namespace {
@@ -225,17 +226,21 @@ TEST_F(ParaEditInput, AClickOnTheValueArmsTheEditorByItsKindNeverForReadOnlyValu
     EXPECT_EQ(editor->EditColumn(), -1);
 }
 
-TEST_F(ParaEditInput, AnEditedValueIsNotShownAsWrittenBeforeItCanBeWritten)
+TEST_F(ParaEditInput, AnEditedValueGoesThroughTheWritePath)
 {
     const HTREEITEM decimal = editor->ItemOf(0, 1);
     Click(decimal, 3);
-    const QString old = tree->GetItemText(decimal, 3);
-    ASSERT_NE(tree->EditLabel(decimal, 3), nullptr);
-    QTest::keyClicks(tree->GetEditControl(), QStringLiteral("7"));
-    QTest::keyClick(tree->GetEditControl(), Qt::Key_Return);
+    QLineEdit* edit = tree->EditLabel(decimal, 3);
+    ASSERT_NE(edit, nullptr);
+    edit->selectAll();
+    QTest::keyClicks(edit, QStringLiteral("7"));
+    QTest::keyClick(edit, Qt::Key_Return);
     Settle();
-    EXPECT_EQ(tree->GetItemText(decimal, 3), old);
-    EXPECT_EQ(Drive(1)->GetValue(0, 1), 500);
+    // Shown with the parameter's decimals, stored, and painted as written here and elsewhere.
+    EXPECT_EQ(tree->GetItemText(decimal, 3), "7.00");
+    EXPECT_EQ(Drive(1)->GetValue(0, 1), 700);
+    EXPECT_EQ(tree->GetItemBkColor(decimal, 3), kWrittenCell);
+    EXPECT_EQ(views.calls, std::vector<std::string>{"MarkWritten P00.01"});
 }
 
 TEST_F(ParaEditInput, TheBitAndHexadecimalCommandIsEnabledOnlyForWholeWritableNumbers)

@@ -72,6 +72,8 @@ inline std::string TestVersionTable()
     s += Row(0, 6, "Hidden writable value", "0", 1, 0, 3, "0", "65535");
     s += Row(0, 7, "Tenths value", "0.0", 10, 0, 1, "0.0", "10.0");
     s += Row(0, 8, "Option read-only", "0", 1, 2, 0, "0", "1", "-", "0:Off\n1:On");
+    s += Row(0, 9, "Byte mask", "0x0011", 1, 0, 2, "0", "255");
+    s += Row(0, 10, "Zero mask", "0x0000", 1, 0, 2, "0", "0");
     s += GroupRow(5, "Communication");
     s += Row(5, 0, "Station address", "1", 1, 0, 1, "1", "247");
     s += Row(5, 1, "PID gain", "1.00", 100, 0, 1, "0.00", "10.00");
@@ -255,15 +257,14 @@ protected:
     {
         WriteTestDatabase(folder.Program());
         ASSERT_FALSE(HasFatalFailure());
-        ASSERT_TRUE(sim.Start(folder.Program() / "Database", folder.Root() / "sim.ready",
-                              {"KV300:1.00,name=pump,ip=127.0.0.2", kFan}));
+        ASSERT_TRUE(sim.Start(folder.Program() / "Database", folder.Root() / "sim.ready", {pumpDrive, fanDrive}));
         folder.SetSetting("RETRY-CONNECT", "FALSE");
         shellviews::SetFactory(&factory);
         app = std::make_unique<StartedApp>(folder);
         ASSERT_TRUE(app->Start());
         frame = app->Frame();
         projectPath = MakeProject(folder.Root(), {TcpDrive("KV300", "1.00", "pump", sim.At(0)),
-                                                  TcpDrive("VQ7400", "2.90", "fan", sim.At(1))});
+                                                  TcpDrive("VQ7400", fanVersion, "fan", sim.At(1))});
         ASSERT_TRUE(frame->OpenStartupProject(projectPath));
         ASSERT_TRUE(BothConnected());
     }
@@ -297,6 +298,11 @@ protected:
         return QTest::qWaitFor([&] { return m->GetValue(g, i) == value; }, kWaitMs);
     }
     QString Text(const char* key) const { return app->Text(key); }
+
+    // What the simulation serves as drive 0 and 1; a fixture may choose others before SetUp.
+    std::string pumpDrive = "KV300:1.00,name=pump,ip=127.0.0.2";
+    std::string fanDrive = kFan;
+    const char* fanVersion = "2.90";
 
     ProgramFolder folder;
     QString projectPath;

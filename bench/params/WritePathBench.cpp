@@ -6,22 +6,15 @@
 //
 // The program runs on a program folder of its own in a temporary folder, on the offscreen
 // platform, with one KV300 on a serial port that does not exist (offline).
+#include "BenchProgram.h"
 #include "FormviewModifyPara.h"
-#include "KivoraApp.h"
 #include "MachineManager.h"
-#include "MainFrame.h"
 #include "ParamWritePath.h"
-
-#include <filebase/ProjectAllFile.h>
-
-#include <QApplication>
-#include <QSettings>
 
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
 #include <cstdio>
-#include <cstdlib>
 #include <filesystem>
 #include <memory>
 #include <mutex>
@@ -31,9 +24,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-struct Program {
-    fs::path root;
-    std::unique_ptr<CKivoraApp> app;
+struct Program : benchprogram::Program {
     std::unique_ptr<CFormviewModifyPara> log;
     CMachine* drive = nullptr;
     bool ok = false;
@@ -48,51 +39,9 @@ Program& TheProgram()
 bool Start()
 {
     Program& p = TheProgram();
-    char pattern[] = "/tmp/kivora-writepath-bench-XXXXXX";
-    if (!mkdtemp(pattern))
+    if (!benchprogram::MakeFolder(p, "writepath") || !benchprogram::StartApp(p) ||
+        !benchprogram::OpenProject(p, {benchprogram::OfflineDrive("KV300", "1.00", "pump", 40, 1)}))
         return false;
-    p.root = pattern;
-    const fs::path program = p.root / "program";
-    const fs::path shipped = KIVORA_BENCH_PROGRAM_DIR;
-    fs::create_directories(program);
-    fs::create_directories(p.root / "run");
-    fs::permissions(p.root / "run", fs::perms::owner_all, fs::perm_options::replace);
-    fs::copy(shipped / "Language", program / "Language", fs::copy_options::recursive);
-    fs::copy(shipped / "Database", program / "Database", fs::copy_options::recursive);
-    fs::copy_file(shipped / "setting.ini", program / "setting.ini");
-    QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope,
-                       QString::fromStdString((p.root / "config").string()));
-
-    tagKivoraAppOptions options;
-    options.programDir = QString::fromStdString(program.string());
-    options.runtimeDir = QString::fromStdString((p.root / "run").string());
-    options.welcomeMs = 0;
-    p.app = std::make_unique<CKivoraApp>(options);
-    if (!p.app->InitInstance())
-        return false;
-
-    setenv("KIVORA_COM40", "/nonexistent/kivora-bench-port", 1);
-    tagConverterInfo d;
-    d.strModel = "KV300";
-    d.strVersion = "1.00";
-    d.strName = "pump";
-    d.nCommType = COMM_TYPE_SERIAL;
-    d.nComPort = 40;
-    d.nStation = 1;
-    d.nBaud = 19200;
-    d.nDataBits = 8;
-    d.nStopBits = 1;
-    d.cParity = 'n';
-    {
-        CProjectAllFile project;
-        if (project.CreateProject(p.root.string(), "Plant", &d) != ERR_OK || project.AddConverter(&d) != ERR_OK)
-            return false;
-        project.CloseProject();
-    }
-    if (!p.app->GetMainFrame()->OpenStartupProject(QString::fromStdString((p.root / "Plant" / "Plant.kpj").string())))
-        return false;
-    for (int i = 0; i < 5; ++i)
-        QApplication::processEvents();
     p.drive = GetMachineManager()->GetMachine(0);
     if (!p.drive || !p.drive->GetConverterFile())
         return false;
@@ -121,14 +70,8 @@ bool Start()
 
 void Stop()
 {
-    Program& p = TheProgram();
-    p.log.reset();
-    if (p.app)
-        p.app->ExitInstance();
-    p.app.reset();
-    std::error_code ec;
-    if (!p.root.empty())
-        fs::remove_all(p.root, ec);
+    TheProgram().log.reset();
+    benchprogram::Stop(TheProgram());
 }
 
 // P01.01 (two decimals) typed as 0.01, 0.02 ...: each one a change.
@@ -161,17 +104,4 @@ BENCHMARK(BM_TypedWriteWithAFullLog)->Unit(benchmark::kMicrosecond);
 
 } // namespace
 
-int main(int argc, char** argv)
-{
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    const bool started = Start();
-    if (!started)
-        std::fprintf(stderr, "the program did not start on its temporary folder\n");
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    Stop();
-    return started ? 0 : 1;
-}
+int main(int argc, char** argv) { return benchprogram::Main(argc, argv, Start, Stop); }

@@ -4,6 +4,8 @@
 // UDP, polled on a serial line and on Modbus-TCP, stopped, refused, taken off line, and a fault
 // waveform uploaded by a drive.
 #include "AcqTestSupport.h"
+#include "OsciViews.h"
+#include "ShellPlaceholders.h"
 #include "support/QtDialogTestSupport.h"
 
 #include <QDirIterator>
@@ -76,6 +78,34 @@ INSTANTIATE_TEST_SUITE_P(
         // A bit signal holds the new value throughout.
         InterpolateCase{"Bit", 0, 5, 0, 0, 3, false, true, 5, 5}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// --- the main frame's oscilloscope window ------------------------------------------------------
+
+TEST(OsciViews, InstalledTheyReplaceThePlaceholdersAndShowTheTrendMessages)
+{
+    CScriptedMessageBox boxes;
+    CMessageBoxScope scope(&boxes);
+    InstallOsciViews();
+    CPlaceholderViewFactory factory;
+    QWidget* frame = factory.CreateOsciFrameView(nullptr);
+    ASSERT_NE(nullptr, frame);
+    auto* view = dynamic_cast<CFormviewOsciView*>(shellviews::OsciView());
+    auto* bar = dynamic_cast<CFormviewOsciListBar*>(shellviews::OsciListBar());
+    ASSERT_NE(nullptr, view);
+    ASSERT_NE(nullptr, bar);
+    EXPECT_EQ(view, GetActiveOsciView());
+    EXPECT_EQ(bar, view->m_pListBar);
+    EXPECT_TRUE(frame->isAncestorOf(view) && frame->isAncestorOf(bar));
+    ShowTrendMessage(QStringLiteral("binding"));
+    ASSERT_EQ(1u, boxes.Asked().size());
+    EXPECT_EQ(QStringLiteral("binding"), boxes.Asked()[0].text);
+    delete frame;
+    EXPECT_EQ(nullptr, shellviews::OsciView());
+    EXPECT_EQ(nullptr, shellviews::OsciListBar());
+    EXPECT_EQ(nullptr, GetActiveOsciView());
+    shellviews::SetOsciFrameViewMaker(nullptr);
+    SetTrendMessageFunc(nullptr);
+}
 
 // --- the shipped signal tables ---------------------------------------------------------------
 

@@ -11,6 +11,7 @@
 #include "ShellViews.h"
 
 #include <QEvent>
+#include <QPointer>
 #include <QWidget>
 
 #include <cstdint>
@@ -68,7 +69,7 @@ protected:
     void customEvent(QEvent* event) override;
 
 private:
-    CFormviewOsciView* m_pView;
+    QPointer<CFormviewOsciView> m_pView; // null once the view has gone (the frame deletes it first)
     CMachine* m_pMachine = nullptr;
     std::vector<std::uint32_t> m_rows; // (signal row << 16) | channel index
     QListWidget* m_list = nullptr;

@@ -101,7 +101,7 @@ public:
     // stream thread may assign channels of that drive from now on. Null: no upload.
     void BeginFaultUpload(CMachine* machine, int d);
 
-    // The stream callback of the communication library (Part of the library's interface).
+    // The oscilloscope stream callback given to every drive's channel manager.
     static void OsciStreamCallback(void* user, std::uint32_t sender, std::uint16_t count, std::uint16_t extra,
                                    std::uint32_t header, tagEthernetOscilloBody* records);
     bool IsBodyInWindow(unsigned char d, int channel, int reg) const;
@@ -110,7 +110,7 @@ public:
 
     CTrend& Trend() { return m_trend; }
 
-    // --- state (Part of the view's members that acquisition reads and writes) ---
+    // --- the view's members that acquisition reads and writes ---
     std::atomic<int> m_bRunning{0};
     int m_bPaused = 0;
     int m_bPageWriteBack = 1;

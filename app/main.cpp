@@ -2,6 +2,7 @@
 #include "KivoraApp.h"
 #include "MonitorViews.h"
 #include "NewMachineHook.h"
+#include "OsciViews.h"
 #include "ParaTabHost.h"
 #include "ShellViews.h"
 
@@ -13,6 +14,7 @@ int main(int argc, char** argv)
     // The views built so far take the place of the main frame's stand-ins.
     InstallMonitorViews();
     InstallNewMachineDialog();
+    InstallOsciViews();
     CParamViewFactory views;
     shellviews::SetFactory(&views);
     int code = 0;

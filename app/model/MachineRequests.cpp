@@ -41,8 +41,8 @@ int CMachine::MaxRun() const { return ChannelIsUdp() ? MAX_RUN_UDP : MAX_RUN_MOD
 void CMachine::SettingsRetryTimeout(tagTaskItem& task) const
 {
     if (ChannelIsUdp()) {
-        task.byRetry = static_cast<u8>(GetEthRetry());
-        task.wTimeOut = static_cast<u16>(GetEthTimeOut());
+        task.byRetry = static_cast<u8>(GetEthTaskRetry());
+        task.wTimeOut = static_cast<u16>(GetEthTaskTimeOut());
     } else {
         task.byRetry = static_cast<u8>(GetComRetry());
         task.wTimeOut = static_cast<u16>(GetComTimeOut());

@@ -440,6 +440,8 @@ IControlView* CPlaceholderViewFactory::CreateControlView(QWidget* parent)
 
 QWidget* CPlaceholderViewFactory::CreateOsciFrameView(QWidget* parent)
 {
+    if (const shellviews::OsciFrameViewMaker make = shellviews::GetOsciFrameViewMaker())
+        return make(parent);
     auto* frame = new QWidget(parent);
     frame->setObjectName(QStringLiteral("OsciFrameView"));
     auto* layout = new QVBoxLayout(frame);

@@ -53,6 +53,12 @@ ControlViewMaker g_controlViewMaker = nullptr;
 void SetControlViewMaker(ControlViewMaker maker) { g_controlViewMaker = maker; }
 ControlViewMaker GetControlViewMaker() { return g_controlViewMaker; }
 
+namespace {
+OsciFrameViewMaker g_osciFrameViewMaker = nullptr;
+}
+void SetOsciFrameViewMaker(OsciFrameViewMaker maker) { g_osciFrameViewMaker = maker; }
+OsciFrameViewMaker GetOsciFrameViewMaker() { return g_osciFrameViewMaker; }
+
 #define KIVORA_SHELL_VIEW(Type, Getter, Setter, slot)                                                                  \
     Type* Getter() { return Views().slot; }                                                                            \
     void Setter(Type* view) { Views().slot = view; }                                                                   \

@@ -275,6 +275,13 @@ using ControlViewMaker = IControlView* (*)(QWidget* parent);
 void SetControlViewMaker(ControlViewMaker maker);
 ControlViewMaker GetControlViewMaker();
 
+// The oscilloscope's family installs the maker of the oscilloscope window's content (the plot view
+// above the channel list bar) here; the placeholders' factory then makes it (null: the
+// placeholders again).
+using OsciFrameViewMaker = QWidget* (*)(QWidget* parent);
+void SetOsciFrameViewMaker(OsciFrameViewMaker maker);
+OsciFrameViewMaker GetOsciFrameViewMaker();
+
 // The factory in use: the installed one, else the placeholders'. The installed factory must
 // outlive its installation (nullptr: the placeholders again).
 IShellViewFactory* Factory();

@@ -36,6 +36,9 @@ struct Cache {
     std::atomic<int> saveTime{0};
     std::atomic<int> funcodeTime{0};
     std::atomic<bool> osciSet{false};
+    // The oscilloscope's raise of the UDP link while drives stream: 0 when none is in force.
+    std::atomic<int> ethTimeOutOverride{0};
+    std::atomic<int> ethRetryOverride{0};
 };
 
 // The oscilloscope's values, kept in memory only.
@@ -227,10 +230,56 @@ bool SetComTimeOut(int ms)
 }
 bool SetEthTimeOut(int ms)
 {
+    // While a raise is in force the queued tasks keep it; they get the new setting when it ends.
+    if (TheCache().ethTimeOutOverride.load() > 0)
+        return InRange(ms, 1, 65535) && SetInt(TheCache().ethTimeOut, "ETH-TIME_OUT", ms);
     return SetLink(TheCache().ethTimeOut, "ETH-TIME_OUT", ms, 1, 65535, kModifyTaskTimeOut, 0);
 }
 bool SetComRetry(int count) { return SetLink(TheCache().comRetry, "COM-RETRY", count, 1, 255, kModifyTaskRetry, 1); }
-bool SetEthRetry(int count) { return SetLink(TheCache().ethRetry, "ETH-RETRY", count, 1, 255, kModifyTaskRetry, 0); }
+bool SetEthRetry(int count)
+{
+    if (TheCache().ethRetryOverride.load() > 0)
+        return InRange(count, 1, 255) && SetInt(TheCache().ethRetry, "ETH-RETRY", count);
+    return SetLink(TheCache().ethRetry, "ETH-RETRY", count, 1, 255, kModifyTaskRetry, 0);
+}
+
+void SetEthLinkOverride(int ms, int retry)
+{
+    if (!InRange(ms, 1, 65535) || !InRange(retry, 1, 255))
+        return;
+    Cache& c = TheCache();
+    const int oldMs = c.ethTimeOutOverride.exchange(ms);
+    const int oldRetry = c.ethRetryOverride.exchange(retry);
+    if (oldMs != ms)
+        CallHook(kModifyTaskTimeOut, ms, 0);
+    if (oldRetry != retry)
+        CallHook(kModifyTaskRetry, retry, 0);
+}
+
+void ClearEthLinkOverride()
+{
+    Cache& c = TheCache();
+    const int oldMs = c.ethTimeOutOverride.exchange(0);
+    const int oldRetry = c.ethRetryOverride.exchange(0);
+    if (oldMs > 0)
+        CallHook(kModifyTaskTimeOut, c.ethTimeOut.load(), 0);
+    if (oldRetry > 0)
+        CallHook(kModifyTaskRetry, c.ethRetry.load(), 0);
+}
+
+bool HasEthLinkOverride() { return TheCache().ethTimeOutOverride.load() > 0; }
+
+int GetEthTaskTimeOut()
+{
+    const int o = TheCache().ethTimeOutOverride.load();
+    return o > 0 ? o : GetEthTimeOut();
+}
+
+int GetEthTaskRetry()
+{
+    const int o = TheCache().ethRetryOverride.load();
+    return o > 0 ? o : GetEthRetry();
+}
 bool SetRetryTime(int ms) { return SetInt(TheCache().retryTime, "RETRY-TIME", ms); }
 bool SetSaveTime(int seconds) { return SetInt(TheCache().saveTime, "SAVE-TIME", seconds); }
 bool SetFuncodeTime(int seconds) { return SetInt(TheCache().funcodeTime, "FUNCODE-TIME", seconds); }

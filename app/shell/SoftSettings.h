@@ -84,6 +84,20 @@ bool SetFuncodeTime(int seconds);
 bool SetRetryConnect(bool on);
 bool SetOsciSetFlag(bool on);
 
+// A raise of the UDP link's time-out and retries that the queued and new UDP tasks take while it
+// is in force, and that never reaches the cache or setting.ini: the oscilloscope holds one while
+// drives stream, so that a crash or a missed restore cannot leave the user's settings raised.
+// Setting it hands the values to the queued UDP tasks (modify-task hook); clearing it hands them
+// the settings again. SetEthTimeOut and SetEthRetry store the settings meanwhile, and the tasks
+// take them when the raise ends. A time-out outside 1..65535 or a retry count outside 1..255 is
+// ignored.
+void SetEthLinkOverride(int ms, int retry);
+void ClearEthLinkOverride();
+bool HasEthLinkOverride();
+// What a UDP task is given: the raise while one is in force, else the settings.
+int GetEthTaskTimeOut();
+int GetEthTaskRetry();
+
 // The oscilloscope's display colours (COLORREF, 0x00BBGGRR), automatic recording and record
 // folder. They live in memory only: each project keeps them in its oscilloscope colour file,
 // which the oscilloscope reads and writes. At start the colours are white (plot), light grey

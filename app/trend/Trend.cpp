@@ -100,7 +100,7 @@ int CTrend::PacketIndex(std::uint32_t n) const
 
 void CTrend::AddPacket(std::uint32_t n, const tagEthernetOscilloBody* body)
 {
-    if (IsDeletingDrives() || !body)
+    if (!body)
         return;
     const int c = body->wChannel;
     if (c >= OSCI_CHANNEL_COUNT)
@@ -111,6 +111,10 @@ void CTrend::AddPacket(std::uint32_t n, const tagEthernetOscilloBody* body)
     const bool faultWave = IsOsciFaultWaveMode();
 
     std::lock_guard<std::recursive_mutex> guard(m_lock);
+    // Tested under the lock: once the deleting side has held the lock after raising the flag, no
+    // packet touches the channels it renumbers.
+    if (IsDeletingDrives())
+        return;
     COsciChannelSet* set = GetOsciChannelSet();
     tagOsciChannel& ch = set->aChannel[c];
     m_nLatestPacket = n;

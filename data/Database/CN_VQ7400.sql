@@ -253,14 +253,14 @@ INSERT INTO COMSIGNAL VALUES('4330', '7', '告警有效', '1', '1', 'NULL', '1',
 INSERT INTO COMSIGNAL VALUES('4330', '8', '旁路有效', '1', '1', 'NULL', '1', '0', '2', 'P00.09', '1', '0', NULL, '0', '告警处理字的位1');
 
 CREATE  TABLE  ETHSIGNAL(sigCode INT, sigControlCode INT, name NVARCHAR(100), unitScale SAMLLINT, 		preUnitScale SAMLLINT, unit NVARCHAR(8), maxVal INT, minVal INT, sigType TINYINT,associatedPara INT, 		 bitIndex INT, sigDataType TINYINT, preUnitBasicVal TINYINT,convertEnable BOOLEAN,detail NVARCHAR);
-INSERT INTO ETHSIGNAL VALUES('4001', '1', '输出频率', '100', '1', 'Hz', '12000', '0', '0', 'P00.00', '0', '0', NULL, '0', '输出频率');
-INSERT INTO ETHSIGNAL VALUES('4003', '2', '输出电压', '1', '1', 'V', '11000', '0', '0', 'P00.00', '0', '1', '6000', '1', '输出电压；标幺值显示的额定值');
-INSERT INTO ETHSIGNAL VALUES('4004', '3', '输出电流', '10', '1', 'A', '30000', '0', '0', 'P00.00', '0', '2', 'P01.02*0.1', '1', '输出电流');
-INSERT INTO ETHSIGNAL VALUES('4005', '4', '输入电压', '1', '1', 'V', '11000', '0', '0', 'P00.00', '0', '3', '6000', '1', '输入电压');
-INSERT INTO ETHSIGNAL VALUES('4006', '5', '输入电流', '10', '1', 'A', '30000', '0', '0', 'P00.00', '0', '0', NULL, '0', '输入电流');
-INSERT INTO ETHSIGNAL VALUES('4007', '6', '功率因数', '-100', '1', 'NULL', '100', '-100', '0', 'P00.00', '0', '0', NULL, '0', '输入功率因数');
-INSERT INTO ETHSIGNAL VALUES('4330', '7', '告警有效', '1', '1', 'NULL', '1', '0', '1', 'P03.05', '0', '0', NULL, '0', '告警处理字的位0');
-INSERT INTO ETHSIGNAL VALUES('4330', '8', '旁路有效', '1', '1', 'NULL', '1', '0', '2', 'P00.09', '1', '0', NULL, '0', '告警处理字的位1');
+INSERT INTO ETHSIGNAL VALUES('4001', '16640', '输出频率', '100', '1', 'Hz', '12000', '0', '0', 'P00.00', '0', '0', NULL, '0', '输出频率');
+INSERT INTO ETHSIGNAL VALUES('4003', '16641', '输出电压', '1', '1', 'V', '11000', '0', '0', 'P00.00', '0', '1', '6000', '1', '输出电压；标幺值显示的额定值');
+INSERT INTO ETHSIGNAL VALUES('4004', '16642', '输出电流', '10', '1', 'A', '30000', '0', '0', 'P00.00', '0', '2', 'P01.02*0.1', '1', '输出电流');
+INSERT INTO ETHSIGNAL VALUES('4005', '16643', '输入电压', '1', '1', 'V', '11000', '0', '0', 'P00.00', '0', '3', '6000', '1', '输入电压');
+INSERT INTO ETHSIGNAL VALUES('4006', '16644', '输入电流', '10', '1', 'A', '30000', '0', '0', 'P00.00', '0', '0', NULL, '0', '输入电流');
+INSERT INTO ETHSIGNAL VALUES('4007', '16645', '功率因数', '-100', '1', 'NULL', '100', '-100', '0', 'P00.00', '0', '0', NULL, '0', '输入功率因数');
+INSERT INTO ETHSIGNAL VALUES('4330', '16646', '告警有效', '1', '1', 'NULL', '1', '0', '1', 'P03.05', '0', '0', NULL, '0', '告警处理字的位0');
+INSERT INTO ETHSIGNAL VALUES('4330', '16647', '旁路有效', '1', '1', 'NULL', '1', '0', '2', 'P00.09', '1', '0', NULL, '0', '告警处理字的位1');
 
 CREATE  TABLE  SDSIGNAL(sigCode INT, name NVARCHAR(100), unitScale SAMLLINT, sigDataType TINYINT, unit NVARCHAR(8), maxVal INT, minVal INT, sigType TINYINT, associatedPara INT, ratedScale INT);
 INSERT INTO SDSIGNAL VALUES('1', '输出频率', '100', '0', 'Hz', '12000', '0', '0', 'P00.03', '0');

@@ -162,12 +162,12 @@ INSERT INTO COMSIGNAL VALUES('4104', '5', '单元告警', '1', '1', 'NULL', '1',
 INSERT INTO COMSIGNAL VALUES('4104', '6', '过载告警', '1', '1', 'NULL', '1', '0', '1', 'P04.02', '1', '0', NULL, '0', '告警状态的位1');
 
 CREATE  TABLE  ETHSIGNAL(sigCode INT, sigControlCode INT, name NVARCHAR(100), unitScale SAMLLINT, 		preUnitScale SAMLLINT, unit NVARCHAR(8), maxVal INT, minVal INT, sigType TINYINT,associatedPara INT, 		 bitIndex INT, sigDataType TINYINT, preUnitBasicVal TINYINT,convertEnable BOOLEAN,detail NVARCHAR);
-INSERT INTO ETHSIGNAL VALUES('4100', '1', '输出频率', '100', '1', 'Hz', '10000', '0', '0', 'P00.00', '0', '0', NULL, '0', '输出频率');
-INSERT INTO ETHSIGNAL VALUES('4106', '2', '输出电压', '1', '1', 'V', '11000', '0', '0', 'P00.00', '0', '1', '3300', '1', '输出电压');
-INSERT INTO ETHSIGNAL VALUES('4107', '3', '输出电流', '10', '1', 'A', '30000', '0', '0', 'P00.00', '0', '2', 'P01.01*0.1', '1', '输出电流');
-INSERT INTO ETHSIGNAL VALUES('4108', '4', '输入电压', '1', '1', 'V', '11000', '0', '0', 'P00.00', '0', '0', NULL, '0', '输入电压');
-INSERT INTO ETHSIGNAL VALUES('4104', '5', '单元告警', '1', '1', 'NULL', '1', '0', '1', 'P04.02', '0', '0', NULL, '0', '告警状态的位0');
-INSERT INTO ETHSIGNAL VALUES('4104', '6', '过载告警', '1', '1', 'NULL', '1', '0', '1', 'P04.02', '1', '0', NULL, '0', '告警状态的位1');
+INSERT INTO ETHSIGNAL VALUES('4100', '16640', '输出频率', '100', '1', 'Hz', '10000', '0', '0', 'P00.00', '0', '0', NULL, '0', '输出频率');
+INSERT INTO ETHSIGNAL VALUES('4106', '16641', '输出电压', '1', '1', 'V', '11000', '0', '0', 'P00.00', '0', '1', '3300', '1', '输出电压');
+INSERT INTO ETHSIGNAL VALUES('4107', '16642', '输出电流', '10', '1', 'A', '30000', '0', '0', 'P00.00', '0', '2', 'P01.01*0.1', '1', '输出电流');
+INSERT INTO ETHSIGNAL VALUES('4108', '16643', '输入电压', '1', '1', 'V', '11000', '0', '0', 'P00.00', '0', '0', NULL, '0', '输入电压');
+INSERT INTO ETHSIGNAL VALUES('4104', '16644', '单元告警', '1', '1', 'NULL', '1', '0', '1', 'P04.02', '0', '0', NULL, '0', '告警状态的位0');
+INSERT INTO ETHSIGNAL VALUES('4104', '16645', '过载告警', '1', '1', 'NULL', '1', '0', '1', 'P04.02', '1', '0', NULL, '0', '告警状态的位1');
 
 CREATE  TABLE  SDSIGNAL(sigCode INT, name NVARCHAR(100), unitScale SAMLLINT, sigDataType TINYINT, unit NVARCHAR(8), maxVal INT, minVal INT, sigType TINYINT, associatedPara INT, ratedScale INT);
 INSERT INTO SDSIGNAL VALUES('1', '输出频率', '100', '0', 'Hz', '10000', '0', '0', 'P00.02', '0');

@@ -253,14 +253,14 @@ INSERT INTO COMSIGNAL VALUES('4330', '7', 'Alarm active', '1', '1', 'NULL', '1',
 INSERT INTO COMSIGNAL VALUES('4330', '8', 'Bypass active', '1', '1', 'NULL', '1', '0', '2', 'P00.09', '1', '0', NULL, '0', 'Bit 1 of the alarm-handling word');
 
 CREATE  TABLE  ETHSIGNAL(sigCode INT, sigControlCode INT, name NVARCHAR(100), unitScale SAMLLINT, 		preUnitScale SAMLLINT, unit NVARCHAR(8), maxVal INT, minVal INT, sigType TINYINT,associatedPara INT, 		 bitIndex INT, sigDataType TINYINT, preUnitBasicVal TINYINT,convertEnable BOOLEAN,detail NVARCHAR);
-INSERT INTO ETHSIGNAL VALUES('4001', '1', 'Output frequency', '100', '1', 'Hz', '12000', '0', '0', 'P00.00', '0', '0', NULL, '0', 'Output frequency');
-INSERT INTO ETHSIGNAL VALUES('4003', '2', 'Output voltage', '1', '1', 'V', '11000', '0', '0', 'P00.00', '0', '1', '6000', '1', 'Output voltage; rated value for the per-unit view');
-INSERT INTO ETHSIGNAL VALUES('4004', '3', 'Output current', '10', '1', 'A', '30000', '0', '0', 'P00.00', '0', '2', 'P01.02*0.1', '1', 'Output current');
-INSERT INTO ETHSIGNAL VALUES('4005', '4', 'Input voltage', '1', '1', 'V', '11000', '0', '0', 'P00.00', '0', '3', '6000', '1', 'Input voltage');
-INSERT INTO ETHSIGNAL VALUES('4006', '5', 'Input current', '10', '1', 'A', '30000', '0', '0', 'P00.00', '0', '0', NULL, '0', 'Input current');
-INSERT INTO ETHSIGNAL VALUES('4007', '6', 'Power factor', '-100', '1', 'NULL', '100', '-100', '0', 'P00.00', '0', '0', NULL, '0', 'Input power factor');
-INSERT INTO ETHSIGNAL VALUES('4330', '7', 'Alarm active', '1', '1', 'NULL', '1', '0', '1', 'P03.05', '0', '0', NULL, '0', 'Bit 0 of the alarm-handling word');
-INSERT INTO ETHSIGNAL VALUES('4330', '8', 'Bypass active', '1', '1', 'NULL', '1', '0', '2', 'P00.09', '1', '0', NULL, '0', 'Bit 1 of the alarm-handling word');
+INSERT INTO ETHSIGNAL VALUES('4001', '16640', 'Output frequency', '100', '1', 'Hz', '12000', '0', '0', 'P00.00', '0', '0', NULL, '0', 'Output frequency');
+INSERT INTO ETHSIGNAL VALUES('4003', '16641', 'Output voltage', '1', '1', 'V', '11000', '0', '0', 'P00.00', '0', '1', '6000', '1', 'Output voltage; rated value for the per-unit view');
+INSERT INTO ETHSIGNAL VALUES('4004', '16642', 'Output current', '10', '1', 'A', '30000', '0', '0', 'P00.00', '0', '2', 'P01.02*0.1', '1', 'Output current');
+INSERT INTO ETHSIGNAL VALUES('4005', '16643', 'Input voltage', '1', '1', 'V', '11000', '0', '0', 'P00.00', '0', '3', '6000', '1', 'Input voltage');
+INSERT INTO ETHSIGNAL VALUES('4006', '16644', 'Input current', '10', '1', 'A', '30000', '0', '0', 'P00.00', '0', '0', NULL, '0', 'Input current');
+INSERT INTO ETHSIGNAL VALUES('4007', '16645', 'Power factor', '-100', '1', 'NULL', '100', '-100', '0', 'P00.00', '0', '0', NULL, '0', 'Input power factor');
+INSERT INTO ETHSIGNAL VALUES('4330', '16646', 'Alarm active', '1', '1', 'NULL', '1', '0', '1', 'P03.05', '0', '0', NULL, '0', 'Bit 0 of the alarm-handling word');
+INSERT INTO ETHSIGNAL VALUES('4330', '16647', 'Bypass active', '1', '1', 'NULL', '1', '0', '2', 'P00.09', '1', '0', NULL, '0', 'Bit 1 of the alarm-handling word');
 
 CREATE  TABLE  SDSIGNAL(sigCode INT, name NVARCHAR(100), unitScale SAMLLINT, sigDataType TINYINT, unit NVARCHAR(8), maxVal INT, minVal INT, sigType TINYINT, associatedPara INT, ratedScale INT);
 INSERT INTO SDSIGNAL VALUES('1', 'Output frequency', '100', '0', 'Hz', '12000', '0', '0', 'P00.03', '0');

@@ -162,12 +162,12 @@ INSERT INTO COMSIGNAL VALUES('4104', '5', 'Unit alarm', '1', '1', 'NULL', '1', '
 INSERT INTO COMSIGNAL VALUES('4104', '6', 'Overload alarm', '1', '1', 'NULL', '1', '0', '1', 'P04.02', '1', '0', NULL, '0', 'Bit 1 of the alarm state');
 
 CREATE  TABLE  ETHSIGNAL(sigCode INT, sigControlCode INT, name NVARCHAR(100), unitScale SAMLLINT, 		preUnitScale SAMLLINT, unit NVARCHAR(8), maxVal INT, minVal INT, sigType TINYINT,associatedPara INT, 		 bitIndex INT, sigDataType TINYINT, preUnitBasicVal TINYINT,convertEnable BOOLEAN,detail NVARCHAR);
-INSERT INTO ETHSIGNAL VALUES('4100', '1', 'Output frequency', '100', '1', 'Hz', '10000', '0', '0', 'P00.00', '0', '0', NULL, '0', 'Output frequency');
-INSERT INTO ETHSIGNAL VALUES('4106', '2', 'Output voltage', '1', '1', 'V', '11000', '0', '0', 'P00.00', '0', '1', '3300', '1', 'Output voltage');
-INSERT INTO ETHSIGNAL VALUES('4107', '3', 'Output current', '10', '1', 'A', '30000', '0', '0', 'P00.00', '0', '2', 'P01.01*0.1', '1', 'Output current');
-INSERT INTO ETHSIGNAL VALUES('4108', '4', 'Input voltage', '1', '1', 'V', '11000', '0', '0', 'P00.00', '0', '0', NULL, '0', 'Input voltage');
-INSERT INTO ETHSIGNAL VALUES('4104', '5', 'Unit alarm', '1', '1', 'NULL', '1', '0', '1', 'P04.02', '0', '0', NULL, '0', 'Bit 0 of the alarm state');
-INSERT INTO ETHSIGNAL VALUES('4104', '6', 'Overload alarm', '1', '1', 'NULL', '1', '0', '1', 'P04.02', '1', '0', NULL, '0', 'Bit 1 of the alarm state');
+INSERT INTO ETHSIGNAL VALUES('4100', '16640', 'Output frequency', '100', '1', 'Hz', '10000', '0', '0', 'P00.00', '0', '0', NULL, '0', 'Output frequency');
+INSERT INTO ETHSIGNAL VALUES('4106', '16641', 'Output voltage', '1', '1', 'V', '11000', '0', '0', 'P00.00', '0', '1', '3300', '1', 'Output voltage');
+INSERT INTO ETHSIGNAL VALUES('4107', '16642', 'Output current', '10', '1', 'A', '30000', '0', '0', 'P00.00', '0', '2', 'P01.01*0.1', '1', 'Output current');
+INSERT INTO ETHSIGNAL VALUES('4108', '16643', 'Input voltage', '1', '1', 'V', '11000', '0', '0', 'P00.00', '0', '0', NULL, '0', 'Input voltage');
+INSERT INTO ETHSIGNAL VALUES('4104', '16644', 'Unit alarm', '1', '1', 'NULL', '1', '0', '1', 'P04.02', '0', '0', NULL, '0', 'Bit 0 of the alarm state');
+INSERT INTO ETHSIGNAL VALUES('4104', '16645', 'Overload alarm', '1', '1', 'NULL', '1', '0', '1', 'P04.02', '1', '0', NULL, '0', 'Bit 1 of the alarm state');
 
 CREATE  TABLE  SDSIGNAL(sigCode INT, name NVARCHAR(100), unitScale SAMLLINT, sigDataType TINYINT, unit NVARCHAR(8), maxVal INT, minVal INT, sigType TINYINT, associatedPara INT, ratedScale INT);
 INSERT INTO SDSIGNAL VALUES('1', 'Output frequency', '100', '0', 'Hz', '10000', '0', '0', 'P00.02', '0');

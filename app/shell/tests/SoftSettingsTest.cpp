@@ -289,6 +289,36 @@ TEST_F(Settings, RegistryHookSelectsEveryQueuedTask)
     EXPECT_EQ(registry.entries[1].serial, 0);
 }
 
+TEST_F(Settings, TheUdpRaiseReachesTheTasksButNeverTheFile)
+{
+    Load(kFile);
+    SetEthLinkOverride(1000, 9);
+    EXPECT_TRUE(HasEthLinkOverride());
+    EXPECT_EQ(GetEthTaskTimeOut(), 1000);
+    EXPECT_EQ(GetEthTaskRetry(), 9);
+    EXPECT_EQ(GetEthRetry(), 3);
+    EXPECT_THAT(calls, ::testing::ElementsAre(Call{kModifyTaskTimeOut, 1000, 0}, Call{kModifyTaskRetry, 9, 0}));
+    // The user's new values are stored meanwhile; the tasks keep the raise.
+    EXPECT_TRUE(SetEthTimeOut(2500));
+    EXPECT_TRUE(SetEthRetry(4));
+    EXPECT_EQ(Stored("ETH-TIME_OUT"), "2500");
+    EXPECT_EQ(GetEthTaskTimeOut(), 1000);
+    EXPECT_EQ(calls.size(), 2u);
+    // Raising again to the same values changes nothing; a raise the library would refuse is ignored.
+    SetEthLinkOverride(1000, 9);
+    SetEthLinkOverride(0, 9);
+    EXPECT_EQ(calls.size(), 2u);
+    ClearEthLinkOverride();
+    EXPECT_FALSE(HasEthLinkOverride());
+    EXPECT_EQ(GetEthTaskTimeOut(), 2500);
+    EXPECT_EQ(GetEthTaskRetry(), 4);
+    EXPECT_THAT(calls, ::testing::ElementsAre(Call{kModifyTaskTimeOut, 1000, 0}, Call{kModifyTaskRetry, 9, 0},
+                                              Call{kModifyTaskTimeOut, 2500, 0}, Call{kModifyTaskRetry, 4, 0}));
+    ClearEthLinkOverride(); // nothing in force: nothing to hand on
+    EXPECT_EQ(calls.size(), 4u);
+    EXPECT_EQ(Stored("ETH-RETRY"), "4");
+}
+
 TEST_F(Settings, SettersWorkWithoutAHook)
 {
     Load(kFile);

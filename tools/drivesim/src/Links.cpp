@@ -331,6 +331,10 @@ void UdpLink::Answer(const uint8_t* data, size_t length, uint32_t peer, uint16_t
                                ? static_cast<uint8_t>(kIllegalAddress)
                                : drive_->Write(Link::Udp, static_cast<uint16_t>(r.reg), static_cast<uint16_t>(r.count),
                                                r.values.data(), peer);
+        // A client that asks for the fault waveform without ever asking for the stream gets it
+        // at its own port + 1 all the same.
+        if (requesterPort_.load() == 0)
+            requesterPort_ = peerPort;
         SendTo(BuildStatusAnswer(r.command, r.id, rc), peer, peerPort);
         return;
     }

@@ -230,10 +230,10 @@ TEST_F(UdpLinks, ControlWordFaultAndKeepAliveOverUdp)
 TEST_F(UdpLinks, OscilloscopeStreamsRecordsOfTheMappedChannels)
 {
     // The oscilloscope's sequence for a KV300: start, configuration, channel map from the first
-    // signal row's control code (1), then the periodic stream request.
+    // signal row's control code (the map register 0x3220), then the periodic stream request.
     EXPECT_EQ(0, Status(Ask(WriteReq(1, 0x3200, 0)), 6, 1));
     EXPECT_EQ(0, Status(Ask(WriteReq(2, 0x3212, 0)), 6, 2));
-    EXPECT_EQ(0, Status(Ask(WriteMultiReq(3, 1, {1, 0, 2, 0, 0, 0, 0, 0, 0, 0})), 7, 3));
+    EXPECT_EQ(0, Status(Ask(WriteMultiReq(3, 0x3220, {1, 0, 2, 0, 0, 0, 0, 0, 0, 0})), 7, 3));
     Bytes req8;
     Le32(req8, 0x7F000002);
     int streamed = 0;

@@ -1,0 +1,182 @@
+// The oscilloscope's plot view, its acquisition side: how samples come from the drives into the
+// trend engine and how an acquisition starts and ends.
+//
+// A drive on a UDP link streams: the view writes its start, configuration and channel-map
+// registers, each written when the previous one is answered, and the drive then sends records of
+// 64 samples that the communication library hands to OsciStreamCallback on its oscilloscope
+// thread. A drive on a serial or Modbus-TCP link is polled: its channel signals are read as status
+// values every 90 ms, and each new value becomes interpolated packets (AddPolledSamples). A drive
+// may also upload a fault waveform it has stored, which defines the channels itself.
+//
+// Threads. The stream callback runs on the library's oscilloscope threads and touches no widget,
+// no drive list and no drive: it reads atomic flags, feeds the trend (which locks itself) and,
+// while a fault waveform is uploaded, assigns channels under the trend lock from a snapshot of
+// the uploading drive taken by the command. Messages it has to show and the change of the channel
+// count are posted to the user interface thread. Everything else runs on the user interface thread.
+#pragma once
+
+#include "OsciChannelSet.h"
+#include "ShellViews.h"
+#include "Trend.h"
+
+#include <CommuDefine.h>
+
+#include <QString>
+#include <QWidget>
+
+#include <array>
+#include <atomic>
+#include <cstdint>
+#include <map>
+#include <mutex>
+#include <vector>
+
+class CMachine;
+class CFormviewOsciListBar;
+struct tagSignalTable;
+
+// The oscilloscope registers of a drive's model.
+struct tagOsciRegisters {
+    int nStart = 0;
+    int nConfig = 0;
+    int nStop = 0;
+    int nFault = 0;
+    int nChannelMap = 0;
+};
+tagOsciRegisters OsciRegistersOf(const QString& model);
+
+// Repeats of a write the drive answers with an error (or that cannot be queued) before the drive
+// is left out of the acquisition and reported.
+inline constexpr int OSCI_WRITE_REPEATS = 3;
+
+// The 64 samples of packet l of a polled signal that moved from L0 (the value at the end of the
+// last interpolation) to V over the packets a..a + n - 1: sample j of packet l is
+// L0 + (V - L0) * k / (n * 64) with k = (l - a) * 64 + j + 1, so the last sample of the last packet
+// is V. Unsigned signals step once per packet: every sample of packet l is
+// L0 + (l - a + 1) * (V - L0) / n. Signed signals (isSigned) read both values as signed 16-bit; a
+// bit signal (isBit) holds V throughout. Computed in 64 bits: no step truncates to zero, a long
+// gap does not overflow and a falling value does not wrap.
+void InterpolatePolledPacket(std::uint16_t l0, std::uint16_t v, int l, int a, int n, bool isSigned, bool isBit,
+                             std::uint16_t* out);
+
+class CFormviewOsciView : public QWidget, public IOsciView, public ITrendObserver {
+    Q_OBJECT
+
+public:
+    static constexpr int kPollPositions = 128;
+
+    // clock: where the trend takes its start times from (null: the local clock).
+    explicit CFormviewOsciView(QWidget* parent = nullptr, ITrendClock* clock = nullptr);
+    ~CFormviewOsciView() override;
+
+    // --- IOsciView ---
+    bool IsRunning() const override { return m_bRunning.load() != 0; }
+    void OnMainClose() override;
+    void StopAcquisition() override;
+    void OnCommTaskDone(CMachine* machine, int answer) override;
+    void OnDriveOffline(int position) override;
+    void StopDrive(int position) override;
+    void RemoveDriveSlot(int position) override;
+    void SetSavedEthLink(int timeOut, int retry) override;
+    void ReleaseMachine(CMachine* gone, CMachine* next) override;
+
+    // --- ITrendObserver ---
+    void OnTrendPaused() override;
+
+    // --- acquisition ---
+    void RegisterStreamCallback();
+    void StartAcquisition();
+    void StartPolledDrive(int i, int c0, int n, const unsigned short* map);
+    void AddPolledSamples(int a, int i, int first, int end);
+    void ResetChannels();
+    // The pause command: the acquisition goes on, the plot stops following the newest packet.
+    void OnPause();
+    // Appends the recorded page to the project's replay file.
+    void SaveReplayPage();
+    // The channel count changed (a fault waveform assigned channels): the trend follows the set.
+    void OnChannelsChanged();
+    void InvalidateAxes();
+
+    // The fault-waveform command's request has been queued for drive d (1-based position), so the
+    // stream thread may assign channels of that drive from now on. Null: no upload.
+    void BeginFaultUpload(CMachine* machine, int d);
+
+    // The oscilloscope stream callback given to every drive's channel manager.
+    static void OsciStreamCallback(void* user, std::uint32_t sender, std::uint16_t count, std::uint16_t extra,
+                                   std::uint32_t header, tagEthernetOscilloBody* records);
+    bool IsBodyInWindow(unsigned char d, int channel, int reg) const;
+    bool AcceptStreamBody(unsigned char d, int channel, int reg);
+    void DumpWrongPacket(std::uint32_t header, std::uint16_t count, const tagEthernetOscilloBody* records);
+
+    CTrend& Trend() { return m_trend; }
+
+    // --- the view's members that acquisition reads and writes ---
+    std::atomic<int> m_bRunning{0};
+    int m_bPaused = 0;
+    int m_bPageWriteBack = 1;
+    int m_nSavedEthTimeOut = 0;
+    int m_nSavedEthRetry = 0;
+    int m_nPacketPeriod = OSCI_PACKET_PERIOD;
+    float m_fTimeAxis = 10.0f;
+    std::atomic<int> m_bUnsaved{0};
+    std::atomic<int> m_bFileShown{1};
+    int m_nRecord = 1;
+    int m_nRecordCount = 0;
+    QString m_strTrendFile;
+    CFormviewOsciListBar* m_pListBar = nullptr;
+    std::atomic<int> m_nBodyCount{0};
+    int m_bPollBusy = 0;
+
+    // The polling tables of one drive (by its position in the project).
+    struct tagPollDrive {
+        std::array<unsigned short, kPollPositions> anChannel{}; // channel index + 1 per position, 0 none
+        std::uint32_t dwStart = 0;                              // ms since midnight of the first value
+        std::array<unsigned short, kPollPositions> asLast{};    // value at the end of the last packets
+        int nPacket = 0;                                        // 32-ms periods since the first value
+    };
+    // The drive's tables, grown with the drive list.
+    tagPollDrive& PollDrive(int i);
+    int PollDriveCount() const { return static_cast<int>(m_poll.size()); }
+
+    // Ends the acquisition (once per run); restores the UDP link when no drive samples any more.
+    void EndAcquisition(bool restoreEth);
+    // Replay records written since the view was made (tests).
+    int ReplayRecordsWritten() const { return m_nReplayWrites; }
+
+protected:
+    void customEvent(QEvent* event) override;
+
+private:
+    struct tagDriveAcq {
+        std::map<int, int> failures; // register -> error answers in a row
+        bool left = false;           // refused; reported and left out of this run
+    };
+
+    void StartSequence();
+    bool AnySampling() const;
+    // Queues the write of 0 to the register; a write that cannot be queued leaves the drive out.
+    bool WriteRegister(CMachine* machine, int reg);
+    void WriteChannelMap(CMachine* machine);
+    // An error answer (or a write that could not be queued): repeat the write unless the drive
+    // has refused it often enough, then leave the drive out and report it once.
+    void RepeatOrLeaveOut(CMachine* machine, int reg, bool isMap);
+    void LeaveOut(CMachine* machine, int reg);
+    void QueueAnswerReads(CMachine* machine);
+    void DropEthOverrideWhenIdle();
+    void PostMessageText(const QString& text);
+    int PositionOf(const CMachine* machine) const;
+
+    CTrend m_trend;
+    std::vector<tagPollDrive> m_poll;
+    std::map<std::uint64_t, tagDriveAcq> m_acq; // by drive serial, for the current run
+    bool m_bEthRaised = false;
+    int m_nReplayWrites = 0;
+
+    // The fault-waveform upload's drive, as the command saw it; read by the stream thread under
+    // the trend lock.
+    CMachine* m_pFaultMachine = nullptr;
+    int m_nFaultDrive = 0;
+    QString m_strFaultFolder;    // the project folder, for the bad-packet dump
+    unsigned m_nWindowFirst = 0; // the registers the drive's records may carry
+    long long m_nWindowLast = -1;
+};

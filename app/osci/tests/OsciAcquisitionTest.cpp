@@ -1,0 +1,569 @@
+// The oscilloscope's acquisition: the polled packets' arithmetic, the polling tables against a
+// clock that moves when told, the checks on a fault waveform's records (crafted records handed
+// straight to the stream callback), and whole acquisitions against simulated drives: streamed on
+// UDP, polled on a serial line and on Modbus-TCP, stopped, refused, taken off line, and a fault
+// waveform uploaded by a drive.
+#include "AcqTestSupport.h"
+#include "OsciViews.h"
+#include "ShellPlaceholders.h"
+#include "support/QtDialogTestSupport.h"
+
+#include <QDirIterator>
+
+#include <algorithm>
+
+using namespace acqtest;
+
+namespace {
+
+// --- the polled packets' arithmetic -------------------------------------------------------------
+
+struct InterpolateCase {
+    const char* name;
+    int l0;
+    int v;
+    int l;
+    int a;
+    int n;
+    bool isSigned;
+    bool isBit;
+    int first; // sample 0
+    int last;  // sample 63
+};
+
+class Interpolate : public ::testing::TestWithParam<InterpolateCase> {};
+
+TEST_P(Interpolate, GivesTheSamplesOfThePacket)
+{
+    const InterpolateCase& c = GetParam();
+    std::uint16_t out[OSCI_PACKET_SAMPLES];
+    InterpolatePolledPacket(static_cast<std::uint16_t>(c.l0), static_cast<std::uint16_t>(c.v), c.l, c.a, c.n,
+                            c.isSigned, c.isBit, out);
+    auto value = [&](int j) { return c.isSigned ? static_cast<int>(static_cast<std::int16_t>(out[j])) : int(out[j]); };
+    EXPECT_EQ(c.first, value(0));
+    EXPECT_EQ(c.last, value(OSCI_PACKET_SAMPLES - 1));
+    // Between the two ends the samples move one way only, and never beyond the two values.
+    const int lo = std::min(c.isSigned ? int(std::int16_t(c.l0)) : c.l0, c.isSigned ? int(std::int16_t(c.v)) : c.v);
+    const int hi = std::max(c.isSigned ? int(std::int16_t(c.l0)) : c.l0, c.isSigned ? int(std::int16_t(c.v)) : c.v);
+    for (int j = 0; j < OSCI_PACKET_SAMPLES; ++j) {
+        EXPECT_GE(value(j), lo) << j;
+        EXPECT_LE(value(j), hi) << j;
+        if (j > 0) {
+            EXPECT_TRUE(c.first <= c.last ? value(j) >= value(j - 1) : value(j) <= value(j - 1)) << j;
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Polled, Interpolate,
+    ::testing::Values(
+        // The signed example: 100 to -28 over two packets steps by -1 per sample.
+        InterpolateCase{"SignedFirstPacket", 100, 0xFFE4, 0, 0, 2, true, false, 99, 36},
+        InterpolateCase{"SignedSecondPacket", 100, 0xFFE4, 1, 0, 2, true, false, 35, -28},
+        // A step too small for one unit per sample still moves: 0 to 1 over two packets.
+        InterpolateCase{"SignedSmallStep", 0, 1, 1, 0, 2, true, false, 0, 1},
+        // The unsigned example: 10 to 20 over two packets gives a packet of 15s and one of 20s.
+        InterpolateCase{"UnsignedFirstPacket", 10, 20, 0, 0, 2, false, false, 15, 15},
+        InterpolateCase{"UnsignedSecondPacket", 10, 20, 1, 0, 2, false, false, 20, 20},
+        // A falling unsigned value steps down and does not wrap.
+        InterpolateCase{"UnsignedFallingFirst", 60000, 10, 0, 0, 2, false, false, 30005, 30005},
+        InterpolateCase{"UnsignedFallingLast", 60000, 10, 1, 0, 2, false, false, 10, 10},
+        // After a 40 s gap (1,251 packets) from the lowest to the highest signed value: no
+        // overflow, and the last sample is the new value.
+        InterpolateCase{"SignedLongGapStart", 0x8000, 0x7FFF, 0, 0, 1251, true, false, -32768, -32716},
+        InterpolateCase{"SignedLongGapEnd", 0x8000, 0x7FFF, 1250, 0, 1251, true, false, 32715, 32767},
+        InterpolateCase{"UnsignedLongGapEnd", 65535, 0, 1250, 0, 1251, false, false, 0, 0},
+        // A packet after the first of a later call (a > 0) counts from a.
+        InterpolateCase{"SignedFromA", 100, 0xFFE4, 7, 6, 2, true, false, 35, -28},
+        // A bit signal holds the new value throughout.
+        InterpolateCase{"Bit", 0, 5, 0, 0, 3, false, true, 5, 5}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// --- the main frame's oscilloscope window ------------------------------------------------------
+
+TEST(OsciViews, InstalledTheyReplaceThePlaceholdersAndShowTheTrendMessages)
+{
+    CScriptedMessageBox boxes;
+    CMessageBoxScope scope(&boxes);
+    InstallOsciViews();
+    CPlaceholderViewFactory factory;
+    QWidget* frame = factory.CreateOsciFrameView(nullptr);
+    ASSERT_NE(nullptr, frame);
+    auto* view = dynamic_cast<CFormviewOsciView*>(shellviews::OsciView());
+    auto* bar = dynamic_cast<CFormviewOsciListBar*>(shellviews::OsciListBar());
+    ASSERT_NE(nullptr, view);
+    ASSERT_NE(nullptr, bar);
+    EXPECT_EQ(view, GetActiveOsciView());
+    EXPECT_EQ(bar, view->m_pListBar);
+    EXPECT_TRUE(frame->isAncestorOf(view) && frame->isAncestorOf(bar));
+    ShowTrendMessage(QStringLiteral("binding"));
+    ASSERT_EQ(1u, boxes.Asked().size());
+    EXPECT_EQ(QStringLiteral("binding"), boxes.Asked()[0].text);
+    delete frame;
+    EXPECT_EQ(nullptr, shellviews::OsciView());
+    EXPECT_EQ(nullptr, shellviews::OsciListBar());
+    EXPECT_EQ(nullptr, GetActiveOsciView());
+    shellviews::SetOsciFrameViewMaker(nullptr);
+    SetTrendMessageFunc(nullptr);
+}
+
+// --- the shipped signal tables ---------------------------------------------------------------
+
+struct ShippedModel {
+    const char* model;
+    const char* version;
+};
+
+class ShippedTables : public ::testing::TestWithParam<ShippedModel> {};
+
+TEST_P(ShippedTables, TheUdpRowsAreMappedFromTheMapRegister)
+{
+    LoadShippedModels();
+    const ShippedModel& c = GetParam();
+    const CFunCodeData* data =
+        GetMachineConfigList()->Find(QString::fromLatin1(c.model), QString::fromLatin1(c.version));
+    ASSERT_NE(nullptr, data);
+    const tagSignalTable& eth = *data->ethSignals;
+    ASSERT_GT(eth.count, 0);
+    // The map is written from its register: the first row's position code is that register,
+    // and every row has a word of its own after it.
+    EXPECT_EQ(OsciRegistersOf(QString::fromLatin1(c.model)).nChannelMap, eth.items[0].sigControlCode);
+    for (int r = 0; r < eth.count; ++r)
+        EXPECT_EQ(eth.items[0].sigControlCode + r, eth.items[r].sigControlCode) << r;
+}
+
+INSTANTIATE_TEST_SUITE_P(Shipped, ShippedTables,
+                         ::testing::Values(ShippedModel{"KV300", "1.00"}, ShippedModel{"KV300", "1.10"},
+                                           ShippedModel{"VQ7400", "2.00"}, ShippedModel{"uMPX", "1.00"}),
+                         [](const auto& info) { return std::string(info.param.model) + info.param.version[2]; });
+
+// --- the polling tables against a clock -------------------------------------------------------
+
+class PolledTables : public AcqTest {
+protected:
+    void SetUp() override
+    {
+        AcqTest::SetUp();
+        setenv("KIVORA_COM63", "/nonexistent/kivora-tty63", 1);
+        SetMachineClock(&clock);
+        Open({SerialRecord("A", 63)});
+        // Output voltage (unsigned, position 2) and output torque (signed, position 4).
+        voltage = AddChannel(0, 2);
+        torque = AddChannel(0, 5);
+        const tagSignalTable* table = GetSeatedSignalTable(Drive(0));
+        c0 = table->items[0].sigControlCode;
+        unsigned short map[CFormviewOsciView::kPollPositions] = {};
+        map[GetOsciChannelSet()->aChannel[voltage].nControlCode - c0] = static_cast<unsigned short>(voltage + 1);
+        map[GetOsciChannelSet()->aChannel[torque].nControlCode - c0] = static_cast<unsigned short>(torque + 1);
+        view->StartPolledDrive(0, c0, 10, map);
+    }
+    void SetStatus(int voltageValue, int torqueValue)
+    {
+        std::lock_guard<std::recursive_mutex> g(Drive(0)->Lock());
+        Drive(0)->status[GetOsciChannelSet()->aChannel[voltage].nControlCode - c0 + 1] = static_cast<u16>(voltageValue);
+        Drive(0)->status[GetOsciChannelSet()->aChannel[torque].nControlCode - c0 + 1] = static_cast<u16>(torqueValue);
+    }
+    int Sample(int channel, std::uint32_t packet, int j)
+    {
+        int out = 0;
+        view->Trend().CopySamples(channel, view->Trend().PacketIndex(packet) + j, 1, &out);
+        return out;
+    }
+
+    CCommuManualClock clock{0};
+    int voltage = 0;
+    int torque = 0;
+    int c0 = 0;
+};
+
+struct ClockCase {
+    const char* name;
+    u32 first;        // ms since midnight of the first value
+    u32 next;         // of the next one
+    std::uint32_t to; // the packet the second value reaches
+};
+
+class PolledClock : public PolledTables, public ::testing::WithParamInterface<ClockCase> {};
+
+TEST_P(PolledClock, MakesThePacketsUpToNow)
+{
+    const ClockCase& c = GetParam();
+    ASSERT_TRUE(view->IsRunning());
+    clock.Set(c.first);
+    SetStatus(100, static_cast<u16>(-100));
+    view->AddPolledSamples(0, 0, 0, 0);
+    EXPECT_EQ(1, view->PollDrive(0).nPacket);
+    clock.Set(c.next);
+    SetStatus(1100, 100);
+    view->AddPolledSamples(view->PollDrive(0).nPacket, 0, 0, 0);
+    EXPECT_EQ(static_cast<int>(c.to), view->PollDrive(0).nPacket);
+    std::uint32_t head = 0;
+    ASSERT_TRUE(view->Trend().GetHeadPacket(&head));
+    EXPECT_EQ(c.to, head);
+    const int n = static_cast<int>(c.to) + 1;
+    // The unsigned channel steps once per packet, the signed one per sample; both end at the new
+    // value, and the first packet has left the old one.
+    EXPECT_EQ(100 + 1000 / n, Sample(voltage, 0, 0));
+    EXPECT_EQ(1100, Sample(voltage, c.to, 63));
+    EXPECT_EQ(100, Sample(torque, c.to, 63));
+    EXPECT_GE(Sample(torque, 0, 63), -100);
+    EXPECT_GT(Sample(torque, c.to, 0), -100);
+    EXPECT_EQ(view->m_nBodyCount.load(), 2 * n);
+}
+
+INSTANTIATE_TEST_SUITE_P(Polled, PolledClock,
+                         ::testing::Values(ClockCase{"NextPeriod", 1000, 1040, 1},
+                                           ClockCase{"FortySecondGap", 1000, 41000, 1250},
+                                           ClockCase{"Midnight", 86399990, 60, 2}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(PolledTables, EveryLaterDriveKeepsItsMapWhenADriveGoes)
+{
+    // Three drives, the middle one streamed: each later drive's tables move down one place.
+    for (int i = 0; i < 3; ++i) {
+        view->PollDrive(i).anChannel[3] = static_cast<unsigned short>(10 + i);
+        view->PollDrive(i).nPacket = 100 + i;
+        view->PollDrive(i).dwStart = 1000u + static_cast<u32>(i);
+    }
+    view->RemoveDriveSlot(1);
+    EXPECT_EQ(10, view->PollDrive(0).anChannel[3]);
+    EXPECT_EQ(12, view->PollDrive(1).anChannel[3]);
+    EXPECT_EQ(102, view->PollDrive(1).nPacket);
+    EXPECT_EQ(1002u, view->PollDrive(1).dwStart);
+    view->RemoveDriveSlot(7); // no such drive: nothing moves
+    EXPECT_EQ(12, view->PollDrive(1).anChannel[3]);
+}
+
+// --- crafted fault-waveform records -------------------------------------------------------------
+
+class FaultRecords : public AcqTest {
+protected:
+    void SetUp() override
+    {
+        AcqTest::SetUp();
+        // A UDP drive whose link leads nowhere: the records go to the callback directly.
+        tagConverterInfo r = UdpRecord("KV300", "1.00", "K", "127.0.0.99", 0);
+        r.nOsciPort = 0;
+        Open({r});
+        table = GetSeatedSignalTable(Drive(0));
+        SetOsciFaultWaveMode(true);
+        view->BeginFaultUpload(Drive(0), 1);
+    }
+    tagEthernetOscilloBody Body(int sentChannel, int reg, std::uint16_t value)
+    {
+        tagEthernetOscilloBody b{};
+        b.wChannel = static_cast<std::uint16_t>(sentChannel);
+        b.wAddress = static_cast<std::uint16_t>(reg);
+        std::fill_n(b.wSample, OSCI_PACKET_SAMPLES, value);
+        return b;
+    }
+    std::vector<QString> DumpFiles() const
+    {
+        std::vector<QString> out;
+        for (QDirIterator it(ProjectFolder(), {QStringLiteral("*WrongOsc.ows")}, QDir::Files); it.hasNext();)
+            out.push_back(it.next());
+        return out;
+    }
+    const tagSignalTable* table = nullptr;
+};
+
+struct BadRecord {
+    const char* name;
+    int sentChannel;
+    int regOffset; // from the window's first register
+    const char* key;
+    int shown; // the number the message names
+};
+
+class FaultBadRecord : public FaultRecords, public ::testing::WithParamInterface<BadRecord> {};
+
+TEST_P(FaultBadRecord, DumpsTheDatagramAndKeepsTheRecordsBefore)
+{
+    const BadRecord& c = GetParam();
+    const int r0 = table->items[0].sigCode;
+    tagEthernetOscilloBody records[3] = {Body(1, r0, 11), Body(2, r0 + 1, 22),
+                                         Body(c.sentChannel, r0 + c.regOffset, 33)};
+    CFormviewOsciView::OsciStreamCallback(nullptr, 0, 3, 0, 0, records);
+    // Nothing shown on the stream's thread: the message waits for the user interface thread.
+    EXPECT_TRUE(boxes.Asked().empty());
+    Relay();
+    ASSERT_EQ(1u, Asked().size());
+    const int shown = c.shown >= 0 ? c.shown : r0 + c.regOffset;
+    EXPECT_EQ(ModelText(QString::fromLatin1(c.key)).arg(shown), Asked()[0]);
+    const COsciChannelSet* set = GetOsciChannelSet();
+    EXPECT_EQ(2, set->nChannelCount);
+    EXPECT_EQ(2, Drive(0)->osciChannelCount);
+    EXPECT_TRUE(set->aChannel[0].bUsed && set->aChannel[1].bUsed);
+    EXPECT_FALSE(set->aChannel[2].bUsed);
+    EXPECT_EQ(2, bar->GetRowCount());
+    EXPECT_EQ(0, view->m_bFileShown.load());
+
+    const std::vector<QString> dumps = DumpFiles();
+    ASSERT_EQ(1u, dumps.size());
+    QFile f(dumps[0]);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const QList<QByteArray> lines = f.readAll().split('\n');
+    ASSERT_EQ(5, lines.size()); // three records and the header, each ended by CR LF
+    EXPECT_EQ(QByteArray("WrongOsci:   0,\r"), lines[0]);
+    // The records up to the rejected one carry the lowered channel number.
+    EXPECT_TRUE(lines[1].startsWith("0," + QByteArray::number(r0) + ",11,11,"));
+    EXPECT_TRUE(lines[3].startsWith(QByteArray::number(std::uint16_t(c.sentChannel - 1)) + ","));
+    EXPECT_TRUE(lines[3].endsWith(",33,\r"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Fault, FaultBadRecord,
+                         ::testing::Values(BadRecord{"Channel21", 21, 2, "IDS_CFormviewOsciView_str1", 20},
+                                           BadRecord{"ChannelZero", 0, 2, "IDS_CFormviewOsciView_str1", 65535},
+                                           BadRecord{"RegisterAboveTheWindow", 3, 8, "IDS_CFormviewOsciView_str2", -1},
+                                           BadRecord{"RegisterBelowTheWindow", 3, -1, "IDS_CFormviewOsciView_str2",
+                                                     -1}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(FaultRecords, PartsAfterTheFirstFillTheAssignedChannels)
+{
+    const int r0 = table->items[0].sigCode;
+    tagEthernetOscilloBody part0[2] = {Body(1, r0, 5), Body(2, r0 + 1, 6)};
+    CFormviewOsciView::OsciStreamCallback(nullptr, 0, 2, 0, 0, part0);
+    for (std::uint32_t h = 1; h < 8; ++h) {
+        tagEthernetOscilloBody part[2] = {Body(1, r0, static_cast<std::uint16_t>(10 * h)),
+                                          Body(2, r0 + 1, static_cast<std::uint16_t>(10 * h + 1))};
+        CFormviewOsciView::OsciStreamCallback(nullptr, 0, 2, 0, h, part);
+    }
+    Relay();
+    EXPECT_TRUE(Asked().empty());
+    EXPECT_TRUE(DumpFiles().empty());
+    EXPECT_EQ(16, view->m_nBodyCount.load());
+    int sample = 0;
+    view->Trend().CopySamples(1, view->Trend().PacketIndex(7), 1, &sample);
+    EXPECT_EQ(71, sample);
+    EXPECT_TRUE(IsOsciAxisRedraw());
+}
+
+TEST_F(FaultRecords, TheWindowEndsAfterTheValueRowsAndOneRegisterPer17BitRows)
+{
+    // A table whose first register is 0x1000, 30 rows of which 17 have a signal type.
+    tagSignalTable* t = GetWritableSignalTable(Drive(0));
+    t->count = 30;
+    t->typedCount = 17;
+    t->items[0].sigCode = 0x1000;
+    view->BeginFaultUpload(Drive(0), 1);
+    EXPECT_FALSE(view->IsBodyInWindow(1, 0, 0x0FFF));
+    for (int reg = 0x1000; reg <= 0x100E; ++reg)
+        EXPECT_TRUE(view->IsBodyInWindow(1, 0, reg)) << reg;
+    EXPECT_FALSE(view->IsBodyInWindow(1, 0, 0x100F));
+    EXPECT_FALSE(view->IsBodyInWindow(1, 20, 0x1000)); // no such channel
+    EXPECT_FALSE(view->IsBodyInWindow(2, 0, 0x1000));  // not the uploading drive
+}
+
+TEST_F(FaultRecords, RecordsOutsideAnUploadGoOnlyToARunningAcquisition)
+{
+    SetOsciFaultWaveMode(false);
+    tagEthernetOscilloBody records[1] = {Body(1, 0, 7)};
+    CFormviewOsciView::OsciStreamCallback(nullptr, 0, 1, 0, 3, records);
+    EXPECT_EQ(0, view->m_nBodyCount.load());
+    view->m_bRunning = 1;
+    records[0] = Body(1, 0, 7);
+    CFormviewOsciView::OsciStreamCallback(nullptr, 0, 1, 0, 3, records);
+    EXPECT_EQ(1, view->m_nBodyCount.load());
+    EXPECT_EQ(0, records[0].wChannel); // lowered in place
+}
+
+// --- simulated drives ---------------------------------------------------------------------------
+
+// Two streamed drives (KV300 and VQ7400 on UDP), a serial and a Modbus-TCP KV300.
+class SimulatedDrives : public AcqTest {
+protected:
+    void OpenDrives(bool udp, bool polled)
+    {
+        sim = std::make_unique<Simulation>(std::vector<Simulation::Drive>{{"KV300", "1.00", "127.0.0.2", 0},
+                                                                          {"VQ7400", "2.00", "127.0.0.3", 0},
+                                                                          {"KV300", "1.00", "127.0.0.4", 64},
+                                                                          {"KV300", "1.00", "127.0.0.5", 0}});
+        ASSERT_TRUE(sim->Ok());
+        std::vector<tagConverterInfo> records;
+        if (udp) {
+            records.push_back(UdpRecord("KV300", "1.00", "K", "127.0.0.2", sim->UdpPort(0)));
+            records.push_back(UdpRecord("VQ7400", "2.00", "V", "127.0.0.3", sim->UdpPort(1)));
+        }
+        if (polled) {
+            records.push_back(SerialRecord("S", 64));
+            records.push_back(TcpRecord("T", "127.0.0.5", sim->TcpPort(3)));
+        }
+        Open(records);
+        ASSERT_TRUE(PumpUntil([this] { return AllConnected(); }));
+    }
+    bool Wrote(size_t i, int reg)
+    {
+        for (const auto& r : sim->TakeSeen(i))
+            seenWrites[i].push_back(r);
+        for (const auto& r : seenWrites[i])
+            if (r.write && r.start == reg)
+                return true;
+        return false;
+    }
+    QByteArray SettingsText() const
+    {
+        QFile f(GetSoftSettingsPath());
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    }
+    bool ChannelHasPackets(int channel) const { return GetOsciChannelSet()->aChannel[channel].nLastPacket > 2; }
+
+    std::unique_ptr<Simulation> sim;
+    std::map<size_t, std::vector<drivesim::SimDrive::Request>> seenWrites;
+};
+
+TEST_F(SimulatedDrives, StreamedDrivesTakeTheirOwnWritesAndStreamUnderARaiseThatSettingsNeverGet)
+{
+    OpenDrives(true, false);
+    const QByteArray before = SettingsText();
+    const int k = AddChannel(0, 0);
+    const int v = AddChannel(1, 0);
+    bar->OnRun();
+    ASSERT_TRUE(PumpUntil([&] { return view->IsRunning() && ChannelHasPackets(k) && ChannelHasPackets(v); }));
+    EXPECT_TRUE(HasEthLinkOverride());
+    EXPECT_EQ(1000, GetEthTaskTimeOut());
+    EXPECT_EQ(9, GetEthTaskRetry());
+    EXPECT_EQ(300, GetEthTimeOut());
+    EXPECT_EQ(2, GetEthRetry());
+    EXPECT_EQ(before, SettingsText());
+    // Each model's own sequence: start, configuration, then the map from its first signal row.
+    EXPECT_TRUE(Wrote(0, 0x3200) && Wrote(0, 0x3212) && Wrote(0, 0x3220));
+    EXPECT_TRUE(Wrote(1, 0x3202) && Wrote(1, 0x3200) && Wrote(1, 0x4100));
+    EXPECT_FALSE(Wrote(1, 0x3212));
+
+    bar->OnStop();
+    ASSERT_TRUE(PumpUntil([&] { return !view->IsRunning() && !HasEthLinkOverride(); }));
+    EXPECT_TRUE(Wrote(0, 0x3213) && Wrote(1, 0x3201));
+    EXPECT_EQ(300, GetEthTaskTimeOut());
+    EXPECT_EQ(before, SettingsText());
+    EXPECT_EQ(1, view->ReplayRecordsWritten());
+    EXPECT_EQ(1, view->m_nRecordCount);
+    EXPECT_TRUE(QFile::exists(ReplayPath()));
+}
+
+TEST_F(SimulatedDrives, PolledAndStreamedDrivesEndOnceARunAndAppendOneRecordEach)
+{
+    OpenDrives(true, true);
+    const int udp = AddChannel(1, 0);
+    const int serial = AddChannel(2, 2);
+    const int tcp = AddChannel(3, 3);
+    for (int run = 1; run <= 2; ++run) {
+        SCOPED_TRACE(run);
+        bar->OnRun();
+        ASSERT_TRUE(PumpUntil([&] {
+            return view->IsRunning() && ChannelHasPackets(udp) && ChannelHasPackets(serial) && ChannelHasPackets(tcp);
+        }));
+        if (run == 2) {
+            // Paused: the record still ends at the newest packet.
+            view->OnPause();
+            const int before = view->m_nBodyCount.load();
+            ASSERT_TRUE(PumpUntil([&] { return view->m_nBodyCount.load() > before + 20; }));
+        }
+        bar->OnStop();
+        ASSERT_TRUE(PumpUntil([&] { return !view->IsRunning() && !HasEthLinkOverride(); }));
+        if (run == 2) {
+            std::uint32_t head = 0;
+            ASSERT_TRUE(view->Trend().GetHeadPacket(&head));
+            EXPECT_EQ(view->Trend().PacketIndex(head) + OSCI_PACKET_SAMPLES - 1, view->Trend().GetViewPos());
+        }
+        EXPECT_EQ(run, view->ReplayRecordsWritten());
+        EXPECT_EQ(run, view->m_nRecordCount);
+        EXPECT_FALSE(Drive(2)->osciActive || Drive(3)->osciActive || Drive(1)->osciActive);
+    }
+    CTrend reader;
+    EXPECT_EQ(0, reader.ReadTrendFile(ReplayPath(), 2));
+    EXPECT_EQ(2, reader.GetFileRecordCount());
+}
+
+TEST_F(SimulatedDrives, APolledDriveGoingOfflineKeepsTheStreamTheLastDriveEndsIt)
+{
+    OpenDrives(true, true);
+    const int udp = AddChannel(0, 0);
+    const int serial = AddChannel(2, 3);
+    bar->OnRun();
+    ASSERT_TRUE(PumpUntil([&] { return view->IsRunning() && ChannelHasPackets(udp) && ChannelHasPackets(serial); }));
+    Drive(2)->Disconnect();
+    ASSERT_TRUE(PumpUntil([&] { return !Drive(2)->osciActive; }));
+    const int before = view->m_nBodyCount.load();
+    ASSERT_TRUE(PumpUntil([&] { return view->m_nBodyCount.load() > before + 20; }));
+    EXPECT_TRUE(view->IsRunning());
+    Drive(0)->Disconnect();
+    ASSERT_TRUE(PumpUntil([&] { return !view->IsRunning(); }));
+    EXPECT_EQ(1, view->ReplayRecordsWritten());
+    EXPECT_FALSE(HasEthLinkOverride());
+}
+
+TEST_F(SimulatedDrives, ARefusingDriveIsRetriedThreeTimesThenReportedOnceAndLeftOut)
+{
+    OpenDrives(true, false);
+    AddChannel(0, 0);
+    relayAnswers = false; // the drive's own answers stay away; the refusals are handed in
+    // The start writes of 0 (the drive's keep-alives write 1 there).
+    auto startWrites = [&] {
+        for (const auto& r : sim->TakeSeen(0))
+            seenWrites[0].push_back(r);
+        return static_cast<int>(std::count_if(seenWrites[0].begin(), seenWrites[0].end(), [](const auto& r) {
+            return r.write && r.start == 0x3200 && !r.values.empty() && r.values[0] == 0;
+        }));
+    };
+    bar->OnRun();
+    ASSERT_TRUE(PumpUntil([&] { return startWrites() == 1; }));
+    // Each refusal answers the write before it; the fourth finds the repeats used up.
+    for (int refusal = 1; refusal <= OSCI_WRITE_REPEATS; ++refusal) {
+        view->OnCommTaskDone(Drive(0), (0x3200 << 16) | 4);
+        ASSERT_TRUE(PumpUntil([&] { return startWrites() == 1 + refusal; })) << refusal;
+    }
+    EXPECT_TRUE(Asked().empty());
+    view->OnCommTaskDone(Drive(0), (0x3200 << 16) | 4);
+    view->OnCommTaskDone(Drive(0), (0x3200 << 16) | 4);
+    Relay();
+    EXPECT_EQ(1 + OSCI_WRITE_REPEATS, startWrites());
+    ASSERT_EQ(1u, Asked().size());
+    EXPECT_TRUE(Asked()[0].contains(QStringLiteral("\"K\""))) << Asked()[0].toStdString();
+    EXPECT_FALSE(Drive(0)->osciActive);
+    EXPECT_FALSE(view->IsRunning());
+}
+
+TEST_F(SimulatedDrives, AFaultWaveformAssignsChannelsUntilARecordNoRowCarriesAndFillsItsParts)
+{
+    OpenDrives(true, false);
+    bool quit = false;
+    sim->Sim().Execute("fault 1 3", &quit);
+    bar->SetMachine(Drive(0));
+    bar->OnFaultWave();
+    EXPECT_EQ(1, bar->m_bFaultWaveAsked);
+    // The drive addresses its records as the first register + the row; the KV300's UDP rows skip
+    // a register inside the window, where the assignment stops (the message shows on this
+    // thread), and the records before it stay channels. Parts 1 to 7 fill every record.
+    const tagSignalTable* table = GetSeatedSignalTable(Drive(0));
+    ASSERT_TRUE(PumpUntil([&] {
+        std::uint32_t head = 0;
+        return view->Trend().GetHeadPacket(&head) && head == 7 && !Asked().empty();
+    }));
+    const COsciChannelSet* set = GetOsciChannelSet();
+    int stop = 0;
+    while (stop < table->count && std::any_of(table->items, table->items + table->count, [&](const tagSignalItem& r) {
+               return r.sigCode == table->items[0].sigCode + stop;
+           }))
+        ++stop;
+    ASSERT_GT(stop, 0);
+    ASSERT_LT(stop, 10);
+    EXPECT_EQ(stop, set->nChannelCount);
+    EXPECT_EQ(stop, Drive(0)->osciChannelCount);
+    ASSERT_TRUE(PumpUntil([&] { return bar->GetRowCount() == stop; }));
+    EXPECT_EQ(table->items[0].sigCode, set->aChannel[0].nRegister);
+    EXPECT_EQ(stop + 70, view->m_nBodyCount.load());
+    EXPECT_TRUE(IsOsciFaultWaveMode());
+    ASSERT_EQ(1u, Asked().size());
+    EXPECT_EQ(ModelText(QStringLiteral("IDS_CFormviewOsciView_str2")).arg(table->items[0].sigCode + stop), Asked()[0]);
+    EXPECT_EQ(0, DumpCount()); // inside the window: not a bad packet
+    // The run is refused while the waveform is shown.
+    bar->OnRun();
+    Relay();
+    EXPECT_FALSE(view->IsRunning());
+    EXPECT_EQ(ModelText(QStringLiteral("IDS_CFormviewOsciView_str21")), Asked().back());
+}
+
+} // namespace
+
+KIVORA_QT_TEST_MAIN()

@@ -29,7 +29,6 @@
 #include <QPushButton>
 
 #include <algorithm>
-#include <cmath>
 #include <mutex>
 
 namespace {

@@ -19,11 +19,13 @@
 
 #include <QApplication>
 #include <QImage>
+#include <QMdiSubWindow>
 #include <QPainter>
 #include <QSettings>
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -144,8 +146,17 @@ bool Start()
     p.ok = panel && GetMachineManager()->GetMachineCount() == 2 &&
            GetMachineManager()->GetMachine(kPress)->GetModelName() == QLatin1String("VQ150PRO");
     if (p.ok) {
-        panel->resize(900, 640);
-        panel->show();
+        // The panel shown whole, so that what it paints is painted.
+        CMainFrame* frame = p.app->GetMainFrame();
+        frame->show();
+        if (QMdiSubWindow* sub = frame->ControlFrame())
+            sub->showMaximized();
+        for (int i = 0; i < 3 && (panel->width() < 900 || panel->height() < 640); ++i) {
+            frame->resize(frame->width() + std::max(0, 900 - panel->width()),
+                          frame->height() + std::max(0, 640 - panel->height()));
+            QApplication::processEvents();
+        }
+        p.ok = panel->isVisible() && panel->width() >= 900 && panel->height() >= 640;
     }
     return p.ok;
 }

@@ -1,5 +1,6 @@
 #include "ViewControl.h"
 
+#include "DiagramSketch.h"
 #include "DlgProgress.h"
 #include "DlgSetHex.h"
 #include "KXLanHandle.h"
@@ -7,23 +8,25 @@
 #include "KivoraApp.h"
 #include "LimitCheck.h"
 #include "MachineManager.h"
+#include "ModelQuirks.h"
 #include "ScaledValue.h"
 #include "SoftSettings.h"
 #include "TreeListCtrl.h"
 
 #include <QComboBox>
+#include <QCoreApplication>
+#include <QDir>
 #include <QEvent>
 #include <QFrame>
-#include <QGridLayout>
 #include <QGroupBox>
-#include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QLocale>
 #include <QMenu>
+#include <QPaintEvent>
+#include <QPainter>
 #include <QProgressBar>
 #include <QPushButton>
-#include <QVBoxLayout>
 
 #include <algorithm>
 #include <mutex>
@@ -80,6 +83,35 @@ struct Reference {
 };
 constexpr Reference kReferences[] = {{1250, 1252, 1251, 5, 5}, {1253, 1254, 1255, 6, 6}, {1256, 1257, 1258, 7, 7}};
 
+// The anchor of the lower part: the template's place of label 1034.
+constexpr int kAnchorLeft = 240;
+constexpr int kAnchorTop = 200;
+
+// The VQ150PRO read-outs, row by row, left pair first: label, its text, edit.
+struct Readout {
+    int label;
+    const char* key;
+    int edit;
+};
+constexpr Readout kReadouts[] = {
+    {1262, "IDS_CViewControl_str38", 1265}, // angle
+    {1263, "IDS_CViewControl_str39", 1266}, // status item 39
+    {1264, "IDS_CViewControl_str40", 1267}, // status item 40
+    {1268, "IDS_CViewControl_str41", 1271}, // status item 1, scaled
+    {1269, "IDS_CViewControl_str42", 1272}, // status item 2, scaled
+    {1270, "IDS_CViewControl_str43", 1273}, // status item 6
+    {1274, "IDS_CViewControl_str44", 1276}, // status item 28
+    {1275, "IDS_CViewControl_str45", 1277}, // status item 26, scaled
+};
+
+// Timer 1: the VQ150PRO progress picture and bar.
+constexpr int kPictureTimer = 1;
+constexpr int kPictureTimerMs = 50;
+// The progress total is the sum of these parameters of group 10: P10.03, P10.05, ..., P10.33.
+constexpr int kProgressGroup = 10;
+constexpr int kFirstSegment = 3;
+constexpr int kLastSegment = 33;
+
 // The uMPX command registers: a write of 1 carries out the command.
 constexpr int kMpxReset = 0x1000;
 constexpr int kMpxCoastStop = 0x1001;
@@ -132,6 +164,22 @@ CViewControl::CViewControl(QWidget* parent) : QWidget(parent)
     QPalette pal = palette();
     pal.setColor(QPalette::Window, ColorRefToQColor(kBackground));
     setPalette(pal);
+    // The VQ150PRO pictures under the program folder: a run picture per quarter and frame, a stop
+    // picture per quarter and the finish picture.
+    const CKivoraApp* app = GetKivoraApp();
+    QString programDir = app ? app->GetAppDir() : QString();
+    if (programDir.isEmpty())
+        programDir = QCoreApplication::applicationDirPath();
+    const QString pictures = QDir::cleanPath(programDir + QStringLiteral("/Pic/VQ150PRO")) + QLatin1Char('/');
+    for (int quarter = 1; quarter <= 4; ++quarter) {
+        for (int frame = 1; frame <= 3; ++frame)
+            m_RunPictures[quarter * 10 + frame] =
+                pictures + QStringLiteral("Status_Run%1_%2.bmp").arg(quarter).arg(frame);
+        m_StopPictures[quarter] = pictures + QStringLiteral("Stop%1.bmp").arg(quarter);
+    }
+    m_strFinishPicture = pictures + QStringLiteral("Finish.bmp");
+    m_timer.setInterval(kPictureTimerMs);
+    connect(&m_timer, &QTimer::timeout, this, [this] { OnTimer(kPictureTimer); });
     CreateControls();
     g_viewControl = this;
     shellviews::SetControl(this);
@@ -159,6 +207,88 @@ QString CViewControl::DialogText(int id) const
 // ---------------------------------------------------------------------------------------------
 // Creation
 
+// The template's rectangles in client pixels. The lower part hangs from label 1034 (A) and group
+// box 1035 (B); the layout moves what depends on the model from there.
+QRect CViewControl::TemplateRect(int id)
+{
+    struct Place {
+        int id;
+        QRect rect;
+    };
+    static const Place kPlaces[] = {
+        // Link of the single ticked drive, connect, disconnect, link settings.
+        {1180, {230, 5, 340, 160}},
+        {1143, {240, 25, 110, 22}},
+        {kLinkKind, {355, 25, 205, 22}},
+        {1145, {240, 50, 110, 22}},
+        {kLinkAddress, {355, 50, 205, 22}},
+        {kLinkPortLabel, {240, 75, 110, 22}},
+        {kLinkPort, {355, 75, 205, 22}},
+        {kLinkPort2Label, {240, 100, 110, 22}},
+        {kLinkPort2, {355, 100, 205, 22}},
+        {kConnect, {240, 128, 100, 28}},
+        {kDisconnect, {345, 128, 100, 28}},
+        {kLinkSettings, {450, 128, 110, 28}},
+        // Parameter file, and the states of the panel drive.
+        {1181, {580, 5, 300, 60}},
+        {kExport, {590, 25, 135, 28}},
+        {kImport, {735, 25, 135, 28}},
+        {kRunState, {580, 75, 300, 20}},
+        {kUnitState, {580, 97, 300, 20}},
+        {kAlarmState, {580, 119, 300, 20}},
+        {kFaultState, {580, 141, 300, 20}},
+        {1182, {240, 172, 640, 20}},
+        // The value box: the communication parameter, or the model's own controls.
+        {kValueLabel, {kAnchorLeft, kAnchorTop, 300, 18}},
+        {kValueBox, {kAnchorLeft - 10, kAnchorTop + 18, 536, 190}},
+        {kCommCombo, {240, 240, 300, 26}},
+        {kValueText, {240, 274, 180, 26}},
+        {kEnterValue, {430, 273, 110, 28}},
+        {kSendValue, {550, 273, 100, 28}},
+        {kOptionText, {240, 308, 516, 95}},
+        {kChannelLabel, {250, 455, 100, 30}},
+        {kChannelCombo, {340, 450, 150, 30}},
+        {kCabinetLabel, {250, 285, 100, 30}},
+        {kCabinetCombo, {340, 280, 150, 30}},
+        {kSketch, {555, 218, 330, 190}},
+        {kPicture, {552, 228, 306, 140}},
+        {kProgressBar, {552, 376, 306, 22}},
+        // Run commands.
+        {kRunLabel, {kAnchorLeft, kAnchorTop + 210, 300, 18}},
+        {kRunBox, {kAnchorLeft - 10, kAnchorTop + 228, 536, 100}},
+        {1250, {235, 443, 120, 30}},
+        {1252, {365, 440, 60, 26}},
+        {1251, {435, 438, 60, 30}},
+        {1253, {235, 483, 120, 30}},
+        {1254, {365, 480, 60, 26}},
+        {1255, {435, 478, 60, 30}},
+        {1256, {235, 523, 120, 30}},
+        {1257, {365, 520, 60, 26}},
+        {1258, {435, 518, 60, 30}},
+    };
+    for (const Place& p : kPlaces)
+        if (p.id == id)
+            return p.rect;
+    // Read-outs: four rows of two pairs.
+    for (int k = 0; k < 8; ++k) {
+        const QPoint at(kAnchorLeft + (k % 2) * 150, kAnchorTop + 35 + 40 * (k / 2));
+        if (kReadouts[k].label == id)
+            return QRect(at, QSize(80, 40));
+        if (kReadouts[k].edit == id)
+            return QRect(at + QPoint(85, -2), QSize(60, 25));
+    }
+    // Run buttons in a four-column grid under the run label, bypass steps from the third cell of a
+    // grid in the value box.
+    for (int k = 0; k < kSlotCount; ++k) {
+        if (kSlotIds[k] != id)
+            continue;
+        const int n = k < kFirstBypassSlot ? k : k - kFirstBypassSlot + 2;
+        const int top = kAnchorTop + (k < kFirstBypassSlot ? 248 : 78);
+        return QRect(kAnchorLeft + (n % 4) * 130 - 3, top + (n / 4) * 40, 100, 30);
+    }
+    return QRect();
+}
+
 void CViewControl::CreateControls()
 {
     auto tag = [this](QWidget* w, int id) {
@@ -170,6 +300,13 @@ void CViewControl::CreateControls()
     auto label = [&](int id) { return static_cast<QLabel*>(tag(new QLabel(this), id)); };
     auto button = [&](int id) { return static_cast<QPushButton*>(tag(new QPushButton(this), id)); };
     auto combo = [&](int id) { return static_cast<QComboBox*>(tag(new QComboBox(this), id)); };
+    auto box = [&](int id) { return static_cast<QGroupBox*>(tag(new QGroupBox(this), id)); };
+
+    // Group boxes first, so that every control inside one lies above it.
+    for (int id : {1180, 1181, kValueBox, kRunBox})
+        box(id);
+    // The sketch area is drawn by the panel itself: a transparent control that only gives the place.
+    tag(new QWidget(this), kSketch);
 
     m_DriveList = new CTreeListCtrl(this, 0, kListId);
     m_DriveList->Create(0x5080110C, QRect(0, 0, 200, std::max(height(), 100)), this, kListId);
@@ -191,102 +328,54 @@ void CViewControl::CreateControls()
         }
     });
 
-    auto* right = new QVBoxLayout;
-
-    // Link of the single ticked drive, connect, disconnect, link settings.
-    auto* linkBox = static_cast<QGroupBox*>(tag(new QGroupBox(this), 1180));
-    auto* linkGrid = new QGridLayout(linkBox);
-    linkGrid->addWidget(label(1143), 0, 0);
-    linkGrid->addWidget(label(kLinkKind), 0, 1);
-    linkGrid->addWidget(label(1145), 1, 0);
-    linkGrid->addWidget(label(kLinkAddress), 1, 1);
-    linkGrid->addWidget(label(kLinkPortLabel), 2, 0);
-    linkGrid->addWidget(label(kLinkPort), 2, 1);
-    linkGrid->addWidget(label(kLinkPort2Label), 3, 0);
-    linkGrid->addWidget(label(kLinkPort2), 3, 1);
-    auto* linkButtons = new QHBoxLayout;
-    for (int id : {kConnect, kDisconnect, kLinkSettings})
-        linkButtons->addWidget(button(id));
-    linkGrid->addLayout(linkButtons, 4, 0, 1, 2);
-    right->addWidget(linkBox);
-
-    // Export and import.
-    auto* fileBox = static_cast<QGroupBox*>(tag(new QGroupBox(this), 1181));
-    auto* fileRow = new QHBoxLayout(fileBox);
-    fileRow->addWidget(button(kExport));
-    fileRow->addWidget(button(kImport));
-    right->addWidget(fileBox);
-
-    // Communication parameter.
-    right->addWidget(label(kValueLabel));
-    auto* valueBox = static_cast<QGroupBox*>(tag(new QGroupBox(this), kValueBox));
-    auto* valueGrid = new QGridLayout(valueBox);
-    valueGrid->addWidget(combo(kCommCombo), 0, 0, 1, 2);
-    valueGrid->addWidget(label(kValueText), 1, 0);
-    valueGrid->addWidget(button(kEnterValue), 1, 1);
-    valueGrid->addWidget(button(kSendValue), 2, 1);
-    valueGrid->addWidget(label(kOptionText), 3, 0, 1, 2);
-    right->addWidget(valueBox);
-    // States, control channel and references: the uMPX keeps its fault state and references with
-    // several drives ticked, when the box above is hidden.
-    auto* stateGrid = new QGridLayout;
-    stateGrid->addWidget(label(kChannelLabel), 0, 0);
-    stateGrid->addWidget(combo(kChannelCombo), 0, 1);
-    stateGrid->addWidget(label(kRunState), 1, 0, 1, 2);
-    stateGrid->addWidget(label(kUnitState), 2, 0, 1, 2);
-    stateGrid->addWidget(label(kAlarmState), 3, 0, 1, 2);
-    stateGrid->addWidget(label(kFaultState), 4, 0, 1, 2);
-    int row = 5;
+    for (int id : {1143, kLinkKind, 1145, kLinkAddress, kLinkPortLabel, kLinkPort, kLinkPort2Label, kLinkPort2,
+                   kRunState, kUnitState, kAlarmState, kFaultState, 1182, kValueLabel, kValueText, kOptionText,
+                   kChannelLabel, kCabinetLabel, kRunLabel})
+        label(id);
+    for (int id : {kConnect, kDisconnect, kLinkSettings, kExport, kImport, kEnterValue, kSendValue})
+        button(id);
+    for (int id : {kCommCombo, kChannelCombo, kCabinetCombo})
+        combo(id);
     for (const Reference& r : kReferences) {
-        stateGrid->addWidget(label(r.label), row, 0);
-        auto* edit = static_cast<QLineEdit*>(tag(new QLineEdit(this), r.edit));
-        auto* rowLayout = new QHBoxLayout;
-        rowLayout->addWidget(edit);
-        rowLayout->addWidget(button(r.button));
-        stateGrid->addLayout(rowLayout, row++, 1);
+        label(r.label);
+        tag(new QLineEdit(this), r.edit);
+        button(r.button);
     }
-    tag(new QFrame(this), kSketch);
-    stateGrid->addWidget(controls_[kSketch], row++, 0, 1, 2);
-    right->addLayout(stateGrid);
+    for (const Readout& r : kReadouts) {
+        label(r.label)->setWordWrap(true);
+        auto* edit = static_cast<QLineEdit*>(tag(new QLineEdit(this), r.edit));
+        edit->setReadOnly(true);
+    }
     static_cast<QLabel*>(controls_[kOptionText])->setWordWrap(true);
+    static_cast<QLabel*>(controls_[kOptionText])->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     static_cast<QLabel*>(controls_[kValueText])->setFrameShape(QFrame::StyledPanel);
-
-    // Bypass switching of a VQ7400: the cabinet, then the steps.
-    auto* cabinetRow = new QHBoxLayout;
-    cabinetRow->addWidget(label(kCabinetLabel));
-    cabinetRow->addWidget(combo(kCabinetCombo));
-    right->addLayout(cabinetRow);
-    auto* bypassGrid = new QGridLayout;
-    right->addLayout(bypassGrid);
-
-    // Run commands.
-    right->addWidget(label(kRunLabel));
-    auto* runBox = static_cast<QGroupBox*>(tag(new QGroupBox(this), kRunBox));
-    auto* runGrid = new QGridLayout(runBox);
-    right->addWidget(runBox);
     for (int k = 0; k < kSlotCount; ++k) {
         m_pButtons[k] = button(kSlotIds[k]);
-        if (k < kRunSlots)
-            runGrid->addWidget(m_pButtons[k], k / 4, k % 4);
-        else
-            bypassGrid->addWidget(m_pButtons[k], (k - kFirstBypassSlot) / 4, (k - kFirstBypassSlot) % 4);
         m_pButtons[k]->hide();
     }
-    label(1182);
-    right->addWidget(controls_[1182]);
     tag(new QLabel(this), kPicture);
     auto* bar = new QProgressBar(this);
+    bar->setTextVisible(false);
+    bar->setRange(0, 1);
+    bar->setValue(0);
     tag(bar, kProgressBar);
-    right->addWidget(controls_[kPicture]);
-    right->addWidget(bar);
     // The unlock button of the template is never shown: the panel offers no unlock command.
     button(kUnlock)->hide();
-    right->addStretch();
 
-    auto* outer = new QHBoxLayout(this);
-    outer->addWidget(m_DriveList);
-    outer->addLayout(right, 1);
-    m_DriveList->setFixedWidth(200);
+    // Statics are drawn transparent over the panel's background, their text black (the alarm
+    // state red while the alarm is on).
+    for (const auto& [id, w] : controls_)
+        if (auto* l = qobject_cast<QLabel*>(w)) {
+            l->setAutoFillBackground(false);
+            QPalette pal = l->palette();
+            pal.setColor(QPalette::WindowText, Qt::black);
+            l->setPalette(pal);
+        }
+    PlaceAtTemplate();
+    for (int id : {kSketch, kPicture, kProgressBar})
+        controls_[id]->hide();
+    for (const Readout& r : kReadouts)
+        SetShown({r.label, r.edit}, false);
 
     // Handlers.
     auto onClick = [this](int id, void (CViewControl::*handler)()) {
@@ -338,7 +427,42 @@ HTREEITEM CViewControl::RowItem(int row) const
     return row >= 0 && row < static_cast<int>(m_hDriveItems.size()) ? m_hDriveItems[row] : 0;
 }
 
-void CViewControl::resizeEvent(QResizeEvent* event) { QWidget::resizeEvent(event); }
+QString CViewControl::RunPicture(int key) const
+{
+    const auto it = m_RunPictures.find(key);
+    return it == m_RunPictures.end() ? QString() : it->second;
+}
+
+QString CViewControl::StopPicture(int quarter) const
+{
+    const auto it = m_StopPictures.find(quarter);
+    return it == m_StopPictures.end() ? QString() : it->second;
+}
+
+void CViewControl::PlaceAtTemplate()
+{
+    for (const auto& [id, w] : controls_) {
+        const QRect r = TemplateRect(id);
+        if (!r.isNull())
+            w->setGeometry(r);
+    }
+}
+
+void CViewControl::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    OnSize();
+}
+
+// The drive list keeps to the left of the anchor and takes the whole height.
+void CViewControl::OnSize()
+{
+    if (!m_DriveList)
+        return;
+    const QWidget* anchor = Control(kValueLabel);
+    const int left = anchor ? anchor->geometry().left() : 230;
+    m_DriveList->setGeometry(left - 230, 0, 200, height());
+}
 
 // ---------------------------------------------------------------------------------------------
 // Drive list and ticks
@@ -453,6 +577,11 @@ void CViewControl::SetMachine(CMachine* machine)
     if (machine == m_pMachine)
         return;
     m_pMachine = machine;
+    if (IsVq150Pro(machine)) {
+        // The progress total comes from group 10; the pictures move with timer 1.
+        machine->ReadGroup(kProgressGroup, 0);
+        m_timer.start();
+    }
     m_nButtonMask = machine ? machine->GetControlId() : 0;
     for (int row = 0; row < static_cast<int>(m_hDriveItems.size()); ++row)
         m_DriveList->SetCheck(m_hDriveItems[row], machine && RowMachine(row) == machine);
@@ -585,26 +714,87 @@ CViewControl::Branch CViewControl::BranchOf(const CMachine* machine) const
     return Branch::Other;
 }
 
+bool CViewControl::IsVq150Pro(const CMachine* machine) const
+{
+    return machine && ModelKindOf(machine->GetModelName()) == ModelKind::VQ150PRO;
+}
+
+int CViewControl::ButtonWidth() const
+{
+    const CKivoraApp* app = GetKivoraApp();
+    const CKXLanHandle* lan = app ? app->GetLanHandle() : nullptr;
+    const tagLanguage* language = lan ? lan->CurrentLanguage() : nullptr;
+    return language && language->strCode == QLatin1String("CN") ? 80 : 100;
+}
+
+int CViewControl::ComboWidth() const { return ButtonWidth() == 80 ? 120 : 150; }
+
+int CViewControl::PlaceGrid(int firstSlot, int lastSlot, int start, int columns, int top, int width)
+{
+    const int left = Control(kValueLabel)->geometry().left();
+    int n = start;
+    for (int k = firstSlot; k <= lastSlot; ++k) {
+        if (!((m_nButtonMask >> k) & 1))
+            continue;
+        m_pButtons[k]->setGeometry(left + (n % columns) * 130 - 3, top + (n / columns) * 40, width, 30);
+        ++n;
+    }
+    return n;
+}
+
+void CViewControl::LayoutReadouts(bool shown)
+{
+    const QRect a = Control(kValueLabel)->geometry();
+    for (int k = 0; k < 8; ++k) {
+        const Readout& r = kReadouts[k];
+        if (shown) {
+            const QPoint at(a.left() + (k % 2) * 150, a.top() + 35 + 40 * (k / 2));
+            Control(r.label)->setGeometry(QRect(at, QSize(80, 40)));
+            Control(r.edit)->setGeometry(QRect(at + QPoint(85, -2), QSize(60, 25)));
+            SetText(r.label, Text(r.key));
+        }
+        SetShown({r.label, r.edit}, shown);
+    }
+}
+
 void CViewControl::LayoutControls()
 {
     const Branch branch = BranchOf(m_pMachine);
     const bool one = m_nTickState == 1;
     const bool vq = branch == Branch::VQ7400;
     const bool mpx = branch == Branch::UMPX;
-    for (int k = 0; k < kSlotCount; ++k) {
-        const bool bypass = k >= kFirstBypassSlot;
-        const bool byMask = (m_nButtonMask >> k) & 1;
-        m_pButtons[k]->setVisible(byMask && (!bypass || (vq && one)));
+    // A VQ150PRO ticked alone with run buttons shows its own face in the value box.
+    const bool pro = branch == Branch::Other && one && IsVq150Pro(m_pMachine) && (m_nButtonMask & 0x1FF) != 0;
+
+    // Prologue: the value box as first found, the buttons by mask, the read-outs hidden.
+    if (!m_bValueBoxSaved) {
+        m_rcValueBox = Control(kValueBox)->geometry();
+        m_bValueBoxSaved = true;
     }
-    SetShown({kValueLabel, kValueBox}, one);
-    SetShown({kCommCombo, kValueText, kSendValue, kOptionText, kEnterValue}, branch == Branch::Other && one);
+    for (int k = 0; k < kSlotCount; ++k)
+        m_pButtons[k]->setVisible((m_nButtonMask >> k) & 1);
+    LayoutReadouts(false);
+    const QRect a = Control(kValueLabel)->geometry();
+    const QRect b = Control(kValueBox)->geometry();
+    const int w = ButtonWidth();
+    const int comboWidth = ComboWidth();
+
+    // Which controls the branch shows.
+    SetShown({kValueLabel, kValueBox}, one && !pro);
+    SetShown({kValueBox}, one);
+    SetShown({kCommCombo, kValueText, kSendValue, kOptionText, kEnterValue}, branch == Branch::Other && one && !pro);
     SetShown({kRunState, kUnitState, kAlarmState, kChannelLabel, kChannelCombo}, (vq || mpx) && one);
     SetShown({kCabinetLabel, kCabinetCombo}, vq && one);
-    SetShown({kFaultState, kSketch}, mpx);
+    SetShown({kFaultState}, mpx);
     for (const Reference& r : kReferences)
         SetShown({r.label, r.edit, r.button}, mpx);
-    SetShown({kPicture, kProgressBar}, false);
+    SetShown({kSketch}, mpx || pro);
+    SetShown({kPicture, kProgressBar}, pro);
+    for (int k = kFirstBypassSlot; k < kSlotCount; ++k)
+        if (!((vq || mpx) && one))
+            m_pButtons[k]->hide();
 
+    // Texts.
     SetText(1182, mpx ? Text("IDS_CViewControl_str26") : DialogText(1182));
     if (one) {
         SetText(kValueLabel, vq    ? Text("IDS_CViewControl_str13")
@@ -624,7 +814,62 @@ void CViewControl::LayoutControls()
     } else if (branch == Branch::Other) {
         SetText(kRunLabel, DialogText(kRunLabel));
     }
+
+    // Placement. The value box returns to its first size unless a model widens or narrows it.
+    Control(kValueBox)->setGeometry(QRect(b.topLeft(), m_rcValueBox.size()));
+    if (mpx && one) {
+        Control(kChannelLabel)->setGeometry(b.left() + 10, b.top() + 25, w, 30);
+        Control(kChannelCombo)->setGeometry(b.left() + w + 20, b.top() + 20, comboWidth, 30);
+        // The run buttons lie in the value box: the first pair, the second pair, then the stops.
+        int n = 0;
+        for (int k = 0; k < kRunSlots; ++k) {
+            if (!((m_nButtonMask >> k) & 1))
+                continue;
+            QPoint at;
+            if (k <= 1)
+                at = QPoint(b.left() + 30 + (n % 2) * 130, b.top() + 53);
+            else if (k <= 3)
+                at = QPoint(b.left() + 30 + (n % 2) * 130, b.top() + 103);
+            else
+                at = QPoint(b.left() + 5 + (n % 3) * 95, b.top() + 153);
+            m_pButtons[k]->setGeometry(QRect(at, QSize(w, 30)));
+            ++n;
+        }
+        const int boxWidth = m_rcValueBox.left() + 70;
+        Control(kValueBox)->setGeometry(b.left(), b.top(), boxWidth, m_rcValueBox.height());
+        Control(kSketch)->setGeometry(b.left() + m_rcValueBox.left() + 95, b.top(), m_rcValueBox.left() + 100,
+                                      m_rcValueBox.height());
+        const int rows = (n + 3) / 4;
+        Control(kRunBox)->setGeometry(a.left() - 10, a.top() + 228, boxWidth, rows * 40 + 50);
+        int y = a.top() + 243;
+        for (const Reference& r : kReferences) {
+            Control(r.label)->setGeometry(a.left() - 5, y, 120, 30);
+            Control(r.edit)->setGeometry(a.left() + 125, y - 3, 60, 26);
+            Control(r.button)->setGeometry(a.left() + 195, y - 5, 60, 30);
+            y += 40;
+        }
+    } else {
+        const int columns = pro ? 2 : 4;
+        const int start = vq || mpx ? 2 : 0;
+        const int used = PlaceGrid(0, kRunSlots - 1, start, columns, a.top() + 248, w);
+        const int rows = (used + columns - 1) / columns;
+        Control(kRunBox)->setGeometry(a.left() - 10, a.top() + 228, pro ? 300 : 536, rows * 40 + 20);
+        if (vq && one) {
+            Control(kChannelLabel)->setGeometry(a.left() + 10, a.top() + 255, w, 30);
+            Control(kChannelCombo)->setGeometry(a.left() + w, a.top() + 250, comboWidth, 30);
+            PlaceGrid(kFirstBypassSlot, kSlotCount - 1, 2, 4, a.top() + 78, w);
+            Control(kCabinetLabel)->setGeometry(a.left() + 10, a.top() + 85, w, 30);
+            Control(kCabinetCombo)->setGeometry(a.left() + w, a.top() + 80, comboWidth, 30);
+        }
+        if (pro) {
+            Control(kValueBox)->setGeometry(b.left(), b.top(), 307, m_rcValueBox.height());
+            Control(kSketch)->setGeometry(b.left() + 310, b.top(), m_rcValueBox.left() + 100, m_rcValueBox.height());
+            LayoutReadouts(true);
+        }
+    }
+    ApplySwitchEnabling(false);
     LabelButtons();
+    update();
 }
 
 void CViewControl::LabelButtons()
@@ -1207,4 +1452,249 @@ void CViewControl::SetText(int id, const QString& text)
     } else if (auto* box = qobject_cast<QGroupBox*>(w)) {
         box->setTitle(text);
     }
+}
+
+// ---------------------------------------------------------------------------------------------
+// uMPX main-circuit sketch
+
+void CViewControl::ApplySwitchEnabling(bool states)
+{
+    static constexpr int kPairOne[] = {0, 1}; // slots of 1043 and 1045
+    static constexpr int kPairTwo[] = {2, 3}; // slots of 1044 and 1046
+    if (BranchOf(m_pMachine) != Branch::UMPX) {
+        // Another model's run buttons are never held back by a uMPX's switch words.
+        for (int k : {0, 1, 2, 3})
+            m_pButtons[k]->setEnabled(true);
+        return;
+    }
+    u16 qf, km1, km2, pair, firstLock, secondLock;
+    {
+        std::lock_guard<std::recursive_mutex> guard(m_pMachine->Lock());
+        const u16* w = m_pMachine->umpxWords;
+        // Copies of status items 1, 8, 9, 6, 7, 5, 3, register 0x301A and item 2.
+        pair = w[3];
+        firstLock = w[4];
+        km2 = w[5];
+        km1 = w[6];
+        secondLock = w[7];
+        qf = w[8];
+    }
+    if (pair == 0) {
+        for (int k : kPairTwo)
+            m_pButtons[k]->setEnabled(false);
+        m_pButtons[0]->setEnabled(firstLock == 0);
+        m_pButtons[1]->setEnabled(firstLock == 0 || km2 != 0);
+    } else {
+        m_pButtons[2]->setEnabled(secondLock == 0);
+        m_pButtons[3]->setEnabled(secondLock == 0 || qf != 0);
+        for (int k : kPairOne)
+            m_pButtons[k]->setEnabled(false);
+    }
+    if (!states)
+        return;
+    m_nQFSwitch = qf != 0 ? CDiagramSketch::SWITCH_CLOSED : CDiagramSketch::SWITCH_OPEN;
+    m_nKM1Switch = km1 != 0 ? CDiagramSketch::SWITCH_CLOSED : CDiagramSketch::SWITCH_OPEN;
+    if (pair == 0)
+        m_nKM2Switch = km2 != 0 ? CDiagramSketch::SWITCH_CLOSED : CDiagramSketch::SWITCH_OPEN;
+    else
+        m_nKM2Switch = CDiagramSketch::SWITCH_UNUSED;
+}
+
+void CViewControl::UpdateSwitchStates()
+{
+    // The words are the panel drive's: a switch message of another uMPX, or of a uMPX while the
+    // panel shows another model, changes nothing here.
+    if (BranchOf(m_pMachine) != Branch::UMPX)
+        return;
+    ApplySwitchEnabling(true);
+    u16 qf, km1, km2, pair;
+    {
+        std::lock_guard<std::recursive_mutex> guard(m_pMachine->Lock());
+        pair = m_pMachine->umpxWords[3];
+        km2 = m_pMachine->umpxWords[5];
+        km1 = m_pMachine->umpxWords[6];
+        qf = m_pMachine->umpxWords[8];
+    }
+    if (km1 == m_wSeenKM1 && km2 == m_wSeenKM2 && qf == m_wSeenQF && pair == m_wSeenPair)
+        return;
+    m_wSeenKM1 = km1;
+    m_wSeenKM2 = km2;
+    m_wSeenQF = qf;
+    m_wSeenPair = pair;
+    // One paint of the sketch's place, at once.
+    if (QWidget* area = Control(kSketch); area && area->isVisible())
+        repaint(area->geometry());
+}
+
+void CViewControl::paintEvent(QPaintEvent* event)
+{
+    QWidget::paintEvent(event);
+    OnPaint(event->region());
+}
+
+void CViewControl::OnPaint(const QRegion& dirty)
+{
+    const QWidget* area = Control(kSketch);
+    if (!m_pMachine || !area->isVisible() || !dirty.intersects(area->geometry()))
+        return;
+    CDiagramSketch sketch;
+    if (BranchOf(m_pMachine) == Branch::UMPX) {
+        sketch.SetQFSwitch(m_nQFSwitch);
+        sketch.SetKM1Switch(m_nKM1Switch);
+        sketch.SetKM2Switch(m_nKM2Switch);
+        sketch.DrawDiagram(kSketch, this);
+        ++sketchDraws_;
+        drawnStates_ = {m_nQFSwitch, m_nKM1Switch, m_nKM2Switch};
+    } else if (IsVq150Pro(m_pMachine)) {
+        sketch.DrawCartoon(kSketch, kPicture, kProgressBar, this);
+    }
+}
+
+// ---------------------------------------------------------------------------------------------
+// VQ150PRO read-outs, progress bar and pictures
+
+double CViewControl::ScaledStatus(int item) const
+{
+    const u16 raw = m_pMachine->GetStatusValue(item);
+    const CFunCodeData* data = m_pMachine->GetFunCodeData();
+    const tagStatusTable* table = data ? data->statusTable.get() : nullptr;
+    const int scale = table && item < table->count ? table->items[item].scale : 0;
+    // A negative scale marks a signed value; a row without a scale shows the plain value.
+    if (scale < 0)
+        return static_cast<std::int16_t>(raw) / static_cast<double>(-scale);
+    if (scale == 0)
+        return raw;
+    return raw / static_cast<double>(scale);
+}
+
+void CViewControl::UpdateReadouts()
+{
+    if (!m_pMachine)
+        return;
+    m_nStatus39 = m_pMachine->GetStatusValue(39);
+    m_nStatus40 = m_pMachine->GetStatusValue(40);
+    m_dStatus1 = ScaledStatus(1);
+    m_dStatus2 = ScaledStatus(2);
+    m_dStatus26 = ScaledStatus(26);
+    m_nStatus6 = m_pMachine->GetStatusValue(6);
+    m_nStatus28 = m_pMachine->GetStatusValue(28);
+    DoDataExchange();
+}
+
+void CViewControl::ShowAngle()
+{
+    if (!m_pMachine)
+        return;
+    double degree;
+    {
+        std::lock_guard<std::recursive_mutex> guard(m_pMachine->Lock());
+        degree = m_pMachine->degreeValue;
+    }
+    m_strDegree = QStringLiteral("%1 °").arg(degree, 0, 'f', 1);
+    DoDataExchange();
+}
+
+void CViewControl::DoDataExchange()
+{
+    auto put = [this](int id, const QString& text) {
+        auto* edit = static_cast<QLineEdit*>(Control(id));
+        if (edit->text() != text)
+            edit->setText(text);
+    };
+    // Whole numbers as decimals, fractions with up to 15 significant digits, in the C locale.
+    auto real = [](double v) { return QString::number(v, 'g', 15); };
+    put(1265, m_strDegree);
+    put(1266, QString::number(m_nStatus39));
+    put(1267, QString::number(m_nStatus40));
+    put(1271, real(m_dStatus1));
+    put(1272, real(m_dStatus2));
+    put(1273, QString::number(m_nStatus6));
+    put(1276, QString::number(m_nStatus28));
+    put(1277, real(m_dStatus26));
+}
+
+void CViewControl::OnTimer(int id)
+{
+    if (id != kPictureTimer)
+        return;
+    // The panel drive is checked before anything reads it: a tick after a switch to another model
+    // (or to no drive) only stops the timer and leaves a stop picture.
+    if (!IsVq150Pro(m_pMachine)) {
+        m_timer.stop();
+        m_nFrame = std::min(m_nFrame, 4);
+        DrawPicture(StopPicture(m_nFrame), kPicture);
+        return;
+    }
+    int total = 0;
+    for (int index = kFirstSegment; index <= kLastSegment; index += 2)
+        total += m_pMachine->GetValue(kProgressGroup, index);
+    auto* bar = static_cast<QProgressBar*>(Control(kProgressBar));
+    if (total != m_nProgressTotal) {
+        m_nProgressTotal = total;
+        // An empty range would make the bar a busy indicator: a total of 0 shows an empty bar.
+        bar->setRange(0, std::max(total, 1));
+        bar->setValue(std::clamp(m_nProgressPos, 0, std::max(total, 1)));
+    }
+    int pos;
+    {
+        std::lock_guard<std::recursive_mutex> guard(m_pMachine->Lock());
+        pos = m_pMachine->proStatusWord;
+    }
+    if (pos != m_nProgressPos) {
+        m_nProgressPos = pos;
+        bar->setValue(std::clamp(pos, 0, std::max(total, 1)));
+    }
+    if (m_nFrame > 3)
+        m_nFrame = 1;
+    if (total == 0) {
+        DrawPicture(m_strFinishPicture, kPicture);
+        m_pMachine->ReadGroup(kProgressGroup, 0);
+    } else {
+        // The ratio in floating point: a position of half the total is the second quarter.
+        const double ratio = static_cast<double>(pos) / total;
+        if (ratio == 0) {
+            DrawPicture(m_strFinishPicture, kPicture);
+        } else {
+            const int quarter = ratio <= 0.25 ? 1 : ratio <= 0.5 ? 2 : ratio <= 0.75 ? 3 : 4;
+            const u16 runState = m_pMachine->GetStatusValue(0);
+            if (runState == 1 || runState == 2)
+                DrawPicture(RunPicture(quarter * 10 + m_nFrame), kPicture);
+            else
+                DrawPicture(StopPicture(quarter), kPicture);
+        }
+    }
+    ++m_nFrame;
+}
+
+const QPixmap* CViewControl::PictureFor(const QString& path, const QSize& size)
+{
+    if (size != stretchedSize_) {
+        stretched_.clear();
+        stretchedSize_ = size;
+    }
+    if (const auto it = stretched_.find(path); it != stretched_.end())
+        return &it->second;
+    auto file = pictureFiles_.find(path);
+    if (file == pictureFiles_.end())
+        file = pictureFiles_.emplace(path, QImage(path)).first;
+    if (file->second.isNull() || size.isEmpty())
+        return nullptr;
+    return &stretched_
+                .emplace(path,
+                         QPixmap::fromImage(file->second.scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation)))
+                .first->second;
+}
+
+void CViewControl::DrawPicture(const QString& path, int id)
+{
+    auto* label = qobject_cast<QLabel*>(Control(id));
+    if (!label || path.isEmpty())
+        return;
+    const QPixmap* picture = PictureFor(path, label->size());
+    if (!picture)
+        return;
+    if (shownPicture_ == path && label->pixmap().cacheKey() == picture->cacheKey())
+        return;
+    label->setPixmap(*picture);
+    shownPicture_ = path;
 }

@@ -10,14 +10,24 @@
 //
 // Rows follow the project's drive list: row i is drive i (CMachineManager::GetMachine), up to
 // 256 rows. Everything runs on the user interface thread; a drive's words are read under its lock.
+//
+// The face of the panel: controls sit at fixed client pixels (the template's rectangles), and the
+// layout moves the lower part by model and by the number of ticked drives. A VQ150PRO panel drive
+// adds read-outs, an animated progress picture and a progress bar (timer 1, 50 ms); a uMPX panel
+// drive adds the sketch of its main circuit in the switch states it reports.
 #pragma once
 
 #include "ShellViews.h"
 
+#include <QImage>
+#include <QPixmap>
+#include <QRect>
 #include <QString>
+#include <QTimer>
 #include <QWidget>
 
 #include <array>
+#include <cstdint>
 #include <functional>
 #include <map>
 #include <vector>
@@ -67,11 +77,13 @@ public:
     void SetAlarmRed(bool red) override;
     bool IsAlarmRed() const override { return m_bAlarmRed; }
     void ReleaseMachine(CMachine* gone, CMachine* next) override;
-    // The read-outs, pictures and main-circuit sketch of the VQ150PRO and uMPX faces are not part of
-    // this panel yet: these relays do nothing.
-    void UpdateReadouts() override {}
-    void UpdateSwitchStates() override {}
-    void ShowAngle() override {}
+    // The VQ150PRO read-outs from the panel drive's status items.
+    void UpdateReadouts() override;
+    // The uMPX run buttons enabled and the sketch's switch states by the panel drive's words; the
+    // sketch is repainted when one of the words it shows changed.
+    void UpdateSwitchStates() override;
+    // The VQ150PRO angle read-out from the panel drive.
+    void ShowAngle() override;
 
     // --- the panel's own operations ---
     // Reads every parameter of the parameter window's drive with a progress dialog; true when every
@@ -86,6 +98,11 @@ public:
     void LabelButtons();
     // Writes the run-command type to every ticked drive after the checks of the connection.
     void SendRunCommand(int type);
+    // A tick of a panel timer: timer 1 moves the VQ150PRO progress bar and picture.
+    void OnTimer(int id);
+    // Draws the picture file stretched over the control; a file that cannot be read draws nothing
+    // and the control keeps what it showed.
+    void DrawPicture(const QString& path, int id);
 
     // Command handlers, by control.
     void OnForwardJog();
@@ -131,9 +148,27 @@ public:
     int TickState() const { return m_nTickState; }
     int ButtonMask() const { return m_nButtonMask; }
     CDlgProgress* ProgressDialog() const { return m_pProgressDlg; }
+    QRect ValueBoxRect() const { return m_rcValueBox; }
+    bool PictureTimerActive() const { return m_timer.isActive(); }
+    QTimer* PictureTimer() { return &m_timer; }
+    int AnimationFrame() const { return m_nFrame; }
+    int ProgressTotal() const { return m_nProgressTotal; }
+    int ProgressPos() const { return m_nProgressPos; }
+    // The picture file last drawn into 1259, empty before the first.
+    QString ShownPicture() const { return shownPicture_; }
+    QString RunPicture(int key) const;
+    QString StopPicture(int quarter) const;
+    QString FinishPicture() const { return m_strFinishPicture; }
+    // The switch states handed to the sketch, and how often and with which states it was drawn.
+    std::array<int, 3> SwitchStates() const { return {m_nQFSwitch, m_nKM1Switch, m_nKM2Switch}; }
+    int SketchDraws() const { return sketchDraws_; }
+    std::array<int, 3> DrawnSwitchStates() const { return drawnStates_; }
+    // The fixed rectangle of a control as the template places it.
+    static QRect TemplateRect(int id);
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
     void changeEvent(QEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
@@ -141,6 +176,23 @@ private:
     enum class Branch { Other, VQ7400, UMPX };
 
     void CreateControls();
+    void PlaceAtTemplate();
+    void OnSize();
+    void OnPaint(const QRegion& dirty);
+    // The read-out members written to their edits.
+    void DoDataExchange();
+    // The run and bypass buttons in grid cells from `start`, `columns` to a row; returns the cell
+    // after the last one used.
+    int PlaceGrid(int firstSlot, int lastSlot, int start, int columns, int top, int width);
+    void LayoutReadouts(bool shown);
+    // The uMPX run buttons enabled by the panel drive's words, and with `states` the sketch's switch
+    // states taken from them; another model's run buttons are all enabled.
+    void ApplySwitchEnabling(bool states);
+    int ButtonWidth() const;
+    int ComboWidth() const;
+    bool IsVq150Pro(const CMachine* machine) const;
+    double ScaledStatus(int item) const;
+    const QPixmap* PictureFor(const QString& path, const QSize& size);
     QString Text(const char* key) const;
     QString DialogText(int id) const;
     Branch BranchOf(const CMachine* machine) const;
@@ -177,6 +229,41 @@ private:
     std::vector<HTREEITEM> m_hDriveItems;
     std::map<int, QWidget*> controls_;
     bool jogHeld_ = false;
+
+    // The face: the value box as first laid out, the uMPX switch states, the VQ150PRO pictures,
+    // progress and read-outs.
+    bool m_bValueBoxSaved = false;
+    QRect m_rcValueBox;
+    int m_nQFSwitch = 2;
+    int m_nKM1Switch = 2;
+    int m_nKM2Switch = 2;
+    std::uint16_t m_wSeenQF = 0;
+    std::uint16_t m_wSeenKM1 = 0;
+    std::uint16_t m_wSeenKM2 = 0;
+    std::uint16_t m_wSeenPair = 0;
+    std::map<int, QString> m_RunPictures;
+    std::map<int, QString> m_StopPictures;
+    QString m_strFinishPicture;
+    int m_nFrame = 1;
+    int m_nProgressTotal = 0;
+    int m_nProgressPos = 0;
+    QString m_strDegree;
+    int m_nStatus39 = 0;
+    int m_nStatus40 = 0;
+    double m_dStatus1 = 0;
+    double m_dStatus2 = 0;
+    int m_nStatus6 = 0;
+    int m_nStatus28 = 0;
+    double m_dStatus26 = 0;
+    QTimer m_timer;
+    // Pictures are read once: the file's image (null when it could not be read), and the image
+    // stretched to the control's size.
+    std::map<QString, QImage> pictureFiles_;
+    std::map<QString, QPixmap> stretched_;
+    QSize stretchedSize_;
+    QString shownPicture_;
+    int sketchDraws_ = 0;
+    std::array<int, 3> drawnStates_{-1, -1, -1};
 };
 
 // The panel while it exists, else null.

@@ -281,12 +281,27 @@ TEST_F(SimulatedPanel, OtherModelsJogOnAClickAndUMPXButtonsAddressThePanelDriveA
         int id, reg;
     };
     std::map<int, std::vector<u16>> want;
-    for (const Button& b : {Button{1045, 0x1006}, Button{1046, 0x1006}, Button{1043, 0x1003}, Button{1044, 0x1003},
-                            Button{1047, 0x1001}, Button{1048, 0x1002}}) {
+    // The drive's pair select (status item 6) decides which pair of run buttons is enabled: the
+    // first pair while it is 0, the second pair otherwise.
+    auto pairSelect = [&](const char* word, int enabled, int disabled) {
+        bool quit = false;
+        sim->Sim().Execute(std::string("hold 3 6 ") + word, &quit);
+        return QTest::qWaitFor(
+            [&] { return panel->Button(enabled)->isEnabled() && !panel->Button(disabled)->isEnabled(); }, kWaitMs);
+    };
+    ASSERT_TRUE(pairSelect("0", 1045, 1046));
+    for (const Button& b : {Button{1045, 0x1006}, Button{1043, 0x1003}, Button{1047, 0x1001}, Button{1048, 0x1002}}) {
         Click(panel, b.id);
         want[b.reg].push_back(1);
         EXPECT_TRUE(WaitWritten(kCompressor, b.reg, want[b.reg])) << b.id;
     }
+    ASSERT_TRUE(pairSelect("1", 1046, 1045));
+    for (const Button& b : {Button{1046, 0x1006}, Button{1044, 0x1003}}) {
+        Click(panel, b.id);
+        want[b.reg].push_back(1);
+        EXPECT_TRUE(WaitWritten(kCompressor, b.reg, want[b.reg])) << b.id;
+    }
+    ASSERT_TRUE(pairSelect("0", 1045, 1046));
     // Fault reset is no slot of the shipped uMPX row: its handler is called as the button would.
     panel->OnFaultReset();
     EXPECT_TRUE(WaitWritten(kCompressor, 0x1000, {1}));

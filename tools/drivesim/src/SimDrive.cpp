@@ -326,6 +326,10 @@ uint8_t SimDrive::ReadOne(Link link, int reg, uint16_t* v)
     }
     const int item = StatusAt(link, reg);
     if (item >= 0) {
+        if (auto held = heldStatus_.find(item); held != heldStatus_.end()) {
+            *v = held->second;
+            return kOk;
+        }
         const Role role = statusRoles_[item];
         if (role == Role::RunState) {
             const bool u = kind_ == Kind::UMPX;
@@ -662,6 +666,29 @@ void SimDrive::ClearAlarms()
     else if (kind_ == Kind::UMPX && state_ != RunState::Fault)
         for (int k = 0; k < 4; ++k)
             aux_[model_.row.faultPosition + k] = 0;
+}
+
+bool SimDrive::HoldStatus(int item, uint16_t word, std::string* message)
+{
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (item < 0 || item >= static_cast<int>(model_.status.size())) {
+        *message = "status item must lie in 0.." + std::to_string(static_cast<int>(model_.status.size()) - 1);
+        return false;
+    }
+    heldStatus_[item] = word;
+    *message = "status item " + std::to_string(item) + " held at " + std::to_string(word);
+    return true;
+}
+
+bool SimDrive::ReleaseStatus(int item, std::string* message)
+{
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (heldStatus_.erase(item) == 0) {
+        *message = "status item " + std::to_string(item) + " is not held";
+        return false;
+    }
+    *message = "status item " + std::to_string(item) + " released";
+    return true;
 }
 
 void SimDrive::EnterFault(int code)

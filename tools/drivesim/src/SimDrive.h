@@ -112,6 +112,10 @@ public:
     // fault-register words); the drive keeps running. False (with a reason) for other models.
     bool InjectAlarm(int code, std::string* message);
     void ClearAlarms();
+    // A status item (its position in the STATUS table) that answers a fixed word until released,
+    // whatever the simulation computes for it. False (with a reason) for an item the model lacks.
+    bool HoldStatus(int item, uint16_t word, std::string* message);
+    bool ReleaseStatus(int item, std::string* message);
 
     // UDP command 8: the stream request of a client; the stream goes back to peer.
     void StreamRequest(uint32_t peer);
@@ -214,7 +218,8 @@ private:
     std::vector<Request> requests_;
     std::vector<uint16_t> values_; // by index of model_.params
     std::unordered_map<int, int> comParams_, ethParams_, comStatus_, ethStatus_;
-    std::map<int, uint16_t> aux_; // model registers outside the tables (fault words, unit data, ...)
+    std::map<int, uint16_t> aux_;        // model registers outside the tables (fault words, unit data, ...)
+    std::map<int, uint16_t> heldStatus_; // status items held at a word, by item
     uint64_t last_ = 0;
     RunState state_ = RunState::Stopped;
     bool reverse_ = false;        // the direction the motor turns in now

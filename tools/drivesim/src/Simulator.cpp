@@ -413,9 +413,19 @@ struct ConsoleCommand {
     int minArgs, maxArgs;
 };
 constexpr ConsoleCommand kConsoleCommands[] = {
-    {"list", "", 0, 0},   {"status", "[D]", 0, 1},      {"fault", "D CODE", 2, 2},    {"alarm", "D CODE|clear", 2, 2},
-    {"reset", "D", 1, 1}, {"run", "D [reverse]", 1, 2}, {"jog", "D [reverse]", 1, 2}, {"stop", "D", 1, 1},
-    {"coast", "D", 1, 1}, {"help", "", 0, 0},           {"quit", "", 0, 0},           {"exit", "", 0, 0},
+    {"list", "", 0, 0},
+    {"status", "[D]", 0, 1},
+    {"fault", "D CODE", 2, 2},
+    {"alarm", "D CODE|clear", 2, 2},
+    {"reset", "D", 1, 1},
+    {"run", "D [reverse]", 1, 2},
+    {"jog", "D [reverse]", 1, 2},
+    {"stop", "D", 1, 1},
+    {"coast", "D", 1, 1},
+    {"help", "", 0, 0},
+    {"quit", "", 0, 0},
+    {"exit", "", 0, 0},
+    {"hold", "D ITEM VALUE|off", 3, 3},
 };
 
 std::string UsageOf(const ConsoleCommand& c) { return std::string(c.name) + (*c.args ? " " : "") + c.args; }
@@ -534,6 +544,18 @@ std::string Simulator::Execute(const std::string& line, bool* quit)
         if (!Number(arg, 1, 64, &code))
             return who + "alarm needs a code 1..64 or clear\n";
         return who + (d.InjectAlarm(code, &msg) ? "" : "refused: ") + msg + "\n";
+    }
+    if (cmd == "hold") {
+        int item = 0, value = 0;
+        std::string msg;
+        if (!Number(arg, 0, 199, &item))
+            return who + "hold needs a status item 0..199\n";
+        if (words[3] == "off")
+            return who + (d.ReleaseStatus(item, &msg) ? "" : "refused: ") + msg + "\n";
+        // A negative word is held as its 16-bit two's complement, as a signed item is sent.
+        if (!Number(words[3], -32768, 65535, &value))
+            return who + "hold needs a value -32768..65535 or off\n";
+        return who + (d.HoldStatus(item, static_cast<uint16_t>(value), &msg) ? "" : "refused: ") + msg + "\n";
     }
     uint16_t word = 0;
     if (cmd == "reset")

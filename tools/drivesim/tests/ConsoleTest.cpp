@@ -111,9 +111,46 @@ TEST_F(Console, HelpListsEveryCommandWithItsWords)
 {
     const std::string help = Say("help");
     for (const char* usage : {"list", "status [D]", "fault D CODE", "alarm D CODE|clear", "reset D", "run D [reverse]",
-                              "jog D [reverse]", "stop D", "coast D", "quit"})
+                              "jog D [reverse]", "stop D", "coast D", "hold D ITEM VALUE|off", "quit"})
         EXPECT_NE(help.find(usage), std::string::npos) << usage << " in\n" << help;
     EXPECT_NE(help.find("\"KV300 pump\""), std::string::npos) << help;
+}
+
+// A held status item answers its word on the links until released; the simulation goes on beneath.
+TEST_F(Console, HoldKeepsAStatusItemAtAWordUntilReleased)
+{
+    auto readItem = [this](int item) {
+        uint16_t v = 0;
+        const StatusItem& s = sim.Drive(0).Model().status[item];
+        EXPECT_EQ(sim.Drive(0).Read(Link::Modbus, static_cast<uint16_t>(s.comAddr), 1, &v), kOk);
+        uint16_t u = 0;
+        EXPECT_EQ(sim.Drive(0).Read(Link::Udp, static_cast<uint16_t>(s.ethAddr), 1, &u), kOk);
+        EXPECT_EQ(u, v) << "the same word on every link";
+        return v;
+    };
+    const uint16_t before = readItem(0);
+    const struct {
+        const char* line;
+        const char* reply; // the start of the reply
+        int item0;         // status item 0 afterwards
+    } cases[] = {
+        {"hold 1 0 7", "drive 1: status item 0 held at 7", 7},
+        {"hold 1 0 -2", "drive 1: status item 0 held at 65534", 65534},
+        {"hold 1 0 65536", "drive 1: hold needs a value -32768..65535 or off", 65534},
+        {"hold 1 x 1", "drive 1: hold needs a status item 0..199", 65534},
+        {"hold 1 150 1", "drive 1: refused: status item must lie in 0..", 65534},
+        {"hold 1 0", "usage: hold D ITEM VALUE|off", 65534},
+        {"hold 1 0 off", "drive 1: status item 0 released", before},
+        {"hold 1 0 off", "drive 1: refused: status item 0 is not held", before},
+    };
+    for (const auto& c : cases) {
+        const std::string reply = Say(c.line);
+        EXPECT_EQ(reply.rfind(c.reply, 0), 0u) << c.line << " -> " << reply;
+        EXPECT_EQ(readItem(0), c.item0) << c.line;
+    }
+    // A held run-state word leaves the drive's own state alone.
+    Say("hold 1 0 4");
+    EXPECT_EQ(sim.Drive(0).State(), SimDrive::RunState::Stopped);
 }
 
 TEST_F(Console, QuitEndsAndOtherCommandsDoNot)

@@ -5,9 +5,21 @@
 #include "ShellViews.h"
 #include "ViewControl.h"
 
+#include <QScrollArea>
+
 namespace {
 
-IControlView* MakeControlView(QWidget* parent) { return new CViewControl(parent); }
+// The panel scrolls inside its frame when the frame is smaller than the controls reach.
+IControlView* MakeControlView(QWidget* parent)
+{
+    auto* area = new QScrollArea(parent);
+    area->setWidgetResizable(true);
+    area->setFrameShape(QFrame::NoFrame);
+    auto* panel = new CViewControl(area);
+    area->setWidget(panel);
+    panel->SetHost(area);
+    return panel;
+}
 
 // The panel's link button opens the drive's link settings.
 bool OpenLinkSettings(QWidget* parent, CMachine* machine)

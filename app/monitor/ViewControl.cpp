@@ -869,7 +869,19 @@ void CViewControl::LayoutControls()
     }
     ApplySwitchEnabling(false);
     LabelButtons();
+    KeepControlsReachable();
     update();
+}
+
+// The controls sit at fixed pixels; a view smaller than they reach (the main window at 1366 x 768
+// leaves the panel about 480 pixels) scrolls instead of cutting them off, as a form view does.
+void CViewControl::KeepControlsReachable()
+{
+    QRect reach;
+    for (QWidget* child : findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+        if (child != m_DriveList && !child->isHidden())
+            reach = reach.united(child->geometry());
+    setMinimumSize(reach.isNull() ? QSize() : QSize(reach.right() + 6, reach.bottom() + 6));
 }
 
 void CViewControl::LabelButtons()

@@ -65,7 +65,9 @@ public:
     ~CViewControl() override;
 
     // --- what the main frame calls ---
-    QWidget* Widget() override { return this; }
+    // The widget the main frame shows: the scroll area the panel lives in, or the panel itself.
+    QWidget* Widget() override { return m_Host ? m_Host : this; }
+    void SetHost(QWidget* host) { m_Host = host; }
     void SetMachine(CMachine* machine) override;
     CMachine* GetMachine() const override { return m_pMachine; }
     void RebuildDriveList() override;
@@ -94,6 +96,7 @@ public:
     bool AllTickedConnected() const;
     void UpdateTickState();
     void LayoutControls();
+    void KeepControlsReachable();
     // The model's texts of the labels and run buttons: the last step of every layout.
     void LabelButtons();
     // Writes the run-command type to every ticked drive after the checks of the connection.
@@ -226,6 +229,7 @@ private:
     std::array<QPushButton*, kSlotCount> m_pButtons{};
     CDlgProgress* m_pProgressDlg = nullptr;
     CTreeListCtrl* m_DriveList = nullptr;
+    QWidget* m_Host = nullptr;
     std::vector<HTREEITEM> m_hDriveItems;
     std::map<int, QWidget*> controls_;
     bool jogHeld_ = false;

@@ -3,6 +3,8 @@
 // program folder, and the real panel of a project opened through the main frame.
 #pragma once
 
+#include <QAbstractScrollArea>
+
 #include "PanelTestSupport.h"
 #include "TestModels.h"
 
@@ -69,11 +71,16 @@ inline void TicksByHand(CViewControl* panel)
 }
 
 // A main window large enough to show the whole panel, so that what the panel paints is painted.
+// The panel lives in a scroll area (what the frame shows): the area's viewport must hold it all.
 inline void ShowWholePanel(CMainFrame* frame, CViewControl* panel)
 {
-    for (int i = 0; i < 3 && (panel->width() < 900 || panel->height() < 640); ++i) {
-        frame->resize(frame->width() + std::max(0, 900 - panel->width()),
-                      frame->height() + std::max(0, 640 - panel->height()));
+    auto* area = qobject_cast<QAbstractScrollArea*>(panel->Widget());
+    QWidget* shown = area ? area->viewport() : panel;
+    const auto needW = [&] { return std::max(900, panel->minimumWidth()); };
+    const auto needH = [&] { return std::max(640, panel->minimumHeight()); };
+    for (int i = 0; i < 5 && (shown->width() < needW() || shown->height() < needH()); ++i) {
+        frame->resize(frame->width() + std::max(0, needW() - shown->width()) + 20,
+                      frame->height() + std::max(0, needH() - shown->height()) + 20);
         Settle();
     }
     EXPECT_GE(panel->width(), 900);

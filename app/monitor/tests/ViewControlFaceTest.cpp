@@ -204,8 +204,14 @@ TEST_F(OfflineFace, AVQ150PROTickedAloneShowsItsReadoutsPictureAndBarInsteadOfTh
 TEST_F(OfflineFace, TheDriveListFollowsAResize)
 {
     for (const QSize size : {QSize(1000, 700), QSize(900, 420)}) {
-        panel->resize(size);
-        EXPECT_EQ(panel->DriveList()->geometry(), QRect(Anchor().left() - 230, 0, 200, size.height()));
+        // The frame shows the scroll area the panel lives in; the panel takes the area's height,
+        // but never less than its controls reach (the panel then scrolls).
+        panel->Widget()->resize(size);
+        Settle();
+        auto* area = qobject_cast<QAbstractScrollArea*>(panel->Widget());
+        ASSERT_NE(area, nullptr);
+        EXPECT_EQ(panel->height(), std::max(area->viewport()->height(), panel->minimumHeight())) << size.height();
+        EXPECT_EQ(panel->DriveList()->geometry(), QRect(Anchor().left() - 230, 0, 200, panel->height()));
     }
 }
 

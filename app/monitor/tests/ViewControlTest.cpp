@@ -5,6 +5,8 @@
 #include "PanelTestSupport.h"
 
 #include <QComboBox>
+#include <QScrollArea>
+#include <QScrollBar>
 
 using namespace paneltest;
 
@@ -226,3 +228,28 @@ TEST_F(OfflinePanel, AProgressPositionWithoutADialogDoesNothing)
 } // namespace
 
 KIVORA_QT_TEST_MAIN()
+
+namespace {
+
+// The controls sit at fixed pixels: in the main window at 1366 x 768 the panel's frame is lower
+// than they reach, so the panel scrolls, and every shown control lies inside the scrolled panel.
+TEST_F(OfflinePanel, AtTheSmallestWindowThePanelScrollsToEveryControl)
+{
+    ASSERT_TRUE(OpenPanel());
+    frame->resize(1366, 768);
+    TickOnly(panel, {0});
+    QTest::qWait(20);
+    auto* area = qobject_cast<QScrollArea*>(panel->Widget());
+    ASSERT_NE(area, nullptr);
+    EXPECT_EQ(area->widget(), panel);
+    for (QWidget* child : panel->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+        if (child->isHidden())
+            continue;
+        EXPECT_LE(child->geometry().bottom(), panel->height()) << child->property("ctrlId").toInt();
+        EXPECT_LE(child->geometry().right(), panel->width()) << child->property("ctrlId").toInt();
+    }
+    if (area->viewport()->height() < panel->minimumHeight())
+        EXPECT_GT(area->verticalScrollBar()->maximum(), 0);
+}
+
+} // namespace

@@ -53,6 +53,19 @@ ControlViewMaker g_controlViewMaker = nullptr;
 void SetControlViewMaker(ControlViewMaker maker) { g_controlViewMaker = maker; }
 ControlViewMaker GetControlViewMaker() { return g_controlViewMaker; }
 
+namespace {
+StatisticsTabMaker g_statisticsTabMakers[IStatisticsPane::kTabCount] = {};
+}
+void SetStatisticsTabMaker(int tab, StatisticsTabMaker maker)
+{
+    if (tab >= 0 && tab < IStatisticsPane::kTabCount)
+        g_statisticsTabMakers[tab] = maker;
+}
+StatisticsTabMaker GetStatisticsTabMaker(int tab)
+{
+    return tab >= 0 && tab < IStatisticsPane::kTabCount ? g_statisticsTabMakers[tab] : nullptr;
+}
+
 #define KIVORA_SHELL_VIEW(Type, Getter, Setter, slot)                                                                  \
     Type* Getter() { return Views().slot; }                                                                            \
     void Setter(Type* view) { Views().slot = view; }                                                                   \

@@ -259,6 +259,33 @@ TEST_F(OfflineViews, AVq7400InFaultWhoseWordsWereNeverReadShowsNoRecordValues)
     EXPECT_EQ(status->Rows(kFan).size(), 1u);
 }
 
+TEST_F(OfflineViews, AUmpxWhoseFaultsClearKeepsOneRowWithoutTheOldFault)
+{
+    CMachine* compressor = Drive(kCompressor);
+    auto setWords = [&](std::array<u16, 4> words) {
+        std::lock_guard<std::recursive_mutex> guard(compressor->Lock());
+        compressor->status[0] = 3;
+        std::copy(words.begin(), words.end(), compressor->umpxFaultWords);
+    };
+    setWords({0x0001, 0, 0, 0x8000});
+    status->UpdateFault(compressor);
+    status->SetConnState(compressor, MACHINE_STATE_CONNECTED);
+    EXPECT_EQ(Column(status->List(), 0).back(), QStringLiteral("compressor"));
+    std::vector<QString> names;
+    for (HTREEITEM item : status->Rows(kCompressor))
+        names.push_back(status->List()->GetItemText(item, 2));
+    EXPECT_EQ(names, Texts({"N0", "N63"}));
+
+    setWords({0, 0, 0, 0});
+    status->UpdateFault(compressor);
+    status->SetConnState(compressor, MACHINE_STATE_CONNECTED);
+    const std::vector<HTREEITEM> rows = status->Rows(kCompressor);
+    ASSERT_EQ(rows.size(), 1u);
+    EXPECT_EQ(RowTexts(status->List(), rows[0], 5),
+              (std::vector<QString>{"compressor", compressor->RunStateText(), "", "", ""}));
+    EXPECT_EQ(status->List()->GetRowCount(), 6);
+}
+
 class HelpLog : public paramkit::IHelpViewer {
 public:
     void Show(QWidget*, const QString& file, int command, int topic) override

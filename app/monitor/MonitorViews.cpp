@@ -1,6 +1,9 @@
 #include "MonitorViews.h"
 
 #include "DlgSetCommu.h"
+#include "FormviewAlarm.h"
+#include "FormviewStatus.h"
+#include "FormviewUnit.h"
 #include "KivoraApp.h"
 #include "ShellViews.h"
 #include "ViewControl.h"
@@ -20,6 +23,14 @@ IControlView* MakeControlView(QWidget* parent)
     panel->SetHost(area);
     return panel;
 }
+QWidget* MakeAlarmView(QWidget* parent) { return new CFormviewAlarm(parent); }
+QWidget* MakeStatusView(QWidget* parent) { return new CFormviewStatus(parent); }
+QWidget* MakeUnitView(QWidget* parent) { return new CFormviewUnit(parent); }
+
+// The statistics pane's tabs of these views.
+constexpr int kAlarmTab = 0;
+constexpr int kStatusTab = 2;
+constexpr int kUnitTab = 6;
 
 // The panel's link button opens the drive's link settings.
 bool OpenLinkSettings(QWidget* parent, CMachine* machine)
@@ -32,8 +43,16 @@ bool OpenLinkSettings(QWidget* parent, CMachine* machine)
 
 } // namespace
 
+void InstallStatisticsViews(bool install)
+{
+    shellviews::SetStatisticsTabMaker(kAlarmTab, install ? &MakeAlarmView : nullptr);
+    shellviews::SetStatisticsTabMaker(kStatusTab, install ? &MakeStatusView : nullptr);
+    shellviews::SetStatisticsTabMaker(kUnitTab, install ? &MakeUnitView : nullptr);
+}
+
 void InstallMonitorViews()
 {
+    InstallStatisticsViews();
     shellviews::SetControlViewMaker(&MakeControlView);
     CViewControl::SetLinkSettingsDialog(&OpenLinkSettings);
 }

@@ -125,7 +125,7 @@ bool CDownloadDlg::OnInitDialog()
 
     // A damaged or hand-edited file: the user hears once how much of it is not offered.
     if (skipped_ > 0)
-        KXMessageBox(Text("IDS_CDownloadDlg_str6").arg(skipped_), MsgButtons::Ok, MsgIcon::Warning, this);
+        KXMessageBox(Text("IDS_CDownloadDlg_Skipped").arg(skipped_), MsgButtons::Ok, MsgIcon::Warning, this);
     return true;
 }
 

@@ -473,6 +473,12 @@ void CProjectCommands::OnHelpHelp()
         runParam->OnHelp();
         return;
     }
+    IAlarmView* alarm = shellviews::Alarm();
+    const QWidget* alarmWidget = alarm ? alarm->HelpWidget() : nullptr;
+    if (focus && alarmWidget && (alarmWidget == focus || alarmWidget->isAncestorOf(focus))) {
+        alarm->OnHelp();
+        return;
+    }
     CMachine* current = frame_->GetCurrentMachine();
     const CKXLanHandle* lan = app_ ? app_->GetLanHandle() : nullptr;
     const tagLanguage* language = lan ? lan->CurrentLanguage() : nullptr;

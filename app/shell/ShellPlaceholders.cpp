@@ -253,13 +253,21 @@ CPlaceholderUnitView::~CPlaceholderUnitView() { shellviews::Forget(static_cast<I
 
 CPlaceholderStatisticsPane::CPlaceholderStatisticsPane(QWidget* parent) : QTabWidget(parent)
 {
-    const std::array<CPlaceholderForm*, kTabCount> views = {
-        new CPlaceholderAlarmView(this),        new CPlaceholderSelectParaView(this),
-        new CPlaceholderStatusTreeView(this),   new CPlaceholderHistoryStatusView(this),
-        new CPlaceholderHistoryAlarmView(this), new CPlaceholderAlarmHandleView(this),
-        new CPlaceholderUnitView(this)};
-    for (CPlaceholderForm* view : views)
-        addTab(view, view->Title());
+    // A tab whose family installed its view gets the real view, the others their stand-in.
+    using Make = QWidget* (*)(QWidget*);
+    const std::array<Make, kTabCount> standIns = {
+        [](QWidget* p) -> QWidget* { return new CPlaceholderAlarmView(p); },
+        [](QWidget* p) -> QWidget* { return new CPlaceholderSelectParaView(p); },
+        [](QWidget* p) -> QWidget* { return new CPlaceholderStatusTreeView(p); },
+        [](QWidget* p) -> QWidget* { return new CPlaceholderHistoryStatusView(p); },
+        [](QWidget* p) -> QWidget* { return new CPlaceholderHistoryAlarmView(p); },
+        [](QWidget* p) -> QWidget* { return new CPlaceholderAlarmHandleView(p); },
+        [](QWidget* p) -> QWidget* { return new CPlaceholderUnitView(p); }};
+    for (int tab = 0; tab < kTabCount; ++tab) {
+        const shellviews::StatisticsTabMaker make = shellviews::GetStatisticsTabMaker(tab);
+        QWidget* view = make ? make(this) : nullptr;
+        addTab(view ? view : standIns[tab](this), ShellText(kTabKeys[tab]));
+    }
     // Shown as the settings say; the active tab is read but, as in the real pane, not applied.
     RestoreTabs();
     ReadWindowSetting(QStringLiteral("pane_active"), QStringLiteral("0"));
@@ -271,7 +279,7 @@ const char* CPlaceholderStatisticsPane::TabKey(int tab) { return Valid(tab) ? kT
 
 CPlaceholderForm* CPlaceholderStatisticsPane::TabForm(int tab) const
 {
-    return Valid(tab) ? static_cast<CPlaceholderForm*>(widget(tab)) : nullptr;
+    return Valid(tab) ? dynamic_cast<CPlaceholderForm*>(widget(tab)) : nullptr;
 }
 
 bool CPlaceholderStatisticsPane::SettingShows(int tab)
@@ -301,7 +309,8 @@ void CPlaceholderStatisticsPane::ShowAndActivateTab(int tab)
         return;
     setTabVisible(tab, true);
     setCurrentIndex(tab);
-    TabForm(tab)->RememberTab(tab);
+    if (CPlaceholderForm* form = TabForm(tab))
+        form->RememberTab(tab);
     WriteWindowSetting(PaneKey(tab), QStringLiteral("true"));
     WriteWindowSetting(QStringLiteral("pane_active"), QString::number(tab));
 }

@@ -237,7 +237,8 @@ public:
     void ReleaseMachine(CMachine* gone, CMachine* next) override { Release(gone, next); }
 };
 
-// The seven tabs with their views; which are shown follows setting.ini as the real pane's do.
+// The seven tabs with their views (the real view of a tab whose family installed its maker, else
+// the stand-in); which are shown follows setting.ini as the real pane's do.
 class CPlaceholderStatisticsPane : public QTabWidget, public IStatisticsPane {
     Q_OBJECT
 
@@ -257,6 +258,7 @@ public:
     void RestoreTabs() override;
     void HideAllTabs() override;
 
+    // The stand-in of a tab; null where a family installed the real view.
     CPlaceholderForm* TabForm(int tab) const;
 
 private:

@@ -59,6 +59,19 @@ OsciFrameViewMaker g_osciFrameViewMaker = nullptr;
 void SetOsciFrameViewMaker(OsciFrameViewMaker maker) { g_osciFrameViewMaker = maker; }
 OsciFrameViewMaker GetOsciFrameViewMaker() { return g_osciFrameViewMaker; }
 
+namespace {
+StatisticsTabMaker g_statisticsTabMakers[IStatisticsPane::kTabCount] = {};
+}
+void SetStatisticsTabMaker(int tab, StatisticsTabMaker maker)
+{
+    if (tab >= 0 && tab < IStatisticsPane::kTabCount)
+        g_statisticsTabMakers[tab] = maker;
+}
+StatisticsTabMaker GetStatisticsTabMaker(int tab)
+{
+    return tab >= 0 && tab < IStatisticsPane::kTabCount ? g_statisticsTabMakers[tab] : nullptr;
+}
+
 #define KIVORA_SHELL_VIEW(Type, Getter, Setter, slot)                                                                  \
     Type* Getter() { return Views().slot; }                                                                            \
     void Setter(Type* view) { Views().slot = view; }                                                                   \

@@ -126,6 +126,10 @@ public:
     virtual void SetMachine(CMachine* machine) = 0;
     virtual void RefreshFault() = 0;
     virtual void SetConnectState(int state) = 0;
+    // The help key while the view holds the keyboard focus: the view's own help topic. The view's
+    // widget (null: none) tells whether it holds the focus.
+    virtual QWidget* HelpWidget() { return nullptr; }
+    virtual void OnHelp() {}
 };
 
 // Alarm handling (tab 5).
@@ -281,6 +285,12 @@ ControlViewMaker GetControlViewMaker();
 using OsciFrameViewMaker = QWidget* (*)(QWidget* parent);
 void SetOsciFrameViewMaker(OsciFrameViewMaker maker);
 OsciFrameViewMaker GetOsciFrameViewMaker();
+
+// A family installs the maker of a statistics tab (0..6) here; the placeholders' pane then puts
+// the real view in that tab (null: the placeholder again). Other tab numbers are ignored.
+using StatisticsTabMaker = QWidget* (*)(QWidget* parent);
+void SetStatisticsTabMaker(int tab, StatisticsTabMaker maker);
+StatisticsTabMaker GetStatisticsTabMaker(int tab);
 
 // The factory in use: the installed one, else the placeholders'. The installed factory must
 // outlive its installation (nullptr: the placeholders again).

@@ -4,7 +4,7 @@
 //
 // The program runs on a program folder of its own in a temporary folder, on the offscreen
 // platform, with the real panel and the shipped pictures; the VQ150PRO model is the tests' own
-// (app/monitor/tests/data), added to the model list here. The drives are offline (a serial port
+// (app/monitor/tests/data/face), added to the model list here. The drives are offline (a serial port
 // that does not exist) and their values are set by hand.
 #include "DiagramSketch.h"
 #include "KivoraApp.h"

@@ -18,11 +18,15 @@ namespace paneltest {
 
 using namespace dispatchtest;
 
-// The main frame builds the real panel while this lives.
+// The main frame builds the real panel and the real statistics views while this lives.
 class MonitorViewsInstalled {
 public:
     MonitorViewsInstalled() { InstallMonitorViews(); }
-    ~MonitorViewsInstalled() { shellviews::SetControlViewMaker(nullptr); }
+    ~MonitorViewsInstalled()
+    {
+        shellviews::SetControlViewMaker(nullptr);
+        InstallStatisticsViews(false);
+    }
 };
 
 inline CViewControl* ThePanel() { return dynamic_cast<CViewControl*>(shellviews::Control()); }

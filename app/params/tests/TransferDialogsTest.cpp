@@ -510,7 +510,7 @@ TEST_F(TransferDialogs, ADamagedFileOpensWithoutTheRecordsThatNameNoParameterAnd
 
     Show();
     ASSERT_EQ(Asked().size(), 1u);
-    EXPECT_EQ(Asked()[0], app->Text("IDS_CDownloadDlg_str6").arg(5));
+    EXPECT_EQ(Asked()[0], app->Text("IDS_CDownloadDlg_Skipped").arg(5));
     EXPECT_EQ(dialog->SkippedRecords(), 5);
     EXPECT_EQ(dialog->SourceRow(5, 60), 0u);
     EXPECT_EQ(source->GetItemText(dialog->SourceRow(1, 0), 3),

@@ -75,14 +75,18 @@ public:
         std::string version;
         std::string ip;
         int com = 0;
-        int typeCode = -1; // -1: the model's own code
-        int cabinets = 1;  // VQ7400: switching-cabinet entries
+        int typeCode = -1;                                       // -1: the model's own code
+        int cabinets = 1;                                        // VQ7400: switching-cabinet entries
+        std::vector<std::pair<std::string, std::string>> values; // parameter values, "P00.08" = "12"
+        std::uint16_t password = 0;                              // 0: parameters not locked
     };
 
-    explicit DriveSimulation(const std::vector<Drive>& drives)
+    // The drives' models come from the shipped databases, or from another Database folder (one
+    // that also holds test-only models).
+    explicit DriveSimulation(const std::vector<Drive>& drives, const std::string& databaseFolder = std::string())
     {
         drivesim::SimOptions o;
-        o.databaseFolder = std::string(KIVORA_TEST_PROGRAM_DIR) + "/Database";
+        o.databaseFolder = databaseFolder.empty() ? std::string(KIVORA_TEST_PROGRAM_DIR) + "/Database" : databaseFolder;
         o.tcpPort = 0;
         o.udpPort = 0;
         o.osciPort = 0;
@@ -97,6 +101,8 @@ public:
             s.com = d.com;
             s.typeCode = d.typeCode;
             s.cabinets = d.cabinets;
+            s.values = d.values;
+            s.password = d.password;
             o.drives.push_back(s);
         }
         std::string error;

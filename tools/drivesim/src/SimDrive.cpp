@@ -96,20 +96,20 @@ SimDrive::SimDrive(const SimModel& model, const DriveSetup& setup, Clock* clock)
         window(2900, 10);
         window(model_.row.faultPosition, 6);
         window(4328, 8); // 4330..4333 alarm words, 4334..4335 state pair
+        // The unit record: 4105 unit state (1 ready), 4106..4108 a flag word per phase, then four
+        // tables of 36 words (phase A cells 1..12, B, C): versions from 4112, a value in tenths from
+        // 4160, a whole value from 4208, fault bits from 4256; at 4306 the mask of the cells present.
         const int cells = std::clamp(static_cast<int>(ParamValue("P00.08", 6)), 1, 12);
         window(4105, 202);
-        aux_[4105] = static_cast<uint16_t>(cells);
-        aux_[4106] = 3;
-        aux_[4107] = static_cast<uint16_t>(cells);
+        aux_[4105] = 1;
         for (int ph = 0; ph < 3; ++ph)
-            for (int c = 0; c < 12; ++c) {
+            for (int c = 0; c < cells; ++c) {
                 const int k = ph * 12 + c;
-                const bool used = c < cells;
-                aux_[4112 + k] = used ? 780 : 0; // cell DC voltage, V
-                aux_[4160 + k] = used ? 35 : 0;  // cell temperature, C
-                aux_[4208 + k] = used ? 1 : 0;   // cell state: 1 ready
+                aux_[4112 + k] = 0x0205; // versions X2.00 and X1.01
+                aux_[4160 + k] = 7800;   // cell DC voltage, 0.1 V
+                aux_[4208 + k] = 35;     // cell temperature, C
             }
-        aux_[4306] = 0xAA55;
+        aux_[4306] = static_cast<uint16_t>((1u << cells) - 1);
         break;
     }
     case Kind::UMPX: {
@@ -626,11 +626,15 @@ bool SimDrive::InjectFault(int code, std::string* message)
         *message = "fault code must lie in 1.." + std::to_string(maxCode);
         return false;
     }
-    if (state_ == RunState::Fault) {
+    if (state_ == RunState::Fault && kind_ == Kind::Generic) {
         *message = "the drive is in fault already (code " + std::to_string(faultCode_) + "); reset it first";
         return false;
     }
-    EnterFault(code);
+    // The power-cell models report every fault as a bit: a further fault adds its bit.
+    if (state_ == RunState::Fault)
+        AddFaultBit(code);
+    else
+        EnterFault(code);
     const AlarmItem* a = model_.FindAlarm(code);
     *message = "fault " + std::to_string(code) +
                (a ? " " + a->code + " " + a->name : std::string(" (not in the ALARM table)"));
@@ -719,12 +723,8 @@ void SimDrive::EnterFault(int code)
         values_[p - model_.params.data()] = ToRaw(Quantity(recordRoles_[k]), p->scale);
     }
     // The fault word.
-    if (kind_ == Kind::VQ7400) {
-        const int bit = code - 1; // three 32-bit masks, low word first
-        const int word = (bit / 32) * 2 + (bit % 32) / 16;
-        aux_[row.faultPosition + word] |= static_cast<uint16_t>(1u << (bit % 16));
-    } else if (kind_ == Kind::UMPX) {
-        aux_[row.faultPosition + (code - 1) / 16] |= static_cast<uint16_t>(1u << ((code - 1) % 16));
+    if (kind_ == Kind::VQ7400 || kind_ == Kind::UMPX) {
+        AddFaultBit(code);
     } else if (const Param* fw = model_.Find(row.faultPosition >> 8, row.faultPosition & 0xFF)) {
         const size_t fi = fw - model_.params.data();
         // The two parameters after the current fault keep the earlier faults.
@@ -741,12 +741,28 @@ void SimDrive::EnterFault(int code)
     freq_ = 0;
 }
 
+void SimDrive::AddFaultBit(int code)
+{
+    const ModelRow& row = model_.row;
+    if (kind_ == Kind::VQ7400) {
+        const int bit = code - 1; // three 32-bit masks, low word first
+        const int word = (bit / 32) * 2 + (bit % 32) / 16;
+        aux_[row.faultPosition + word] |= static_cast<uint16_t>(1u << (bit % 16));
+        // Faults 45..60 are cell faults: cell A1 reports them in its own fault word too.
+        if (code >= 45 && code <= 60)
+            aux_[4256] |= static_cast<uint16_t>(1u << (code - 45));
+    } else if (kind_ == Kind::UMPX) {
+        aux_[row.faultPosition + (code - 1) / 16] |= static_cast<uint16_t>(1u << ((code - 1) % 16));
+    }
+}
+
 void SimDrive::ClearFault()
 {
     const ModelRow& row = model_.row;
     if (kind_ == Kind::VQ7400) {
         for (int k = 0; k < 6; ++k)
             aux_[row.faultPosition + k] = 0;
+        aux_[4256] = 0;
     } else if (kind_ == Kind::UMPX) {
         for (int k = 0; k < 4; ++k)
             aux_[row.faultPosition + k] = 0;

@@ -105,7 +105,8 @@ public:
     uint8_t Write(Link link, uint16_t start, uint16_t count, const uint16_t* values, uint32_t peer = 0);
 
     // Faults injected from outside: code as in the ALARM table. False (with a reason) when the
-    // drive is in fault already or the code is 0.
+    // code is 0 or, for a model with one fault code, the drive is in fault already; a VQ7400 or
+    // uMPX in fault adds the code's bit to its fault words.
     bool InjectFault(int code, std::string* message);
     uint8_t Command(uint16_t word); // as a write of the control word
     // Alarms of the power-cell models (VQ7400 alarm words 4330..4333; uMPX alarm flag with the
@@ -197,6 +198,8 @@ private:
     uint16_t MpxCommandAt(int reg) const;
     void ApplyCommand(uint16_t word);
     void EnterFault(int code);
+    // Sets the bit of a fault code in the fault words of a power-cell model.
+    void AddFaultBit(int code);
     void ClearFault();
     bool InLimits(const Param& p, uint16_t v) const;
     int LimitValue(const Limit& l, int scale) const;

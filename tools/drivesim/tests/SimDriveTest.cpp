@@ -117,7 +117,15 @@ TEST_F(DriveFixture, ParametersStartAtTheirDefaultsAndTheModelCodeAnswers)
 
     auto v = Make("VQ7400", "2.00");
     EXPECT_EQ(7400, Get(*v, 709));
-    EXPECT_EQ(6, Get(*v, 4105)); // power cells per phase in the unit record
+    // The unit record: unit state, the versions, values and fault word of each cell present, and
+    // the mask of the P00.08 cells per phase.
+    EXPECT_EQ(1, Get(*v, 4105));
+    EXPECT_EQ(0x0205, Get(*v, 4112));
+    EXPECT_EQ(7800, Get(*v, 4160 + 12 + 5)); // phase B, cell 6
+    EXPECT_EQ(0, Get(*v, 4160 + 6));         // phase A, cell 7 is not there
+    EXPECT_EQ(35, Get(*v, 4208 + 24));
+    EXPECT_EQ(0, Get(*v, 4256));
+    EXPECT_EQ(0x003F, Get(*v, 4306));
 
     DriveSetup s;
     s.typeCode = 1234;
@@ -294,12 +302,26 @@ TEST_F(DriveFixture, FaultWordsOfThePowerCellModels)
     EXPECT_EQ(kRefused, Put(*v, 4322, 0));
     EXPECT_EQ(4, Get(*v, 4000));
     EXPECT_EQ(35, Get(*v, 26624)); // P08.00 last fault code
+    // A further fault adds its bit; faults 45..60 also set bit code - 45 of cell A1's fault word.
+    ASSERT_TRUE(v->InjectFault(4, &msg)) << msg;
+    ASSERT_TRUE(v->InjectFault(46, &msg)) << msg;
+    ASSERT_TRUE(v->InjectFault(64, &msg)) << msg; // bit 31 of the second mask
+    ASSERT_EQ(kOk, v->Read(Link::Modbus, 4320, 6, words));
+    EXPECT_EQ((std::vector<uint16_t>{8, 0, 0x2004, 0x8000, 0, 0}), std::vector<uint16_t>(words, words + 6));
+    EXPECT_EQ(2, Get(*v, 4256));
+    EXPECT_EQ(kOk, Put(*v, 8192, kCmdFaultReset));
+    EXPECT_EQ(0, Get(*v, 4322));
+    EXPECT_EQ(0, Get(*v, 4256));
 
     auto u = Make("uMPX", "1.00");
     ASSERT_TRUE(u->InjectFault(18, &msg)); // word 1, bit 1
     uint16_t uw[4] = {};
     ASSERT_EQ(kOk, u->Read(Link::Modbus, 0x3010, 4, uw));
     EXPECT_EQ((std::vector<uint16_t>{0, 2, 0, 0}), std::vector<uint16_t>(uw, uw + 4));
+    ASSERT_TRUE(u->InjectFault(64, &msg)) << msg;
+    ASSERT_TRUE(u->InjectFault(1, &msg)) << msg;
+    ASSERT_EQ(kOk, u->Read(Link::Modbus, 0x3010, 4, uw));
+    EXPECT_EQ((std::vector<uint16_t>{1, 2, 0, 0x8000}), std::vector<uint16_t>(uw, uw + 4));
     EXPECT_EQ(3, Get(*u, 4096)); // uMPX counts fault as 3
     EXPECT_EQ(kOk, Put(*u, 8192, kCmdFaultReset));
     EXPECT_EQ(1, Get(*u, 4096));

@@ -1,0 +1,57 @@
+// What the monitoring views share: language texts, a drive's name, the rows of its model's ALARM
+// table by position, and the fault bits of the power-cell models mapped to those rows.
+#pragma once
+
+#include "FunCodeData.h"
+
+#include <QString>
+
+#include <array>
+#include <cstdint>
+#include <vector>
+
+class CMachine;
+
+namespace monitorkit {
+
+// The text of a language key (empty without an application).
+QString Text(const char* key);
+// The text of control `id` of dialog `dialog` (key "IDD<dialog>_<id>").
+QString DialogText(int dialog, int id);
+// The drive's name from its project record; empty without one.
+QString DriveName(const CMachine* machine);
+
+// The three texts of ALARM row `row` (0-based) of the drive's parameter model; empty texts for a
+// row at or beyond the table's count, or without a table.
+struct AlarmTexts {
+    QString code;
+    QString name;
+    QString reason;
+    QString solution;
+};
+AlarmTexts AlarmRow(const CMachine* machine, int row);
+
+// The ALARM rows named by the set bits of a drive's fault words, in the order they are listed.
+// `words` are the VQ7400's three 32-bit words or the uMPX's four 16-bit words.
+//   StatusTree: VQ7400 bits 0..15 of word 0 give row b, bits 0..31 of word 1 row 16 + b, bits 0..15
+//     of word 2 row 44 + b; uMPX word k bit b row 16k + b.
+//   CurrentFaults: VQ7400 bits 0..31 of word 0, 1, 2 give rows b, 24 + b, 54 + b; uMPX as above.
+// Each entry names the word, the bit and the ALARM row.
+struct FaultBit {
+    int word;
+    int bit;
+    int row;
+};
+enum class FaultMap { StatusTree, CurrentFaults };
+std::vector<FaultBit> Vq7400FaultBits(const std::array<std::uint32_t, 3>& words, FaultMap map);
+std::vector<FaultBit> MpxFaultBits(const std::array<std::uint16_t, 4>& words);
+
+// A VQ7400's fault words are unread until the drive has read them: it starts all three at -1 and
+// stores all three with each read, so only the three marks together say "unread". A word read
+// with bit 31 set (negative), or with all its bits set, is a fault word like any other.
+constexpr bool IsUnreadFaultWords(const std::array<int, 3>& words)
+{
+    return words[0] == -1 && words[1] == -1 && words[2] == -1;
+}
+
+} // namespace monitorkit

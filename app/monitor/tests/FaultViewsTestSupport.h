@@ -1,0 +1,118 @@
+// What the tests of the current-fault, status and power-cell views share: the test-only drive
+// models (VQ610, VQ610RECTIFIER, VQ2300RECTIFIER) in the program folder and for drivesim, the
+// views installed in the statistics pane, and reading the views' lists.
+#pragma once
+
+#include "DispatchTestSupport.h"
+#include "FormviewAlarm.h"
+#include "FormviewStatus.h"
+#include "FormviewUnit.h"
+#include "MachineConfigList.h"
+#include "MonitorKit.h"
+#include "MonitorViews.h"
+#include "TestModels.h"
+#include "TreeListCtrl.h"
+
+#include <QTest>
+
+#include <algorithm>
+#include <ostream>
+
+#include <string>
+#include <vector>
+
+// Texts in the failure messages.
+inline void PrintTo(const QString& text, std::ostream* out) { *out << '"' << text.toStdString() << '"'; }
+
+namespace faultviewstest {
+
+using namespace dispatchtest;
+
+// The test models' rows of the model list: a fault code at P07.00 (1792) with its fault record
+// from P07.01 (four parameters, eight for the VQ2300 rectifier), the model code at 12302.
+inline const machinetest::TestProgramFolder& TestModels()
+{
+    static const machinetest::TestProgramFolder* folder = new machinetest::TestProgramFolder(
+        {{"'VQ610', '12302', '12302', '8192', '1', '1', '99', '1536', '5', '1792', '1793', '4', '127', '610', "
+          "'1536', ''",
+          QStringLiteral(KIVORA_TEST_MONITOR_DATA "/EN_VQ610.sql")},
+         {"'VQ610RECTIFIER', '12302', '12302', '8192', '1', '1', '99', '1536', '5', '1792', '1793', '4', '127', "
+          "'611', '1536', ''",
+          QStringLiteral(KIVORA_TEST_MONITOR_DATA "/EN_VQ610RECTIFIER.sql")},
+         {"'VQ2300RECTIFIER', '12302', '12302', '8192', '1', '1', '99', '1536', '5', '1792', '1793', '8', '127', "
+          "'2300', '1536', ''",
+          QStringLiteral(KIVORA_TEST_MONITOR_DATA "/EN_VQ2300RECTIFIER.sql")}});
+    return *folder;
+}
+
+// A program folder whose Database/ also holds the test models.
+class TestModelProgramFolder : public ProgramFolder {
+public:
+    TestModelProgramFolder()
+    {
+        const fs::path from = TestModels().Path().toStdString() + "/Database";
+        for (const auto& e : fs::directory_iterator(from))
+            fs::copy_file(e.path(), Program() / "Database" / e.path().filename(), fs::copy_options::overwrite_existing);
+    }
+};
+
+// The three views in the statistics pane that the main frame makes while this lives.
+class StatisticsViewsInstalled {
+public:
+    StatisticsViewsInstalled() { InstallStatisticsViews(true); }
+    ~StatisticsViewsInstalled() { InstallStatisticsViews(false); }
+};
+
+// The loaded parameter model of a model and version gets an ALARM table that names every row: row
+// r is "N<r>" with reason "R<r>", solution "S<r>" and code "C<r>"; rows beyond the model's own are
+// added, up to `count`.
+inline void NameEveryAlarmRow(const char* model, const char* version, int count)
+{
+    CFunCodeData* data = GetMachineConfigList()->Find(QString::fromLatin1(model), QString::fromLatin1(version));
+    ASSERT_NE(data, nullptr) << model;
+    ASSERT_TRUE(data->alarmTable);
+    tagAlarmTable& table = *data->alarmTable;
+    for (int r = 0; r < count; ++r) {
+        tagAlarmItem& item = table.items[r];
+        item.faultNum = r + 1;
+        item.faultCode = QStringLiteral("C%1").arg(r);
+        item.faultrName = QStringLiteral("N%1").arg(r);
+        item.faultReason = QStringLiteral("R%1").arg(r);
+        item.solution = QStringLiteral("S%1").arg(r);
+    }
+    table.count = std::max(table.count, count);
+}
+
+// The texts of a row's columns.
+inline std::vector<QString> RowTexts(CTreeListCtrl* list, HTREEITEM item, int columns)
+{
+    std::vector<QString> out;
+    for (int c = 0; c < columns; ++c)
+        out.push_back(list->GetItemText(item, c));
+    return out;
+}
+
+inline QString Heading(CTreeListCtrl* list, int column)
+{
+    LVCOLUMNW col;
+    return list->GetColumn(column, col) ? col.pszText : QString();
+}
+
+// Column `column` of every row of the list, in list order.
+inline std::vector<QString> Column(CTreeListCtrl* list, int column)
+{
+    std::vector<QString> out;
+    for (int row = 0; row < list->GetRowCount(); ++row)
+        out.push_back(list->GetItemText(list->GetItemOfRow(row), column));
+    return out;
+}
+
+inline std::vector<QString> Texts(std::initializer_list<const char*> texts)
+{
+    std::vector<QString> out;
+    for (const char* t : texts)
+        out.push_back(QString::fromUtf8(t));
+    return out;
+}
+
+} // namespace faultviewstest

@@ -102,7 +102,9 @@ CAllParaTabPane::~CAllParaTabPane()
         if (GetGroupPage(g) == pages[g])
             SetGroupPage(g, nullptr);
     activePage_ = nullptr;
-    // The pages go while the window's bookkeeping still names them (nothing calls back any more).
+    // The pages go one by one, the tip last: with the tip current no page becomes current (and
+    // shown) on the way as the tabs before it go.
+    setCurrentWidget(tip_);
     while (count() > 0) {
         QWidget* w = widget(0);
         removeTab(0);

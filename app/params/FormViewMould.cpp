@@ -334,7 +334,8 @@ void CFormViewMould::FillGroup()
         const tagFunCodeParam* p = ParamOf(i);
         if (!p)
             break;
-        const HTREEITEM item = treeList->InsertItem(QString(), TVI_ROOT, TVI_LAST);
+        // The tree part holds the check box alone: no text, no picture.
+        const HTREEITEM item = treeList->InsertItem(QString(), TL_NOIMAGE, TL_NOIMAGE, TVI_ROOT, TVI_LAST);
         if (!item)
             break;
         rows[i] = item;

@@ -444,7 +444,7 @@ void CFormViewMould::ApplyValueTo(CMachine* machine, int group, int index, const
 {
     if (!machine || group != nGroup)
         return;
-    if (!WriteTypedValue(machine, group, index, previous, typed))
+    if (!pagewrite::ApplyCheckedText(machine, group, index, previous, typed, CodeText(group, index)))
         return;
     if (machine == pMachine)
         MarkWritten(group, index);

@@ -8,7 +8,7 @@
 
 #include <cstdlib>
 
-namespace paramwrite {
+namespace pagewrite {
 
 namespace {
 
@@ -49,21 +49,22 @@ std::uint16_t RawValueOf(const tagFunCodeParam& param, const QString& normalised
     }
 }
 
-} // namespace paramwrite
-
-bool WriteTypedValue(CMachine* machine, int group, int index, const QString& oldText, const QString& newText)
+bool ApplyCheckedText(CMachine* drive, int group, int index, const QString& oldText, const QString& typed,
+                      const QString&)
 {
-    if (!machine)
+    if (!drive)
         return false;
-    const CFunCodeData* data = machine->GetFunCodeData();
+    const CFunCodeData* data = drive->GetFunCodeData();
     const tagFunCodeParam* p = data ? data->GetParam(group, index) : nullptr;
     if (!p)
         return false;
-    const QString text = paramwrite::NormalisedText(*p, newText);
+    const QString text = NormalisedText(*p, typed);
     if (text == oldText)
         return false;
-    const std::uint16_t raw = paramwrite::RawValueOf(*p, text);
-    machine->SetValue(group, index, raw);
-    machine->WriteValue(machine->IndexToAddress(group, index), raw);
+    const std::uint16_t raw = RawValueOf(*p, text);
+    drive->SetValue(group, index, raw);
+    drive->WriteValue(drive->IndexToAddress(group, index), raw);
     return true;
 }
+
+} // namespace pagewrite

@@ -241,9 +241,11 @@ void CAllParaTabPane::UpdateValues(int code)
 
 void CAllParaTabPane::RefreshActivePage()
 {
-    activePage_ = qobject_cast<CFormViewMould*>(currentWidget());
-    if (!activePage_)
+    // Another tab leaves the page remembered last.
+    auto* page = qobject_cast<CFormViewMould*>(currentWidget());
+    if (!page)
         return;
+    activePage_ = page;
     activePage_->RefreshLabel();
     activePage_->ShowFocusedOptions();
 }

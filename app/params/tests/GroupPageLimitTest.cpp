@@ -1,48 +1,80 @@
-// A value whose limits name other parameters, typed on a group page: the drive reads them on its
-// communication thread and the value is applied on the user interface thread to the drive that
-// checked it, also when the current drive and the page's drive changed meanwhile.
-#include "GroupPageTestSupport.h"
+// A value whose limits name other parameters, checked by a drive on its communication thread and
+// applied through the parameter window on the user interface thread: to the drive that checked it,
+// also when the page of that group was given another drive meanwhile. No main window here, so
+// that ThreadSanitizer sees only the drive's threads and this one.
+#include "AllParaTabPane.h"
+#include "FormViewMould.h"
+#include "LimitCheck.h"
+#include "MachineTestSupport.h"
 
 namespace {
 
-using namespace grouppagetest;
+using namespace machinetest;
 
-TEST_F(GroupPages, ADependentLimitIsAppliedToTheDriveThatCheckedIt)
+class PageLimits : public ::testing::Test {
+protected:
+    void SetUp() override { LoadShippedModels(); }
+    SettingsFile settings{{{"ETH-TIME_OUT", "150"},
+                           {"ETH-RETRY", "1"},
+                           {"RETRY-CONNECT", "FALSE"},
+                           {"SAVE-TIME", "30"},
+                           {"FUNCODE-TIME", "0"}}};
+    RecordingSink sink;
+};
+
+TEST_F(PageLimits, ACheckedValueGoesToTheDriveThatCheckedIt)
 {
-    // KV300 P00.04 lies between P00.05 and P00.03, which the pump reads first.
-    CFormViewMould* page = Open(0, 0);
-    ASSERT_NE(page, nullptr);
-    CMachine* pump = Drive(0);
-    Type(page, 4, QStringLiteral("40.00"));
-    ASSERT_TRUE(WaitForValue(pump, 0, 4, 4000));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return Cell(page, 4, 3) == "40.00"; }, kWaitMs));
-    EXPECT_EQ(page->GetTree()->GetItemBkColor(page->RowOf(4), 3), kWrittenCell);
-    EXPECT_TRUE(DriveHolds(pump, 0, 4, 4000));
+    Simulation sim({{"KV300", "1.00", "127.0.0.2", 0}, {"KV300", "1.00", "127.0.0.3", 0}});
+    ASSERT_TRUE(sim.Ok());
+    DriveFolder pumpFolder(Record("KV300", "1.00", COMM_TYPE_ETHERNET_UDP, "pump"));
+    DriveFolder fanFolder(Record("KV300", "1.00", COMM_TYPE_ETHERNET_UDP, "fan"));
+    CMachine pump(QStringLiteral("KV300"), QStringLiteral("1.00"));
+    CMachine fan(QStringLiteral("KV300"), QStringLiteral("1.00"));
+    pump.SetConverterFile(pumpFolder.File());
+    pump.SetAddress(Ip("127.0.0.2"));
+    fan.SetConverterFile(fanFolder.File());
+    fan.SetAddress(Ip("127.0.0.3"));
+    ASSERT_TRUE(pump.ConnectUdp(sim.UdpPort(0), static_cast<u16>(sim.UdpPort(0) + 1)));
+    ASSERT_TRUE(fan.ConnectUdp(sim.UdpPort(1), static_cast<u16>(sim.UdpPort(1) + 1)));
+    ASSERT_TRUE(Eventually([&] {
+        return pump.GetConnState() == MACHINE_STATE_CONNECTED && fan.GetConnState() == MACHINE_STATE_CONNECTED;
+    }));
+    {
+        CAllParaTabPane pane(nullptr, QStringLiteral("KV300"), QStringLiteral("1.00"));
+        pane.LoadGroupPage(2, &pump);
+        CFormViewMould* page = pane.GetPage(0);
+        ASSERT_EQ(page->GetMachine(), &pump);
 
-    // Checked on the pump, completed after the fan became current and its group 0 was opened: the
-    // page keeps the fan, the value goes to the pump.
-    Click(page, 4, 3);
-    ASSERT_NE(page->GetTree()->EditLabel(page->RowOf(4), 3), nullptr);
-    auto* edit = qobject_cast<QLineEdit*>(page->GetTree()->GetEditControl());
-    ASSERT_NE(edit, nullptr);
-    edit->selectAll();
-    QTest::keyClicks(edit, QStringLiteral("30.00"));
-    QTest::keyClick(edit, Qt::Key_Return);
-    // No event was handled since: the reads' answers wait for the loop.
-    frame->OpenTreeItem(1, CMainFrame::kKindGroupFirst + 0, QString());
-    EXPECT_EQ(page->GetMachine(), Drive(1));
-    ASSERT_TRUE(WaitForValue(pump, 0, 4, 3000));
-    EXPECT_EQ(page->GetMachine(), Drive(1));
-    EXPECT_TRUE(DriveHolds(pump, 0, 4, 3000));
-    EXPECT_NE(Drive(1)->GetValue(0, 4), 3000);
+        // P00.04 lies between P00.05 (0.00) and P00.03 (50.00), which the pump reads; before
+        // their answers are handled here, the page shows the fan.
+        tagLimitValue check =
+            CheckParameterValue(0, 4, QStringLiteral("40.00"), pump.GetModelName(), pump.GetModelVersion(), -1);
+        ASSERT_TRUE(check.valid && check.limitIsParam);
+        check.oldText = pump.ValueText(0, 4);
+        pump.CheckDependentLimits(check);
+        pane.LoadGroupPage(2, &fan);
+        ASSERT_TRUE(sink.WaitForWork());
+        EXPECT_EQ(sink.RunUiWork(), 1);
+        EXPECT_EQ(page->GetMachine(), &fan);
+        EXPECT_EQ(pump.GetValue(0, 4), 4000);
+        EXPECT_NE(fan.GetValue(0, 4), 4000);
+        EXPECT_TRUE(Eventually([&] { return sim.DriveAt(0).ParamRaw(0, 4) == 4000; }));
+        EXPECT_NE(sim.DriveAt(1).ParamRaw(0, 4), 4000);
 
-    // Out of range: the stored value is shown again and the limit error reported.
-    page = Open(0, 0);
-    Type(page, 4, QStringLiteral("60.00"));
-    const QString error = frame->CommEventText(pump, 0 << 24 | 4 << 16 | COMM_EVT_LIMIT_ERROR);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return frame->EventText() == error; }, kWaitMs));
-    EXPECT_EQ(pump->GetValue(0, 4), 3000);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return Cell(page, 4, 3) == "30.00"; }, kWaitMs));
+        // A page without a drive takes the drive that checked, and paints its cell.
+        page->SetMachine(nullptr);
+        check = CheckParameterValue(0, 4, QStringLiteral("30.00"), pump.GetModelName(), pump.GetModelVersion(), -1);
+        check.oldText = pump.ValueText(0, 4);
+        pump.CheckDependentLimits(check);
+        ASSERT_TRUE(sink.WaitForWork());
+        EXPECT_EQ(sink.RunUiWork(), 1);
+        EXPECT_EQ(page->GetMachine(), &pump);
+        EXPECT_EQ(pump.GetValue(0, 4), 3000);
+        EXPECT_EQ(page->GetTree()->GetItemBkColor(page->RowOf(4), 3), paramkit::kWrittenCell);
+        EXPECT_TRUE(Eventually([&] { return sim.DriveAt(0).ParamRaw(0, 4) == 3000; }));
+    }
+    pump.Stop();
+    fan.Stop();
 }
 
 } // namespace

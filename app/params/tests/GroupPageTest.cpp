@@ -49,11 +49,21 @@ TEST_F(GroupPages, OnlyTheTipShowsUntilAGroupOfADriveIsOpened)
     for (const auto& t : indexes)
         EXPECT_EQ(pane->GetTabIndex(t.view), t.tab) << t.view;
 
+    // The active group page is remembered and its label written again.
+    EXPECT_EQ(pane->GetActivePage(), nullptr);
+    page->GetLabel()->clear();
+    pane->RefreshActivePage();
+    EXPECT_EQ(pane->GetActivePage(), page);
+    EXPECT_EQ(page->GetLabel()->text(), Text("IDS_CFormViewMould_str15").arg("05").arg(group->name));
+
     // Another drive hides the tabs again; the tip shows.
     frame->OpenTreeItem(1, 2, QString());
     Settle();
     EXPECT_FALSE(pane->IsTabShown(7));
     EXPECT_TRUE(pane->IsTabShown(0));
+    // The editor's tab is no group page: the page remembered stays.
+    pane->RefreshActivePage();
+    EXPECT_EQ(pane->GetActivePage(), page);
 }
 
 TEST_F(GroupPages, AGroupTheModelLacksLeavesItsPageAsItWas)

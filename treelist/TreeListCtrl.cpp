@@ -141,6 +141,7 @@ CTreeListCtrl::CTreeListCtrl(QWidget* parent, std::uint32_t style, int id)
 
     data_.SetNotifyHook([this](NMTREEVIEWW& nm) { return OnNotify(nm); });
     data_.SetUpdateHook([this](unsigned what) { OnUpdate(what); });
+    data_.SetCellUpdateHook([this](HTREEITEM item, int column) { OnUpdateCell(item, column); });
     data_.SetEditAbortHook([this] { AbortEdit(); });
     data_.SetHeaderDefaultHeight(std::max(17, header_->sizeHint().height()));
     ApplyFont();
@@ -154,6 +155,7 @@ CTreeListCtrl::CTreeListCtrl(QWidget* parent, std::uint32_t style, int id)
 CTreeListCtrl::~CTreeListCtrl()
 {
     data_.SetUpdateHook(nullptr);
+    data_.SetCellUpdateHook(nullptr);
     data_.SetNotifyHook(nullptr);
     data_.SetEditAbortHook(nullptr);
     tipTimer_->stop();
@@ -169,6 +171,7 @@ bool CTreeListCtrl::Create(std::uint32_t style, const QRect& rect, QWidget* pare
     new (&data_) TreeListData(style, static_cast<std::uintptr_t>(id));
     data_.SetNotifyHook([this](NMTREEVIEWW& nm) { return OnNotify(nm); });
     data_.SetUpdateHook([this](unsigned what) { OnUpdate(what); });
+    data_.SetCellUpdateHook([this](HTREEITEM item, int column) { OnUpdateCell(item, column); });
     data_.SetEditAbortHook([this] { AbortEdit(); });
     data_.SetHeaderDefaultHeight(std::max(17, header_->sizeHint().height()));
     setFrameShape((style & WS_BORDER) ? QFrame::Box : QFrame::NoFrame);
@@ -194,6 +197,14 @@ void CTreeListCtrl::OnUpdate(unsigned what)
         SyncHeader();
     if (what & (TLU_REPAINT | TLU_ITEMHEIGHT))
         viewport()->update();
+}
+
+void CTreeListCtrl::OnUpdateCell(HTREEITEM item, int column)
+{
+    // A row out of sight has nothing to repaint.
+    RECT r;
+    if (data_.GetItemRect(item, 0x80u | (static_cast<std::uint32_t>(column) << 24), r))
+        viewport()->update(QRect(QPoint(r.left, r.top), QPoint(r.right - 1, r.bottom - 1)));
 }
 
 qint64 CTreeListCtrl::Now() const { return clock_ ? clock_() : SteadyMs(); }

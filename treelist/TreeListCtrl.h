@@ -388,6 +388,7 @@ protected:
 private:
     LRESULT OnNotify(NMTREEVIEWW& nm);
     void OnUpdate(unsigned what);
+    void OnUpdateCell(HTREEITEM item, int column);
     void SyncScrollBars();
     void SyncHiddenSize();
     void SyncHeader();

@@ -35,6 +35,7 @@ TreeListData::~TreeListData()
     // Items go without notifications: the owner is being torn down with the control.
     notify_ = nullptr;
     update_ = nullptr;
+    cellUpdate_ = nullptr;
     editAbort_ = nullptr;
 }
 
@@ -42,6 +43,14 @@ void TreeListData::Update(unsigned what)
 {
     if (update_)
         update_(what);
+}
+
+void TreeListData::UpdateCell(HTREEITEM h, int column)
+{
+    if (cellUpdate_)
+        cellUpdate_(h, column);
+    else
+        Update(TLU_REPAINT);
 }
 
 LRESULT TreeListData::Notify(NMTREEVIEWW& nm)
@@ -490,7 +499,12 @@ int TreeListData::SetItem(const TVITEMW& in)
         int result = 1;
         if (in.mask & TVIF_STATE)
             result = SetItemState(h, in.state, in.stateMask, column);
-        Update(TLU_REPAINT);
+        // A new text alone changes nothing outside its cell: a page of values rewritten at once
+        // repaints those cells, not the whole view.
+        if (in.mask & (TVIF_IMAGE | TVIF_STATE))
+            Update(TLU_REPAINT);
+        else
+            UpdateCell(h, column);
         return result;
     }
 

@@ -93,6 +93,8 @@ public:
     // ---- owner and view hooks --------------------------------------------------------------
     void SetNotifyHook(TreeListNotifyHook hook) { notify_ = std::move(hook); }
     void SetUpdateHook(std::function<void(unsigned)> hook) { update_ = std::move(hook); }
+    // Repaints one cell of a row; without it a changed cell repaints the whole view.
+    void SetCellUpdateHook(std::function<void(HTREEITEM, int)> hook) { cellUpdate_ = std::move(hook); }
     // Text width in pixels (bold or normal font). Headless default: 7 pixels per character.
     void SetTextMeasure(std::function<int(const QString&, bool)> fn) { measure_ = std::move(fn); }
     std::uintptr_t CtrlId() const { return ctrlId_; }
@@ -279,6 +281,7 @@ private:
     void RebuildRows(HTREEITEM from); // 0 = from the start
     void ClampTopRow();
     void Update(unsigned what);
+    void UpdateCell(HTREEITEM h, int column);
     int SetCellState(HTREEITEM h, int column, std::uint32_t state, std::uint32_t mask);
     int SetItemState(HTREEITEM h, std::uint32_t state, std::uint32_t mask, int column);
     int ToggleExpand(HTREEITEM h, bool partial);
@@ -299,6 +302,7 @@ private:
 
     TreeListNotifyHook notify_;
     std::function<void(unsigned)> update_;
+    std::function<void(HTREEITEM, int)> cellUpdate_;
     std::function<int(const QString&, bool)> measure_;
     std::function<void()> editAbort_;
     std::uintptr_t ctrlId_ = 0;

@@ -111,7 +111,7 @@ void CFormviewParaEdit::resizeEvent(QResizeEvent* event)
     // A view first shown inside a frame that is still being laid out (or hidden behind another
     // tab) gets its real width only afterwards: until the user sizes a column by hand, the columns
     // keep their shares of the view's width.
-    if (ColumnsAsSized())
+    if (treeList && treeList->GetColumnCount() > 0 && (sizedWidths_[0] < 0 || ColumnsAsSized()))
         SizeColumns(width());
 }
 

@@ -5,6 +5,7 @@
 #include <QHeaderView>
 #include <QImage>
 #include <QLabel>
+#include <QPaintEvent>
 #include <QScrollBar>
 #include <QTest>
 #include <QWheelEvent>
@@ -674,3 +675,57 @@ TEST(Converter, ResultListAsTheConverterBuildsIt)
 }
 
 } // namespace
+
+namespace {
+
+// The region of every paint the viewport gets.
+class PaintLog : public QObject {
+public:
+    explicit PaintLog(QWidget* w) : w_(w) { w_->installEventFilter(this); }
+    ~PaintLog() override { w_->removeEventFilter(this); }
+    bool eventFilter(QObject*, QEvent* e) override
+    {
+        if (e->type() == QEvent::Paint)
+            painted += static_cast<QPaintEvent*>(e)->region();
+        return false;
+    }
+    QRegion painted;
+
+private:
+    QWidget* w_;
+};
+
+} // namespace
+
+// A new text in a sub-item repaints that cell alone; a row out of sight repaints nothing; a
+// change of picture or state still repaints the view.
+TEST_F(Widget, ANewCellTextRepaintsThatCellOnly)
+{
+    Make(kDialogStyle, 0x000F0000, QSize(400, 120));
+    Columns({100, 100, 100});
+    std::vector<HTREEITEM> rows;
+    for (int i = 0; i < 20; ++i)
+        rows.push_back(ctrl->InsertItem(QString("row %1").arg(i)));
+    QApplication::processEvents();
+    PaintLog log(ctrl->viewport());
+
+    ASSERT_EQ(ctrl->SetItemText(rows[1], "new", 1), 1);
+    QApplication::processEvents();
+    RECT r;
+    ASSERT_EQ(ctrl->GetItemRect(rows[1], 1, &r, 0x80), 1);
+    EXPECT_EQ(log.painted.boundingRect(), QRect(QPoint(r.left, r.top), QPoint(r.right - 1, r.bottom - 1)));
+    EXPECT_EQ(ctrl->GetItemText(rows[1], 1), "new");
+
+    log.painted = QRegion();
+    ASSERT_EQ(ctrl->SetItemText(rows[19], "far", 2), 1);
+    QApplication::processEvents();
+    EXPECT_TRUE(log.painted.isEmpty());
+
+    log.painted = QRegion();
+    ctrl->SetItemImageEx(rows[1], 2, 1);
+    QApplication::processEvents();
+    // The whole list below the header.
+    EXPECT_EQ(log.painted.boundingRect().bottomRight(), ctrl->viewport()->rect().bottomRight());
+    EXPECT_EQ(log.painted.boundingRect().left(), 0);
+    EXPECT_LE(log.painted.boundingRect().top(), r.top - ctrl->GetItemHeight());
+}

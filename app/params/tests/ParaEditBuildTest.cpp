@@ -280,6 +280,10 @@ TEST_F(ParaEditBuild, TheColumnsFollowTheViewsWidthUntilOneIsSizedByHand)
     CFormviewParaEdit* editor = Show(1);
     ASSERT_NE(editor, nullptr);
     CTreeListCtrl* tree = editor->GetTree();
+    // A hidden widget takes its resizes only when it shows: the window is shown.
+    frame->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(frame));
+    ASSERT_TRUE(editor->isVisible());
     for (int w : {300, 1000}) {
         editor->resize(w, 400);
         EXPECT_EQ(tree->GetColumnWidth(0), w / 4) << w;

@@ -57,6 +57,9 @@ protected:
         if (HasFatalFailure())
             return;
         Show(1); // the fan is the current drive
+        // The parameter window's pages registered themselves as they were made: the editor's calls
+        // into a group page go to the recorder again.
+        SetFormViewMould(&views);
         editor = std::make_unique<CFormviewParaEdit>();
         editor->resize(1200, 700);
         editor->show();

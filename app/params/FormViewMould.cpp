@@ -1,0 +1,834 @@
+#include "FormViewMould.h"
+
+#include "AllParaTabPane.h"
+#include "FormviewParaEdit.h"
+#include "FunCodeData.h"
+#include "KXLanHandle.h"
+#include "KXMessageBox.h"
+#include "KivoraApp.h"
+#include "LimitCheck.h"
+#include "Machine.h"
+#include "MachineNotify.h"
+#include "ParamWritePath.h"
+
+#include <QAction>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QMenu>
+#include <QResizeEvent>
+#include <QTimerEvent>
+#include <QTreeWidget>
+
+#include <algorithm>
+#include <mutex>
+#include <vector>
+
+namespace {
+
+using namespace paramkit;
+
+IGroupPageDialogs* g_dialogs = nullptr;
+
+const char* const kHeadingKeys[CFormViewMould::kColumns] = {
+    "IDS_CDownloadDlg_str1",        "IDS_CDownloadDlg_str2",        "IDS_CDownloadDlg_str3",
+    "IDS_CFormViewMould_str1",      "IDS_CFormviewModifyPara_str4", "IDS_CFormviewModifyPara_str5",
+    "IDS_CFormviewModifyPara_str6", "IDS_CFormViewMould_str2",
+};
+
+constexpr bool IsCentred(int column) { return column == 1 || column >= 4; }
+int ColumnShare(int column, int w) { return (column == 2 || column == 3) ? w / 4 : w / 10; }
+
+// The legend: which picture means what.
+struct LegendRow {
+    int picture;
+    const char* key;
+};
+constexpr LegendRow kLegendRows[] = {
+    {kWriteAlways, "IDS_CFormViewMould_str6"},   {kWriteStopped, "IDS_CFormViewMould_str7"},
+    {kReadOnly, "IDS_CFormViewMould_str8"},      {kReadOnlyNotRead, "IDS_CFormViewMould_str9"},
+    {kWriteNotRead, "IDS_CFormViewMould_str10"},
+};
+
+bool IsEnglish()
+{
+    const CKivoraApp* app = GetKivoraApp();
+    const CKXLanHandle* lan = app ? app->GetLanHandle() : nullptr;
+    const tagLanguage* lang = lan ? lan->CurrentLanguage() : nullptr;
+    return lang && lang->strCode == QLatin1String("EN");
+}
+
+QFont ListFont()
+{
+    QFont f(QStringLiteral("DejaVu Sans"));
+    f.setPixelSize(15);
+    return f;
+}
+
+QFont LabelFont()
+{
+    QFont f(QStringLiteral("DejaVu Sans"));
+    f.setPixelSize(24);
+    f.setWeight(QFont::Normal);
+    return f;
+}
+
+} // namespace
+
+IGroupPageDialogs* SetGroupPageDialogs(IGroupPageDialogs* dialogs)
+{
+    IGroupPageDialogs* before = g_dialogs;
+    g_dialogs = dialogs;
+    return before;
+}
+
+// ---------------------------------------------------------------------------------------------
+// The option list
+
+CMyListBox::CMyListBox(QWidget* parent) : QListWidget(parent)
+{
+    setProperty("ctrlId", CFormViewMould::kOptionListId);
+    QPalette pal = palette();
+    pal.setColor(QPalette::Text, ColorRefToQColor(textColour_));
+    pal.setColor(QPalette::Base, ColorRefToQColor(backColour_));
+    setPalette(pal);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Making the page
+
+CFormViewMould::Layout CFormViewMould::LayoutFor(int w, int h)
+{
+    Layout l;
+    const int bottom = std::max(0, h - 115);
+    l.label = QRect(0, 0, w, 26);
+    l.table = QRect(0, 26, w, std::max(0, h - 140));
+    const int legendWidth = static_cast<int>(w * 2.0 / 5.0);
+    l.legend = QRect(0, bottom, legendWidth, 115);
+    l.options = QRect(legendWidth, bottom, static_cast<int>(w * 3.0 / 5.0), 115);
+    return l;
+}
+
+CFormViewMould::CFormViewMould(QWidget* parent) : QWidget(parent)
+{
+    SetFormViewMould(this);
+    setObjectName(QStringLiteral("FormViewMould"));
+    setProperty("ctrlId", kDialogId);
+    setAutoFillBackground(true);
+    QPalette pal = palette();
+    pal.setColor(QPalette::Window, ColorRefToQColor(kBackground));
+    setPalette(pal);
+}
+
+CFormViewMould::~CFormViewMould()
+{
+    // Any page that goes takes the last-made page with it, as the views expect.
+    SetFormViewMould(nullptr);
+    if (treeList) {
+        treeList->removeEventFilter(this);
+        treeList->SetNotifyHandler({});
+        delete treeList;
+        treeList = nullptr;
+    }
+}
+
+void CFormViewMould::OnInitialUpdate()
+{
+    if (treeList)
+        return;
+    if (const CKivoraApp* app = GetKivoraApp())
+        if (const CKXLanHandle* lan = app->GetLanHandle())
+            lan->SetDialogStrings(this, kDialogId);
+
+    label_ = new QLabel(this);
+    label_->setProperty("ctrlId", kLabelId);
+    label_->setObjectName(QStringLiteral("GroupLabel"));
+    label_->setFont(LabelFont());
+    label_->setAutoFillBackground(true);
+    QPalette lp = label_->palette();
+    lp.setColor(QPalette::Window, ColorRefToQColor(kLabelColour));
+    lp.setColor(QPalette::WindowText, Qt::white);
+    label_->setPalette(lp);
+
+    treeList = new CTreeListCtrl;
+    constexpr std::uint32_t style = WS_CHILD | WS_VISIBLE | WS_BORDER | TVS_HASBUTTONS | TVS_HASLINES |
+                                    TVS_LINESATROOT | TVS_EDITLABELS | TVS_CHECKBOXES | TVS_FULLROWSELECT;
+    const Layout at = LayoutFor(width(), height());
+    treeList->Create(style, at.table, this, kTreeId);
+    treeList->setObjectName(QStringLiteral("GroupTree"));
+    SetUpTree(*treeList, kRowColour);
+    const int w = std::max(width(), 100);
+    for (int c = 0; c < kColumns; ++c)
+        treeList->InsertColumn(c, Text(kHeadingKeys[c]), IsCentred(c) ? LVCFMT_CENTER : LVCFMT_LEFT, ColumnShare(c, w),
+                               0x8000);
+    treeList->SetNotifyHandler([this](NMTREEVIEWW& nm) { return OnNotify(nm); });
+    treeList->installEventFilter(this);
+
+    legend_ = new QTreeWidget(this);
+    legend_->setObjectName(QStringLiteral("GroupLegend"));
+    legend_->setProperty("ctrlId", kLegendId);
+    legend_->setRootIsDecorated(false);
+    legend_->setColumnCount(2);
+    legend_->setHeaderLabels({Text("IDS_CFormViewMould_str4"), Text("IDS_CFormViewMould_str5")});
+    legend_->setColumnWidth(0, 45);
+    legend_->setColumnWidth(1, 320);
+    legend_->setFont(ListFont());
+    legend_->setSelectionBehavior(QAbstractItemView::SelectRows);
+    for (const LegendRow& r : kLegendRows) {
+        auto* row = new QTreeWidgetItem(legend_);
+        row->setIcon(0, QIcon(DrawRowPicture(r.picture)));
+        row->setText(1, Text(r.key));
+    }
+    QPalette gp = legend_->palette();
+    gp.setColor(QPalette::Base, ColorRefToQColor(kBackground));
+    legend_->setPalette(gp);
+
+    optionList_ = new CMyListBox(this);
+    optionList_->setObjectName(QStringLiteral("GroupOptions"));
+    optionList_->setFont(ListFont());
+
+    PlaceControls();
+    label_->show();
+    treeList->show();
+    legend_->show();
+    optionList_->show();
+}
+
+void CFormViewMould::PlaceControls()
+{
+    if (!treeList)
+        return;
+    const Layout at = LayoutFor(width(), height());
+    label_->setGeometry(at.label);
+    treeList->setGeometry(at.table);
+    legend_->setGeometry(at.legend);
+    optionList_->setGeometry(at.options);
+}
+
+void CFormViewMould::SizeColumns(int w)
+{
+    if (!treeList || w <= 0)
+        return;
+    for (int c = 0; c < kColumns; ++c)
+        treeList->SetColumnWidth(c, ColumnShare(c, w));
+    for (int c = 0; c < kColumns; ++c)
+        sizedWidths_[c] = treeList->GetColumnWidth(c);
+}
+
+bool CFormViewMould::ColumnsAsSized() const
+{
+    if (!treeList || sizedWidths_[0] < 0)
+        return false;
+    for (int c = 0; c < kColumns; ++c)
+        if (treeList->GetColumnWidth(c) != sizedWidths_[c])
+            return false;
+    return true;
+}
+
+void CFormViewMould::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    PlaceControls();
+    // Until the user sizes a column by hand, the columns keep their shares of the page's width.
+    if (ColumnsAsSized())
+        SizeColumns(width());
+}
+
+void CFormViewMould::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    OnInitialUpdate();
+    if (!sizedWhenShown_) {
+        sizedWhenShown_ = true;
+        SizeColumns(width());
+    }
+    // The focused row can only change while the page is seen.
+    if (!timer_.isActive())
+        timer_.start(kTimerMs, this);
+}
+
+void CFormViewMould::hideEvent(QHideEvent* event)
+{
+    timer_.stop();
+    QWidget::hideEvent(event);
+}
+
+void CFormViewMould::timerEvent(QTimerEvent* event)
+{
+    if (event->timerId() == timer_.timerId()) {
+        ShowFocusedOptions();
+        return;
+    }
+    QWidget::timerEvent(event);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Rows
+
+const tagFunCodeParam* CFormViewMould::ParamOf(int index) const
+{
+    const CFunCodeData* data = pMachine ? pMachine->GetFunCodeData() : nullptr;
+    return data ? data->GetParam(nGroup, index) : nullptr;
+}
+
+int CFormViewMould::ParamCount() const
+{
+    const CFunCodeData* data = pMachine ? pMachine->GetFunCodeData() : nullptr;
+    const CFunCodeGroup* group = data && nGroup >= 0 ? data->GetGroup(nGroup) : nullptr;
+    return group ? std::min<int>(group->count, kRows) : 0;
+}
+
+int CFormViewMould::FindRowIndex(HTREEITEM item) const
+{
+    if (!item)
+        return -1;
+    for (int i = 0; i < kRows; ++i)
+        if (rows[i] == item)
+            return i;
+    return -1;
+}
+
+int CFormViewMould::RowCount() const
+{
+    return static_cast<int>(std::count_if(rows.begin(), rows.end(), [](HTREEITEM h) { return h != 0; }));
+}
+
+QString CFormViewMould::ValueTextOf(int index, bool versionDots) const
+{
+    const tagFunCodeParam* p = ParamOf(index);
+    if (!p)
+        return QString();
+    if (p->showLevel == 0)
+        return pMachine->OptionTextByAddress(pMachine->IndexToAddress(nGroup, index),
+                                             pMachine->GetValue(nGroup, index));
+    const bool vq7400 = pMachine->GetModelName() == QLatin1String("VQ7400");
+    if (vq7400 && IsCellNumberParameter(nGroup, index))
+        return CellNumberText(pMachine->GetValue(nGroup, index));
+    if (versionDots && vq7400 && IsVersionParameter(nGroup, index))
+        return VersionText(pMachine->ValueText(nGroup, index), pMachine->GetValue(nGroup, index));
+    return pMachine->ValueText(nGroup, index);
+}
+
+void CFormViewMould::SetMachine(CMachine* machine)
+{
+    pMachine = machine;
+    FillGroup();
+}
+
+void CFormViewMould::FillGroup()
+{
+    if (nGroup < 0)
+        return;
+    OnInitialUpdate();
+    treeList->EndEditLabelNow(true);
+    treeList->DeleteAllItems();
+    rows.fill(0);
+    // The handles of the old rows are gone with them.
+    hEditItem = 0;
+    lastFocus_ = 0;
+    nEditColumn = -1;
+    if (!pMachine)
+        return;
+    const int n = ParamCount();
+    for (int i = 0; i < n; ++i) {
+        const tagFunCodeParam* p = ParamOf(i);
+        if (!p)
+            break;
+        // The tree part holds the check box alone: no text, no picture.
+        const HTREEITEM item = treeList->InsertItem(QString(), TL_NOIMAGE, TL_NOIMAGE, TVI_ROOT, TVI_LAST);
+        if (!item)
+            break;
+        rows[i] = item;
+        treeList->SetItemText(item, CodeText(nGroup, i), 1);
+        treeList->SetItemImageEx(item, RowPictureOf(p->writeLevel, p->noRead), 1);
+        if (IsReadOnlyLevel(p->writeLevel))
+            for (int c = 0; c < kColumns; ++c)
+                treeList->SetItemTextColor(item, c, kGreyText);
+        if (p->showLevel != 3)
+            treeList->SetItemText(item, ValueTextOf(i, true), kValueColumn);
+        treeList->SetItemTextColor(item, kValueColumn, kValueText);
+        treeList->SetItemText(item, p->name, 2);
+        treeList->SetItemText(item, p->minVal, 4);
+        treeList->SetItemText(item, p->maxVal, 5);
+        treeList->SetItemText(item, p->defaultVal, 6);
+        treeList->SetItemText(item, p->unit, 7);
+    }
+
+    // The check boxes mirror the marks kept in the drive's folder.
+    std::vector<int> marks;
+    {
+        std::lock_guard<std::recursive_mutex> guard(pMachine->Lock());
+        if (CConverterFile* file = pMachine->GetConverterFile()) {
+            const int count = file->GetMarkCount();
+            for (int k = 0; k < count; ++k)
+                if (const tagValueInfo* r = file->GetMark(k))
+                    marks.push_back(r->nValue[0]);
+        }
+    }
+    for (int code : marks)
+        if ((code >> 16) == nGroup)
+            SetCheckOf(code & 0xFFFF, true);
+}
+
+QString CFormViewMould::LabelText() const
+{
+    const CFunCodeData* data = pMachine ? pMachine->GetFunCodeData() : nullptr;
+    const CFunCodeGroup* group = data && nGroup >= 0 ? data->GetGroup(nGroup) : nullptr;
+    return Text("IDS_CFormViewMould_str15").arg(nGroup, 2, 10, QLatin1Char('0')).arg(group ? group->name : QString());
+}
+
+void CFormViewMould::RefreshRows()
+{
+    if (!pMachine || nGroup < 0)
+        return;
+    OnInitialUpdate();
+    for (int i = 0; i < kRows; ++i) {
+        const HTREEITEM item = rows[i];
+        if (!item)
+            continue;
+        const tagFunCodeParam* p = ParamOf(i);
+        if (!p)
+            continue;
+        const int reg = pMachine->IndexToAddress(nGroup, i);
+        const QString value = p->showLevel == 0 ? pMachine->OptionTextByAddress(reg, pMachine->GetValueByAddress(reg))
+                                                : pMachine->ValueTextByAddress(reg);
+        treeList->SetItemText(item, value, kValueColumn);
+        treeList->SetItemText(item, LimitText(p->minVal, p->showLevel), 4);
+        treeList->SetItemText(item, LimitText(p->maxVal, p->showLevel), 5);
+        treeList->SetItemText(item, LimitText(p->defaultVal, p->showLevel), 6);
+        treeList->SetItemText(item, CodeText(nGroup, i), 1);
+    }
+    RefreshLabel();
+}
+
+void CFormViewMould::RefreshLabel()
+{
+    if (label_ && pMachine)
+        label_->setText(LabelText());
+}
+
+void CFormViewMould::UpdateValues(int code, int count)
+{
+    if (code == -1)
+        return;
+    const int g = (code >> 8) & 0xFF;
+    const int first = code & 0xFF;
+    if (g > 100 || first > 200 || !pMachine || !treeList || g != nGroup)
+        return;
+    const int n = ParamCount();
+    for (int k = 0; k < count; ++k) {
+        const int i = first + k;
+        if (i >= n)
+            break;
+        const HTREEITEM item = rows[i];
+        const tagFunCodeParam* p = ParamOf(i);
+        if (!item || !p || p->showLevel == 3)
+            continue;
+        // A value read again unchanged costs no paint.
+        const QString text = ValueTextOf(i, false);
+        if (treeList->GetItemText(item, kValueColumn) != text)
+            treeList->SetItemText(item, text, kValueColumn);
+    }
+}
+
+// ---------------------------------------------------------------------------------------------
+// Writing and marks
+
+void CFormViewMould::ApplyValue(int group, int index, const QString& previous, const QString& typed)
+{
+    ApplyValueTo(pMachine, group, index, previous, typed);
+}
+
+void CFormViewMould::ApplyValueTo(CMachine* machine, int group, int index, const QString& previous,
+                                  const QString& typed)
+{
+    if (!machine || group != nGroup)
+        return;
+    if (paramwrite::ApplyCheckedText(machine, group, index, previous, typed, CodeText(group, index)).outcome !=
+        paramwrite::Outcome::Written)
+        return;
+    if (machine == pMachine)
+        MarkWritten(group, index);
+    if (CFormviewParaEdit* editor = GetFormviewParaEdit(); editor && editor->GetMachine() == machine)
+        editor->MarkWritten(group, index);
+    if (IMarkedParaView* marked = GetFormViewSelectPara())
+        marked->MarkWritten(group, index);
+}
+
+void CFormViewMould::MarkWritten(int group, int index)
+{
+    if (group != nGroup || !treeList)
+        return;
+    if (const HTREEITEM item = RowOf(index))
+        treeList->SetItemBkColor(item, kValueColumn, kWrittenCell);
+}
+
+void CFormViewMould::SetCheckOf(int index, bool checked)
+{
+    if (const HTREEITEM item = RowOf(index))
+        treeList->SetCheck(item, checked);
+}
+
+void CFormViewMould::CheckParameter(int group, int index)
+{
+    if (CAllParaTabPane* pane = GetAllParaTabPane())
+        if (CFormViewMould* page = pane->GetPage(group))
+            page->SetCheckOf(index, true);
+}
+
+void CFormViewMould::UncheckParameter(int group, int index)
+{
+    if (CAllParaTabPane* pane = GetAllParaTabPane())
+        if (CFormViewMould* page = pane->GetPage(group))
+            page->SetCheckOf(index, false);
+}
+
+void CFormViewMould::MarkClicked(const NMTREEVIEWW& nm)
+{
+    TVHITTESTINFO info;
+    info.pt = nm.ptDrag;
+    const HTREEITEM hit = treeList->HitTest(info);
+    hEditItem = nm.itemNew.hItem;
+    if (!hit || !(info.flags & TVHT_ONITEMSTATEICON))
+        return;
+    const int index = FindRowIndex(hit);
+    if (index < 0)
+        return;
+    nIndex = index;
+    CFormviewParaEdit* editor = GetFormviewParaEdit();
+    IMarkedParaView* marked = GetFormViewSelectPara();
+    if (treeList->GetCheck(hit)) {
+        if (marked)
+            marked->AddMarked(nGroup, index);
+        if (editor)
+            editor->SetMarkedImage(nGroup, index);
+    } else {
+        if (marked)
+            marked->RemoveMarked(nGroup, index);
+        if (editor)
+            editor->SetMarkImage(nGroup, index);
+    }
+}
+
+void CFormViewMould::OnSelectGroup()
+{
+    if (!pMachine || !treeList)
+        return;
+    for (int i = 0; i < kRows; ++i) {
+        const HTREEITEM item = rows[i];
+        if (!item || treeList->GetCheck(item))
+            continue;
+        if (IMarkedParaView* marked = GetFormViewSelectPara())
+            marked->AddMarked(nGroup, i);
+        if (CFormviewParaEdit* editor = GetFormviewParaEdit())
+            editor->SetMarkedImage(nGroup, i);
+        CheckParameter(nGroup, i);
+    }
+}
+
+void CFormViewMould::OnUnselectGroup()
+{
+    if (!pMachine || !treeList)
+        return;
+    for (int i = 0; i < kRows; ++i) {
+        const HTREEITEM item = rows[i];
+        if (!item || !treeList->GetCheck(item))
+            continue;
+        if (IMarkedParaView* marked = GetFormViewSelectPara())
+            marked->RemoveMarked(nGroup, i);
+        if (CFormviewParaEdit* editor = GetFormviewParaEdit())
+            editor->SetMarkImage(nGroup, i);
+        UncheckParameter(nGroup, i);
+    }
+}
+
+// ---------------------------------------------------------------------------------------------
+// Options of the focused row
+
+void CFormViewMould::FillOptions(int index)
+{
+    if (!optionList_)
+        return;
+    optionList_->clear();
+    const tagFunCodeParam* p = ParamOf(index);
+    if (!p)
+        return;
+    QString head = CodeText(nGroup, index) + QLatin1Char(' ') + p->name;
+    if (IsEnglish())
+        head += QLatin1Char(' ');
+    head += Text("IDS_CFormViewMould_str11");
+    optionList_->addItem(head);
+    const CFunCodeData* data = pMachine->GetFunCodeData();
+    optionList_->addItems(OptionTexts(data ? data->GetGroup(nGroup) : nullptr, index));
+}
+
+void CFormViewMould::ShowFocusedOptions()
+{
+    if (!treeList)
+        return;
+    const HTREEITEM focus = treeList->GetSelectedItem();
+    if (focus == lastFocus_)
+        return;
+    lastFocus_ = focus;
+    const int index = FindRowIndex(focus);
+    if (index < 0)
+        return;
+    nIndex = index;
+    FillOptions(index);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Notifications of the table
+
+LRESULT CFormViewMould::OnNotify(NMTREEVIEWW& nm)
+{
+    switch (nm.code) {
+    case NM_CLICK: OnTreeClick(nm); return 0;
+    case NM_DBLCLK: OnTreeDblClk(nm); return 0;
+    case NM_RCLICK: OnTreeRClick(nm); return 0;
+    case TVN_SELCHANGEDW: OnTreeSelChanged(nm); return 0;
+    case TVN_ENDLABELEDITW: return OnTreeEndEdit(nm);
+    default: return 0;
+    }
+}
+
+void CFormViewMould::OnTreeClick(NMTREEVIEWW& nm)
+{
+    nIndex = 0;
+    const HTREEITEM item = nm.itemNew.hItem;
+    if (item) {
+        HTREEITEM focus = treeList->GetSelectedItem();
+        if (!focus)
+            focus = item;
+        strCodeText = treeList->GetItemText(focus, 1);
+        hEditItem = item;
+        nIndex = FindRowIndex(item);
+        nEditColumn = nm.itemNew.cChildren;
+        FillOptions(nIndex);
+        if (nEditColumn == kValueColumn) {
+            strOldValue = treeList->GetItemText(focus, kValueColumn);
+            const tagFunCodeParam* p = ParamOf(nIndex);
+            if (!p || IsReadOnlyLevel(p->writeLevel)) {
+                // Whatever a click armed before, a read-only value is never edited in place.
+                treeList->SetColumnAutoEdit(kValueColumn, 0);
+                hEditItem = 0;
+                nEditColumn = -1;
+                return;
+            }
+            const CFunCodeData* data = pMachine->GetFunCodeData();
+            pOptionText =
+                p->showLevel == 0 ? OptionTexts(data ? data->GetGroup(nGroup) : nullptr, nIndex) : QStringList();
+            ArmValueEditor(*treeList, kValueColumn, *p, pOptionText);
+        }
+    } else {
+        hEditItem = 0;
+        nEditColumn = -1;
+    }
+    MarkClicked(nm);
+}
+
+void CFormViewMould::OnTreeDblClk(NMTREEVIEWW& nm)
+{
+    TVHITTESTINFO info;
+    info.pt = nm.ptDrag;
+    const HTREEITEM hit = treeList->HitTest(info);
+    hEditItem = nm.itemNew.hItem;
+    nIndex = FindRowIndex(hEditItem);
+    if (hit && (info.flags & TVHT_ONITEMSTATEICON)) {
+        MarkClicked(nm);
+        return;
+    }
+    if (!hEditItem || nIndex < 0 || treeList->GetSelectionColumn() != kValueColumn)
+        return;
+    const tagFunCodeParam* p = ParamOf(nIndex);
+    if (!p)
+        return;
+    if (p->showLevel == 2 && !IsReadOnlyLevel(p->writeLevel)) {
+        OpenBitEditor(hEditItem, false);
+    } else if (nGroup * 256 + nIndex == pMachine->GetPasswordInput()) {
+        if (g_dialogs)
+            g_dialogs->SetPassword(this, pMachine);
+        else
+            paramwrite::SetDrivePassword(this, pMachine);
+    }
+}
+
+void CFormViewMould::OnTreeSelChanged(NMTREEVIEWW& nm)
+{
+    if (!nm.itemNew.hItem)
+        return;
+    nEditColumn = nm.itemNew.cChildren;
+    treeList->SetColumnAutoEdit(nEditColumn, 0);
+}
+
+LRESULT CFormViewMould::OnTreeEndEdit(NMTREEVIEWW& nm)
+{
+    if (!(nm.itemNew.mask & TLIF_TEXTCHANGED) || (nm.itemNew.mask & TLIF_CANCELED) || !pMachine)
+        return 0;
+    // The row edited, whatever was clicked last.
+    const int index = nm.itemNew.hItem ? FindRowIndex(nm.itemNew.hItem) : nIndex;
+    if (index < 0)
+        return 0;
+    const QString typed = nm.itemNew.pszText;
+    tagLimitValue result =
+        CheckParameterValue(nGroup, index, typed, pMachine->GetModelName(), pMachine->GetModelVersion(), -1);
+    result.oldText = strOldValue;
+    if (!result.valid) {
+        nm.itemNew.pszText = strOldValue;
+        PostMachineMessage(WM_MACHINE_COMM_ERROR, pMachine,
+                           (static_cast<std::int64_t>(nGroup) << 24) | (index << 16) | COMM_EVT_LIMIT_ERROR);
+        return 0;
+    }
+    if (result.limitIsParam) {
+        pMachine->CheckDependentLimits(result);
+        return 0;
+    }
+    CMachine* machine = pMachine;
+    const QString previous = strOldValue;
+    // The cell keeps the text it showed until the drive's value change rewrites it; a text that
+    // writes nothing (the same value) is not left behind.
+    nm.itemNew.pszText = previous;
+    ApplyValueTo(machine, nGroup, index, previous, typed);
+    return 0;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Context menu and commands
+
+void CFormViewMould::OnTreeRClick(NMTREEVIEWW& nm)
+{
+    hEditItem = nm.itemNew.hItem;
+    struct Entry {
+        int id;
+        const char* key;
+    };
+    static const Entry entries[] = {
+        {ID_GROUP_REFRESH, "IDS_RBT_MENU_REFRESH_GROUP_Str"},
+        {0, nullptr},
+        {ID_GROUP_SELECT, "IDS_RBT_MENU_SELECT_GROUP_Str"},
+        {ID_GROUP_UNSELECT, "IDS_RBT_MENU_CLEAR_ALL_Str"},
+        {0, nullptr},
+        {ID_GROUP_MULTI_RADIX, "IDS_RBT_MENU_MUL_Str"},
+        {0, nullptr},
+        {ID_GROUP_HELP, "IDS_CHM"},
+    };
+    if (menu_)
+        menu_->deleteLater();
+    menu_ = new QMenu(this);
+    menu_->setObjectName(QStringLiteral("GroupPageMenu"));
+    for (const Entry& e : entries) {
+        if (!e.key) {
+            menu_->addSeparator();
+            continue;
+        }
+        QAction* action = menu_->addAction(Text(e.key));
+        action->setData(e.id);
+        CCmdUI ui(e.id);
+        OnUpdateCommand(&ui);
+        action->setEnabled(ui.IsEnabled());
+        const int id = e.id;
+        connect(action, &QAction::triggered, this, [this, id] { OnCommand(id); });
+    }
+    menu_->popup(treeList->viewport()->mapToGlobal(QPoint(nm.ptDrag.x, nm.ptDrag.y)));
+}
+
+void CFormViewMould::OnCommand(int id)
+{
+    switch (id) {
+    case ID_GROUP_REFRESH: OnRefreshGroup(); break;
+    case ID_GROUP_MULTI_RADIX: OnMultiRadix(); break;
+    case ID_GROUP_SELECT: OnSelectGroup(); break;
+    case ID_GROUP_UNSELECT: OnUnselectGroup(); break;
+    case ID_GROUP_HELP: OnHelp(); break;
+    default: break;
+    }
+}
+
+void CFormViewMould::OnUpdateCommand(CCmdUI* ui)
+{
+    if (ui->Id() == ID_GROUP_REFRESH) {
+        ui->Enable(pMachine && pMachine->GetConnState() == MACHINE_STATE_CONNECTED);
+    } else if (ui->Id() == ID_GROUP_MULTI_RADIX) {
+        const int index = FindRowIndex(hEditItem);
+        bool on = treeList && index >= 0 && treeList->GetSelectionColumn() == kValueColumn;
+        if (on) {
+            const tagFunCodeParam* p = ParamOf(index);
+            on = p && p->scale == 1 && !IsReadOnlyLevel(p->writeLevel) && (p->showLevel == 1 || p->showLevel == 2);
+        }
+        ui->Enable(on);
+    }
+}
+
+void CFormViewMould::OnRefreshGroup()
+{
+    if (pMachine && nGroup >= 0)
+        pMachine->ReadGroup(nGroup, 0);
+}
+
+void CFormViewMould::OnMultiRadix()
+{
+    CCmdUI ui(ID_GROUP_MULTI_RADIX);
+    OnUpdateCommand(&ui);
+    if (ui.IsEnabled())
+        OpenBitEditor(hEditItem, true);
+}
+
+void CFormViewMould::OpenBitEditor(HTREEITEM item, bool fromCommand)
+{
+    const int index = FindRowIndex(item);
+    if (!pMachine || index < 0)
+        return;
+    CMachine* machine = pMachine;
+    if (!g_dialogs) {
+        // The program's own dialog: the write path stores, writes and logs what it confirms.
+        const QString oldText = treeList->GetItemText(item, kValueColumn);
+        const paramwrite::Result r =
+            paramwrite::EditInHexDialog(this, machine, nGroup, index, oldText, CodeText(nGroup, index));
+        if (r.outcome == paramwrite::Outcome::Written && pMachine == machine && RowOf(index) == item)
+            treeList->SetItemBkColor(item, kValueColumn, kWrittenCell);
+        return;
+    }
+    const unsigned stored = machine->GetValue(nGroup, index);
+    unsigned value = stored;
+    if (!g_dialogs->EditBits(this, stored, (nGroup << 16) | index, machine->GetModelName(), machine->GetModelVersion(),
+                             &value))
+        return;
+    // The dialog may have outlived the drive or the row.
+    if (pMachine != machine || RowOf(index) != item || value == stored)
+        return;
+    if (fromCommand) {
+        strOldValue = treeList->GetItemText(item, kValueColumn);
+        strCodeText = treeList->GetItemText(item, 1);
+    }
+    machine->SetValue(nGroup, index, static_cast<u16>(value));
+    machine->WriteValue(machine->IndexToAddress(nGroup, index), static_cast<u16>(value));
+    treeList->SetItemBkColor(item, kValueColumn, kWrittenCell);
+}
+
+bool CFormViewMould::OnRefreshKey()
+{
+    if (!pMachine)
+        return false;
+    if (pMachine->GetConnState() != MACHINE_STATE_CONNECTED) {
+        KXMessageBox(Text("IDS_CFormViewMould_str12"), MsgButtons::Ok, MsgIcon::Default, this);
+        return true;
+    }
+    pMachine->ReadGroup(nGroup, 0);
+    // The key goes on to the table.
+    return false;
+}
+
+bool CFormViewMould::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == treeList && event->type() == QEvent::KeyPress &&
+        static_cast<QKeyEvent*>(event)->key() == Qt::Key_F5 && OnRefreshKey())
+        return true;
+    return QWidget::eventFilter(watched, event);
+}
+
+void CFormViewMould::OnHelp()
+{
+    if (!pMachine)
+        return;
+    HtmlHelpW(this, GetHelpFilePath(pMachine->GetModelName()), kHelpContext, kGroupTopicBase + nGroup);
+}

@@ -11,39 +11,25 @@
 #include "FormviewAlarm.h"
 #include "FormviewStatus.h"
 #include "FormviewUnit.h"
-#include "KivoraApp.h"
+#include "BenchProgram.h"
 #include "Machine.h"
 #include "MachineManager.h"
-#include "MainFrame.h"
 #include "MonitorViews.h"
 #include "ShellPlaceholders.h"
 #include "TreeListCtrl.h"
 #include "ViewControl.h"
 
-#include <filebase/ProjectAllFile.h>
-
-#include <QApplication>
-#include <QSettings>
-
 #include <benchmark/benchmark.h>
 
-#include <cstdlib>
-#include <filesystem>
-#include <fstream>
 #include <memory>
 #include <mutex>
 #include <string>
 
 namespace {
 
-namespace fs = std::filesystem;
-
 constexpr int kDrives = 256;
 
-struct Program {
-    fs::path root;
-    std::unique_ptr<CKivoraApp> app;
-    CMainFrame* frame = nullptr;
+struct Program : benchprogram::Program {
     bool ok = false;
 };
 
@@ -53,96 +39,28 @@ Program& TheProgram()
     return program;
 }
 
-void WriteSettingsFile(const fs::path& path)
-{
-    std::ifstream in(path);
-    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    in.close();
-    const auto at = text.find("RETRY-CONNECT=");
-    if (at != std::string::npos)
-        text.replace(at, text.find_first_of("\r\n", at) - at, "RETRY-CONNECT=FALSE");
-    std::ofstream(path, std::ios::trunc) << text;
-}
-
-// A program folder, the application on it, and a project of 256 offline KV300 drives opened
-// through the main frame.
+// The application on its program folder, and a project of 256 offline drives: every eighth a
+// VQ7400, the one after it a uMPX, the others KV300.
 bool Start()
 {
     Program& p = TheProgram();
-    char pattern[] = "/tmp/kivora-fault-views-bench-XXXXXX";
-    if (!mkdtemp(pattern))
-        return false;
-    p.root = pattern;
-    const fs::path program = p.root / "program";
-    const fs::path shipped = KIVORA_BENCH_PROGRAM_DIR;
-    fs::create_directories(program / "Database");
-    fs::create_directories(p.root / "run");
-    fs::permissions(p.root / "run", fs::perms::owner_all, fs::perm_options::replace);
-    fs::copy(shipped / "Language", program / "Language", fs::copy_options::recursive);
-    fs::copy_file(shipped / "setting.ini", program / "setting.ini");
-    WriteSettingsFile(program / "setting.ini");
-    for (const auto& e : fs::directory_iterator(shipped / "Database"))
-        if (e.path().extension() == ".kxdb")
-            fs::copy_file(e.path(), program / "Database" / e.path().filename());
-    QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope,
-                       QString::fromStdString((p.root / "config").string()));
-
-    tagKivoraAppOptions options;
-    options.programDir = QString::fromStdString(program.string());
-    options.runtimeDir = QString::fromStdString((p.root / "run").string());
-    options.welcomeMs = 0;
-    p.app = std::make_unique<CKivoraApp>(options);
-    if (!p.app->InitInstance())
-        return false;
-    p.frame = p.app->GetMainFrame();
-
-    setenv("KIVORA_COM40", "/nonexistent/kivora-bench-port", 1);
-    setenv("KIVORA_COM41", "/nonexistent/kivora-bench-port", 1);
     std::vector<tagConverterInfo> drives;
-    for (int i = 0; i < kDrives; ++i) {
-        tagConverterInfo d;
-        // Every eighth drive a VQ7400, the one after it a uMPX, the others KV300.
-        d.strModel = i % 8 == 0 ? "VQ7400" : i % 8 == 1 ? "uMPX" : "KV300";
-        d.strVersion = i % 8 == 0 ? "2.00" : "1.00";
-        d.strName = "drive " + std::to_string(i + 1);
-        d.nCommType = COMM_TYPE_SERIAL;
-        d.nComPort = 40 + i / 200; // at most 247 stations share a line
-        d.nStation = i % 200 + 1;
-        d.nBaud = 19200;
-        d.nDataBits = 8;
-        d.nStopBits = 1;
-        d.cParity = 'n';
-        drives.push_back(d);
-    }
-    {
-        CProjectAllFile project;
-        if (project.CreateProject(p.root.string(), "Plant", &drives.front()) != ERR_OK)
-            return false;
-        for (const tagConverterInfo& d : drives)
-            if (project.AddConverter(&d) != ERR_OK)
-                return false;
-        project.CloseProject();
-    }
-    if (!p.frame->OpenStartupProject(QString::fromStdString((p.root / "Plant" / "Plant.kpj").string())))
+    for (int i = 0; i < kDrives; ++i)
+        drives.push_back(benchprogram::OfflineDrive(i % 8 == 0   ? "VQ7400"
+                                                    : i % 8 == 1 ? "uMPX"
+                                                                 : "KV300",
+                                                    i % 8 == 0 ? "2.00" : "1.00", "drive " + std::to_string(i + 1),
+                                                    40 + i / 200, i % 200 + 1));
+    if (!benchprogram::MakeFolder(p, "fault-views") || !benchprogram::StartApp(p) ||
+        !benchprogram::OpenProject(p, drives))
         return false;
-    for (int i = 0; i < 5; ++i)
-        QApplication::processEvents();
     SetPlaceholderRecording(false);
     p.ok = GetMachineManager()->GetMachineCount() == kDrives && GetFormviewStatus() && GetFormviewAlarm() &&
            GetFormviewUnit() && GetViewControl();
     return p.ok;
 }
 
-void Stop()
-{
-    Program& p = TheProgram();
-    if (p.app)
-        p.app->ExitInstance();
-    p.app.reset();
-    std::error_code ec;
-    if (!p.root.empty())
-        fs::remove_all(p.root, ec);
-}
+void Stop() { benchprogram::Stop(TheProgram()); }
 
 bool Ready(benchmark::State& state)
 {
@@ -239,16 +157,11 @@ BENCHMARK(BM_PowerCellRefresh)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 
 int main(int argc, char** argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    InstallMonitorViews();
-    benchmark::Initialize(&argc, argv);
-    const bool started = Start();
-    if (!started)
-        fprintf(stderr, "the program did not start on its temporary folder\n");
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    Stop();
-    return started ? 0 : 1;
+    return benchprogram::Main(
+        argc, argv,
+        [] {
+            InstallMonitorViews();
+            return Start();
+        },
+        Stop);
 }

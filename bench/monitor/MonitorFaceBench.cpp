@@ -7,7 +7,7 @@
 // (app/monitor/tests/data/face), added to the model list here. The drives are offline (a serial port
 // that does not exist) and their values are set by hand.
 #include "DiagramSketch.h"
-#include "KivoraApp.h"
+#include "BenchProgram.h"
 #include "MachineManager.h"
 #include "MainFrame.h"
 #include "MonitorViews.h"
@@ -17,16 +17,15 @@
 #include <filebase/ProjectAllFile.h>
 #include <sqlite3.h>
 
+#include <QAbstractScrollArea>
 #include <QApplication>
 #include <QImage>
 #include <QMdiSubWindow>
 #include <QPainter>
-#include <QSettings>
 
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -40,9 +39,7 @@ namespace fs = std::filesystem;
 
 enum Row { kPress = 0, kCompressor = 1 };
 
-struct Program {
-    fs::path root;
-    std::unique_ptr<CKivoraApp> app;
+struct Program : benchprogram::Program {
     bool ok = false;
 };
 
@@ -72,88 +69,44 @@ std::string ReadText(const fs::path& path)
     return s.str();
 }
 
-tagConverterInfo OfflineDrive(const char* model, const char* name, int station)
-{
-    tagConverterInfo d;
-    d.strModel = model;
-    d.strVersion = "1.00";
-    d.strName = name;
-    d.nCommType = COMM_TYPE_SERIAL;
-    d.nComPort = 40;
-    d.nStation = station;
-    d.nBaud = 19200;
-    d.nDataBits = 8;
-    d.nStopBits = 1;
-    d.cParity = 'n';
-    return d;
-}
-
 // A program folder knowing the VQ150PRO, the application on it, and a project of an offline
 // VQ150PRO and an offline uMPX opened through the main frame.
 bool Start()
 {
     Program& p = TheProgram();
-    char pattern[] = "/tmp/kivora-face-bench-XXXXXX";
-    if (!mkdtemp(pattern))
+    if (!benchprogram::MakeFolder(p, "face"))
         return false;
-    p.root = pattern;
-    const fs::path program = p.root / "program";
-    const fs::path shipped = KIVORA_BENCH_PROGRAM_DIR;
-    fs::create_directories(program / "Database");
-    fs::create_directories(p.root / "run");
-    fs::permissions(p.root / "run", fs::perms::owner_all, fs::perm_options::replace);
-    fs::copy(shipped / "Language", program / "Language", fs::copy_options::recursive);
-    fs::copy(shipped / "Pic", program / "Pic", fs::copy_options::recursive);
-    fs::copy_file(shipped / "setting.ini", program / "setting.ini");
-    for (const auto& e : fs::directory_iterator(shipped / "Database"))
-        if (e.path().extension() == ".kxdb")
-            fs::copy_file(e.path(), program / "Database" / e.path().filename());
-    fs::permissions(program / "Database" / "MACHINE_LIST.kxdb", fs::perms::owner_read | fs::perms::owner_write,
+    const fs::path database = p.programDir / "Database";
+    fs::copy(fs::path(KIVORA_BENCH_PROGRAM_DIR) / "Pic", p.programDir / "Pic", fs::copy_options::recursive);
+    fs::permissions(database / "MACHINE_LIST.kxdb", fs::perms::owner_read | fs::perms::owner_write,
                     fs::perm_options::add);
-    if (!Exec(program / "Database" / "MACHINE_LIST.kxdb",
+    if (!Exec(database / "MACHINE_LIST.kxdb",
               "INSERT INTO MACHINE_LIST VALUES('VQ150PRO', '12544', '12544', '8192', '1', '1', '99', '1536', '5', "
               "'1792', '1795', '7', '51', '150', '1536', '');") ||
-        !Exec(program / "Database" / "EN_VQ150PRO.kxdb", ReadText(KIVORA_BENCH_VQ150PRO_SQL)))
+        !Exec(database / "EN_VQ150PRO.kxdb", ReadText(KIVORA_BENCH_VQ150PRO_SQL)))
         return false;
-    QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope,
-                       QString::fromStdString((p.root / "config").string()));
-
-    tagKivoraAppOptions options;
-    options.programDir = QString::fromStdString(program.string());
-    options.runtimeDir = QString::fromStdString((p.root / "run").string());
-    options.welcomeMs = 0;
-    p.app = std::make_unique<CKivoraApp>(options);
-    if (!p.app->InitInstance())
+    if (!benchprogram::StartApp(p) ||
+        !benchprogram::OpenProject(p, {benchprogram::OfflineDrive("VQ150PRO", "1.00", "press", 40, 1),
+                                       benchprogram::OfflineDrive("uMPX", "1.00", "compressor", 40, 2)}))
         return false;
-    setenv("KIVORA_COM40", "/nonexistent/kivora-bench-port", 1);
-    const std::vector<tagConverterInfo> drives = {OfflineDrive("VQ150PRO", "press", 1),
-                                                  OfflineDrive("uMPX", "compressor", 2)};
-    {
-        CProjectAllFile project;
-        if (project.CreateProject(p.root.string(), "Plant", &drives.front()) != ERR_OK)
-            return false;
-        for (const tagConverterInfo& d : drives)
-            if (project.AddConverter(&d) != ERR_OK)
-                return false;
-        project.CloseProject();
-    }
-    if (!p.app->GetMainFrame()->OpenStartupProject(QString::fromStdString((p.root / "Plant" / "Plant.kpj").string())))
-        return false;
-    for (int i = 0; i < 5; ++i)
-        QApplication::processEvents();
     SetPlaceholderRecording(false);
     CViewControl* panel = GetViewControl();
     p.ok = panel && GetMachineManager()->GetMachineCount() == 2 &&
            GetMachineManager()->GetMachine(kPress)->GetModelName() == QLatin1String("VQ150PRO");
     if (p.ok) {
-        // The panel shown whole, so that what it paints is painted.
-        CMainFrame* frame = p.app->GetMainFrame();
+        // The panel shown whole (its scroll area's viewport holds it), so that what it paints is
+        // painted.
+        CMainFrame* frame = p.frame;
         frame->show();
         if (QMdiSubWindow* sub = frame->ControlFrame())
             sub->showMaximized();
-        for (int i = 0; i < 3 && (panel->width() < 900 || panel->height() < 640); ++i) {
-            frame->resize(frame->width() + std::max(0, 900 - panel->width()),
-                          frame->height() + std::max(0, 640 - panel->height()));
+        auto* area = qobject_cast<QAbstractScrollArea*>(panel->Widget());
+        QWidget* shown = area ? area->viewport() : panel;
+        const int needW = std::max(900, panel->minimumWidth());
+        const int needH = std::max(640, panel->minimumHeight());
+        for (int i = 0; i < 5 && (shown->width() < needW || shown->height() < needH); ++i) {
+            frame->resize(frame->width() + std::max(0, needW - shown->width()) + 20,
+                          frame->height() + std::max(0, needH - shown->height()) + 20);
             QApplication::processEvents();
         }
         p.ok = panel->isVisible() && panel->width() >= 900 && panel->height() >= 640;
@@ -161,16 +114,7 @@ bool Start()
     return p.ok;
 }
 
-void Stop()
-{
-    Program& p = TheProgram();
-    if (p.app)
-        p.app->ExitInstance();
-    p.app.reset();
-    std::error_code ec;
-    if (!p.root.empty())
-        fs::remove_all(p.root, ec);
-}
+void Stop() { benchprogram::Stop(TheProgram()); }
 
 // One tick of timer 1 with the picture it draws painted: a running VQ150PRO half way through, so
 // that the run pictures of the second quarter take turns.
@@ -245,16 +189,11 @@ BENCHMARK(BM_SketchIntoImage)->Unit(benchmark::kMicrosecond);
 
 int main(int argc, char** argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    InstallMonitorViews();
-    benchmark::Initialize(&argc, argv);
-    const bool started = Start();
-    if (!started)
-        fprintf(stderr, "the program did not start on its temporary folder\n");
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    Stop();
-    return started ? 0 : 1;
+    return benchprogram::Main(
+        argc, argv,
+        [] {
+            InstallMonitorViews();
+            return Start();
+        },
+        Stop);
 }

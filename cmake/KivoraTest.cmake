@@ -51,7 +51,8 @@ function(kivora_add_test name)
   set(launcher /usr/bin/env QT_QPA_PLATFORM=offscreen LC_ALL=C.UTF-8
       XDG_RUNTIME_DIR=${KIVORA_TEST_RUNTIME_DIR} KIVORA_TEST_SOURCE_DIR=${CMAKE_SOURCE_DIR})
   if(KIVORA_TSAN)
-    list(APPEND launcher "TSAN_OPTIONS=halt_on_error=1 second_deadlock_stack=1")
+    list(APPEND launcher
+         "TSAN_OPTIONS=halt_on_error=1 second_deadlock_stack=1 suppressions=${CMAKE_SOURCE_DIR}/cmake/tsan.supp")
   endif()
   set_target_properties(${name} PROPERTIES CROSSCOMPILING_EMULATOR "${launcher}")
   gtest_discover_tests(${name}

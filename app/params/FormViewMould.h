@@ -56,8 +56,8 @@ private:
 };
 
 // The dialogs a page opens on a value: the bit and hexadecimal editor and the drive password
-// dialog. The program installs the real dialogs once they exist; until then nothing opens. Tests
-// install their own.
+// dialog. Without an installed set the page opens the program's own dialogs through the
+// typed-value write path (stored, written, logged); tests install their own.
 class IGroupPageDialogs {
 public:
     virtual ~IGroupPageDialogs() = default;

@@ -24,6 +24,8 @@ class MessageLog : public IMachineNotifySink {
 public:
     MessageLog() : next_(GetMachineNotifyWindow()) { SetMachineNotifyWindow(this); }
     ~MessageLog() override { SetMachineNotifyWindow(next_); }
+    // After the program (and its sink) is gone: nothing to hand on to or to give back.
+    void Detach() { next_ = nullptr; }
     void PostMachineMessage(unsigned message, CMachine* machine, std::uint64_t serial, std::int64_t lParam) override
     {
         {
@@ -152,9 +154,12 @@ protected:
         for (int g = 0; g < 100; ++g)
             SetGroupPage(g, nullptr);
         editor.reset();
-        writes.reset();
-        messages.reset();
+        // The drives stop with the program before the log goes: their threads post to it.
         EditorProject::TearDown();
+        writes.reset();
+        if (messages)
+            messages->Detach();
+        messages.reset();
     }
 
     // An editor of the test's own in a window of its own, showing drive d with every group open.

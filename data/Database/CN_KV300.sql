@@ -505,28 +505,30 @@ INSERT INTO ALARM VALUES('20', 'tE', '电机自学习故障', '电机容量与�
 INSERT INTO ALARM VALUES('21', 'EEP', 'EEPROM操作故障', '控制参数读写错误；EEPROM损坏', '按STOP/RST键复位；寻求技术支持');
 
 CREATE  TABLE  COMSIGNAL(sigCode INT, sigControlCode INT, name NVARCHAR(100), unitScale SAMLLINT, 		preUnitScale SAMLLINT, unit NVARCHAR(8), maxVal INT, minVal INT, sigType TINYINT,associatedPara INT, 		 bitIndex INT, sigDataType TINYINT, preUnitBasicVal TINYINT,convertEnable BOOLEAN,detail NVARCHAR);
-INSERT INTO COMSIGNAL VALUES('12290', '1', '运行频率', '100', '1', 'Hz', '40000', '0', '0', 'P00.00', '0', '0', NULL, '0', '变频器输出频率');
-INSERT INTO COMSIGNAL VALUES('12289', '2', '设定频率', '100', '1', 'Hz', '40000', '0', '0', 'P00.00', '0', '0', NULL, '0', '频率给定');
+INSERT INTO COMSIGNAL VALUES('12289', '1', '设定频率', '100', '1', 'Hz', '40000', '0', '0', 'P00.00', '0', '0', NULL, '0', '频率给定');
+INSERT INTO COMSIGNAL VALUES('12290', '2', '运行频率', '100', '1', 'Hz', '40000', '0', '0', 'P00.00', '0', '0', NULL, '0', '变频器输出频率');
 INSERT INTO COMSIGNAL VALUES('12291', '3', '输出电压', '1', '1', 'V', '1200', '0', '0', 'P00.00', '0', '0', NULL, '0', '输出电压');
 INSERT INTO COMSIGNAL VALUES('12292', '4', '输出电流', '10', '1', 'A', '60000', '0', '0', 'P00.00', '0', '2', 'P02.05*0.1', '1', '输出电流；换算时为电机额定电流的标幺值');
 INSERT INTO COMSIGNAL VALUES('12293', '5', '母线电压', '10', '1', 'V', '10000', '0', '0', 'P00.00', '0', '1', '537.4', '1', '直流母线电压；标幺值显示的额定值');
 INSERT INTO COMSIGNAL VALUES('12294', '6', '输出转矩', '-10', '1', '%', '3000', '-3000', '0', 'P00.00', '0', '0', NULL, '0', '输出转矩（额定转矩的百分比）');
 INSERT INTO COMSIGNAL VALUES('12295', '7', '旋转速度', '1', '1', 'rpm', '36000', '0', '0', 'P00.00', '0', '2', 'P02.03 P02.02*0.01', '0', '电机转速');
-INSERT INTO COMSIGNAL VALUES('12297', '8', 'S1端子', '1', '1', 'NULL', '1', '0', '1', 'P05.00', '0', '0', NULL, '0', '输入端子S1（d-09的位0）');
+INSERT INTO COMSIGNAL VALUES('12296', '8', '输出功率', '-10', '1', 'kW', '30000', '-30000', '0', 'P00.00', '0', '0', NULL, '0', '输出功率');
+INSERT INTO COMSIGNAL VALUES('12297', '9', 'S1端子', '1', '1', 'NULL', '1', '0', '1', 'P05.00', '0', '0', NULL, '0', '输入端子S1（d-09的位0）');
 INSERT INTO COMSIGNAL VALUES('12297', '9', 'S2端子', '1', '1', 'NULL', '1', '0', '1', 'P05.01', '1', '0', NULL, '0', '输入端子S2（d-09的位1）');
-INSERT INTO COMSIGNAL VALUES('12297', '10', 'S3端子', '1', '1', 'NULL', '1', '0', '1', 'P05.02', '2', '0', NULL, '0', '输入端子S3（d-09的位2）');
+INSERT INTO COMSIGNAL VALUES('12297', '9', 'S3端子', '1', '1', 'NULL', '1', '0', '1', 'P05.02', '2', '0', NULL, '0', '输入端子S3（d-09的位2）');
 
 CREATE  TABLE  ETHSIGNAL(sigCode INT, sigControlCode INT, name NVARCHAR(100), unitScale SAMLLINT, 		preUnitScale SAMLLINT, unit NVARCHAR(8), maxVal INT, minVal INT, sigType TINYINT,associatedPara INT, 		 bitIndex INT, sigDataType TINYINT, preUnitBasicVal TINYINT,convertEnable BOOLEAN,detail NVARCHAR);
-INSERT INTO ETHSIGNAL VALUES('12290', '12832', '运行频率', '100', '1', 'Hz', '40000', '0', '0', 'P00.00', '0', '0', NULL, '0', '变频器输出频率');
-INSERT INTO ETHSIGNAL VALUES('12289', '12833', '设定频率', '100', '1', 'Hz', '40000', '0', '0', 'P00.00', '0', '0', NULL, '0', '频率给定');
+INSERT INTO ETHSIGNAL VALUES('12289', '12832', '设定频率', '100', '1', 'Hz', '40000', '0', '0', 'P00.00', '0', '0', NULL, '0', '频率给定');
+INSERT INTO ETHSIGNAL VALUES('12290', '12833', '运行频率', '100', '1', 'Hz', '40000', '0', '0', 'P00.00', '0', '0', NULL, '0', '变频器输出频率');
 INSERT INTO ETHSIGNAL VALUES('12291', '12834', '输出电压', '1', '1', 'V', '1200', '0', '0', 'P00.00', '0', '0', NULL, '0', '输出电压');
 INSERT INTO ETHSIGNAL VALUES('12292', '12835', '输出电流', '10', '1', 'A', '60000', '0', '0', 'P00.00', '0', '2', 'P02.05*0.1', '1', '输出电流；换算时为电机额定电流的标幺值');
 INSERT INTO ETHSIGNAL VALUES('12293', '12836', '母线电压', '10', '1', 'V', '10000', '0', '0', 'P00.00', '0', '1', '537.4', '1', '直流母线电压；标幺值显示的额定值');
 INSERT INTO ETHSIGNAL VALUES('12294', '12837', '输出转矩', '-10', '1', '%', '3000', '-3000', '0', 'P00.00', '0', '0', NULL, '0', '输出转矩（额定转矩的百分比）');
 INSERT INTO ETHSIGNAL VALUES('12295', '12838', '旋转速度', '1', '1', 'rpm', '36000', '0', '0', 'P00.00', '0', '2', 'P02.03 P02.02*0.01', '0', '电机转速');
-INSERT INTO ETHSIGNAL VALUES('12297', '12839', 'S1端子', '1', '1', 'NULL', '1', '0', '1', 'P05.00', '0', '0', NULL, '0', '输入端子S1（d-09的位0）');
-INSERT INTO ETHSIGNAL VALUES('12297', '12840', 'S2端子', '1', '1', 'NULL', '1', '0', '1', 'P05.01', '1', '0', NULL, '0', '输入端子S2（d-09的位1）');
-INSERT INTO ETHSIGNAL VALUES('12297', '12841', 'S3端子', '1', '1', 'NULL', '1', '0', '1', 'P05.02', '2', '0', NULL, '0', '输入端子S3（d-09的位2）');
+INSERT INTO ETHSIGNAL VALUES('12296', '12839', '输出功率', '-10', '1', 'kW', '30000', '-30000', '0', 'P00.00', '0', '0', NULL, '0', '输出功率');
+INSERT INTO ETHSIGNAL VALUES('12297', '12840', 'S1端子', '1', '1', 'NULL', '1', '0', '1', 'P05.00', '0', '0', NULL, '0', '输入端子S1（d-09的位0）');
+INSERT INTO ETHSIGNAL VALUES('12297', '12841', 'S2端子', '1', '1', 'NULL', '1', '0', '1', 'P05.01', '1', '0', NULL, '0', '输入端子S2（d-09的位1）');
+INSERT INTO ETHSIGNAL VALUES('12297', '12842', 'S3端子', '1', '1', 'NULL', '1', '0', '1', 'P05.02', '2', '0', NULL, '0', '输入端子S3（d-09的位2）');
 
 CREATE  TABLE  SDSIGNAL(sigCode INT, name NVARCHAR(100), unitScale SAMLLINT, sigDataType TINYINT, unit NVARCHAR(8), maxVal INT, minVal INT, sigType TINYINT, associatedPara INT, ratedScale INT);
 INSERT INTO SDSIGNAL VALUES('1', '运行频率', '100', '0', 'Hz', '40000', '0', '0', 'P00.03', '0');

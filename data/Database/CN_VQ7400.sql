@@ -223,6 +223,7 @@ INSERT INTO STATUS VALUES('8', '4008', '4008', 'M-08', '输出功率', '1', '33'
 INSERT INTO STATUS VALUES('9', '4009', '4009', 'M-09', '变压器温度', '-10', '22', '33', '1');
 INSERT INTO STATUS VALUES('10', '4010', '4010', 'M-10', '柜内温度', '-10', '22', '33', '0');
 INSERT INTO STATUS VALUES('11', '4011', '4011', 'M-11', '已旁路单元数', '1', '22', '33', '0');
+INSERT INTO STATUS VALUES('12', '4012', '4012', 'M-12', '告警处理状态', '1', '22', '33', '0');
 
 CREATE  TABLE  ALARM(faultNum INT, faultCode NVARCHAR(200), faultrName NVARCHAR(256),		faultReason NVARCHAR(512), solution NVARCHAR(512));
 INSERT INTO ALARM VALUES('1', 'E001', '输出过流', '加速太快；负载突变；输出短路', '增大加速时间；检查负载和输出电缆');
@@ -244,23 +245,33 @@ INSERT INTO ALARM VALUES('15', 'E015', '通讯故障', '超时时间内未收到
 
 CREATE  TABLE  COMSIGNAL(sigCode INT, sigControlCode INT, name NVARCHAR(100), unitScale SAMLLINT, 		preUnitScale SAMLLINT, unit NVARCHAR(8), maxVal INT, minVal INT, sigType TINYINT,associatedPara INT, 		 bitIndex INT, sigDataType TINYINT, preUnitBasicVal TINYINT,convertEnable BOOLEAN,detail NVARCHAR);
 INSERT INTO COMSIGNAL VALUES('4001', '1', '输出频率', '100', '1', 'Hz', '12000', '0', '0', 'P00.00', '0', '0', NULL, '0', '输出频率');
-INSERT INTO COMSIGNAL VALUES('4003', '2', '输出电压', '1', '1', 'V', '11000', '0', '0', 'P00.00', '0', '1', '6000', '1', '输出电压；标幺值显示的额定值');
-INSERT INTO COMSIGNAL VALUES('4004', '3', '输出电流', '10', '1', 'A', '30000', '0', '0', 'P00.00', '0', '2', 'P01.02*0.1', '1', '输出电流');
-INSERT INTO COMSIGNAL VALUES('4005', '4', '输入电压', '1', '1', 'V', '11000', '0', '0', 'P00.00', '0', '3', '6000', '1', '输入电压');
-INSERT INTO COMSIGNAL VALUES('4006', '5', '输入电流', '10', '1', 'A', '30000', '0', '0', 'P00.00', '0', '0', NULL, '0', '输入电流');
-INSERT INTO COMSIGNAL VALUES('4007', '6', '功率因数', '-100', '1', 'NULL', '100', '-100', '0', 'P00.00', '0', '0', NULL, '0', '输入功率因数');
-INSERT INTO COMSIGNAL VALUES('4330', '7', '告警有效', '1', '1', 'NULL', '1', '0', '1', 'P03.05', '0', '0', NULL, '0', '告警处理字的位0');
-INSERT INTO COMSIGNAL VALUES('4330', '8', '旁路有效', '1', '1', 'NULL', '1', '0', '2', 'P00.09', '1', '0', NULL, '0', '告警处理字的位1');
+INSERT INTO COMSIGNAL VALUES('4002', '2', '设定频率', '100', '1', 'Hz', '12000', '0', '0', 'P00.00', '0', '0', NULL, '0', '频率给定');
+INSERT INTO COMSIGNAL VALUES('4003', '3', '输出电压', '1', '1', 'V', '11000', '0', '0', 'P00.00', '0', '1', '6000', '1', '输出电压；标幺值显示的额定值');
+INSERT INTO COMSIGNAL VALUES('4004', '4', '输出电流', '10', '1', 'A', '30000', '0', '0', 'P00.00', '0', '2', 'P01.02*0.1', '1', '输出电流');
+INSERT INTO COMSIGNAL VALUES('4005', '5', '输入电压', '1', '1', 'V', '11000', '0', '0', 'P00.00', '0', '3', '6000', '1', '输入电压');
+INSERT INTO COMSIGNAL VALUES('4006', '6', '输入电流', '10', '1', 'A', '30000', '0', '0', 'P00.00', '0', '0', NULL, '0', '输入电流');
+INSERT INTO COMSIGNAL VALUES('4007', '7', '功率因数', '-100', '1', 'NULL', '100', '-100', '0', 'P00.00', '0', '0', NULL, '0', '输入功率因数');
+INSERT INTO COMSIGNAL VALUES('4008', '8', '输出功率', '1', '1', 'kW', '10000', '0', '0', 'P00.00', '0', '0', NULL, '0', '输出功率');
+INSERT INTO COMSIGNAL VALUES('4009', '9', '变压器温度', '-10', '1', 'C', '2000', '-400', '0', 'P00.00', '0', '0', NULL, '0', '变压器温度');
+INSERT INTO COMSIGNAL VALUES('4010', '10', '柜内温度', '-10', '1', 'C', '2000', '-400', '0', 'P00.00', '0', '0', NULL, '0', '柜内温度');
+INSERT INTO COMSIGNAL VALUES('4011', '11', '已旁路单元数', '1', '1', 'NULL', '30', '0', '0', 'P00.00', '0', '0', NULL, '0', '已旁路单元数');
+INSERT INTO COMSIGNAL VALUES('4012', '12', '告警有效', '1', '1', 'NULL', '1', '0', '1', 'P03.05', '0', '0', NULL, '0', '告警处理状态（M-12）的位0');
+INSERT INTO COMSIGNAL VALUES('4012', '12', '旁路有效', '1', '1', 'NULL', '1', '0', '2', 'P00.09', '1', '0', NULL, '0', '告警处理状态（M-12）的位1');
 
 CREATE  TABLE  ETHSIGNAL(sigCode INT, sigControlCode INT, name NVARCHAR(100), unitScale SAMLLINT, 		preUnitScale SAMLLINT, unit NVARCHAR(8), maxVal INT, minVal INT, sigType TINYINT,associatedPara INT, 		 bitIndex INT, sigDataType TINYINT, preUnitBasicVal TINYINT,convertEnable BOOLEAN,detail NVARCHAR);
 INSERT INTO ETHSIGNAL VALUES('4001', '16640', '输出频率', '100', '1', 'Hz', '12000', '0', '0', 'P00.00', '0', '0', NULL, '0', '输出频率');
-INSERT INTO ETHSIGNAL VALUES('4003', '16641', '输出电压', '1', '1', 'V', '11000', '0', '0', 'P00.00', '0', '1', '6000', '1', '输出电压；标幺值显示的额定值');
-INSERT INTO ETHSIGNAL VALUES('4004', '16642', '输出电流', '10', '1', 'A', '30000', '0', '0', 'P00.00', '0', '2', 'P01.02*0.1', '1', '输出电流');
-INSERT INTO ETHSIGNAL VALUES('4005', '16643', '输入电压', '1', '1', 'V', '11000', '0', '0', 'P00.00', '0', '3', '6000', '1', '输入电压');
-INSERT INTO ETHSIGNAL VALUES('4006', '16644', '输入电流', '10', '1', 'A', '30000', '0', '0', 'P00.00', '0', '0', NULL, '0', '输入电流');
-INSERT INTO ETHSIGNAL VALUES('4007', '16645', '功率因数', '-100', '1', 'NULL', '100', '-100', '0', 'P00.00', '0', '0', NULL, '0', '输入功率因数');
-INSERT INTO ETHSIGNAL VALUES('4330', '16646', '告警有效', '1', '1', 'NULL', '1', '0', '1', 'P03.05', '0', '0', NULL, '0', '告警处理字的位0');
-INSERT INTO ETHSIGNAL VALUES('4330', '16647', '旁路有效', '1', '1', 'NULL', '1', '0', '2', 'P00.09', '1', '0', NULL, '0', '告警处理字的位1');
+INSERT INTO ETHSIGNAL VALUES('4002', '16641', '设定频率', '100', '1', 'Hz', '12000', '0', '0', 'P00.00', '0', '0', NULL, '0', '频率给定');
+INSERT INTO ETHSIGNAL VALUES('4003', '16642', '输出电压', '1', '1', 'V', '11000', '0', '0', 'P00.00', '0', '1', '6000', '1', '输出电压；标幺值显示的额定值');
+INSERT INTO ETHSIGNAL VALUES('4004', '16643', '输出电流', '10', '1', 'A', '30000', '0', '0', 'P00.00', '0', '2', 'P01.02*0.1', '1', '输出电流');
+INSERT INTO ETHSIGNAL VALUES('4005', '16644', '输入电压', '1', '1', 'V', '11000', '0', '0', 'P00.00', '0', '3', '6000', '1', '输入电压');
+INSERT INTO ETHSIGNAL VALUES('4006', '16645', '输入电流', '10', '1', 'A', '30000', '0', '0', 'P00.00', '0', '0', NULL, '0', '输入电流');
+INSERT INTO ETHSIGNAL VALUES('4007', '16646', '功率因数', '-100', '1', 'NULL', '100', '-100', '0', 'P00.00', '0', '0', NULL, '0', '输入功率因数');
+INSERT INTO ETHSIGNAL VALUES('4008', '16647', '输出功率', '1', '1', 'kW', '10000', '0', '0', 'P00.00', '0', '0', NULL, '0', '输出功率');
+INSERT INTO ETHSIGNAL VALUES('4009', '16648', '变压器温度', '-10', '1', 'C', '2000', '-400', '0', 'P00.00', '0', '0', NULL, '0', '变压器温度');
+INSERT INTO ETHSIGNAL VALUES('4010', '16649', '柜内温度', '-10', '1', 'C', '2000', '-400', '0', 'P00.00', '0', '0', NULL, '0', '柜内温度');
+INSERT INTO ETHSIGNAL VALUES('4011', '16650', '已旁路单元数', '1', '1', 'NULL', '30', '0', '0', 'P00.00', '0', '0', NULL, '0', '已旁路单元数');
+INSERT INTO ETHSIGNAL VALUES('4012', '16651', '告警有效', '1', '1', 'NULL', '1', '0', '1', 'P03.05', '0', '0', NULL, '0', '告警处理状态（M-12）的位0');
+INSERT INTO ETHSIGNAL VALUES('4012', '16652', '旁路有效', '1', '1', 'NULL', '1', '0', '2', 'P00.09', '1', '0', NULL, '0', '告警处理状态（M-12）的位1');
 
 CREATE  TABLE  SDSIGNAL(sigCode INT, name NVARCHAR(100), unitScale SAMLLINT, sigDataType TINYINT, unit NVARCHAR(8), maxVal INT, minVal INT, sigType TINYINT, associatedPara INT, ratedScale INT);
 INSERT INTO SDSIGNAL VALUES('1', '输出频率', '100', '0', 'Hz', '12000', '0', '0', 'P00.03', '0');

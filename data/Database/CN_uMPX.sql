@@ -154,20 +154,34 @@ INSERT INTO ALARM VALUES('7', 'F07', '接地故障', '输出侧绝缘故障', '�
 INSERT INTO ALARM VALUES('8', 'F08', '输入缺相', '输入缺一相', '检查输入断路器和电源');
 
 CREATE  TABLE  COMSIGNAL(sigCode INT, sigControlCode INT, name NVARCHAR(100), unitScale SAMLLINT, 		preUnitScale SAMLLINT, unit NVARCHAR(8), maxVal INT, minVal INT, sigType TINYINT,associatedPara INT, 		 bitIndex INT, sigDataType TINYINT, preUnitBasicVal TINYINT,convertEnable BOOLEAN,detail NVARCHAR);
-INSERT INTO COMSIGNAL VALUES('4100', '1', '输出频率', '100', '1', 'Hz', '10000', '0', '0', 'P00.00', '0', '0', NULL, '0', '输出频率');
-INSERT INTO COMSIGNAL VALUES('4106', '2', '输出电压', '1', '1', 'V', '11000', '0', '0', 'P00.00', '0', '1', '3300', '1', '输出电压');
-INSERT INTO COMSIGNAL VALUES('4107', '3', '输出电流', '10', '1', 'A', '30000', '0', '0', 'P00.00', '0', '2', 'P01.01*0.1', '1', '输出电流');
-INSERT INTO COMSIGNAL VALUES('4108', '4', '输入电压', '1', '1', 'V', '11000', '0', '0', 'P00.00', '0', '0', NULL, '0', '输入电压');
-INSERT INTO COMSIGNAL VALUES('4104', '5', '单元告警', '1', '1', 'NULL', '1', '0', '1', 'P04.02', '0', '0', NULL, '0', '告警状态的位0');
-INSERT INTO COMSIGNAL VALUES('4104', '6', '过载告警', '1', '1', 'NULL', '1', '0', '1', 'P04.02', '1', '0', NULL, '0', '告警状态的位1');
+INSERT INTO COMSIGNAL VALUES('4097', '1', '功率单元状态', '1', '1', 'NULL', '65535', '0', '0', 'P00.00', '0', '0', NULL, '0', '功率单元状态字');
+INSERT INTO COMSIGNAL VALUES('4098', '2', '主断路器QF', '1', '1', 'NULL', '2', '0', '0', 'P00.00', '0', '0', NULL, '0', '主断路器QF状态');
+INSERT INTO COMSIGNAL VALUES('4099', '3', '接触器KM1', '1', '1', 'NULL', '2', '0', '0', 'P00.00', '0', '0', NULL, '0', '接触器KM1状态');
+INSERT INTO COMSIGNAL VALUES('4100', '4', '输出频率', '100', '1', 'Hz', '10000', '0', '0', 'P00.00', '0', '0', NULL, '0', '输出频率');
+INSERT INTO COMSIGNAL VALUES('4101', '5', '接触器KM2', '1', '1', 'NULL', '2', '0', '0', 'P00.00', '0', '0', NULL, '0', '接触器KM2状态');
+INSERT INTO COMSIGNAL VALUES('4102', '6', '切换对选择', '1', '1', 'NULL', '1', '0', '0', 'P00.00', '0', '0', NULL, '0', '所选切换对');
+INSERT INTO COMSIGNAL VALUES('4103', '7', '第一切换对闭锁', '1', '1', 'NULL', '1', '0', '0', 'P00.00', '0', '0', NULL, '0', '第一切换对闭锁');
+INSERT INTO COMSIGNAL VALUES('4104', '8', '单元告警', '1', '1', 'NULL', '1', '0', '1', 'P04.02', '0', '0', NULL, '0', '告警状态的位0');
+INSERT INTO COMSIGNAL VALUES('4104', '8', '过载告警', '1', '1', 'NULL', '1', '0', '1', 'P04.02', '1', '0', NULL, '0', '告警状态的位1');
+INSERT INTO COMSIGNAL VALUES('4105', '9', '故障状态', '1', '1', 'NULL', '1', '0', '0', 'P00.00', '0', '0', NULL, '0', '故障状态');
+INSERT INTO COMSIGNAL VALUES('4106', '10', '输出电压', '1', '1', 'V', '11000', '0', '0', 'P00.00', '0', '1', '3300', '1', '输出电压');
+INSERT INTO COMSIGNAL VALUES('4107', '11', '输出电流', '10', '1', 'A', '30000', '0', '0', 'P00.00', '0', '2', 'P01.01*0.1', '1', '输出电流');
+INSERT INTO COMSIGNAL VALUES('4108', '12', '输入电压', '1', '1', 'V', '11000', '0', '0', 'P00.00', '0', '0', NULL, '0', '输入电压');
 
 CREATE  TABLE  ETHSIGNAL(sigCode INT, sigControlCode INT, name NVARCHAR(100), unitScale SAMLLINT, 		preUnitScale SAMLLINT, unit NVARCHAR(8), maxVal INT, minVal INT, sigType TINYINT,associatedPara INT, 		 bitIndex INT, sigDataType TINYINT, preUnitBasicVal TINYINT,convertEnable BOOLEAN,detail NVARCHAR);
-INSERT INTO ETHSIGNAL VALUES('4100', '16640', '输出频率', '100', '1', 'Hz', '10000', '0', '0', 'P00.00', '0', '0', NULL, '0', '输出频率');
-INSERT INTO ETHSIGNAL VALUES('4106', '16641', '输出电压', '1', '1', 'V', '11000', '0', '0', 'P00.00', '0', '1', '3300', '1', '输出电压');
-INSERT INTO ETHSIGNAL VALUES('4107', '16642', '输出电流', '10', '1', 'A', '30000', '0', '0', 'P00.00', '0', '2', 'P01.01*0.1', '1', '输出电流');
-INSERT INTO ETHSIGNAL VALUES('4108', '16643', '输入电压', '1', '1', 'V', '11000', '0', '0', 'P00.00', '0', '0', NULL, '0', '输入电压');
-INSERT INTO ETHSIGNAL VALUES('4104', '16644', '单元告警', '1', '1', 'NULL', '1', '0', '1', 'P04.02', '0', '0', NULL, '0', '告警状态的位0');
-INSERT INTO ETHSIGNAL VALUES('4104', '16645', '过载告警', '1', '1', 'NULL', '1', '0', '1', 'P04.02', '1', '0', NULL, '0', '告警状态的位1');
+INSERT INTO ETHSIGNAL VALUES('4097', '16640', '功率单元状态', '1', '1', 'NULL', '65535', '0', '0', 'P00.00', '0', '0', NULL, '0', '功率单元状态字');
+INSERT INTO ETHSIGNAL VALUES('4098', '16641', '主断路器QF', '1', '1', 'NULL', '2', '0', '0', 'P00.00', '0', '0', NULL, '0', '主断路器QF状态');
+INSERT INTO ETHSIGNAL VALUES('4099', '16642', '接触器KM1', '1', '1', 'NULL', '2', '0', '0', 'P00.00', '0', '0', NULL, '0', '接触器KM1状态');
+INSERT INTO ETHSIGNAL VALUES('4100', '16643', '输出频率', '100', '1', 'Hz', '10000', '0', '0', 'P00.00', '0', '0', NULL, '0', '输出频率');
+INSERT INTO ETHSIGNAL VALUES('4101', '16644', '接触器KM2', '1', '1', 'NULL', '2', '0', '0', 'P00.00', '0', '0', NULL, '0', '接触器KM2状态');
+INSERT INTO ETHSIGNAL VALUES('4102', '16645', '切换对选择', '1', '1', 'NULL', '1', '0', '0', 'P00.00', '0', '0', NULL, '0', '所选切换对');
+INSERT INTO ETHSIGNAL VALUES('4103', '16646', '第一切换对闭锁', '1', '1', 'NULL', '1', '0', '0', 'P00.00', '0', '0', NULL, '0', '第一切换对闭锁');
+INSERT INTO ETHSIGNAL VALUES('4104', '16647', '单元告警', '1', '1', 'NULL', '1', '0', '1', 'P04.02', '0', '0', NULL, '0', '告警状态的位0');
+INSERT INTO ETHSIGNAL VALUES('4104', '16648', '过载告警', '1', '1', 'NULL', '1', '0', '1', 'P04.02', '1', '0', NULL, '0', '告警状态的位1');
+INSERT INTO ETHSIGNAL VALUES('4105', '16649', '故障状态', '1', '1', 'NULL', '1', '0', '0', 'P00.00', '0', '0', NULL, '0', '故障状态');
+INSERT INTO ETHSIGNAL VALUES('4106', '16650', '输出电压', '1', '1', 'V', '11000', '0', '0', 'P00.00', '0', '1', '3300', '1', '输出电压');
+INSERT INTO ETHSIGNAL VALUES('4107', '16651', '输出电流', '10', '1', 'A', '30000', '0', '0', 'P00.00', '0', '2', 'P01.01*0.1', '1', '输出电流');
+INSERT INTO ETHSIGNAL VALUES('4108', '16652', '输入电压', '1', '1', 'V', '11000', '0', '0', 'P00.00', '0', '0', NULL, '0', '输入电压');
 
 CREATE  TABLE  SDSIGNAL(sigCode INT, name NVARCHAR(100), unitScale SAMLLINT, sigDataType TINYINT, unit NVARCHAR(8), maxVal INT, minVal INT, sigType TINYINT, associatedPara INT, ratedScale INT);
 INSERT INTO SDSIGNAL VALUES('1', '输出频率', '100', '0', 'Hz', '10000', '0', '0', 'P00.02', '0');

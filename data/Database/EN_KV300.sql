@@ -505,28 +505,30 @@ INSERT INTO ALARM VALUES('20', 'tE', 'Motor autotuning fault', 'Motor capacity d
 INSERT INTO ALARM VALUES('21', 'EEP', 'EEPROM operation fault', 'Error in reading or writing the control parameters; EEPROM damaged', 'Press STOP/RST to reset; ask for support');
 
 CREATE  TABLE  COMSIGNAL(sigCode INT, sigControlCode INT, name NVARCHAR(100), unitScale SAMLLINT, 		preUnitScale SAMLLINT, unit NVARCHAR(8), maxVal INT, minVal INT, sigType TINYINT,associatedPara INT, 		 bitIndex INT, sigDataType TINYINT, preUnitBasicVal TINYINT,convertEnable BOOLEAN,detail NVARCHAR);
-INSERT INTO COMSIGNAL VALUES('12290', '1', 'Running frequency', '100', '1', 'Hz', '40000', '0', '0', 'P00.00', '0', '0', NULL, '0', 'Output frequency of the inverter');
-INSERT INTO COMSIGNAL VALUES('12289', '2', 'Set frequency', '100', '1', 'Hz', '40000', '0', '0', 'P00.00', '0', '0', NULL, '0', 'Frequency reference');
+INSERT INTO COMSIGNAL VALUES('12289', '1', 'Set frequency', '100', '1', 'Hz', '40000', '0', '0', 'P00.00', '0', '0', NULL, '0', 'Frequency reference');
+INSERT INTO COMSIGNAL VALUES('12290', '2', 'Running frequency', '100', '1', 'Hz', '40000', '0', '0', 'P00.00', '0', '0', NULL, '0', 'Output frequency of the inverter');
 INSERT INTO COMSIGNAL VALUES('12291', '3', 'Output voltage', '1', '1', 'V', '1200', '0', '0', 'P00.00', '0', '0', NULL, '0', 'Output voltage');
 INSERT INTO COMSIGNAL VALUES('12292', '4', 'Output current', '10', '1', 'A', '60000', '0', '0', 'P00.00', '0', '2', 'P02.05*0.1', '1', 'Output current; in per unit of the motor rated current when converted');
 INSERT INTO COMSIGNAL VALUES('12293', '5', 'Bus voltage', '10', '1', 'V', '10000', '0', '0', 'P00.00', '0', '1', '537.4', '1', 'DC bus voltage; rated value for the per-unit view');
 INSERT INTO COMSIGNAL VALUES('12294', '6', 'Output torque', '-10', '1', '%', '3000', '-3000', '0', 'P00.00', '0', '0', NULL, '0', 'Output torque in % of the rated torque');
 INSERT INTO COMSIGNAL VALUES('12295', '7', 'Rotating speed', '1', '1', 'rpm', '36000', '0', '0', 'P00.00', '0', '2', 'P02.03 P02.02*0.01', '0', 'Motor speed');
-INSERT INTO COMSIGNAL VALUES('12297', '8', 'S1 terminal', '1', '1', 'NULL', '1', '0', '1', 'P05.00', '0', '0', NULL, '0', 'Input terminal S1 (bit 0 of d-09)');
+INSERT INTO COMSIGNAL VALUES('12296', '8', 'Output power', '-10', '1', 'kW', '30000', '-30000', '0', 'P00.00', '0', '0', NULL, '0', 'Output power');
+INSERT INTO COMSIGNAL VALUES('12297', '9', 'S1 terminal', '1', '1', 'NULL', '1', '0', '1', 'P05.00', '0', '0', NULL, '0', 'Input terminal S1 (bit 0 of d-09)');
 INSERT INTO COMSIGNAL VALUES('12297', '9', 'S2 terminal', '1', '1', 'NULL', '1', '0', '1', 'P05.01', '1', '0', NULL, '0', 'Input terminal S2 (bit 1 of d-09)');
-INSERT INTO COMSIGNAL VALUES('12297', '10', 'S3 terminal', '1', '1', 'NULL', '1', '0', '1', 'P05.02', '2', '0', NULL, '0', 'Input terminal S3 (bit 2 of d-09)');
+INSERT INTO COMSIGNAL VALUES('12297', '9', 'S3 terminal', '1', '1', 'NULL', '1', '0', '1', 'P05.02', '2', '0', NULL, '0', 'Input terminal S3 (bit 2 of d-09)');
 
 CREATE  TABLE  ETHSIGNAL(sigCode INT, sigControlCode INT, name NVARCHAR(100), unitScale SAMLLINT, 		preUnitScale SAMLLINT, unit NVARCHAR(8), maxVal INT, minVal INT, sigType TINYINT,associatedPara INT, 		 bitIndex INT, sigDataType TINYINT, preUnitBasicVal TINYINT,convertEnable BOOLEAN,detail NVARCHAR);
-INSERT INTO ETHSIGNAL VALUES('12290', '12832', 'Running frequency', '100', '1', 'Hz', '40000', '0', '0', 'P00.00', '0', '0', NULL, '0', 'Output frequency of the inverter');
-INSERT INTO ETHSIGNAL VALUES('12289', '12833', 'Set frequency', '100', '1', 'Hz', '40000', '0', '0', 'P00.00', '0', '0', NULL, '0', 'Frequency reference');
+INSERT INTO ETHSIGNAL VALUES('12289', '12832', 'Set frequency', '100', '1', 'Hz', '40000', '0', '0', 'P00.00', '0', '0', NULL, '0', 'Frequency reference');
+INSERT INTO ETHSIGNAL VALUES('12290', '12833', 'Running frequency', '100', '1', 'Hz', '40000', '0', '0', 'P00.00', '0', '0', NULL, '0', 'Output frequency of the inverter');
 INSERT INTO ETHSIGNAL VALUES('12291', '12834', 'Output voltage', '1', '1', 'V', '1200', '0', '0', 'P00.00', '0', '0', NULL, '0', 'Output voltage');
 INSERT INTO ETHSIGNAL VALUES('12292', '12835', 'Output current', '10', '1', 'A', '60000', '0', '0', 'P00.00', '0', '2', 'P02.05*0.1', '1', 'Output current; in per unit of the motor rated current when converted');
 INSERT INTO ETHSIGNAL VALUES('12293', '12836', 'Bus voltage', '10', '1', 'V', '10000', '0', '0', 'P00.00', '0', '1', '537.4', '1', 'DC bus voltage; rated value for the per-unit view');
 INSERT INTO ETHSIGNAL VALUES('12294', '12837', 'Output torque', '-10', '1', '%', '3000', '-3000', '0', 'P00.00', '0', '0', NULL, '0', 'Output torque in % of the rated torque');
 INSERT INTO ETHSIGNAL VALUES('12295', '12838', 'Rotating speed', '1', '1', 'rpm', '36000', '0', '0', 'P00.00', '0', '2', 'P02.03 P02.02*0.01', '0', 'Motor speed');
-INSERT INTO ETHSIGNAL VALUES('12297', '12839', 'S1 terminal', '1', '1', 'NULL', '1', '0', '1', 'P05.00', '0', '0', NULL, '0', 'Input terminal S1 (bit 0 of d-09)');
-INSERT INTO ETHSIGNAL VALUES('12297', '12840', 'S2 terminal', '1', '1', 'NULL', '1', '0', '1', 'P05.01', '1', '0', NULL, '0', 'Input terminal S2 (bit 1 of d-09)');
-INSERT INTO ETHSIGNAL VALUES('12297', '12841', 'S3 terminal', '1', '1', 'NULL', '1', '0', '1', 'P05.02', '2', '0', NULL, '0', 'Input terminal S3 (bit 2 of d-09)');
+INSERT INTO ETHSIGNAL VALUES('12296', '12839', 'Output power', '-10', '1', 'kW', '30000', '-30000', '0', 'P00.00', '0', '0', NULL, '0', 'Output power');
+INSERT INTO ETHSIGNAL VALUES('12297', '12840', 'S1 terminal', '1', '1', 'NULL', '1', '0', '1', 'P05.00', '0', '0', NULL, '0', 'Input terminal S1 (bit 0 of d-09)');
+INSERT INTO ETHSIGNAL VALUES('12297', '12841', 'S2 terminal', '1', '1', 'NULL', '1', '0', '1', 'P05.01', '1', '0', NULL, '0', 'Input terminal S2 (bit 1 of d-09)');
+INSERT INTO ETHSIGNAL VALUES('12297', '12842', 'S3 terminal', '1', '1', 'NULL', '1', '0', '1', 'P05.02', '2', '0', NULL, '0', 'Input terminal S3 (bit 2 of d-09)');
 
 CREATE  TABLE  SDSIGNAL(sigCode INT, name NVARCHAR(100), unitScale SAMLLINT, sigDataType TINYINT, unit NVARCHAR(8), maxVal INT, minVal INT, sigType TINYINT, associatedPara INT, ratedScale INT);
 INSERT INTO SDSIGNAL VALUES('1', 'Running frequency', '100', '0', 'Hz', '40000', '0', '0', 'P00.03', '0');

@@ -223,6 +223,7 @@ INSERT INTO STATUS VALUES('8', '4008', '4008', 'M-08', 'Output power', '1', '33'
 INSERT INTO STATUS VALUES('9', '4009', '4009', 'M-09', 'Transformer temperature', '-10', '22', '33', '1');
 INSERT INTO STATUS VALUES('10', '4010', '4010', 'M-10', 'Cabinet temperature', '-10', '22', '33', '0');
 INSERT INTO STATUS VALUES('11', '4011', '4011', 'M-11', 'Bypassed cells', '1', '22', '33', '0');
+INSERT INTO STATUS VALUES('12', '4012', '4012', 'M-12', 'Alarm handling state', '1', '22', '33', '0');
 
 CREATE  TABLE  ALARM(faultNum INT, faultCode NVARCHAR(200), faultrName NVARCHAR(256),		faultReason NVARCHAR(512), solution NVARCHAR(512));
 INSERT INTO ALARM VALUES('1', 'E001', 'Output overcurrent', 'Acceleration too fast; load surge; output short circuit', 'Increase the acceleration time; check the load and the output cables');
@@ -244,23 +245,33 @@ INSERT INTO ALARM VALUES('15', 'E015', 'Communication fault', 'No data from the 
 
 CREATE  TABLE  COMSIGNAL(sigCode INT, sigControlCode INT, name NVARCHAR(100), unitScale SAMLLINT, 		preUnitScale SAMLLINT, unit NVARCHAR(8), maxVal INT, minVal INT, sigType TINYINT,associatedPara INT, 		 bitIndex INT, sigDataType TINYINT, preUnitBasicVal TINYINT,convertEnable BOOLEAN,detail NVARCHAR);
 INSERT INTO COMSIGNAL VALUES('4001', '1', 'Output frequency', '100', '1', 'Hz', '12000', '0', '0', 'P00.00', '0', '0', NULL, '0', 'Output frequency');
-INSERT INTO COMSIGNAL VALUES('4003', '2', 'Output voltage', '1', '1', 'V', '11000', '0', '0', 'P00.00', '0', '1', '6000', '1', 'Output voltage; rated value for the per-unit view');
-INSERT INTO COMSIGNAL VALUES('4004', '3', 'Output current', '10', '1', 'A', '30000', '0', '0', 'P00.00', '0', '2', 'P01.02*0.1', '1', 'Output current');
-INSERT INTO COMSIGNAL VALUES('4005', '4', 'Input voltage', '1', '1', 'V', '11000', '0', '0', 'P00.00', '0', '3', '6000', '1', 'Input voltage');
-INSERT INTO COMSIGNAL VALUES('4006', '5', 'Input current', '10', '1', 'A', '30000', '0', '0', 'P00.00', '0', '0', NULL, '0', 'Input current');
-INSERT INTO COMSIGNAL VALUES('4007', '6', 'Power factor', '-100', '1', 'NULL', '100', '-100', '0', 'P00.00', '0', '0', NULL, '0', 'Input power factor');
-INSERT INTO COMSIGNAL VALUES('4330', '7', 'Alarm active', '1', '1', 'NULL', '1', '0', '1', 'P03.05', '0', '0', NULL, '0', 'Bit 0 of the alarm-handling word');
-INSERT INTO COMSIGNAL VALUES('4330', '8', 'Bypass active', '1', '1', 'NULL', '1', '0', '2', 'P00.09', '1', '0', NULL, '0', 'Bit 1 of the alarm-handling word');
+INSERT INTO COMSIGNAL VALUES('4002', '2', 'Set frequency', '100', '1', 'Hz', '12000', '0', '0', 'P00.00', '0', '0', NULL, '0', 'Frequency reference');
+INSERT INTO COMSIGNAL VALUES('4003', '3', 'Output voltage', '1', '1', 'V', '11000', '0', '0', 'P00.00', '0', '1', '6000', '1', 'Output voltage; rated value for the per-unit view');
+INSERT INTO COMSIGNAL VALUES('4004', '4', 'Output current', '10', '1', 'A', '30000', '0', '0', 'P00.00', '0', '2', 'P01.02*0.1', '1', 'Output current');
+INSERT INTO COMSIGNAL VALUES('4005', '5', 'Input voltage', '1', '1', 'V', '11000', '0', '0', 'P00.00', '0', '3', '6000', '1', 'Input voltage');
+INSERT INTO COMSIGNAL VALUES('4006', '6', 'Input current', '10', '1', 'A', '30000', '0', '0', 'P00.00', '0', '0', NULL, '0', 'Input current');
+INSERT INTO COMSIGNAL VALUES('4007', '7', 'Power factor', '-100', '1', 'NULL', '100', '-100', '0', 'P00.00', '0', '0', NULL, '0', 'Input power factor');
+INSERT INTO COMSIGNAL VALUES('4008', '8', 'Output power', '1', '1', 'kW', '10000', '0', '0', 'P00.00', '0', '0', NULL, '0', 'Output power');
+INSERT INTO COMSIGNAL VALUES('4009', '9', 'Transformer temperature', '-10', '1', 'C', '2000', '-400', '0', 'P00.00', '0', '0', NULL, '0', 'Transformer temperature');
+INSERT INTO COMSIGNAL VALUES('4010', '10', 'Cabinet temperature', '-10', '1', 'C', '2000', '-400', '0', 'P00.00', '0', '0', NULL, '0', 'Cabinet temperature');
+INSERT INTO COMSIGNAL VALUES('4011', '11', 'Bypassed cells', '1', '1', 'NULL', '30', '0', '0', 'P00.00', '0', '0', NULL, '0', 'Number of bypassed cells');
+INSERT INTO COMSIGNAL VALUES('4012', '12', 'Alarm active', '1', '1', 'NULL', '1', '0', '1', 'P03.05', '0', '0', NULL, '0', 'Bit 0 of the alarm handling state (M-12)');
+INSERT INTO COMSIGNAL VALUES('4012', '12', 'Bypass active', '1', '1', 'NULL', '1', '0', '2', 'P00.09', '1', '0', NULL, '0', 'Bit 1 of the alarm handling state (M-12)');
 
 CREATE  TABLE  ETHSIGNAL(sigCode INT, sigControlCode INT, name NVARCHAR(100), unitScale SAMLLINT, 		preUnitScale SAMLLINT, unit NVARCHAR(8), maxVal INT, minVal INT, sigType TINYINT,associatedPara INT, 		 bitIndex INT, sigDataType TINYINT, preUnitBasicVal TINYINT,convertEnable BOOLEAN,detail NVARCHAR);
 INSERT INTO ETHSIGNAL VALUES('4001', '16640', 'Output frequency', '100', '1', 'Hz', '12000', '0', '0', 'P00.00', '0', '0', NULL, '0', 'Output frequency');
-INSERT INTO ETHSIGNAL VALUES('4003', '16641', 'Output voltage', '1', '1', 'V', '11000', '0', '0', 'P00.00', '0', '1', '6000', '1', 'Output voltage; rated value for the per-unit view');
-INSERT INTO ETHSIGNAL VALUES('4004', '16642', 'Output current', '10', '1', 'A', '30000', '0', '0', 'P00.00', '0', '2', 'P01.02*0.1', '1', 'Output current');
-INSERT INTO ETHSIGNAL VALUES('4005', '16643', 'Input voltage', '1', '1', 'V', '11000', '0', '0', 'P00.00', '0', '3', '6000', '1', 'Input voltage');
-INSERT INTO ETHSIGNAL VALUES('4006', '16644', 'Input current', '10', '1', 'A', '30000', '0', '0', 'P00.00', '0', '0', NULL, '0', 'Input current');
-INSERT INTO ETHSIGNAL VALUES('4007', '16645', 'Power factor', '-100', '1', 'NULL', '100', '-100', '0', 'P00.00', '0', '0', NULL, '0', 'Input power factor');
-INSERT INTO ETHSIGNAL VALUES('4330', '16646', 'Alarm active', '1', '1', 'NULL', '1', '0', '1', 'P03.05', '0', '0', NULL, '0', 'Bit 0 of the alarm-handling word');
-INSERT INTO ETHSIGNAL VALUES('4330', '16647', 'Bypass active', '1', '1', 'NULL', '1', '0', '2', 'P00.09', '1', '0', NULL, '0', 'Bit 1 of the alarm-handling word');
+INSERT INTO ETHSIGNAL VALUES('4002', '16641', 'Set frequency', '100', '1', 'Hz', '12000', '0', '0', 'P00.00', '0', '0', NULL, '0', 'Frequency reference');
+INSERT INTO ETHSIGNAL VALUES('4003', '16642', 'Output voltage', '1', '1', 'V', '11000', '0', '0', 'P00.00', '0', '1', '6000', '1', 'Output voltage; rated value for the per-unit view');
+INSERT INTO ETHSIGNAL VALUES('4004', '16643', 'Output current', '10', '1', 'A', '30000', '0', '0', 'P00.00', '0', '2', 'P01.02*0.1', '1', 'Output current');
+INSERT INTO ETHSIGNAL VALUES('4005', '16644', 'Input voltage', '1', '1', 'V', '11000', '0', '0', 'P00.00', '0', '3', '6000', '1', 'Input voltage');
+INSERT INTO ETHSIGNAL VALUES('4006', '16645', 'Input current', '10', '1', 'A', '30000', '0', '0', 'P00.00', '0', '0', NULL, '0', 'Input current');
+INSERT INTO ETHSIGNAL VALUES('4007', '16646', 'Power factor', '-100', '1', 'NULL', '100', '-100', '0', 'P00.00', '0', '0', NULL, '0', 'Input power factor');
+INSERT INTO ETHSIGNAL VALUES('4008', '16647', 'Output power', '1', '1', 'kW', '10000', '0', '0', 'P00.00', '0', '0', NULL, '0', 'Output power');
+INSERT INTO ETHSIGNAL VALUES('4009', '16648', 'Transformer temperature', '-10', '1', 'C', '2000', '-400', '0', 'P00.00', '0', '0', NULL, '0', 'Transformer temperature');
+INSERT INTO ETHSIGNAL VALUES('4010', '16649', 'Cabinet temperature', '-10', '1', 'C', '2000', '-400', '0', 'P00.00', '0', '0', NULL, '0', 'Cabinet temperature');
+INSERT INTO ETHSIGNAL VALUES('4011', '16650', 'Bypassed cells', '1', '1', 'NULL', '30', '0', '0', 'P00.00', '0', '0', NULL, '0', 'Number of bypassed cells');
+INSERT INTO ETHSIGNAL VALUES('4012', '16651', 'Alarm active', '1', '1', 'NULL', '1', '0', '1', 'P03.05', '0', '0', NULL, '0', 'Bit 0 of the alarm handling state (M-12)');
+INSERT INTO ETHSIGNAL VALUES('4012', '16652', 'Bypass active', '1', '1', 'NULL', '1', '0', '2', 'P00.09', '1', '0', NULL, '0', 'Bit 1 of the alarm handling state (M-12)');
 
 CREATE  TABLE  SDSIGNAL(sigCode INT, name NVARCHAR(100), unitScale SAMLLINT, sigDataType TINYINT, unit NVARCHAR(8), maxVal INT, minVal INT, sigType TINYINT, associatedPara INT, ratedScale INT);
 INSERT INTO SDSIGNAL VALUES('1', 'Output frequency', '100', '0', 'Hz', '12000', '0', '0', 'P00.03', '0');

@@ -154,20 +154,34 @@ INSERT INTO ALARM VALUES('7', 'F07', 'Ground fault', 'Insulation fault on the ou
 INSERT INTO ALARM VALUES('8', 'F08', 'Input phase loss', 'One input phase missing', 'Check the input breaker and the supply');
 
 CREATE  TABLE  COMSIGNAL(sigCode INT, sigControlCode INT, name NVARCHAR(100), unitScale SAMLLINT, 		preUnitScale SAMLLINT, unit NVARCHAR(8), maxVal INT, minVal INT, sigType TINYINT,associatedPara INT, 		 bitIndex INT, sigDataType TINYINT, preUnitBasicVal TINYINT,convertEnable BOOLEAN,detail NVARCHAR);
-INSERT INTO COMSIGNAL VALUES('4100', '1', 'Output frequency', '100', '1', 'Hz', '10000', '0', '0', 'P00.00', '0', '0', NULL, '0', 'Output frequency');
-INSERT INTO COMSIGNAL VALUES('4106', '2', 'Output voltage', '1', '1', 'V', '11000', '0', '0', 'P00.00', '0', '1', '3300', '1', 'Output voltage');
-INSERT INTO COMSIGNAL VALUES('4107', '3', 'Output current', '10', '1', 'A', '30000', '0', '0', 'P00.00', '0', '2', 'P01.01*0.1', '1', 'Output current');
-INSERT INTO COMSIGNAL VALUES('4108', '4', 'Input voltage', '1', '1', 'V', '11000', '0', '0', 'P00.00', '0', '0', NULL, '0', 'Input voltage');
-INSERT INTO COMSIGNAL VALUES('4104', '5', 'Unit alarm', '1', '1', 'NULL', '1', '0', '1', 'P04.02', '0', '0', NULL, '0', 'Bit 0 of the alarm state');
-INSERT INTO COMSIGNAL VALUES('4104', '6', 'Overload alarm', '1', '1', 'NULL', '1', '0', '1', 'P04.02', '1', '0', NULL, '0', 'Bit 1 of the alarm state');
+INSERT INTO COMSIGNAL VALUES('4097', '1', 'Power unit state', '1', '1', 'NULL', '65535', '0', '0', 'P00.00', '0', '0', NULL, '0', 'Power unit state word');
+INSERT INTO COMSIGNAL VALUES('4098', '2', 'Main breaker QF', '1', '1', 'NULL', '2', '0', '0', 'P00.00', '0', '0', NULL, '0', 'State of the main breaker QF');
+INSERT INTO COMSIGNAL VALUES('4099', '3', 'Contactor KM1', '1', '1', 'NULL', '2', '0', '0', 'P00.00', '0', '0', NULL, '0', 'State of the contactor KM1');
+INSERT INTO COMSIGNAL VALUES('4100', '4', 'Output frequency', '100', '1', 'Hz', '10000', '0', '0', 'P00.00', '0', '0', NULL, '0', 'Output frequency');
+INSERT INTO COMSIGNAL VALUES('4101', '5', 'Contactor KM2', '1', '1', 'NULL', '2', '0', '0', 'P00.00', '0', '0', NULL, '0', 'State of the contactor KM2');
+INSERT INTO COMSIGNAL VALUES('4102', '6', 'Pair selection', '1', '1', 'NULL', '1', '0', '0', 'P00.00', '0', '0', NULL, '0', 'Selected switch-over pair');
+INSERT INTO COMSIGNAL VALUES('4103', '7', 'First pair lock', '1', '1', 'NULL', '1', '0', '0', 'P00.00', '0', '0', NULL, '0', 'Lock of the first switch-over pair');
+INSERT INTO COMSIGNAL VALUES('4104', '8', 'Unit alarm', '1', '1', 'NULL', '1', '0', '1', 'P04.02', '0', '0', NULL, '0', 'Bit 0 of the alarm state');
+INSERT INTO COMSIGNAL VALUES('4104', '8', 'Overload alarm', '1', '1', 'NULL', '1', '0', '1', 'P04.02', '1', '0', NULL, '0', 'Bit 1 of the alarm state');
+INSERT INTO COMSIGNAL VALUES('4105', '9', 'Fault state', '1', '1', 'NULL', '1', '0', '0', 'P00.00', '0', '0', NULL, '0', 'Fault state');
+INSERT INTO COMSIGNAL VALUES('4106', '10', 'Output voltage', '1', '1', 'V', '11000', '0', '0', 'P00.00', '0', '1', '3300', '1', 'Output voltage');
+INSERT INTO COMSIGNAL VALUES('4107', '11', 'Output current', '10', '1', 'A', '30000', '0', '0', 'P00.00', '0', '2', 'P01.01*0.1', '1', 'Output current');
+INSERT INTO COMSIGNAL VALUES('4108', '12', 'Input voltage', '1', '1', 'V', '11000', '0', '0', 'P00.00', '0', '0', NULL, '0', 'Input voltage');
 
 CREATE  TABLE  ETHSIGNAL(sigCode INT, sigControlCode INT, name NVARCHAR(100), unitScale SAMLLINT, 		preUnitScale SAMLLINT, unit NVARCHAR(8), maxVal INT, minVal INT, sigType TINYINT,associatedPara INT, 		 bitIndex INT, sigDataType TINYINT, preUnitBasicVal TINYINT,convertEnable BOOLEAN,detail NVARCHAR);
-INSERT INTO ETHSIGNAL VALUES('4100', '16640', 'Output frequency', '100', '1', 'Hz', '10000', '0', '0', 'P00.00', '0', '0', NULL, '0', 'Output frequency');
-INSERT INTO ETHSIGNAL VALUES('4106', '16641', 'Output voltage', '1', '1', 'V', '11000', '0', '0', 'P00.00', '0', '1', '3300', '1', 'Output voltage');
-INSERT INTO ETHSIGNAL VALUES('4107', '16642', 'Output current', '10', '1', 'A', '30000', '0', '0', 'P00.00', '0', '2', 'P01.01*0.1', '1', 'Output current');
-INSERT INTO ETHSIGNAL VALUES('4108', '16643', 'Input voltage', '1', '1', 'V', '11000', '0', '0', 'P00.00', '0', '0', NULL, '0', 'Input voltage');
-INSERT INTO ETHSIGNAL VALUES('4104', '16644', 'Unit alarm', '1', '1', 'NULL', '1', '0', '1', 'P04.02', '0', '0', NULL, '0', 'Bit 0 of the alarm state');
-INSERT INTO ETHSIGNAL VALUES('4104', '16645', 'Overload alarm', '1', '1', 'NULL', '1', '0', '1', 'P04.02', '1', '0', NULL, '0', 'Bit 1 of the alarm state');
+INSERT INTO ETHSIGNAL VALUES('4097', '16640', 'Power unit state', '1', '1', 'NULL', '65535', '0', '0', 'P00.00', '0', '0', NULL, '0', 'Power unit state word');
+INSERT INTO ETHSIGNAL VALUES('4098', '16641', 'Main breaker QF', '1', '1', 'NULL', '2', '0', '0', 'P00.00', '0', '0', NULL, '0', 'State of the main breaker QF');
+INSERT INTO ETHSIGNAL VALUES('4099', '16642', 'Contactor KM1', '1', '1', 'NULL', '2', '0', '0', 'P00.00', '0', '0', NULL, '0', 'State of the contactor KM1');
+INSERT INTO ETHSIGNAL VALUES('4100', '16643', 'Output frequency', '100', '1', 'Hz', '10000', '0', '0', 'P00.00', '0', '0', NULL, '0', 'Output frequency');
+INSERT INTO ETHSIGNAL VALUES('4101', '16644', 'Contactor KM2', '1', '1', 'NULL', '2', '0', '0', 'P00.00', '0', '0', NULL, '0', 'State of the contactor KM2');
+INSERT INTO ETHSIGNAL VALUES('4102', '16645', 'Pair selection', '1', '1', 'NULL', '1', '0', '0', 'P00.00', '0', '0', NULL, '0', 'Selected switch-over pair');
+INSERT INTO ETHSIGNAL VALUES('4103', '16646', 'First pair lock', '1', '1', 'NULL', '1', '0', '0', 'P00.00', '0', '0', NULL, '0', 'Lock of the first switch-over pair');
+INSERT INTO ETHSIGNAL VALUES('4104', '16647', 'Unit alarm', '1', '1', 'NULL', '1', '0', '1', 'P04.02', '0', '0', NULL, '0', 'Bit 0 of the alarm state');
+INSERT INTO ETHSIGNAL VALUES('4104', '16648', 'Overload alarm', '1', '1', 'NULL', '1', '0', '1', 'P04.02', '1', '0', NULL, '0', 'Bit 1 of the alarm state');
+INSERT INTO ETHSIGNAL VALUES('4105', '16649', 'Fault state', '1', '1', 'NULL', '1', '0', '0', 'P00.00', '0', '0', NULL, '0', 'Fault state');
+INSERT INTO ETHSIGNAL VALUES('4106', '16650', 'Output voltage', '1', '1', 'V', '11000', '0', '0', 'P00.00', '0', '1', '3300', '1', 'Output voltage');
+INSERT INTO ETHSIGNAL VALUES('4107', '16651', 'Output current', '10', '1', 'A', '30000', '0', '0', 'P00.00', '0', '2', 'P01.01*0.1', '1', 'Output current');
+INSERT INTO ETHSIGNAL VALUES('4108', '16652', 'Input voltage', '1', '1', 'V', '11000', '0', '0', 'P00.00', '0', '0', NULL, '0', 'Input voltage');
 
 CREATE  TABLE  SDSIGNAL(sigCode INT, name NVARCHAR(100), unitScale SAMLLINT, sigDataType TINYINT, unit NVARCHAR(8), maxVal INT, minVal INT, sigType TINYINT, associatedPara INT, ratedScale INT);
 INSERT INTO SDSIGNAL VALUES('1', 'Output frequency', '100', '0', 'Hz', '10000', '0', '0', 'P00.02', '0');

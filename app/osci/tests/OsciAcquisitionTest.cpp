@@ -132,6 +132,45 @@ TEST_P(ShippedTables, TheUdpRowsAreMappedFromTheMapRegister)
         EXPECT_EQ(eth.items[0].sigControlCode + r, eth.items[r].sigControlCode) << r;
 }
 
+TEST_P(ShippedTables, EveryUdpRowLiesInsideTheWindowAFaultWaveformIsCheckedAgainst)
+{
+    LoadShippedModels();
+    const ShippedModel& c = GetParam();
+    const CFunCodeData* data =
+        GetMachineConfigList()->Find(QString::fromLatin1(c.model), QString::fromLatin1(c.version));
+    ASSERT_NE(nullptr, data);
+    const tagSignalTable& eth = *data->ethSignals;
+    ASSERT_GT(eth.count, 0);
+    int bits = 0;
+    for (int r = 0; r < eth.count; ++r)
+        bits += eth.items[r].sigType != 0;
+    const int r0 = eth.items[0].sigCode;
+    for (int r = 0; r < eth.count; ++r) {
+        EXPECT_GE(eth.items[r].sigCode, r0) << r;
+        EXPECT_LE(eth.items[r].sigCode, r0 + eth.count - bits + bits / 17) << r;
+    }
+}
+
+TEST_P(ShippedTables, EverySerialRowIsPolledFromTheStatusItemOfItsRegister)
+{
+    LoadShippedModels();
+    const ShippedModel& c = GetParam();
+    const CFunCodeData* data =
+        GetMachineConfigList()->Find(QString::fromLatin1(c.model), QString::fromLatin1(c.version));
+    ASSERT_NE(nullptr, data);
+    const tagSignalTable& com = *data->comSignals;
+    const tagStatusTable& status = *data->statusTable;
+    ASSERT_GT(com.count, 0);
+    // A polled channel at position p takes status item p + 1, p counted from the first row's code.
+    const int c0 = com.items[0].sigControlCode;
+    for (int r = 0; r < com.count; ++r) {
+        const int item = com.items[r].sigControlCode - c0 + 1;
+        ASSERT_GT(item, 0) << r;
+        ASSERT_LT(item, status.count) << r;
+        EXPECT_EQ(com.items[r].sigCode, status.items[item].comAddr) << r;
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(Shipped, ShippedTables,
                          ::testing::Values(ShippedModel{"KV300", "1.00"}, ShippedModel{"KV300", "1.10"},
                                            ShippedModel{"VQ7400", "2.00"}, ShippedModel{"uMPX", "1.00"}),
@@ -311,10 +350,11 @@ TEST_P(FaultBadRecord, DumpsTheDatagramAndKeepsTheRecordsBefore)
     EXPECT_TRUE(lines[3].endsWith(",33,\r"));
 }
 
+// The KV300's window runs from its first register r0 to r0 + 8.
 INSTANTIATE_TEST_SUITE_P(Fault, FaultBadRecord,
                          ::testing::Values(BadRecord{"Channel21", 21, 2, "IDS_CFormviewOsciView_str1", 20},
                                            BadRecord{"ChannelZero", 0, 2, "IDS_CFormviewOsciView_str1", 65535},
-                                           BadRecord{"RegisterAboveTheWindow", 3, 8, "IDS_CFormviewOsciView_str2", -1},
+                                           BadRecord{"RegisterAboveTheWindow", 3, 9, "IDS_CFormviewOsciView_str2", -1},
                                            BadRecord{"RegisterBelowTheWindow", 3, -1, "IDS_CFormviewOsciView_str2",
                                                      -1}),
                          [](const auto& info) { return std::string(info.param.name); });
@@ -524,7 +564,7 @@ TEST_F(SimulatedDrives, ARefusingDriveIsRetriedThreeTimesThenReportedOnceAndLeft
     EXPECT_FALSE(view->IsRunning());
 }
 
-TEST_F(SimulatedDrives, AFaultWaveformAssignsChannelsUntilARecordNoRowCarriesAndFillsItsParts)
+TEST_F(SimulatedDrives, AFaultWaveformAssignsItsRecordsOverTheRegistersOfTheWindowAndFillsItsParts)
 {
     OpenDrives(true, false);
     bool quit = false;
@@ -532,31 +572,32 @@ TEST_F(SimulatedDrives, AFaultWaveformAssignsChannelsUntilARecordNoRowCarriesAnd
     bar->SetMachine(Drive(0));
     bar->OnFaultWave();
     EXPECT_EQ(1, bar->m_bFaultWaveAsked);
-    // The drive addresses its records as the first register + the row; the KV300's UDP rows skip
-    // a register inside the window, where the assignment stops (the message shows on this
-    // thread), and the records before it stay channels. Parts 1 to 7 fill every record.
+    // A part's ten records take the registers of the drive's window in turn: the KV300's eight
+    // value rows and the terminal word its three bit rows share, then the first register again.
+    // Each becomes a channel bound to the first row carrying its register; parts 1 to 7 fill
+    // every record.
     const tagSignalTable* table = GetSeatedSignalTable(Drive(0));
+    constexpr int kRegisters = 9;
+    constexpr int kRecords = 10;
     ASSERT_TRUE(PumpUntil([&] {
         std::uint32_t head = 0;
-        return view->Trend().GetHeadPacket(&head) && head == 7 && !Asked().empty();
+        return view->Trend().GetHeadPacket(&head) && head == 7 &&
+               view->m_nBodyCount.load() == kRecords * 8; // eight parts
     }));
     const COsciChannelSet* set = GetOsciChannelSet();
-    int stop = 0;
-    while (stop < table->count && std::any_of(table->items, table->items + table->count, [&](const tagSignalItem& r) {
-               return r.sigCode == table->items[0].sigCode + stop;
-           }))
-        ++stop;
-    ASSERT_GT(stop, 0);
-    ASSERT_LT(stop, 10);
-    EXPECT_EQ(stop, set->nChannelCount);
-    EXPECT_EQ(stop, Drive(0)->osciChannelCount);
-    ASSERT_TRUE(PumpUntil([&] { return bar->GetRowCount() == stop; }));
-    EXPECT_EQ(table->items[0].sigCode, set->aChannel[0].nRegister);
-    EXPECT_EQ(stop + 70, view->m_nBodyCount.load());
+    EXPECT_EQ(kRecords, set->nChannelCount);
+    EXPECT_EQ(kRecords, Drive(0)->osciChannelCount);
+    ASSERT_TRUE(PumpUntil([&] { return bar->GetRowCount() == kRecords; }));
+    for (int k = 0; k < kRecords; ++k) {
+        SCOPED_TRACE(k);
+        EXPECT_EQ(table->items[0].sigCode + k % kRegisters, set->aChannel[k].nRegister);
+        EXPECT_EQ(k % kRegisters, set->aChannel[k].nRow);
+    }
+    EXPECT_EQ(1, set->aChannel[kRegisters - 1].nKind); // the first bit row of the terminal word
     EXPECT_TRUE(IsOsciFaultWaveMode());
-    ASSERT_EQ(1u, Asked().size());
-    EXPECT_EQ(ModelText(QStringLiteral("IDS_CFormviewOsciView_str2")).arg(table->items[0].sigCode + stop), Asked()[0]);
-    EXPECT_EQ(0, DumpCount()); // inside the window: not a bad packet
+    Relay();
+    EXPECT_TRUE(Asked().empty()) << Asked()[0].toStdString();
+    EXPECT_EQ(0, DumpCount());
     // The run is refused while the waveform is shown.
     bar->OnRun();
     Relay();

@@ -160,7 +160,7 @@ TEST_F(OsciProjectTest, AssignChannelFromSignalFillsTheChannelFromTheFirstRowAnd
 {
     Assign(1, 0, 4);
     const tagOsciChannel& c = Channel(4);
-    EXPECT_EQ(c.szName, QStringLiteral("B\\Running frequency"));
+    EXPECT_EQ(c.szName, QStringLiteral("B\\Set frequency"));
     EXPECT_EQ(c.szUnit, QStringLiteral("Hz"));
     EXPECT_EQ(c.sScale, 100);
     EXPECT_EQ(c.nRow, 0);
@@ -169,7 +169,7 @@ TEST_F(OsciProjectTest, AssignChannelFromSignalFillsTheChannelFromTheFirstRowAnd
     EXPECT_EQ(c.nKind, 0);
     EXPECT_EQ(c.sRadix, 10);
     EXPECT_EQ(c.nDrive, 2);
-    EXPECT_EQ(c.nRegister, 12290);
+    EXPECT_EQ(c.nRegister, 12289);
     EXPECT_EQ(c.szModel, QStringLiteral("KV300"));
     EXPECT_EQ(c.szVersion, QStringLiteral("1.00"));
     EXPECT_EQ(c.nControlCode, 1);
@@ -191,8 +191,8 @@ TEST_F(OsciProjectTest, AssignChannelFromSignalFillsTheChannelFromTheFirstRowAnd
     EXPECT_EQ(Channel(5).szName, QStringLiteral("C\\Output frequency"));
     EXPECT_EQ(Channel(5).nCommType, COMM_TYPE_ETHERNET_UDP);
     EXPECT_EQ(GetOsciChannelSlots()[1].nCode, Code(3, 0, 0));
-    Assign(0, 9, 6);
-    EXPECT_EQ(Channel(6).nRow, 7);
+    Assign(0, 10, 6);
+    EXPECT_EQ(Channel(6).nRow, 8);
     EXPECT_EQ(Channel(6).nKind, 1);
 }
 
@@ -265,7 +265,7 @@ TEST_F(OsciProjectTest, ConversionDataOfKinds0To6FromTheShippedRows)
         std::vector<Term> terms;
     };
     const std::vector<Case> cases = {
-        {"kind 0: running frequency", 0, 0, 0, false, 0, 0, {}},
+        {"kind 0: running frequency", 0, 1, 0, false, 0, 0, {}},
         {"kind 1: bus voltage, rated 537.4", 0, 4, 1, true, 537.4f, 0x1000, {}},
         {"kind 2: speed, two terms, the second with a factor",
          0,
@@ -275,7 +275,7 @@ TEST_F(OsciProjectTest, ConversionDataOfKinds0To6FromTheShippedRows)
          0,
          0x1000,
          {{2, 3, 1, 0, 0.0f}, {2, 2, 100, 1, 0.01f}}},
-        {"kind 3: input voltage, rated 6000", 2, 3, 3, true, 6000.0f, 0x4000, {}},
+        {"kind 3: input voltage, rated 6000", 2, 4, 3, true, 6000.0f, 0x4000, {}},
         {"kind 4: output current", 0, 3, 4, true, 0, 0x4000, {{2, 5, 10, 1, 0.1f}}},
         {"kind 5: output current", 0, 3, 5, true, 0, 0x7FFF, {{2, 5, 10, 1, 0.1f}}},
         {"kind 6: output current", 0, 3, 6, true, 0, 0xB50, {{2, 5, 10, 1, 0.1f}}},
@@ -359,9 +359,9 @@ TEST_F(OsciProjectTest, DropOrphanChannelsRemovesAChannelWhoseDriveNoLongerMatch
         void (*spoil)(tagOsciChannel&);
     };
     const Case cases[] = {
-        {"renamed drive", [](tagOsciChannel& c) { c.szName = QStringLiteral("Z\\Set frequency"); }},
-        {"no backslash", [](tagOsciChannel& c) { c.szName = QStringLiteral("BSet frequency"); }},
-        {"case difference", [](tagOsciChannel& c) { c.szName = QStringLiteral("b\\Set frequency"); }},
+        {"renamed drive", [](tagOsciChannel& c) { c.szName = QStringLiteral("Z\\Running frequency"); }},
+        {"no backslash", [](tagOsciChannel& c) { c.szName = QStringLiteral("BRunning frequency"); }},
+        {"case difference", [](tagOsciChannel& c) { c.szName = QStringLiteral("b\\Running frequency"); }},
         {"drive 128", [](tagOsciChannel& c) { c.nDrive = 128; }},
         {"other link type", [](tagOsciChannel& c) { c.nCommType = COMM_TYPE_ETHERNET_UDP; }},
         {"other version", [](tagOsciChannel& c) { c.szVersion = QStringLiteral("1.10"); }},
@@ -384,7 +384,7 @@ TEST_F(OsciProjectTest, DropOrphanChannelsRemovesAChannelWhoseDriveNoLongerMatch
             EXPECT_EQ(Channel(0).bUsed, 0);
             EXPECT_EQ(Channel(0).nKind, 3);
             EXPECT_EQ(Channel(0).sRadix, 10);
-            EXPECT_EQ(Channel(2).szName, QStringLiteral("A\\Running frequency"));
+            EXPECT_EQ(Channel(2).szName, QStringLiteral("A\\Set frequency"));
             EXPECT_EQ(Channel(1).bUsed, 1);
             EXPECT_EQ(GetOsciChannelSet()->nChannelCount, 2);
             std::vector<std::int64_t> expected(OSCI_CHANNEL_COUNT, 0);
@@ -437,12 +437,12 @@ TEST_F(OsciProjectTest, RebindChannelsFindsEachChannelsDriveAndRegistersEachCode
         int expectedDrive;
     };
     const FileChannel channels[] = {
-        {"B\\Set frequency", COMM_TYPE_SERIAL, "KV300", "1.00", 1, 0, 9, 2},
-        {"B\\Set frequency", COMM_TYPE_SERIAL, "KV300", "1.00", 1, 0, 9, 2}, // the same signal again
-        {"C\\Output voltage", COMM_TYPE_ETHERNET_UDP, "VQ7400", "2.00", 1, 0, 0, 3},
-        {"A\\S2 terminal", COMM_TYPE_SERIAL, "KV300", "1.00", 8, 1, 4, 1},
-        {"Gone\\Set frequency", COMM_TYPE_SERIAL, "KV300", "1.00", 1, 0, 7, 7},
-        {"D\\Set frequency", COMM_TYPE_SERIAL, "KV300", "1.00", 1, 0, 6, 6}, // D is of version 1.10
+        {"B\\Running frequency", COMM_TYPE_SERIAL, "KV300", "1.00", 1, 0, 9, 2},
+        {"B\\Running frequency", COMM_TYPE_SERIAL, "KV300", "1.00", 1, 0, 9, 2}, // the same signal again
+        {"C\\Set frequency", COMM_TYPE_ETHERNET_UDP, "VQ7400", "2.00", 1, 0, 0, 3},
+        {"A\\S2 terminal", COMM_TYPE_SERIAL, "KV300", "1.00", 9, 1, 4, 1},
+        {"Gone\\Running frequency", COMM_TYPE_SERIAL, "KV300", "1.00", 1, 0, 7, 7},
+        {"D\\Running frequency", COMM_TYPE_SERIAL, "KV300", "1.00", 1, 0, 6, 6}, // D is of version 1.10
     };
     for (int i = 0; i < 6; ++i) {
         tagOsciChannel& c = Channel(i);
@@ -456,7 +456,7 @@ TEST_F(OsciProjectTest, RebindChannelsFindsEachChannelsDriveAndRegistersEachCode
         c.nConnState = 42;
         c.bUsed = 1;
     }
-    GetOsciChannelSlots()[0] = {Code(1, 1, 8), 0}; // A's signal is registered already
+    GetOsciChannelSlots()[0] = {Code(1, 1, 9), 0}; // A's signal is registered already
     for (int round = 0; round < 2; ++round) {
         SCOPED_TRACE(round);
         RebindChannels();
@@ -468,7 +468,7 @@ TEST_F(OsciProjectTest, RebindChannelsFindsEachChannelsDriveAndRegistersEachCode
         }
         EXPECT_EQ(Channel(4).nConnState, 42);
         std::vector<std::int64_t> expected(OSCI_CHANNEL_COUNT, 0);
-        expected[0] = Code(1, 1, 8);
+        expected[0] = Code(1, 1, 9);
         expected[1] = Code(2, 0, 1);
         expected[2] = Code(3, 0, 1);
         EXPECT_EQ(SlotCodes(), expected);

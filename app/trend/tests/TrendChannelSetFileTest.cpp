@@ -69,7 +69,7 @@ TEST_F(TrendChannelSetFile, ASnapshotWithoutChannelsIsWrittenAndRefused)
 TEST_F(TrendChannelSetFile, ChannelsKeepTheirRadixAndComeBackBoundWithoutSamples)
 {
     // Display order: channel 6 first, then channel 2 (a bit signal), then channel 9 (Modbus-TCP).
-    tagOsciChannel& a = UseRow(2, 1, "KV300", "1.00", COMM_TYPE_SERIAL, 8);
+    tagOsciChannel& a = UseRow(2, 1, "KV300", "1.00", COMM_TYPE_SERIAL, 9);
     tagOsciChannel& b = UseRow(6, 0, "KV300", "1.00", COMM_TYPE_ETHERNET_UDP, 4, QStringLiteral("Fan"));
     tagOsciChannel& c = UseRow(9, 2, "KV300", "1.00", COMM_TYPE_MODBUS_TCP, 2, QStringLiteral("Tcp"));
     a.sRadix = 0;
@@ -128,7 +128,7 @@ TEST_F(TrendChannelSetFile, ChannelsKeepTheirRadixAndComeBackBoundWithoutSamples
     EXPECT_EQ(second.szName, QStringLiteral("Pump\\S2 terminal"));
     EXPECT_EQ(second.sRadix, 0);
     EXPECT_EQ(second.nBit, 1);
-    EXPECT_EQ(second.nRow, 8);
+    EXPECT_EQ(second.nRow, 9);
     EXPECT_EQ(second.szNote, QStringLiteral("one\rtwo"));
     const tagOsciChannel& third = set->aChannel[2];
     EXPECT_EQ(third.szName, QStringLiteral("Tcp\\Output voltage"));
@@ -160,7 +160,7 @@ TEST_F(TrendChannelSetFile, TheStampIsTheCurrentTimeWhileRunning)
 
 TEST_F(TrendChannelSetFile, RefusedSnapshotsLeaveAnEmptyOscilloscope)
 {
-    const std::vector<Item> good{KvItem(0, 12290), KvItem(8, 12297, 1)};
+    const std::vector<Item> good{KvItem(0, 12289), KvItem(9, 12297, 1)};
     auto with = [&](QByteArray Item::*field, const QByteArray& value) {
         std::vector<Item> items = good;
         items[1].*field = value;
@@ -180,12 +180,12 @@ TEST_F(TrendChannelSetFile, RefusedSnapshotsLeaveAnEmptyOscilloscope)
         {"drive 127", with(&Item::l2, "127"), 0},
         {"a trend recording file", trendFile, -1},
         {"drive 128", with(&Item::l2, "128"), -1},
-        {"21 channels", SnapshotOf(std::vector<Item>(21, KvItem(0, 12290))), -1},
+        {"21 channels", SnapshotOf(std::vector<Item>(21, KvItem(0, 12289))), -1},
         {"a count of 21 over two channels", QByteArray(whole).replace(31, 1, "21"), -1},
         {"a negative count", QByteArray(whole).replace(31, 1, "-2"), -1},
         {"a link type of 2", with(&Item::l4, "2"), -1},
-        {"a signal row beyond the table", with(&Item::l5, "10"), -1},
-        {"a register no row carries", with(&Item::l6, "12296"), -1},
+        {"a signal row beyond the table", with(&Item::l5, "11"), -1},
+        {"a register no row carries", with(&Item::l6, "12298"), -1},
         {"an unknown model", with(&Item::l1, "KX999_1.00"), -1},
         {"no end marker", whole.left(whole.size() - 10), -1},
         {"another end line", whole.left(whole.size() - 10) + "12345679\r\n", -1},

@@ -104,8 +104,8 @@ protected:
 
 TEST_F(TrendDrives, ChannelNamesAreRebuiltFromTheDriveTheSignalAndTheBitsOptionText)
 {
-    Assign(0, 0, 0);
-    Assign(0, 7, 1); // "S1 terminal", bit 0 of register 12297, named by P05.00
+    Assign(0, 1, 0);
+    Assign(0, 8, 1); // "S1 terminal", bit 0 of register 12297, named by P05.00
     Assign(1, 0, 2);
     CMachine* pump = Drive(0);
     Channel(0).szName = QStringLiteral("stale");
@@ -282,7 +282,7 @@ struct StreamTap {
 TEST_F(TrendDrives, AStreamingDriveFillsTheRingsThroughTheCommunicationLibrary)
 {
     CMachine* pump = Drive(0);
-    Assign(0, 0, 0); // Running frequency, position code 1
+    Assign(0, 0, 0); // Set frequency, position code 1
     Assign(0, 2, 1); // Output voltage, position code 3
     trend.SetDriveConnState(1, pump->GetConnState());
     trend.ClearAll();

@@ -15,8 +15,8 @@ struct KvRow {
     int reg;
     int bit;
 };
-constexpr KvRow kKv[] = {{12290, 0}, {12289, 0}, {12291, 0}, {12292, 0}, {12293, 0},
-                         {12294, 0}, {12295, 0}, {12297, 0}, {12297, 1}, {12297, 2}};
+constexpr KvRow kKv[] = {{12289, 0}, {12290, 0}, {12291, 0}, {12292, 0}, {12293, 0}, {12294, 0},
+                         {12295, 0}, {12296, 0}, {12297, 0}, {12297, 1}, {12297, 2}};
 
 // A channel position of KV300 1.00, signal row `row`, with values in every field.
 Item Kv(int row, std::vector<std::int32_t> samples, int commType = COMM_TYPE_SERIAL)
@@ -128,7 +128,7 @@ TEST_F(TrendFileRead, ARecordFillsTheTrendTheChannelSetAndTheRings)
     one.items = {Kv(0, {1, 2})};
     one.samples = 2;
     Page two;
-    two.items = {Kv(8, {0, 1, 1}), Kv(3, {0x0A0D0A0A, -7, OSCI_NO_SAMPLE})};
+    two.items = {Kv(9, {0, 1, 1}), Kv(3, {0x0A0D0A0A, -7, OSCI_NO_SAMPLE})};
     two.items[1].l3 = "Fan";
     two.items[1].note = "x\ry";
     two.samples = 3;
@@ -161,7 +161,7 @@ TEST_F(TrendFileRead, ARecordFillsTheTrendTheChannelSetAndTheRings)
     EXPECT_EQ(bit.szName, QStringLiteral("Pump\\S2 terminal"));
     EXPECT_EQ(bit.nDrive, 0); // the binding clears it; the view links drives by name
     EXPECT_EQ(bit.nCommType, 0);
-    EXPECT_EQ(bit.nRow, 8);
+    EXPECT_EQ(bit.nRow, 9);
     EXPECT_EQ(bit.nRegister, 12297);
     EXPECT_EQ(bit.nBit, 1);
     EXPECT_EQ(bit.nKind, 1);
@@ -202,7 +202,7 @@ TEST_F(TrendFileRead, ARecordFillsTheTrendTheChannelSetAndTheRings)
     // Record 1 of the same file; a record of no sample gives a view position of 0.
     ASSERT_EQ(trend.ReadTrendFile(path, 1), 0);
     EXPECT_EQ(set->nChannelCount, 1);
-    EXPECT_EQ(set->aChannel[0].szName, QStringLiteral("Pump\\Running frequency"));
+    EXPECT_EQ(set->aChannel[0].szName, QStringLiteral("Pump\\Set frequency"));
     EXPECT_EQ(trendtest::Samples(trend, 0, 0, 3), (std::vector<int>{1, 2, OSCI_NO_SAMPLE}));
     Page none;
     none.items = {Kv(0, {})};
@@ -257,13 +257,13 @@ TEST_F(TrendFileRead, TheCheckNamesWhatIsWrongWithAFile)
     EXPECT_EQ(GetOsciChannelSet()->aChannel[5].bUsed, 1);
     EXPECT_EQ(trendtest::Samples(trend, 5, 0, 3), (std::vector<int>{1, 2, 3}));
     EXPECT_EQ(trend.ReadTrendRecord(foreign, 1), 0);
-    EXPECT_EQ(GetOsciChannelSet()->aChannel[0].szName, QStringLiteral("Pump\\Running frequency"));
+    EXPECT_EQ(GetOsciChannelSet()->aChannel[0].szName, QStringLiteral("Pump\\Set frequency"));
 }
 
 TEST_F(TrendFileRead, EveryFailedReadLeavesAnEmptyOscilloscope)
 {
     Page p;
-    p.items = {Kv(0, {1, 2}), Kv(7, {0, 1})};
+    p.items = {Kv(0, {1, 2}), Kv(8, {0, 1})};
     p.samples = 2;
     const QByteArray good = FileOf({p, p, p});
     auto record = [&](int k, const Page& page) {
@@ -318,9 +318,9 @@ TEST_F(TrendFileRead, EveryFailedReadLeavesAnEmptyOscilloscope)
         {"a link type of 2", withItem(&Item::l4, "2"), 2},
         {"a model item without '_'", withItem(&Item::l1, "KV300"), 2},
         {"an unknown model", withItem(&Item::l1, "KX999_1.00"), 2},
-        {"a signal row beyond the table", withItem(&Item::l5, "10"), 2},
+        {"a signal row beyond the table", withItem(&Item::l5, "11"), 2},
         {"a negative signal row", withItem(&Item::l5, "-1"), 2},
-        {"a register no row carries", withItem(&Item::l6, "12296"), 2},
+        {"a register no row carries", withItem(&Item::l6, "12298"), 2},
         {"a register beyond the table", withItem(&Item::l6, "70000"), 2},
         {"a bit no row carries",
          [&] {
@@ -385,11 +385,11 @@ TEST_F(TrendFileRead, ARegisterOutsideTheSignalTableIsReported)
 {
     Page p;
     p.items = {Kv(0, {1})};
-    p.items[0].l6 = "12296";
+    p.items[0].l6 = "12298";
     p.samples = 1;
     EXPECT_EQ(trend.ReadTrendFile(Put("m.osc", FileOf({p})), 1), -1);
     ASSERT_EQ(Messages().size(), 1u);
-    EXPECT_TRUE(Messages()[0].contains(QStringLiteral("12296"))) << Messages()[0].toStdString();
+    EXPECT_TRUE(Messages()[0].contains(QStringLiteral("12298"))) << Messages()[0].toStdString();
     // An unknown model fails without a message.
     Messages().clear();
     p.items[0].l1 = "KX999_1.00";
@@ -491,13 +491,13 @@ TEST_F(TrendFileRead, BindingFindsTheRowOfTheRegisterAndBit)
     };
     const Case cases[] = {
         {"a value signal", "KV300", "1.00", 0, 12291, 0, 1, 2, 0, 0},
-        {"a bit signal, bit 2", "KV300", "1.00", 0, 12297, 2, 1, 9, 1, 0},
-        {"a bit signal, bit 0", "KV300", "1.00", 1, 12297, 0, 1, 7, 1, 0},
+        {"a bit signal, bit 2", "KV300", "1.00", 0, 12297, 2, 1, 10, 1, 0},
+        {"a bit signal, bit 0", "KV300", "1.00", 1, 12297, 0, 1, 8, 1, 0},
         {"a bit no row carries", "KV300", "1.00", 0, 12297, 7, 0, -1, 0, 0},
         {"kind 1", "KV300", "1.00", 0, 12293, 0, 1, 4, 0, 0x1000},
         {"kind 2", "KV300", "1.00", 1, 12295, 0, 1, 6, 0, 0x1000},
         {"a register below the table", "KV300", "1.00", 0, 12000, 0, 0, -1, 0, 0},
-        {"a register inside the range but in no row", "KV300", "1.00", 0, 12296, 0, 0, -1, 0, 0},
+        {"a register after the last row", "KV300", "1.00", 0, 12298, 0, 0, -1, 0, 0},
         {"a link type of 2", "KV300", "1.00", 2, 12291, 0, 0, -1, 0, 0},
         {"an unknown version", "KV300", "9.99", 0, 12291, 0, 0, -1, 0, 0},
         {"the test model, empty version", "VQ610", "", 1, 12290, 0, 1, 2, 0, 0x1000},

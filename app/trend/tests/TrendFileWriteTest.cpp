@@ -60,10 +60,10 @@ protected:
         SetOsciFileLoading(false);
     }
     QString Path(const char* name) const { return QString::fromStdString((dir / name).string()); }
-    // One channel of KV300 row 0 ("Running frequency", register 12290) with samples 0..count-1.
+    // One channel of KV300 row 1 ("Running frequency", register 12290) with samples 0..count-1.
     tagOsciChannel& FrequencyChannel(int c, int order, std::vector<int> samples)
     {
-        tagOsciChannel& ch = UseRow(c, order, "KV300", "1.00", COMM_TYPE_SERIAL, 0);
+        tagOsciChannel& ch = UseRow(c, order, "KV300", "1.00", COMM_TYPE_SERIAL, 1);
         ch.nMin = 5;
         ch.nMax = 700;
         ch.crColor = 0x0000FF;
@@ -83,7 +83,7 @@ TEST_F(TrendFileWrite, AFirstRecordIsTheHeaderOneRecordAndTheEndMarker)
 
     const QByteArray expected = QByteArray("ORVATRENDFILE20140623,1000,   1\r\n") +
                                 QByteArray::fromHex("0100000041030000") + "5:6:789:,32,1,2\r\n" + "KV300_1.00\r\n" +
-                                "0\r\n" + "Pump\r\n" + "0\r\n" + "0\r\n" + "12290\r\n" + "5\r\n" + "700\r\n" +
+                                "0\r\n" + "Pump\r\n" + "0\r\n" + "1\r\n" + "12290\r\n" + "5\r\n" + "700\r\n" +
                                 QByteArray::fromHex("00000000"   // A1 range minimum
                                                     "409C0000"   // A2 range maximum 40000
                                                     "00000000"   // A3 rated value 0.0
@@ -359,7 +359,7 @@ TEST_F(TrendFileWrite, ARewriteOfTheSameLengthIsMadeInPlaceAndALongerOneKeepsThe
     // More samples and a second channel: the file is built anew, the other records stay readable.
     trendtest::ResetOsciState();
     tagOsciChannel& a = FrequencyChannel(0, 0, {11, 12, 13, 14, 15, 16});
-    UseRow(1, 1, "KV300", "1.00", COMM_TYPE_SERIAL, 7, QStringLiteral("Fan")); // S1 terminal, bit 0
+    UseRow(1, 1, "KV300", "1.00", COMM_TYPE_SERIAL, 8, QStringLiteral("Fan")); // S1 terminal, bit 0
     FillSamples(1, {0, 1, 0, 1, 0, 1});
     a.szNote = QStringLiteral("longer");
     ASSERT_EQ(trend.WriteTrendFile(path, 2, 0, 5, 1), 0);

@@ -146,13 +146,16 @@ SimDrive::SimDrive(const SimModel& model, const DriveSetup& setup, Clock* clock)
                         R::InTerminals, R::OutTerminals, R::RunHours};
         break;
     case Kind::VQ7400:
-        statusRoles_ = {R::RunState,  R::OutFreq,     R::SetFreq,  R::OutVoltage,      R::OutCurrent,  R::InVoltage,
-                        R::InCurrent, R::PowerFactor, R::OutPower, R::TransformerTemp, R::CabinetTemp, R::Bypassed};
+        statusRoles_ = {R::RunState,    R::OutFreq,   R::SetFreq,     R::OutVoltage, R::OutCurrent,
+                        R::InVoltage,   R::InCurrent, R::PowerFactor, R::OutPower,   R::TransformerTemp,
+                        R::CabinetTemp, R::Bypassed,  R::AlarmState};
         recordRoles_ = {R::FaultCode, R::OutFreq, R::OutCurrent, R::OutVoltage, R::PowerCell, R::RunHours};
         break;
     case Kind::UMPX:
-        statusRoles_ = {R::RunState,  R::OutFreq,   R::OutVoltage, R::OutCurrent, R::Speed,
-                        R::InVoltage, R::InCurrent, R::Bypassed,   R::AlarmState, R::Temperature};
+        // The switch and pair words stay 0 unless a test holds them.
+        statusRoles_ = {R::RunState,   R::None,       R::None,      R::None,       R::OutFreq,
+                        R::None,       R::None,       R::None,      R::AlarmState, R::None,
+                        R::OutVoltage, R::OutCurrent, R::InVoltage, R::Temperature};
         recordRoles_ = {R::FaultCode, R::OutFreq, R::OutCurrent, R::OutVoltage, R::PowerCell, R::Day};
         break;
     }
@@ -846,27 +849,35 @@ bool SimDrive::TakeFaultWave(uint32_t* peer, std::vector<std::vector<StreamRecor
     if (sig.empty() || faultWavePeer_ == 0)
         return false;
     *peer = faultWavePeer_;
-    // Records address their signal by its row after the first row's register, inside the window
-    // the receiver accepts: rows minus bit rows plus one per 17 bit rows.
+    // A part carries ten records; they take the registers of the window the receiver accepts (the
+    // value rows' registers and one per 17 bit rows after them) in turn, each filled from the
+    // first row carrying its register.
     int bits = 0;
     for (const auto& s : sig)
         bits += s.sigType != 0;
     const int window = static_cast<int>(sig.size()) - bits + bits / 17 + 1;
+    const int count = 10;
     const int r0 = sig.front().sigCode;
-    parts->assign(8, std::vector<StreamRecord>(10));
-    for (int p = 0; p < 8; ++p)
-        for (int k = 0; k < 10; ++k) {
+    parts->assign(8, std::vector<StreamRecord>(count));
+    for (int k = 0; k < count; ++k) {
+        const int reg = r0 + k % window;
+        double v = 0;
+        for (size_t row = 0; row < sig.size() && row < faultTrace_.size(); ++row)
+            if (sig[row].sigCode == reg) {
+                v = faultTrace_[row];
+                break;
+            }
+        for (int p = 0; p < 8; ++p) {
             StreamRecord& r = (*parts)[p][k];
-            const int row = k % window;
             r.channel = static_cast<uint16_t>(k + 1);
-            r.address = static_cast<uint16_t>(r0 + row);
-            const double v = row < static_cast<int>(faultTrace_.size()) ? faultTrace_[row] : 0;
+            r.address = static_cast<uint16_t>(reg);
             for (int j = 0; j < 64; ++j) {
                 const int t = p * 64 + j; // the fault strikes at three quarters of the record
                 const double x = t < 384 ? v : v * std::max(0.0, 1.0 - (t - 384) / 64.0);
                 r.samples[j] = static_cast<uint16_t>(std::lround(x));
             }
         }
+    }
     return true;
 }
 

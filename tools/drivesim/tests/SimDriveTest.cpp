@@ -40,7 +40,7 @@ TEST(SimModelTest, LoadsTablesOfAModelAndVersion)
     EXPECT_EQ(8192, m.row.controlAddr);
     EXPECT_EQ(14u, m.status.size());
     EXPECT_EQ(21u, m.alarms.size()); // the continuation row is no alarm of its own
-    EXPECT_EQ(10u, m.ethSignals.size());
+    EXPECT_EQ(11u, m.ethSignals.size());
     ASSERT_NE(nullptr, m.FindCode("P00.07"));
     EXPECT_EQ(7, m.FindCode("P00.07")->comAddr);
     EXPECT_EQ(nullptr, m.FindCode("P00.15")); // only in version 1.10

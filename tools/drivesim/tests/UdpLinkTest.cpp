@@ -251,8 +251,8 @@ TEST_F(UdpLinks, OscilloscopeStreamsRecordsOfTheMappedChannels)
             EXPECT_EQ(Crc(s.data() + 2, s.size() - 2), At16(s, 0));
             EXPECT_EQ(268u, At32(s, 12));
             EXPECT_EQ(2, At16(s, 16)); // records
-            EXPECT_EQ(1, At16(s, 20)); // channel of signal row 1 (running frequency)
-            EXPECT_EQ(12290, At16(s, 22));
+            EXPECT_EQ(1, At16(s, 20)); // channel of signal row 1 (set frequency)
+            EXPECT_EQ(12289, At16(s, 22));
             EXPECT_EQ(2, At16(s, 20 + 132)); // row 3 (output voltage)
             EXPECT_EQ(12291, At16(s, 22 + 132));
             if (streamed) {
@@ -276,14 +276,17 @@ TEST_F(UdpLinks, FaultWaveformComesInEightParts)
     sim.Execute("fault 2 3", &quit);
     vqClient.Send(WriteReq(1, 0x2004, 0), "127.0.0.3", sim.UdpPort(1));
     EXPECT_EQ(0, Status(vqClient.Receive(), 6, 1));
+    // Ten records, at the first ten registers of the VQ7400's window (4001 to 4012).
     for (uint32_t part = 0; part < 8; ++part) {
         const Bytes s = osci.Receive();
         ASSERT_EQ(16u + 1320, s.size());
         EXPECT_EQ(37, s[2]);
         EXPECT_EQ(2, s[3]);
         EXPECT_EQ(part, At32(s, 4));
-        EXPECT_EQ(1, At16(s, 16));    // first record: channel 1
-        EXPECT_EQ(4001, At16(s, 18)); // at the first signal row's register
+        EXPECT_EQ(1, At16(s, 16));            // first record: channel 1
+        EXPECT_EQ(4001, At16(s, 18));         // at the first signal row's register
+        EXPECT_EQ(10, At16(s, 16 + 9 * 132)); // the last record: channel 10
+        EXPECT_EQ(4010, At16(s, 18 + 9 * 132));
     }
 }
 
@@ -302,7 +305,7 @@ TEST_F(UdpLinks, ChannelMapOfAVq7400GoesToItsMapRegister)
     const Bytes s = osci.Receive();
     ASSERT_EQ(16u + 4 + 132, s.size());
     EXPECT_EQ(1, At16(s, 20));
-    EXPECT_EQ(4004, At16(s, 22)); // control code 3: output current
+    EXPECT_EQ(4003, At16(s, 22)); // control code 3: output voltage
 }
 
 } // namespace

@@ -305,6 +305,19 @@ TEST_F(Comparison, ConnectedDriveReadFirstListsExactlyTheParametersAwayFromTheir
     EXPECT_TRUE(Contains(lists.source, "  P05.04|Polarity of input terminals|0x0005"));
     EXPECT_EQ(lists.source.front(), "P00 Basic functions");
     EXPECT_EQ(GetViewControl()->ProgressDialog(), nullptr);
+
+    // With the factory group shown, its model-dependent rated power (the drive holds its lower
+    // limit) and its hidden password are read and shown, and still never listed.
+    SetHiddenParamMode(true);
+    Settle();
+    editor->LoadMachine(Drive(0));
+    editor->RefreshDisplay();
+    ASSERT_NE(editor->ItemOf(99, 1), 0);
+    Compare([&](CDlgCompareCode& d) { lists = Press(d, {MsgAnswer::Yes}); });
+    EXPECT_TRUE(Contains(lists.source, "  P99.01|Inverter rated power|0.4"));
+    EXPECT_EQ(editor->GetTree()->GetItemText(editor->ItemOf(99, 1), 6), Text("IDS_TYPE_MACHINE"));
+    EXPECT_TRUE(Contains(lists.source, "  P99.00|Factory password|****"));
+    EXPECT_EQ(lists.result, kPumpDifferences);
 }
 
 TEST_F(Comparison, ReadThatDoesNotCompleteLeavesBothListsAsTheyWere)

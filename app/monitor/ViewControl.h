@@ -90,7 +90,7 @@ public:
     // --- the panel's own operations ---
     // Reads every parameter of the parameter window's drive with a progress dialog; true when every
     // block arrived. False without a dialog while the parameter window shows no drive.
-    bool ReadAllWithProgress();
+    bool ReadAllWithProgress() override;
     int TickedCount() const;
     // False when a ticked drive is not connected; true when none is ticked.
     bool AllTickedConnected() const;

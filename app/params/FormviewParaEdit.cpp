@@ -1,8 +1,11 @@
 #include "FormviewParaEdit.h"
 
+#include "DlgCompareCode.h"
+#include "DlgFindCode.h"
 #include "FunCodeData.h"
 #include "KXMessageBox.h"
 #include "Machine.h"
+#include "MainFrame.h"
 #include "ParamViews.h"
 #include "ParamWritePath.h"
 
@@ -38,6 +41,7 @@ CFormviewParaEdit* GetFormviewParaEdit() { return g_editor; }
 CFormviewParaEdit::CFormviewParaEdit(QWidget* parent) : QWidget(parent)
 {
     g_editor = this;
+    SetParaEditCommands(this);
     setObjectName(QStringLiteral("FormviewParaEdit"));
     setProperty("ctrlId", kDialogId);
     setAutoFillBackground(true);
@@ -51,6 +55,8 @@ CFormviewParaEdit::~CFormviewParaEdit()
 {
     if (g_editor == this)
         g_editor = nullptr;
+    if (ParaEditCommands() == this)
+        SetParaEditCommands(nullptr);
     // The tree goes first, while this view can still hear (and ignore) what it says as it empties.
     if (treeList) {
         treeList->removeEventFilter(this);
@@ -755,7 +761,7 @@ int CFormviewParaEdit::FindCode(QString text)
         KXMessageBox(Text("IDS_CFormviewParaEdit_str2"), MsgButtons::Ok, MsgIcon::Default, this);
         return -1;
     }
-    const bool up = searchUp_;
+    const bool up = SearchUpwards();
     const bool repeat = text == strLastFind;
     const HTREEITEM first = treeList->GetFirstItem();
     HTREEITEM focus = treeList->GetSelectedItem();
@@ -820,3 +826,23 @@ int CFormviewParaEdit::FindCode(QString text)
     treeList->EnsureVisible(found);
     return 0;
 }
+
+bool CFormviewParaEdit::SearchUpwards() const
+{
+    // The open find box's direction buttons decide.
+    if (const CMainFrame* frame = GetMainFrame())
+        if (const auto* box = qobject_cast<const CDlgFindCode*>(frame->GetFindDialog()))
+            return box->GetSearchOption();
+    return searchUp_;
+}
+
+// ---------------------------------------------------------------------------------------------
+// The main frame's commands
+
+void CFormviewParaEdit::RunCompareDialog(QWidget* parent)
+{
+    CDlgCompareCode dialog(parent);
+    dialog.DoModal();
+}
+
+QDialog* CFormviewParaEdit::CreateFindDialog(QWidget* parent) { return new CDlgFindCode(parent); }

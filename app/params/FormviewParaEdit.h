@@ -14,6 +14,7 @@
 
 #include "CmdUi.h"
 #include "ParamViewKit.h"
+#include "ProjectCommands.h"
 #include "TreeListCtrl.h"
 
 #include <QString>
@@ -36,7 +37,7 @@ inline constexpr int ID_PARA_SELECT_GROUP = 32846;
 inline constexpr int ID_PARA_CLEAR_MARKS = 32851;
 inline constexpr int ID_PARAEDIT_HELP = 32892;
 
-class CFormviewParaEdit : public QWidget {
+class CFormviewParaEdit : public QWidget, public IParaEditCommands {
     Q_OBJECT
 
 public:
@@ -103,8 +104,13 @@ public:
     // The open context menu (null when none was opened).
     QMenu* ContextMenu() const { return menu_; }
 
-    // The search direction the find dialog gives: true upwards.
+    // The search direction while no find box is open (the box's direction rules while it is):
+    // true upwards.
     void SetSearchUp(bool up) { searchUp_ = up; }
+
+    // The main frame's comparison and find commands while the editor exists.
+    void RunCompareDialog(QWidget* parent) override;
+    QDialog* CreateFindDialog(QWidget* parent) override;
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
@@ -129,6 +135,7 @@ private:
     bool ColumnsAsSized() const;
     QString BuildValueText(int group, int index) const;
     const struct tagFunCodeParam* ParamOf(int group, int index) const;
+    bool SearchUpwards() const;
 
     CTreeListCtrl* treeList = nullptr;
     CMachine* pMachine = nullptr;

@@ -199,6 +199,9 @@ public:
     virtual void ShowAngle() = 0;
     // A negative position ends the panel's running progress dialog, any other sets its position.
     virtual void OnDownloadProgress(int position) = 0;
+    // Reads every parameter of the parameter window's drive under a progress dialog: true when the
+    // read completed, false when it was cancelled or ran out of time (or the panel cannot read).
+    virtual bool ReadAllWithProgress() { return false; }
     // The text of a label; setting it repaints just that label.
     virtual QString LabelText(int id) const = 0;
     virtual void SetLabelText(int id, const QString& text) = 0;

@@ -432,6 +432,8 @@ IRunParamView* CPlaceholderViewFactory::CreateRunParamView(QWidget* parent)
 
 IStatisticsPane* CPlaceholderViewFactory::CreateStatisticsPane(QWidget* parent)
 {
+    if (const shellviews::StatisticsPaneMaker make = shellviews::GetStatisticsPaneMaker())
+        return make(parent);
     return new CPlaceholderStatisticsPane(parent);
 }
 

@@ -60,6 +60,12 @@ void SetOsciFrameViewMaker(OsciFrameViewMaker maker) { g_osciFrameViewMaker = ma
 OsciFrameViewMaker GetOsciFrameViewMaker() { return g_osciFrameViewMaker; }
 
 namespace {
+StatisticsPaneMaker g_statisticsPaneMaker = nullptr;
+}
+void SetStatisticsPaneMaker(StatisticsPaneMaker maker) { g_statisticsPaneMaker = maker; }
+StatisticsPaneMaker GetStatisticsPaneMaker() { return g_statisticsPaneMaker; }
+
+namespace {
 StatisticsTabMaker g_statisticsTabMakers[IStatisticsPane::kTabCount] = {};
 }
 void SetStatisticsTabMaker(int tab, StatisticsTabMaker maker)

@@ -289,6 +289,13 @@ using OsciFrameViewMaker = QWidget* (*)(QWidget* parent);
 void SetOsciFrameViewMaker(OsciFrameViewMaker maker);
 OsciFrameViewMaker GetOsciFrameViewMaker();
 
+// The monitoring family installs the maker of the statistics pane here; the placeholders'
+// factory then makes it (null: the placeholders' pane again). The pane makes its tabs through the
+// tab makers below.
+using StatisticsPaneMaker = IStatisticsPane* (*)(QWidget* parent);
+void SetStatisticsPaneMaker(StatisticsPaneMaker maker);
+StatisticsPaneMaker GetStatisticsPaneMaker();
+
 // A family installs the maker of a statistics tab (0..6) here; the placeholders' pane then puts
 // the real view in that tab (null: the placeholder again). Other tab numbers are ignored.
 using StatisticsTabMaker = QWidget* (*)(QWidget* parent);

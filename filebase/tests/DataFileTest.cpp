@@ -57,6 +57,42 @@ TEST_F(RecordFileTest, EncodesRecordsByteExactly)
     EXPECT_EQ(AsBytes(Encoded(fresh)), expected);
 }
 
+// A day keeps up to 86,400 records in memory: a record holds its integers and only the strings
+// written, so that a day of state records of 20 items stays under 32 MB.
+TEST(HeldRecord, CostsWhatItCarries)
+{
+    EXPECT_LE(sizeof(tagValueInfo), 300u);
+    const size_t day = 86400 * (sizeof(tagValueInfo) + sizeof(std::unique_ptr<tagValueInfo>) + 16);
+    EXPECT_LT(day, 32u * 1024 * 1024);
+
+    tagValueInfo r;
+    EXPECT_EQ(r.strText.Held(), 0);
+    const tagValueInfo& view = r;
+    EXPECT_EQ(view.strText[59], ""); // reading holds nothing
+    EXPECT_EQ(r.strText.Held(), 0);
+    r.nStrCount = 3;
+    r.strText[2] = "c";
+    EXPECT_EQ(r.strText.Held(), 3);
+    EXPECT_EQ(view.strText[0], "");
+    EXPECT_EQ(view.strText[2], "c");
+
+    // Decoded records hold the strings they carry, and compare as before.
+    std::string bytes;
+    ASSERT_TRUE(CDataFile::EncodeTip(r, bytes));
+    CValueInfoList list;
+    ASSERT_TRUE(CDataFile::DecodeTips(bytes, list));
+    ASSERT_EQ(list.size(), 1u);
+    EXPECT_EQ(list[0]->strText.Held(), 3);
+    EXPECT_TRUE(list[0]->SameAs(r));
+    tagValueInfo none;
+    none.nValCount = 11;
+    bytes.clear();
+    ASSERT_TRUE(CDataFile::EncodeTip(none, bytes));
+    list.clear();
+    ASSERT_TRUE(CDataFile::DecodeTips(bytes, list));
+    EXPECT_EQ(list[0]->strText.Held(), 0);
+}
+
 TEST_F(RecordFileTest, NewFileIsAnEmptyContainer)
 {
     CDataFile file;

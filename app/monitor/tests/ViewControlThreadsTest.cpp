@@ -461,6 +461,9 @@ TEST_F(SimulatedPanel, ReadingAllParametersCompletesAndStopsOnMinusOne)
 
 TEST_F(SimulatedPanel, AnAlarmTurnsTheAlarmTextRedAtTheNextClickAndBlackAfterItClears)
 {
+    // The alarm-handling history also sets the indicator on every alarm change it is told of;
+    // without it the indicator is the panel's alone, which is what this test is about.
+    shellviews::SetAlarmHandle(nullptr);
     TickOnly(panel, {kFan});
     ClickRow(panel, kFan);
     EXPECT_FALSE(panel->IsAlarmRed());

@@ -11,7 +11,33 @@
 #include <unordered_map>
 #include <vector>
 
-// One record (the record file's operations call it a tip).
+// The up to 60 strings of a record. Most records hold none or one, and a day keeps up to 86,400
+// records in memory, so only the strings up to the highest one written are held. Reading a string
+// that was never written gives an empty text; writing one makes room for it.
+class KXFILEBASE_API tagTextSlots {
+public:
+    static constexpr int MAX_COUNT = 60;
+
+    std::string& operator[](int i)
+    {
+        if (i >= static_cast<int>(m_texts.size()))
+            m_texts.resize(static_cast<size_t>(i) + 1);
+        return m_texts[static_cast<size_t>(i)];
+    }
+    const std::string& operator[](int i) const
+    {
+        static const std::string empty;
+        return i >= 0 && i < static_cast<int>(m_texts.size()) ? m_texts[static_cast<size_t>(i)] : empty;
+    }
+    // Strings held (the highest written plus one).
+    int Held() const { return static_cast<int>(m_texts.size()); }
+
+private:
+    std::vector<std::string> m_texts;
+};
+
+// One record (the record file's operations call it a tip). A held record costs its integers,
+// a small header and the strings it holds (about 290 bytes with none), not room for 60 strings.
 struct KXFILEBASE_API tagValueInfo {
     static constexpr int MAX_COUNT = 60;
 
@@ -20,7 +46,7 @@ struct KXFILEBASE_API tagValueInfo {
     int nStrCount = 0;              // strings in use, 0..60
     int nValCount = 8;              // integers in use, 0..60 (8 after construction)
     int32_t nValue[MAX_COUNT] = {}; // only the first nValCount count
-    std::string strText[MAX_COUNT]; // UTF-8; only the first nStrCount count
+    tagTextSlots strText;           // UTF-8; only the first nStrCount count
 
     // Equal counts, equal used integers and equal used strings (exact, case-sensitive).
     bool SameAs(const tagValueInfo& other) const;

@@ -663,6 +663,30 @@ bool SimDrive::InjectAlarm(int code, std::string* message)
     return true;
 }
 
+bool SimDrive::InjectAlarmBit(int group, int bit, std::string* message)
+{
+    std::lock_guard<std::mutex> lock(mutex_);
+    Advance();
+    if (kind_ != Kind::VQ7400) {
+        *message = "model " + model_.row.machineName + " has no alarm groups";
+        return false;
+    }
+    if (group < 0 || group > 99 || bit < 0 || bit > 15) {
+        *message = "alarm group must lie in 0..99 and bit in 0..15";
+        return false;
+    }
+    if (aux_[4330] == 0 || aux_[4331] != group) {
+        aux_[4332] = 0;
+        aux_[4333] = 0;
+    }
+    aux_[4330] = 1;
+    aux_[4331] = static_cast<uint16_t>(group);
+    aux_[group == 99 ? 4333 : 4332] |= static_cast<uint16_t>(1u << bit);
+    alarm_ = true;
+    *message = "alarm group " + std::to_string(group) + " bit " + std::to_string(bit);
+    return true;
+}
+
 void SimDrive::ClearAlarms()
 {
     std::lock_guard<std::mutex> lock(mutex_);

@@ -112,6 +112,10 @@ public:
     // Alarms of the power-cell models (VQ7400 alarm words 4330..4333; uMPX alarm flag with the
     // fault-register words); the drive keeps running. False (with a reason) for other models.
     bool InjectAlarm(int code, std::string* message);
+    // A VQ7400 alarm as the drive reports it for alarm handling: 4330 the alarm flag (1), 4331
+    // the alarm group, and the bit set in 4332 (bits of every group but 99) or 4333 (group 99).
+    // A new group replaces the bits of the one before. False (with a reason) for other models.
+    bool InjectAlarmBit(int group, int bit, std::string* message);
     void ClearAlarms();
     // A status item (its position in the STATUS table) that answers a fixed word until released,
     // whatever the simulation computes for it. False (with a reason) for an item the model lacks.

@@ -411,12 +411,13 @@ struct ConsoleCommand {
     const char* name;
     const char* args;
     int minArgs, maxArgs;
+    const char* otherArgs = nullptr; // a second form of the command, when it has one
 };
 constexpr ConsoleCommand kConsoleCommands[] = {
     {"list", "", 0, 0},
     {"status", "[D]", 0, 1},
     {"fault", "D CODE", 2, 2},
-    {"alarm", "D CODE|clear", 2, 2},
+    {"alarm", "D CODE|clear", 2, 3, "D GROUP BIT"},
     {"reset", "D", 1, 1},
     {"run", "D [reverse]", 1, 2},
     {"jog", "D [reverse]", 1, 2},
@@ -429,6 +430,10 @@ constexpr ConsoleCommand kConsoleCommands[] = {
 };
 
 std::string UsageOf(const ConsoleCommand& c) { return std::string(c.name) + (*c.args ? " " : "") + c.args; }
+std::string OtherUsageOf(const ConsoleCommand& c)
+{
+    return c.otherArgs ? std::string(c.name) + " " + c.otherArgs : std::string();
+}
 
 const char* const kDriveHint =
     "D is a drive number (1, 2, ...) or name; quote a name that holds blanks: \"KV300 pump\"\n";
@@ -496,14 +501,17 @@ std::string Simulator::Execute(const std::string& line, bool* quit)
         return "unknown command \"" + cmd + "\" (help lists them)\n";
     const int argCount = static_cast<int>(words.size()) - 1;
     if (argCount < known->minArgs || argCount > known->maxArgs)
-        return "usage: " + UsageOf(*known) + "\n" + (known->maxArgs > 0 ? kDriveHint : "");
+        return "usage: " + UsageOf(*known) + "\n" +
+               (known->otherArgs ? "       " + OtherUsageOf(*known) + "\n" : std::string()) +
+               (known->maxArgs > 0 ? kDriveHint : "");
     const std::string which = argCount > 0 ? words[1] : "";
     const std::string arg = argCount > 1 ? words[2] : "";
     if (cmd == "help") {
         std::string text = "commands:";
         for (const ConsoleCommand& c : kConsoleCommands)
             if (std::string(c.name) != "help" && std::string(c.name) != "exit")
-                text += std::string(&c == kConsoleCommands ? " " : " | ") + UsageOf(c);
+                text += std::string(&c == kConsoleCommands ? " " : " | ") + UsageOf(c) +
+                        (c.otherArgs ? " | " + OtherUsageOf(c) : std::string());
         return text + "\n" + kDriveHint;
     }
     if (cmd == "quit" || cmd == "exit") {
@@ -537,6 +545,12 @@ std::string Simulator::Execute(const std::string& line, bool* quit)
     if (cmd == "alarm") {
         int code = 0;
         std::string msg;
+        if (argCount == 3) {
+            int group = 0, bit = 0;
+            if (!Number(arg, 0, 99, &group) || !Number(words[3], 0, 15, &bit))
+                return who + "alarm needs a group 0..99 and a bit 0..15\n";
+            return who + (d.InjectAlarmBit(group, bit, &msg) ? "" : "refused: ") + msg + "\n";
+        }
         if (arg == "clear") {
             d.ClearAlarms();
             return who + "alarms cleared\n";

@@ -116,6 +116,21 @@ TEST_F(Console, HelpListsEveryCommandWithItsWords)
     EXPECT_NE(help.find("\"KV300 pump\""), std::string::npos) << help;
 }
 
+// The VQ7400's alarm group and bit, as alarm handling reads its words; other models refuse.
+TEST_F(Console, AlarmGroupAndBitOfAVq7400)
+{
+    EXPECT_EQ(Say("alarm 2 99 15"), "drive 2: alarm group 99 bit 15\n");
+    uint16_t w[4] = {};
+    ASSERT_EQ(sim.Drive(1).Read(Link::Modbus, 4330, 4, w), 0);
+    EXPECT_EQ(std::vector<uint16_t>(w, w + 4), (std::vector<uint16_t>{1, 99, 0, 0x8000}));
+    EXPECT_EQ(Say("alarm 2 100 0").rfind("drive 2: alarm needs a group 0..99 and a bit 0..15", 0), 0u);
+    EXPECT_EQ(Say("alarm 1 98 0").rfind("drive 1: refused:", 0), 0u);
+    // The reply to missing words names both forms.
+    EXPECT_NE(Say("alarm 2").find("alarm D GROUP BIT"), std::string::npos);
+    EXPECT_NE(Say("help").find("alarm D GROUP BIT"), std::string::npos);
+    EXPECT_EQ(Say("alarm 2 clear"), "drive 2: alarms cleared\n");
+}
+
 // A held status item answers its word on the links until released; the simulation goes on beneath.
 TEST_F(Console, HoldKeepsAStatusItemAtAWordUntilReleased)
 {

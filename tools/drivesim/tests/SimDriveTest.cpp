@@ -356,6 +356,36 @@ TEST_F(DriveFixture, AlarmsOfThePowerCellModelsLeaveTheDriveRunning)
     EXPECT_FALSE(v->InjectAlarm(65, &msg));
 }
 
+// The VQ7400's alarm words as alarm handling reads them: flag, group, bits, bits of group 99.
+TEST_F(DriveFixture, AlarmGroupsAndBitsOfTheVq7400)
+{
+    std::string msg;
+    auto v = Make("VQ7400", "2.00");
+    auto words = [&] {
+        uint16_t w[4] = {};
+        EXPECT_EQ(kOk, v->Read(Link::Modbus, 4330, 4, w));
+        return std::vector<uint16_t>(w, w + 4);
+    };
+    struct Step {
+        int group, bit;
+        std::vector<uint16_t> words;
+    } steps[] = {
+        {98, 0, {1, 98, 1, 0}},       {98, 2, {1, 98, 5, 0}}, // the same group adds its bit
+        {99, 15, {1, 99, 0, 0x8000}},                         // another group starts afresh; group 99 in the last word
+        {99, 0, {1, 99, 0, 0x8001}},  {5, 3, {1, 5, 8, 0}},
+    };
+    for (const Step& s : steps) {
+        ASSERT_TRUE(v->InjectAlarmBit(s.group, s.bit, &msg)) << msg;
+        EXPECT_EQ(words(), s.words) << s.group << " " << s.bit;
+    }
+    v->ClearAlarms();
+    EXPECT_EQ(words(), (std::vector<uint16_t>{0, 0, 0, 0}));
+    EXPECT_FALSE(v->InjectAlarmBit(100, 0, &msg));
+    EXPECT_FALSE(v->InjectAlarmBit(1, 16, &msg));
+    auto u = Make("uMPX", "1.00");
+    EXPECT_FALSE(u->InjectAlarmBit(1, 0, &msg));
+}
+
 // What the control panel writes besides the run commands: jog stop and pre-excitation, the uMPX
 // command registers, and the VQ7400's control channel, bypass word and cabinet count.
 TEST_F(DriveFixture, ThePanelsOtherCommandsAndWords)

@@ -1,0 +1,158 @@
+// The day history views end to end: simulated drives on Modbus-TCP in a project opened through the
+// main frame, alarms and faults injected at the simulation's console and states recorded every
+// second, the rows awaited as they arrive through the drives' messages; then the drives deleted
+// and the project closed while the views show them.
+#include "DayHistoryTestSupport.h"
+
+#include "FormViewHistoryAlarm.h"
+#include "FormViewHistoryStatus.h"
+#include "FormviewAlarmHandle.h"
+#include "ViewControl.h"
+
+#if defined(__SANITIZE_THREAD__)
+// Qt is not built for ThreadSanitizer: its locks are futexes it cannot see, so the memory calls Qt
+// makes under them look like races. Those are left out; the program's own code stays checked.
+extern "C" const char* __tsan_default_suppressions()
+{
+    return "called_from_lib:libQt6Core.so.6\n"
+           "called_from_lib:libQt6Gui.so.6\n"
+           "called_from_lib:libQt6Widgets.so.6\n"
+           "called_from_lib:libglib-2.0.so.0\n";
+}
+#endif
+
+using namespace dayhistorytest;
+
+namespace {
+
+constexpr int kWaitMs = 30000;
+enum Row { kPump = 0, kFan = 1, kBlower = 2 };
+
+class SimulatedDayHistory : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        InstallMonitorViews();
+        sim = std::make_unique<DriveSimulation>(std::vector<DriveSimulation::Drive>{
+            {"KV300", "1.00", "127.0.0.2", 0, -1, 1, {}},
+            {"VQ7400", "2.00", "127.0.0.3", 0, -1, 1, {}},
+            {"VQ7400", "2.00", "127.0.0.4", 0, -1, 1, {}},
+        });
+        ASSERT_TRUE(sim->Ok());
+        folder.SetSetting("RETRY-CONNECT", "FALSE");
+        folder.SetSetting("SAVE-TIME", "1"); // a state record every second
+        app = std::make_unique<StartedApp>(folder);
+        ASSERT_TRUE(app->Start());
+        frame = app->Frame();
+        LoadModels({"VQ7400", "KV300"});
+        NameEveryAlarmRow("VQ7400", "2.00", 140);
+        RecordStatusRows("KV300", "1.00", 3, {1, 10, 100});
+        const std::vector<tagConverterInfo> records = {sim->Record(kPump, COMM_TYPE_MODBUS_TCP, "pump"),
+                                                       sim->Record(kFan, COMM_TYPE_MODBUS_TCP, "fan"),
+                                                       sim->Record(kBlower, COMM_TYPE_MODBUS_TCP, "blower")};
+        ASSERT_TRUE(frame->OpenStartupProject(MakeProject(folder.Root(), records)));
+        handle = GetFormviewAlarmHandle();
+        faults = GetFormViewHistoryAlarm();
+        states = GetFormViewHistoryStatus();
+        ASSERT_TRUE(handle && faults && states);
+        ASSERT_TRUE(Wait([&] {
+            for (int i = 0; i < 3; ++i)
+                if (Drive(i)->GetConnState() != MACHINE_STATE_CONNECTED)
+                    return false;
+            return true;
+        }));
+    }
+    void TearDown() override
+    {
+        app.reset(); // the drives stop before their simulation
+        sim.reset();
+        InstallStatisticsViews(false);
+        shellviews::SetControlViewMaker(nullptr);
+    }
+
+    CMachine* Drive(int i) const { return GetMachineManager()->GetMachine(i); }
+    QString Text(const char* key) const { return app->Text(key); }
+    static bool Wait(const std::function<bool()>& done) { return QTest::qWaitFor(done, kWaitMs); }
+    void Say(const std::string& line)
+    {
+        bool quit = false;
+        const std::string answer = sim->Sim().Execute(line, &quit);
+        EXPECT_EQ(answer.find("usage"), std::string::npos) << answer;
+        EXPECT_EQ(answer.find("refuse"), std::string::npos) << answer;
+    }
+    CViewControl* Panel() const { return GetViewControl(); }
+
+    TestModelProgramFolder folder;
+    std::unique_ptr<DriveSimulation> sim;
+    std::unique_ptr<StartedApp> app;
+    CMainFrame* frame = nullptr;
+    CFormviewAlarmHandle* handle = nullptr;
+    CFormViewHistoryAlarm* faults = nullptr;
+    CFormViewHistoryStatus* states = nullptr;
+};
+
+TEST_F(SimulatedDayHistory, AnAlarmOfTheFanAddsARowAndTurnsThePanelsIndicatorRed)
+{
+    ASSERT_TRUE(frame->SetCurrentMachine(Drive(kFan)));
+    ASSERT_EQ(handle->GetMachine(), Drive(kFan));
+    ASSERT_NE(Panel(), nullptr);
+    ASSERT_EQ(Panel()->GetMachine(), Drive(kFan));
+    EXPECT_EQ(handle->List()->GetRowCount(), 0);
+
+    Say("alarm 2 98 2");
+    ASSERT_TRUE(Wait([&] { return handle->List()->GetRowCount() == 1 && Panel()->IsAlarmRed(); }));
+    EXPECT_EQ(handle->List()->GetItemText(handle->List()->GetItemOfRow(0), 1), QStringLiteral("2 N86"));
+    EXPECT_EQ(Panel()->LabelText(IControlView::kAlarmLabel), Text("IDS_CFormviewAlarmHandle_str8"));
+
+    // The panel on the blower: the fan's next alarm adds no row, and the indicator follows the
+    // blower, which has none; then the blower's alarm turns it red, the rows still the same.
+    Panel()->SetMachine(Drive(kBlower));
+    Say("alarm 2 99 0");
+    ASSERT_TRUE(Wait([&] {
+        std::lock_guard<std::recursive_mutex> guard(Drive(kFan)->Lock());
+        return Drive(kFan)->unitAlarmWords[1] == 99;
+    }));
+    ASSERT_TRUE(Wait([&] { return !Panel()->IsAlarmRed(); }));
+    EXPECT_EQ(Panel()->LabelText(IControlView::kAlarmLabel), Text("IDS_CFormviewAlarmHandle_str9"));
+    Say("alarm 3 0 1");
+    ASSERT_TRUE(Wait([&] { return Panel()->IsAlarmRed(); }));
+    EXPECT_EQ(handle->List()->GetRowCount(), 1);
+    EXPECT_EQ(handle->GetMachine(), Drive(kFan));
+
+    // The fan is deleted while the pump is current (the view keeps the fan meanwhile): the view
+    // lets go of it.
+    ASSERT_TRUE(frame->SetCurrentMachine(Drive(kPump)));
+    EXPECT_EQ(handle->GetMachine(), Drive(kFan));
+    CMachine* fan = Drive(kFan);
+    ASSERT_TRUE(GetMachineManager()->DeleteMachine(fan));
+    EXPECT_EQ(handle->GetMachine(), nullptr);
+    EXPECT_EQ(handle->List()->GetRowCount(), 0);
+}
+
+TEST_F(SimulatedDayHistory, AFaultAndTheStatesOfThePumpAreListedAsTheyCome)
+{
+    frame->SetCurrentMachine(Drive(kPump)); // the first drive is current after opening
+    ASSERT_EQ(frame->GetCurrentMachine(), Drive(kPump));
+    ASSERT_EQ(faults->GetMachine(), Drive(kPump));
+    ASSERT_EQ(states->GetMachine(), Drive(kPump));
+    ASSERT_EQ(states->List()->GetColumnCount(), 4);
+
+    Say("fault 1 4");
+    ASSERT_TRUE(Wait([&] { return faults->List()->GetRowCount() == 1; }));
+    EXPECT_EQ(faults->List()->GetItemText(faults->List()->GetItemOfRow(0), 1), Drive(kPump)->FaultName(4));
+
+    // Following the last page, each state record adds a row.
+    const int before = states->List()->GetRowCount();
+    ASSERT_TRUE(states->FollowsLast());
+    ASSERT_TRUE(Wait([&] { return states->List()->GetRowCount() >= before + 2; }));
+
+    // The project closes: every view lets go of its drive.
+    frame->CloseProjectViews();
+    EXPECT_EQ(faults->GetMachine(), nullptr);
+    EXPECT_EQ(states->GetMachine(), nullptr);
+    EXPECT_EQ(handle->GetMachine(), nullptr);
+}
+
+} // namespace
+
+KIVORA_QT_TEST_MAIN()

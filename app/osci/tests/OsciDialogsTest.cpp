@@ -118,6 +118,9 @@ INSTANTIATE_TEST_SUITE_P(
         // A shown file converts kinds other than 0 by the rated value the file carries.
         ConvCase{"Term2FileView", 2, 1, 15.0f, 4096, 10, 10, -1, true, "7.5", true, 2049, "7.5"},
         ConvCase{"Term5FileView", 5, 1, 15.0f, 4096, 10, 10, -1, true, "7.5", true, 2049, "7.5"},
+        ConvCase{"Term4FileView", 4, 1, 380.0f, 16384, 10, 10, -1, true, "190.0", true, 8192, "190.0"},
+        ConvCase{"Term6FileView", 6, 1, 10.0f, 2896, 100, -10, -1, true, "-2.50", true, -725, "-2.50"},
+        ConvCase{"Rated1FileView", 1, 1, 50.0f, 4096, 100, 0, -1, true, "25.00", true, 2048, "25.00"},
         // Zero divisors and a missing term: the raw value is shown and a typed value refused.
         ConvCase{"ZeroSignalScale", 0, 0, 0, 0, 0, 0, -1, false, "5", false, 123, "123"},
         ConvCase{"ZeroRatedValue", 1, 1, 0.0f, 4096, 10, 0, -1, false, "5", false, 123, "123"},
@@ -232,6 +235,37 @@ TEST_F(OsciDialogs, ARangeEditWhileZoomedGoesToTheZoomEntryTheDrivesRowAndItsRan
     EXPECT_TRUE(QFile::exists(ProjectFolder() + QStringLiteral("/OscChSave.ods")));
     EXPECT_TRUE(IsOsciPageModified());
     EXPECT_TRUE(IsOsciAxisRedraw());
+}
+
+TEST_F(OsciDialogs, ALiveTermConvertsByTheDrivesParameterAndAShownFileByItsRatedValue)
+{
+    tagOsciChannel& c = Channel();
+    c.nConvert = 2;
+    c.nFullScale = 4096;
+    c.nRatedScale = 10;
+    c.nTermScale[0] = 10;
+    c.fRated = 15.0f;
+    c.pTermValue[0] = {Drive(0)->GetSerial(), 0, 3};
+    c.nRangeMax = 2049;
+    ASSERT_TRUE(Drive(0)->SetValue(0, 3, 150));
+    Show();
+    EXPECT_EQ(QStringLiteral("7.5"), Ctrl<QLineEdit>(dlg.get(), 1167)->text()); // 2049 x 150 / 40960
+    Type(dlg.get(), 1167, QStringLiteral("15"));
+    Click(dlg.get(), 1);
+    ASSERT_TRUE(Accepted());
+    EXPECT_EQ(4097, c.nRangeMax); // 4096 x 15.005 x 10 / 150, truncated
+
+    ASSERT_TRUE(Drive(0)->SetValue(0, 3, 300));
+    SetOsciFileView(true);
+    Show();
+    EXPECT_EQ(QStringLiteral("15.0"), Ctrl<QLineEdit>(dlg.get(), 1167)->text()); // 4097 x 15 / 4096
+    SetOsciFileView(false);
+    Show();
+    EXPECT_EQ(QStringLiteral("30.0"), Ctrl<QLineEdit>(dlg.get(), 1167)->text());
+    // Without the parameter's value the raw limit is shown and a typed one refused.
+    c.pTermValue[0] = {};
+    Show();
+    EXPECT_EQ(QStringLiteral("4097"), Ctrl<QLineEdit>(dlg.get(), 1167)->text());
 }
 
 TEST_F(OsciDialogs, ARangeEditWithoutZoomGoesToTheChannel)

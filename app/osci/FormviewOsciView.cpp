@@ -7,6 +7,7 @@
 #include "MachineManager.h"
 #include "ModelTexts.h"
 #include "OsciChannelRules.h"
+#include "OsciColorFile.h"
 #include "SoftSettings.h"
 
 #include <CommuManage.h>
@@ -122,6 +123,9 @@ CFormviewOsciView::CFormviewOsciView(QWidget* parent, ITrendClock* clock) : QWid
     m_trend.SetSamplePeriod(m_nPacketPeriod);
     m_trend.SetTimePerScreen(m_fTimeAxis);
     m_trend.SetSamplesPerScreen(static_cast<int>(1000.0 * m_fTimeAxis * 64.0) / m_nPacketPeriod);
+    // The project's colours, recording switch and record folder, before anything is drawn.
+    ReadOsciColorFile(ProjectFolder());
+    ApplyColours();
     SetActiveOsciView(this);
     shellviews::SetOsciView(this);
     RegisterStreamCallback();

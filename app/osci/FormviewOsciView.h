@@ -110,6 +110,13 @@ public:
 
     CTrend& Trend() { return m_trend; }
 
+    // --- colours (DlgColorSet.cpp) ---
+    // The colour settings handed to the trend (grid, text, frame and page) and the whole view
+    // repainted.
+    void ApplyColours();
+    // The colour command: the colour dialog, modal.
+    void OnColorSet();
+
     // --- the view's members that acquisition reads and writes ---
     std::atomic<int> m_bRunning{0};
     int m_bPaused = 0;

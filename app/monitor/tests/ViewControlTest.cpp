@@ -248,8 +248,9 @@ TEST_F(OfflinePanel, AtTheSmallestWindowThePanelScrollsToEveryControl)
         EXPECT_LE(child->geometry().bottom(), panel->height()) << child->property("ctrlId").toInt();
         EXPECT_LE(child->geometry().right(), panel->width()) << child->property("ctrlId").toInt();
     }
-    if (area->viewport()->height() < panel->minimumHeight())
+    if (area->viewport()->height() < panel->minimumHeight()) {
         EXPECT_GT(area->verticalScrollBar()->maximum(), 0);
+    }
 }
 
 } // namespace

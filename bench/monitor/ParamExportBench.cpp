@@ -6,8 +6,8 @@
 
 #include "DlgFileType.h"
 #include "MachineManager.h"
+#include "MonitorViews.h"
 #include "ParamTransferCommands.h"
-#include "ShellViews.h"
 #include "Simulator.h"
 #include "TreeListCtrl.h"
 #include "ViewControl.h"
@@ -42,6 +42,7 @@ public:
 
 bool Start()
 {
+    InstallMonitorViews();
     if (!MakeFolder(g_program, "param-export") || !StartApp(g_program))
         return false;
     drivesim::SimOptions o;
@@ -88,7 +89,7 @@ bool Start()
 void BM_ExportReadWhole(benchmark::State& state)
 {
     const int row = static_cast<int>(state.range(0));
-    auto* panel = dynamic_cast<CViewControl*>(shellviews::Control());
+    CViewControl* panel = GetViewControl();
     CMachine* machine = g_started ? GetMachineManager()->GetMachine(row) : nullptr;
     if (!panel || !machine) {
         state.SkipWithError("the program or the simulated drives did not start");

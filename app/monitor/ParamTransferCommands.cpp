@@ -364,7 +364,9 @@ bool CViewControl::ImportInto(CMachine* machine, bool online)
             ShowTransferResults(machine);
             return false;
         }
-        RunDownloadProgress(writes);
+        // Records the drive could not take are results already finished: the dialog counts every
+        // result, so that it ends only when the last queued write has been answered.
+        RunDownloadProgress(machine->GetTransferResultCount());
         ShowTransferResults(machine);
         return true;
     }

@@ -232,7 +232,7 @@ private:
     // Writes the chosen file of the drive's stored values; false only when the text list could
     // not be created or written (the export then ends at once).
     bool WriteExportFile(CMachine* machine, int type);
-    // The progress dialog over `total` queued writes.
+    // The progress dialog over `total` transfer results of a download.
     void RunDownloadProgress(int total);
     // The failed blocks of the drive's last transfer, listed when there are any; the drive's
     // results are cleared and its remaining transfer tasks removed either way.

@@ -209,6 +209,23 @@ TEST_F(SimulatedTransfer, AnImportWritesTheChosenValuesAndListsWhatTheDriveRefus
             << "the choice is kept in the file";
     }
 
+    // A value outside its limits is not sent and is listed; the others all reach the drive.
+    {
+        ASSERT_TRUE(WriteDat(Path("limits.dat"), "KV300_1.00", {{0, 8, 1, 36001}, {0, 9, 1, 77}, {1, 1, 1, 150}}));
+        ASSERT_TRUE(TickWithRunState(kRtu, 3));
+        ScriptedFileDialogs files;
+        files.Then(Path("limits.dat"));
+        ChoiceAnswers choice([](CDownloadDlg* d) { d->OnSelectAll(); }, true);
+        ProgressEnds progress;
+        ResultRows results;
+        Click(panel, kImport);
+        EXPECT_EQ(progress.done, std::vector<bool>{true});
+        EXPECT_EQ(results.codes, std::vector<std::string>{"P00.08"});
+        EXPECT_EQ(Sim(kRtu).ParamRaw(0, 9), 77);
+        EXPECT_EQ(Sim(kRtu).ParamRaw(1, 1), 150);
+        EXPECT_NE(Sim(kRtu).ParamRaw(0, 8), 36001);
+    }
+
     // A jogging drive (run state 5) takes the import, but refuses a parameter that may change only
     // at a standstill.
     ASSERT_EQ(Sim(kTcp).Command(drivesim::kCmdJogForward), 0);

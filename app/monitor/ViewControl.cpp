@@ -395,6 +395,8 @@ void CViewControl::CreateControls()
     onClick(kSendValue, &CViewControl::OnSetCommValue);
     onClick(kEnterValue, &CViewControl::OnInputValue);
     onClick(kLinkSettings, &CViewControl::OnLinkSettings);
+    onClick(kExport, &CViewControl::OnExportFunctionCodes);
+    onClick(kImport, &CViewControl::OnImportFunctionCodes);
     for (int k = kFirstBypassSlot; k < kSlotCount; ++k)
         connect(m_pButtons[k], &QPushButton::clicked, this, [this, k] { OnBypassButton(kSlotValues[k]); });
     for (const Reference& r : kReferences)

@@ -135,6 +135,11 @@ public:
     void OnDriveListRClick(const QPoint& global);
     // The status texts 1216, 1217, 1218 and 1228 of a VQ7400 or uMPX panel drive.
     void RefreshStatusTexts();
+    // Button 1140: the ticked drive's parameters into a function-code file or a text list.
+    void OnExportFunctionCodes();
+    // Button 1142: chosen parameters of a function-code file to the ticked drive, or into its
+    // stored values while it is not connected.
+    void OnImportFunctionCodes();
 
     // The shell's link settings dialog for a drive (true: the link was changed). Installed by the
     // program; without one button 1176 does nothing.
@@ -220,6 +225,22 @@ private:
     // The VQ7400 jog while the button is held: the press sends 3 or 4, the end of the press 8.
     void OnJogPressed(int type);
     void EndJogPress();
+
+    // Parameter export and import (ParamTransferCommands.cpp). Every parameter of the drive read
+    // under the progress dialog: true when every block arrived.
+    bool ReadAllForExport(CMachine* machine);
+    // Writes the chosen file of the drive's stored values; false only when the text list could
+    // not be created or written (the export then ends at once).
+    bool WriteExportFile(CMachine* machine, int type);
+    // The progress dialog over `total` transfer results of a download.
+    void RunDownloadProgress(int total);
+    // The failed blocks of the drive's last transfer, listed when there are any; the drive's
+    // results are cleared and its remaining transfer tasks removed either way.
+    void ShowTransferResults(CMachine* machine);
+    // The drive made current and shown in the parameter editor, every group expanded.
+    void ShowParametersOf(CMachine* machine);
+    // One ticked drive's import; false when the import ends.
+    bool ImportInto(CMachine* machine, bool online);
 
     CMachine* m_pMachine = nullptr;
     bool m_bSkipRelayout = true;

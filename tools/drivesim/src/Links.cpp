@@ -44,7 +44,7 @@ std::string Errno(const char* what) { return std::string(what) + ": " + std::str
 void ReplyModbus(modbus_t* ctx, SimDrive* drive, const uint8_t* req, int length, bool broadcast)
 {
     const int off = modbus_get_header_length(ctx);
-    if (length < off + 1)
+    if (length < off + 1 || drive->Muted())
         return;
     const uint8_t function = req[off];
     auto refuse = [&](uint8_t code) {
@@ -304,6 +304,8 @@ void UdpLink::SendTo(const std::vector<uint8_t>& b, uint32_t ip, uint16_t port)
 
 void UdpLink::Answer(const uint8_t* data, size_t length, uint32_t peer, uint16_t peerPort)
 {
+    if (drive_->Muted())
+        return;
     UdpRequest r;
     const UdpParse pr = ParseRequest(data, length, &r);
     if (pr == UdpParse::UnknownCommand) {

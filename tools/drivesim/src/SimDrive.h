@@ -147,6 +147,9 @@ public:
     std::vector<Request> TakeRequests();
     uint16_t ParamRaw(int group, int index);
     int KeepAlives() const { return keepAlives_.load(); }
+    // A muted drive answers no request on any link, as with its cable pulled out.
+    void SetMuted(bool muted) { muted_.store(muted); }
+    bool Muted() const { return muted_.load(); }
     std::string Describe(); // one line for the console
 
     // The oscilloscope registers of this model.
@@ -241,6 +244,7 @@ private:
     bool alarm_ = false;
     uint16_t lastFault_ = 0;
     std::atomic<int> keepAlives_{0};
+    std::atomic<bool> muted_{false};
 
     // Oscilloscope: the start and configuration writes arm the drive, the channel map starts it.
     bool armed_ = false;

@@ -75,6 +75,21 @@ TEST_F(ModbusLinks, ReadsAndWritesOnBothLinksShareOneDrive)
     EXPECT_EQ(100, Read(rtu, 257));
 }
 
+TEST_F(ModbusLinks, AMutedDriveAnswersNothingUntilItIsHeardAgain)
+{
+    sim.Drive(0).SetMuted(true);
+    for (modbus_t* c : {rtu, tcp}) {
+        modbus_set_response_timeout(c, 0, 200000); // no answer is to come
+        EXPECT_EQ(-1000 - ETIMEDOUT + MODBUS_ENOBASE, Read(c, 8));
+        modbus_set_response_timeout(c, 5, 0);
+    }
+    sim.Drive(0).SetMuted(false);
+    for (modbus_t* c : {rtu, tcp}) {
+        modbus_flush(c);
+        EXPECT_EQ(100, Read(c, 8)); // P00.08 at its default, 10.0 s
+    }
+}
+
 TEST_F(ModbusLinks, RefusalsArriveAsExceptionCodes)
 {
     uint16_t v[4];

@@ -352,6 +352,59 @@ TEST_F(ChannelList, ThreeTickedSignalsAppendThreeRowsInSlotOrder)
     EXPECT_NE(nullptr, dlg.FindSignal(Code(0, 5)));
 }
 
+TEST_F(ChannelList, ABitChannelIsNamedByTheOptionAtItsParametersValueWithinTheList)
+{
+    OpenNowhere({{"KV300", "1.00"}});
+    const tagSignalItem& bit = GetSeatedSignalTable(Drive(0))->items[8];
+    const int group = (bit.associatedPara >> 16) & 0xFFFF;
+    const int index = bit.associatedPara & 0xFFFF;
+    const CFunCodeGroup* g = std::as_const(*Drive(0)->GetFunCodeData()).GetGroup(group);
+    ASSERT_TRUE(g && g->GetOptionList(index) && g->GetOptionList(index)->next);
+    int options = 0;
+    for (const tagFunCodeOption* o = g->GetOptionList(index); o; o = o->next.get())
+        ++options;
+    struct Case {
+        int value;
+        QString option;
+    } const cases[] = {
+        {1, g->GetOptionList(index)->next->text}, {options, GetUnknownValueText()}, {60000, GetUnknownValueText()}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.value);
+        {
+            std::lock_guard<std::recursive_mutex> guard(Drive(0)->Lock());
+            Drive(0)->values[group][index] = static_cast<u16>(c.value);
+        }
+        ASSERT_EQ(1, AddThroughDialog({{0, 8}}));
+        EXPECT_EQ(QStringLiteral("D0\\") + bit.name + QLatin1Char('\\') + c.option, bar->List()->GetItemText(0, 2));
+        bar->List()->SelectRowAlone(0);
+        bar->OnDeleteChannel();
+        ASSERT_EQ(0, bar->GetRowCount());
+    }
+}
+
+TEST_F(ChannelList, TheDialogsCleanUpSkipsSlotsOfNoDriveOrRowAndDropsBitsOfOfflineDrives)
+{
+    setenv("KIVORA_COM63", "/nonexistent/kivora-tty63", 1);
+    Open({SerialRecord("D0", 63)});
+    ASSERT_TRUE(PumpUntil([&] { return Drive(0)->GetConnState() == MACHINE_STATE_DISCONNECTED; }));
+    tagChannelSlot* slotTable = GetOsciChannelSlots();
+    slotTable[0] = {MakeOsciSlotCode(9, 0, 1), 0};   // no such drive
+    slotTable[1] = {MakeOsciSlotCode(1, 0, 180), 0}; // no such row
+    slotTable[2] = {Code(0, 8), 0};                  // a bit of an offline drive
+    slotTable[3] = {Code(0, 1), 0};                  // a value of an offline drive
+    CDlgAddSingal dlg;
+    EXPECT_NE(0, slotTable[0].nCode);
+    EXPECT_NE(0, slotTable[1].nCode);
+    EXPECT_EQ(0, slotTable[2].nCode);
+    EXPECT_EQ(Code(0, 1), slotTable[3].nCode);
+    // The freed bit is offered again and its slot is free in the dialog's copy too.
+    EXPECT_NE(nullptr, dlg.FindSignal(Code(0, 8)));
+    EXPECT_EQ(0, dlg.Tree()->Slots()[2].nCode);
+    EXPECT_EQ(nullptr, dlg.FindSignal(Code(0, 1)));
+    for (int s = 0; s < 4; ++s)
+        slotTable[s] = {};
+}
+
 TEST_F(ChannelList, TheDialogKeepsItsLimitsAndOffersOnlyFreeRows)
 {
     OpenNowhere({{"KV300", "1.00"}, {"KV300", "1.00"}, {"KV300", "1.00"}});
@@ -457,7 +510,6 @@ TEST_F(ChannelList, FileAndFaultModesListTheChannelsInChannelOrder)
             std::lock_guard<std::recursive_mutex> guard(view->Trend().GetLock());
             GetOsciChannelSet()->aChannel[1].bShown = 0;
         }
-        bar->List()->SetItemText(0, 5, QStringLiteral("kept"));
         const int updates = bar->ReadoutUpdates();
         bar->RefreshList();
         ASSERT_EQ(3, bar->GetRowCount());
@@ -466,8 +518,9 @@ TEST_F(ChannelList, FileAndFaultModesListTheChannelsInChannelOrder)
             EXPECT_EQ(GetOsciChannelSet()->aChannel[r].szName, bar->List()->GetItemText(r, 2));
             EXPECT_TRUE(GetOsciChannelSet()->aChannel[r].bShown);
         }
-        if (mode == &SetOsciFaultWaveMode)
+        if (mode == &SetOsciFaultWaveMode) {
             EXPECT_EQ(updates, bar->ReadoutUpdates()); // the read-outs are left as they are
+        }
         mode(false);
     }
 }
@@ -684,14 +737,32 @@ TEST_F(ChannelList, TogglesWriteTheScaleFileAndRowUnlessTheDriveWasRenamed)
     EXPECT_FALSE(QFile::exists(file));
 }
 
-// --- deleting while simulated drives acquire ----------------------------------------------------
+// --- simulated drives: the configuration reads, deleting while acquiring ----------------------------------------------------
 
-class DeleteWhileRunning : public ChannelList {
+class SimulatedList : public ChannelList {
 protected:
     std::unique_ptr<Simulation> sim;
 };
 
-TEST_F(DeleteWhileRunning, ThePolledDriveDropsTheRemovedSignalAndStopsWhenLeftWithout)
+TEST_F(SimulatedList, OkAsksAStreamedDriveForItsOscilloscopeConfiguration)
+{
+    sim = std::make_unique<Simulation>(std::vector<Simulation::Drive>{{"KV300", "1.00", "127.0.0.2", 0}});
+    ASSERT_TRUE(sim->Ok());
+    Open({UdpRecord("KV300", "1.00", "K", "127.0.0.2", sim->UdpPort(0))});
+    ASSERT_TRUE(PumpUntil([this] { return AllConnected(); }));
+    sim->TakeSeen(0);
+    AddThroughDialog({{0, 0}});
+    std::vector<drivesim::SimDrive::Request> seen;
+    auto read = [&](int start) {
+        for (const auto& r : sim->TakeSeen(0))
+            seen.push_back(r);
+        return std::any_of(seen.begin(), seen.end(),
+                           [&](const auto& r) { return !r.write && r.start == start && r.count == 10; });
+    };
+    EXPECT_TRUE(PumpUntil([&] { return read(0) && read(200); }));
+}
+
+TEST_F(SimulatedList, ThePolledDriveDropsTheRemovedSignalAndStopsWhenLeftWithout)
 {
     sim = std::make_unique<Simulation>(std::vector<Simulation::Drive>{{"KV300", "1.00", "127.0.0.4", 62}});
     ASSERT_TRUE(sim->Ok());

@@ -40,6 +40,7 @@ void Prepare(CFormviewOsciView& view, CFormviewOsciListBar& bar, unsigned short 
         ch.nMax = 1000 + c;
         ch.nMin = c;
         GetOsciSampleBuffers()[c][100] = 100 + c;
+        GetOsciChannelSlots()[c] = {MakeOsciSlotCode(1, 0, c), 0};
     }
     set->nChannelCount = kChannels;
     bar.RefreshList();

@@ -187,7 +187,8 @@ void CFormviewOsciListBar::OnInitialUpdate()
 void CFormviewOsciListBar::resizeEvent(QResizeEvent* event)
 {
     QWidget::resizeEvent(event);
-    LayoutList();
+    if (isVisible())
+        LayoutList();
 }
 
 void CFormviewOsciListBar::LayoutList()

@@ -198,6 +198,24 @@ TEST_F(Report, NewColumnsAndWildcardColoursReachEveryRow)
     }
 }
 
+TEST_F(Report, TheSelectedRowKeepsItsChannelsColourSwatch)
+{
+    COsciChannelSet* set = GetOsciChannelSet();
+    const COLORREF saved[2] = {set->aChannel[1].crColor, set->aChannel[2].crColor};
+    set->aChannel[1].crColor = 0x0000FF;
+    set->aChannel[2].crColor = 0xFF0000;
+    list.SetCellBackColor(1, 1, 0x0000FF, false);
+    list.SetCellBackColor(2, 1, 0x00FF00, false);
+    list.SelectRowAlone(2);
+    const QImage image = list.viewport()->grab().toImage();
+    auto pixel = [&](int row) { return QColor(image.pixel(CellCentre(row, 1))); };
+    // The selection highlight would hide it: the swatch shows the channel's colour.
+    EXPECT_EQ(QColor(0, 0, 255), pixel(2));
+    EXPECT_EQ(QColor(255, 0, 0), pixel(1));
+    set->aChannel[1].crColor = saved[0];
+    set->aChannel[2].crColor = saved[1];
+}
+
 TEST_F(Report, DeletingSelectsTheNextRowAndFreesTheRecords)
 {
     list.SelectRowAlone(0);

@@ -709,6 +709,38 @@ TEST_F(ChannelList, TheDeleteLockEndsOnTheThirdTick)
     EXPECT_FALSE(bar->m_bDeleteLocked);
 }
 
+TEST_F(ChannelList, WhileRunningMapsAreSentAgainWithoutChannelsOfAnotherTable)
+{
+    setenv("KIVORA_COM63", "/nonexistent/kivora-tty63", 1);
+    Open({SerialRecord("D0", 63)});
+    AddThroughDialog({{0, 2}, {0, 5}});
+    const int c0 = GetSeatedSignalTable(Drive(0))->items[0].sigControlCode;
+    {
+        // A channel whose control code lies far outside this table's map.
+        std::lock_guard<std::recursive_mutex> guard(view->Trend().GetLock());
+        GetOsciChannelSet()->aChannel[1].nControlCode = c0 + 100000;
+    }
+    unsigned short map[CFormviewOsciView::kPollPositions] = {};
+    map[2] = 1;
+    view->StartPolledDrive(0, c0, 10, map);
+    ASSERT_TRUE(view->IsRunning());
+    ASSERT_TRUE(Drive(0)->osciActive);
+    // Adding while running sends the map again: the new signal is polled, the stray channel not.
+    ASSERT_EQ(3, AddThroughDialog({{0, 3}}));
+    EXPECT_EQ(3, view->PollDrive(0).anChannel[3]);
+    EXPECT_EQ(1, view->PollDrive(0).anChannel[2]);
+    std::vector<int> items = Drive(0)->GetOsciItems();
+    std::sort(items.begin(), items.end());
+    EXPECT_EQ((std::vector<int>{3, 4}), items);
+    // Deleting the first: its polling item (position + 1) goes, the others stay.
+    bar->List()->SelectRowAlone(0);
+    bar->OnDeleteChannel();
+    EXPECT_EQ(std::vector<int>{4}, Drive(0)->GetOsciItems());
+    EXPECT_EQ(0, view->PollDrive(0).anChannel[2]);
+    view->m_bRunning = 0;
+    SetOsciRunning(false);
+}
+
 TEST_F(ChannelList, TogglesWriteTheScaleFileAndRowUnlessTheDriveWasRenamed)
 {
     OpenNowhere({{"KV300", "1.00"}});

@@ -423,6 +423,26 @@ TEST_F(ChannelList, TheDialogsCleanUpSkipsSlotsOfNoDriveOrRowAndDropsBitsOfOffli
         slotTable[s] = {};
 }
 
+TEST_F(ChannelList, ANewSlotOfNoDriveOrNoRowIsGivenUpWithoutAChannel)
+{
+    OpenNowhere({{"KV300", "1.00"}});
+    struct Case {
+        const char* name;
+        std::int64_t code;
+    } const cases[] = {{"no drive", MakeOsciSlotCode(9, 0, 1)}, {"no row", MakeOsciSlotCode(1, 0, 180)}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        GetOsciChannelSlots()[0] = {c.code, 1};
+        Drive(0)->osciChannelCount = 1;
+        bar->RefreshList();
+        EXPECT_EQ(0, GetOsciChannelSlots()[0].nCode);
+        EXPECT_EQ(0, bar->GetRowCount());
+        EXPECT_EQ(0, GetOsciChannelSet()->nChannelCount);
+        EXPECT_FALSE(GetOsciChannelSet()->aChannel[0].bUsed);
+    }
+    EXPECT_EQ(0, Drive(0)->osciChannelCount); // the row's drive no longer counts it
+}
+
 TEST_F(ChannelList, TheDialogKeepsItsLimitsAndOffersOnlyFreeRows)
 {
     OpenNowhere({{"KV300", "1.00"}, {"KV300", "1.00"}, {"KV300", "1.00"}});

@@ -1,7 +1,7 @@
-// The oscilloscope's channel list bar, its acquisition side: the run, stop and fault-waveform
-// commands, the relays of the drives' polled values and connection states, and the rows of the
-// channel list as far as acquisition needs them (one row per used channel, in display order).
-// The list's own columns, toolbar and commands build on this.
+// The oscilloscope's channel list bar: the run, stop and fault-waveform commands, the relays of
+// the drives' polled values and connection states, and the channel list (OsciListBarList.cpp):
+// one row per used channel in display order, its read-outs and check boxes, and the commands that
+// add, delete, move and invert channels.
 //
 // User interface thread only. The stream thread tells it that the channel count changed by a
 // posted event (WM_OSCI_CHANNELS_CHANGED).

@@ -8,9 +8,6 @@
 #include "MainFrame.h"
 #include "ModelTexts.h"
 
-#include <QListWidget>
-#include <QVBoxLayout>
-
 #include <algorithm>
 
 namespace {
@@ -37,17 +34,21 @@ QEvent::Type CFormviewOsciListBar::ChannelsChangedEvent()
 CFormviewOsciListBar::CFormviewOsciListBar(CFormviewOsciView* view, QWidget* parent) : QWidget(parent), m_pView(view)
 {
     setObjectName(QStringLiteral("OsciListBar"));
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    m_list = new QListWidget(this);
-    layout->addWidget(m_list);
+    m_list = new CReportCtrl(this);
+    m_list->setObjectName(QStringLiteral("OsciChannelList"));
+    m_list->setProperty("ctrlId", 1113);
+    m_list->SetOwner(this);
+    QFont font(QStringLiteral("Arial"));
+    font.setStyleHint(QFont::SansSerif);
+    font.setPixelSize(15);
+    m_list->setFont(font);
+    InitColumns();
+    LayoutList();
     if (m_pView)
         m_pView->m_pListBar = this;
     SetActiveOsciListBar(this);
     shellviews::SetOsciListBar(this);
-    // A new list starts from an empty channel set.
-    if (m_pView)
-        m_pView->ResetChannels();
+    OnInitialUpdate();
 }
 
 CFormviewOsciListBar::~CFormviewOsciListBar()
@@ -73,60 +74,13 @@ void CFormviewOsciListBar::ReleaseMachine(CMachine* gone, CMachine* next)
         m_pMachine = next;
 }
 
-// --- rows -----------------------------------------------------------------------------------
+// --- rows ---------------------------------------------------------------------------------
 
-std::uint32_t CFormviewOsciListBar::GetRowData(int row) const
-{
-    return row >= 0 && row < GetRowCount() ? m_rows[static_cast<size_t>(row)] : 0;
-}
+int CFormviewOsciListBar::GetRowCount() const { return m_list->GetRowCount(); }
 
-void CFormviewOsciListBar::DeleteRow(int row)
-{
-    if (row < 0 || row >= GetRowCount())
-        return;
-    m_rows.erase(m_rows.begin() + row);
-    ShowRows();
-}
+std::uint32_t CFormviewOsciListBar::GetRowData(int row) const { return m_list->GetRowData(row); }
 
-void CFormviewOsciListBar::RefreshList()
-{
-    const COsciChannelSet* set = GetOsciChannelSet();
-    std::vector<std::uint32_t> rows;
-    auto rowData = [set](int k) {
-        return static_cast<std::uint32_t>((static_cast<std::uint32_t>(set->aChannel[k].nRow & 0xFFFF) << 16) | k);
-    };
-    // Rows of channels still used keep their order; channels without a row are appended.
-    for (std::uint32_t r : m_rows) {
-        const int k = static_cast<int>(r & 0xFF);
-        if (k < OSCI_CHANNEL_COUNT && set->aChannel[k].bUsed)
-            rows.push_back(rowData(k));
-    }
-    for (int k = 0; k < OSCI_CHANNEL_COUNT; ++k) {
-        if (!set->aChannel[k].bUsed)
-            continue;
-        const bool listed =
-            std::any_of(rows.begin(), rows.end(), [k](std::uint32_t r) { return static_cast<int>(r & 0xFF) == k; });
-        if (!listed)
-            rows.push_back(rowData(k));
-    }
-    m_rows = std::move(rows);
-    ShowRows();
-}
-
-void CFormviewOsciListBar::ShowRows()
-{
-    const COsciChannelSet* set = GetOsciChannelSet();
-    m_list->clear();
-    for (std::uint32_t r : m_rows)
-        m_list->addItem(set->aChannel[r & 0xFF].szName);
-}
-
-void CFormviewOsciListBar::RenumberChannels()
-{
-    COsciChannelSet* set = GetOsciChannelSet();
-    for (int row = 0; row < GetRowCount(); ++row)
-        set->aChannel[m_rows[static_cast<size_t>(row)] & 0xFF].nOrder = row;
-}
+void CFormviewOsciListBar::DeleteRow(int row) { m_list->DeleteRow(row, false); }
 
 void CFormviewOsciListBar::DropOrphanChannels() { ::DropOrphanChannels(this); }
 
@@ -206,8 +160,7 @@ void CFormviewOsciListBar::OnFaultWave()
     if (m_pView && m_pView->Trend().GetFillCount() > 0)
         // Saving first belongs to the list's save command; the upload goes on either way.
         KXMessageBox(Text("IDS_CFormviewOsciListBar_str8"), MsgButtons::OkCancel, MsgIcon::Default, this);
-    m_rows.clear();
-    ShowRows();
+    ClearRows();
     if (!m_pView)
         return;
     m_pView->Trend().ResetForLoad();
@@ -241,7 +194,9 @@ void CFormviewOsciListBar::OnFaultWave()
 void CFormviewOsciListBar::customEvent(QEvent* event)
 {
     KxTakeEvent(event);
-    if (event->type() == ChannelsChangedEvent())
+    if (event->type() == ChannelsChangedEvent()) {
+        std::lock_guard<std::recursive_mutex> guard(m_csList);
         RefreshList();
+    }
     QWidget::customEvent(event);
 }

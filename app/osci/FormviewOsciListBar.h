@@ -1,13 +1,14 @@
-// The oscilloscope's channel list bar, its acquisition side: the run, stop and fault-waveform
-// commands, the relays of the drives' polled values and connection states, and the rows of the
-// channel list as far as acquisition needs them (one row per used channel, in display order).
-// The list's own columns, toolbar and commands build on this.
+// The oscilloscope's channel list bar: the run, stop and fault-waveform commands, the relays of
+// the drives' polled values and connection states, and the channel list (OsciListBarList.cpp):
+// one row per used channel in display order, its read-outs and check boxes, and the commands that
+// add, delete, move and invert channels.
 //
 // User interface thread only. The stream thread tells it that the channel count changed by a
 // posted event (WM_OSCI_CHANNELS_CHANGED).
 #pragma once
 
 #include "OsciChannelRules.h"
+#include "ReportCtrl.h"
 #include "ShellViews.h"
 
 #include <QEvent>
@@ -15,16 +16,31 @@
 #include <QWidget>
 
 #include <cstdint>
+#include <functional>
+#include <mutex>
 #include <vector>
 
 class CMachine;
 class CFormviewOsciView;
-class QListWidget;
+class CDlgAddSingal;
 
 // Posted to the list bar when the stream thread has changed the channel set (wParam 0, lParam 0).
 inline constexpr unsigned WM_OSCI_CHANNELS_CHANGED = 0x0400 + 0x1F0;
 
-class CFormviewOsciListBar : public QWidget, public IOsciListBar, public IOsciChannelRows {
+// What deleting a channel needs while a drive of this model and link holds channels: a
+// confirmation first, and the delete command locked for three ticks of the view's watch timer.
+struct tagOsciDeleteRule {
+    bool confirm = false;
+    bool lock = false;
+};
+tagOsciDeleteRule OsciDeleteRuleOf(const QString& model, int commType);
+
+// A read-out text shown in hexadecimal: the number at its start truncated to 32 bits, as "0x" and
+// at least `digits` upper-case digits (a negative value as its two's complement). An empty text
+// stays empty when keepEmpty is set and reads as 0 otherwise.
+QString OsciHexReadout(const QString& text, int digits, bool keepEmpty);
+
+class CFormviewOsciListBar : public QWidget, public IOsciListBar, public IOsciChannelRows, public IReportCtrlOwner {
     Q_OBJECT
 
 public:
@@ -43,37 +59,79 @@ public:
     void ReleaseMachine(CMachine* gone, CMachine* next) override;
 
     // --- IOsciChannelRows ---
-    int GetRowCount() const override { return static_cast<int>(m_rows.size()); }
+    int GetRowCount() const override;
     std::uint32_t GetRowData(int row) const override;
     void DeleteRow(int row) override;
+
+    // --- IReportCtrlOwner (the channel list, OsciListBarList.cpp) ---
+    // Column 13 (signed) or 14 (radix) toggled for channel c: the channel, its drive's signal
+    // table row and the drive's scale file take the choice.
+    void ApplyChannelEdit(int column, int c, int choice) override;
+    void RefreshRowColour(int row) override;
+    void OnListItemChanged(int row, int oldState, int newState) override;
+    void RedrawPlot() override;
 
     // --- commands ---
     void OnRun();
     void OnStop();
     void OnFaultWave();
 
-    // The rows again from the channel set: one per used channel, kept in their order, new ones
-    // appended.
+    // --- channel commands (toolbar buttons; OsciListBarList.cpp) ---
+    void OnAddChannels();
+    void OnDeleteChannel();
+    void OnMoveUp();
+    void OnMoveDown();
+    void OnInvert();
+    // Removes the selected row's channel (and its slot); while running, its drive is stopped or
+    // gets its new channel map.
+    void DeleteSelectedChannel();
+    // The view's watch timer: the delete lock ends on the third tick after it was set.
+    void OnDeleteLockTick();
+
+    // The rows from the channel set and the slots: rebuilt from the channels in file and fault
+    // modes, extended by the newly ticked slots otherwise.
     void RefreshList();
     // nOrder of each channel := its row.
     void RenumberChannels();
     void DropOrphanChannels();
-    // The read-outs of the rows (drawn by the list); here only counted.
-    void UpdateReadouts() { ++m_nReadoutUpdates; }
+    // Columns 2 to 11, 13 and 14 of every row; returns 0.
+    int UpdateReadouts();
     int ReadoutUpdates() const { return m_nReadoutUpdates; }
+    void ClearRows();
+    // The list's columns.
+    void InitColumns();
+    // The list's start: the drives' signal tables seated (UDP and serial links), an empty channel
+    // set, and the drives' scale and range files read into their tables.
+    void OnInitialUpdate();
+    CReportCtrl* List() const { return m_list; }
+
+    // Runs the channel dialog modally and returns its result (tests replace it).
+    static void SetAddChannelsDialogRunner(std::function<int(CDlgAddSingal&)> runner);
+    // Saves the recorded data (the save-as command); called when adding channels discards them.
+    static void SetSaveAsHook(std::function<void()> hook);
 
     CMachine* GetMachine() const { return m_pMachine; }
     int m_bFaultWaveAsked = 0;
+    int m_bDeleteLocked = 0;
+    int m_bMovingRow = 0;
+    int m_nRowCount = 0;
+    int m_nDeleteLockTicks = 0;
+    int m_nPlotRedraws = 0; // plot redraws the list asked for
 
 protected:
     void customEvent(QEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
 
 private:
     QPointer<CFormviewOsciView> m_pView; // null once the view has gone (the frame deletes it first)
     CMachine* m_pMachine = nullptr;
-    std::vector<std::uint32_t> m_rows; // (signal row << 16) | channel index
-    QListWidget* m_list = nullptr;
+    CReportCtrl* m_list = nullptr;
+    std::recursive_mutex m_csList; // around the rebuild asked for by the stream thread
     int m_nReadoutUpdates = 0;
 
-    void ShowRows();
+    void LayoutList();
+    bool MakeChannelFromSlot(int s);
+    void AppendChannelRow(int j);
+    void SendChannelMaps();
+    void SaveChannelSnapshot();
 };

@@ -298,15 +298,26 @@ bool AssignChannelFromSignal(CMachine* machine, unsigned char d, int reg, int b)
         return false;
     const tagSignalItem& row = table->items[r];
     tagOsciChannel& c = GetOsciChannelSet()->aChannel[b];
+    FillChannelFromSignalRow(c, row, r, machine, d + 1);
+    c.szName = (driveName + QLatin1Char('\\') + row.name).left(OSCI_NAME_CHARS);
+    if (const int s = FindFreeOsciSlot(); s >= 0)
+        GetOsciChannelSlots()[s] = {MakeOsciSlotCode(d + 1, c.nBit, r), 0};
+    DeriveConversionData(c, row, machine);
+    c.bUsed = 1;
+    return true;
+}
+
+void FillChannelFromSignalRow(tagOsciChannel& c, const tagSignalItem& row, int r, const CMachine* machine,
+                              int driveNumber)
+{
     c.szUnit = row.unit.left(OSCI_UNIT_CHARS);
     c.sScale = row.unitScale;
     c.nRow = r;
-    c.szName = (driveName + QLatin1Char('\\') + row.name).left(OSCI_NAME_CHARS);
     c.nRangeMax = row.maxVal;
     c.nRangeMin = row.minVal;
     c.nKind = row.sigType;
     c.sRadix = static_cast<unsigned short>(row.scaleBase);
-    c.nDrive = d + 1;
+    c.nDrive = driveNumber;
     c.nRegister = row.sigCode;
     c.szModel = machine->GetModelName();
     c.szVersion = machine->GetModelVersion();
@@ -315,11 +326,6 @@ bool AssignChannelFromSignal(CMachine* machine, unsigned char d, int reg, int b)
     c.bCanInvert = row.convertEnable;
     c.pSignal = &row;
     c.nCommType = machine->GetCommType();
-    if (const int s = FindFreeOsciSlot(); s >= 0)
-        GetOsciChannelSlots()[s] = {MakeOsciSlotCode(d + 1, c.nBit, r), 0};
-    DeriveConversionData(c, row, machine);
-    c.bUsed = 1;
-    return true;
 }
 
 void RefreshConversionTerms()

@@ -61,6 +61,11 @@ bool OsciChannelMatchesDrive(const tagOsciChannel& channel, const CMachine* mach
 // thread, which knows its drive, uses the second form and leaves the list alone.
 bool AssignChannelFromSignal(unsigned char d, int reg, int b);
 bool AssignChannelFromSignal(CMachine* machine, unsigned char d, int reg, int b);
+// The plain fields a channel takes from signal row r of a drive (unit, scale, radix, range,
+// kind, drive number, register, model and version, control code, conversion, invert permission,
+// row pointer, link type); its name, bit, slot and conversion data are the caller's.
+void FillChannelFromSignalRow(tagOsciChannel& c, const tagSignalItem& row, int r, const CMachine* machine,
+                              int driveNumber);
 // Derives the conversion data of the channel from its signal row and its drive.
 void DeriveConversionData(tagOsciChannel& channel, const tagSignalItem& row, const CMachine* machine);
 // Derives the conversion data of every used channel again from row nRow of its drive's table.

@@ -12,6 +12,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QResizeEvent>
+#include <QShowEvent>
 
 #include <algorithm>
 #include <mutex>
@@ -99,6 +100,18 @@ void CFormViewSelectPara::resizeEvent(QResizeEvent* event)
     QWidget::resizeEvent(event);
     if (treeList)
         treeList->setGeometry(rect());
+}
+
+void CFormViewSelectPara::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    // The list is made before the pane gives the view its width: the columns take their shares of
+    // the width the view has when it is first shown.
+    if (!sizedWhenShown_ && treeList && width() > 0) {
+        sizedWhenShown_ = true;
+        for (int c = 0; c < kColumns; ++c)
+            treeList->SetColumnWidth(c, ColumnWidth(c, width()));
+    }
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -203,16 +216,18 @@ bool CFormViewSelectPara::AddRow(int group, int index, bool watch)
 
 void CFormViewSelectPara::RemoveRow(int k)
 {
-    if (!pMachine || k < 0 || k >= RowCount())
+    if (!pMachine || k < 0)
         return;
-    const HTREEITEM item = listRows[static_cast<size_t>(k)];
-    if (item == hEditItem) {
-        hEditItem = 0;
-        nEditColumn = -1;
+    if (k < RowCount()) {
+        const HTREEITEM item = listRows[static_cast<size_t>(k)];
+        if (item == hEditItem) {
+            hEditItem = 0;
+            nEditColumn = -1;
+        }
+        listRows.erase(listRows.begin() + k);
+        rowCodes_.erase(rowCodes_.begin() + k);
+        treeList->DeleteItem(item);
     }
-    listRows.erase(listRows.begin() + k);
-    rowCodes_.erase(rowCodes_.begin() + k);
-    treeList->DeleteItem(item);
     int code = -1;
     {
         std::lock_guard<std::recursive_mutex> guard(pMachine->Lock());

@@ -83,6 +83,7 @@ public:
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
+    void showEvent(QShowEvent* event) override;
 
 private:
     LRESULT OnNotify(NMTREEVIEWW& nm);
@@ -127,6 +128,8 @@ private:
     HTREEITEM hEditItem = 0;
     int nEditColumn = -1;
     QMenu* menu_ = nullptr;
+    bool sizedWhenShown_ = false;
 };
 
+// The marked list while it exists (null otherwise).
 CFormViewSelectPara* GetFormViewSelectParaView();

@@ -303,12 +303,19 @@ TEST_F(MarkedPara, SwitchingTheFactoryModeOffDropsItsMarksAndOnRestoresNothing)
     Settle();
     Show(1);
     List()->AddMarked(5, 2);
-    List()->AddMarked(99, 1);
+    // The factory parameter is ticked on its page, which marks it in the editor too.
+    CFormViewMould* factoryPage = Open(1, 99);
+    ASSERT_NE(factoryPage, nullptr);
+    ClickCheckBox(factoryPage, 1);
     EXPECT_EQ(Codes(), (std::vector<QString>{QStringLiteral("P05.02"), QStringLiteral("P99.01")}));
+    EXPECT_EQ(EditorMark(99, 1), paramkit::kMarked);
     SetHiddenParamMode(false);
     Settle();
     EXPECT_EQ(Codes(), std::vector<QString>{QStringLiteral("P05.02")});
     EXPECT_EQ(MarksOnDisk(fan), std::vector<int>{Code(5, 2)});
+    EXPECT_FALSE(factoryPage->GetTree()->GetCheck(factoryPage->RowOf(1)));
+    if (GetFormviewParaEdit()->ItemOf(99, 1))
+        EXPECT_EQ(EditorMark(99, 1), paramkit::kUnmarked);
     SetHiddenParamMode(true);
     Settle();
     EXPECT_EQ(Codes(), std::vector<QString>{QStringLiteral("P05.02")});

@@ -200,9 +200,9 @@ TEST_F(RunParam, ADisconnectionShowsTheNoOptionTextUntilTheNextBlock)
 
 TEST_F(RunParam, HelpAndItsMenuOnlyForVqModels)
 {
+    // The view is not shown: showing a window starts Qt's own pooled threads, which this build's
+    // ThreadSanitizer cannot see into.
     RecordingHelp help;
-    view.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
     struct Case {
         const char* model;
         const char* version;

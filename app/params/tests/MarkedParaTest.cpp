@@ -12,6 +12,8 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QComboBox>
+#include <QAbstractItemView>
 #include <QLineEdit>
 #include <QMenu>
 
@@ -502,6 +504,27 @@ TEST_F(MarkedPara, AnOptionListOffersAtMostAHundredOptions)
     EXPECT_EQ(List()->OptionTextsOfClick().back(), QStringLiteral("99:C99"));
     ClickList(12, 0, CFormViewSelectPara::kValueColumn);
     EXPECT_EQ(List()->OptionTextsOfClick(), (QStringList{"0:Zero", "2:Two", "5:Five"}));
+}
+
+TEST_F(MarkedPara, AnOptionChosenInTheDropDownListIsWrittenByItsNumber)
+{
+    CMachine* fan = Drive(1);
+    Show(1);
+    List()->AddMarked(12, 0);
+    Settle();
+    ASSERT_EQ(fan->GetValue(12, 0), 0);
+    ClickList(12, 0, CFormViewSelectPara::kValueColumn, true);
+    auto* combo = qobject_cast<QComboBox*>(List()->GetTree()->GetEditControl());
+    ASSERT_NE(combo, nullptr);
+    ASSERT_EQ(combo->count(), 3);
+    if (!combo->view()->isVisible())
+        combo->showPopup();
+    QTest::keyClick(combo->view(), Qt::Key_Down);
+    QTest::keyClick(combo->view(), Qt::Key_Return);
+    EXPECT_EQ(fan->GetValue(12, 0), 2);
+    EXPECT_EQ(ListValue(12, 0), QStringLiteral("2:Two"));
+    EXPECT_EQ(List()->GetTree()->GetItemBkColor(List()->RowOf(12, 0), CFormViewSelectPara::kValueColumn),
+              paramkit::kWrittenCell);
 }
 
 TEST_F(MarkedPara, TheBitDialogWritesAWritableHexadecimalValueAndNeverAReadOnlyOne)

@@ -15,6 +15,7 @@ int main(int argc, char** argv)
     InstallMonitorViews();
     InstallNewMachineDialog();
     InstallOsciViews();
+    InstallMarkedParaView();
     CParamViewFactory views;
     shellviews::SetFactory(&views);
     int code = 0;

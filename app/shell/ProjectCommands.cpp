@@ -479,6 +479,12 @@ void CProjectCommands::OnHelpHelp()
         alarm->OnHelp();
         return;
     }
+    ISelectParaView* marked = shellviews::SelectPara();
+    const QWidget* markedWidget = marked ? marked->HelpWidget() : nullptr;
+    if (focus && markedWidget && (markedWidget == focus || markedWidget->isAncestorOf(focus))) {
+        marked->OnHelp();
+        return;
+    }
     CMachine* current = frame_->GetCurrentMachine();
     const CKXLanHandle* lan = app_ ? app_->GetLanHandle() : nullptr;
     const tagLanguage* language = lan ? lan->CurrentLanguage() : nullptr;

@@ -86,6 +86,10 @@ public:
     virtual void UpdateValues(int code) = 0;
     // Re-formats every row and drops the marks of the drive's hidden group.
     virtual void RefreshAll() = 0;
+    // The help key while the view holds the keyboard focus: the help of its focused row. The
+    // view's widget (null: none) tells whether it holds the focus.
+    virtual QWidget* HelpWidget() { return nullptr; }
+    virtual void OnHelp() {}
 };
 
 // The modified-parameter log (tab 1 of the parameter window).

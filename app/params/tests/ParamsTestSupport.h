@@ -55,8 +55,9 @@ inline std::string GroupRow(int group, const std::string& name)
            "', NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL);\n";
 }
 
-// The rows of the test version.
-inline std::string TestVersionTable()
+// The rows of the test version; extraGroups (group and parameter rows of groups 12 to 98) go in
+// before the factory group.
+inline std::string TestVersionTable(const std::string& extraGroups = "")
 {
     std::string s =
         "CREATE  TABLE  FUNCODE_290(ethAddr INT, comAddr INT, funCode INT, name NVARCHAR(512), defaultVal REAL, "
@@ -96,6 +97,7 @@ inline std::string TestVersionTable()
     for (int i = 0; i < 100; ++i)
         s += Row(10, i, "Setting " + std::to_string(i), std::to_string(i), 1, 0, 1, "0", "1000");
     s += GroupRow(11, "Empty group");
+    s += extraGroups;
     s += GroupRow(99, "Factory parameters");
     s += Row(99, 0, "Factory password", "0", 1, 0, 3, "0", "65535");
     s += Row(99, 1, "Rated voltage", "6000", 1, 1, 1, "3000", "11000", "V");
@@ -114,12 +116,12 @@ inline std::string TestVersionTable()
 }
 
 // Replaces the program folder's English VQ7400 database by the shipped one with the test version.
-inline void WriteTestDatabase(const fs::path& program)
+inline void WriteTestDatabase(const fs::path& program, const std::string& extraGroups = "")
 {
     std::string sql = ReadFile(SourceDir() / "data" / "Database" / "EN_VQ7400.sql");
     const auto commit = sql.rfind("COMMIT;");
     ASSERT_NE(commit, std::string::npos);
-    sql.insert(commit, TestVersionTable() + "\n");
+    sql.insert(commit, TestVersionTable(extraGroups) + "\n");
     const fs::path file = program / "Database" / "EN_VQ7400.kxdb";
     fs::remove(file);
     sqlite3* db = nullptr;
@@ -255,7 +257,7 @@ protected:
 
     void SetUp() override
     {
-        WriteTestDatabase(folder.Program());
+        WriteTestDatabase(folder.Program(), extraGroups);
         ASSERT_FALSE(HasFatalFailure());
         ASSERT_TRUE(sim.Start(folder.Program() / "Database", folder.Root() / "sim.ready", {pumpDrive, fanDrive}));
         folder.SetSetting("RETRY-CONNECT", "FALSE");
@@ -303,6 +305,8 @@ protected:
     std::string pumpDrive = "KV300:1.00,name=pump,ip=127.0.0.2";
     std::string fanDrive = kFan;
     const char* fanVersion = "2.90";
+    // Groups a fixture adds to the test version before SetUp.
+    std::string extraGroups;
 
     ProgramFolder folder;
     QString projectPath;

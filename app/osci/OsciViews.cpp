@@ -3,15 +3,25 @@
 #include "FormviewOsciListBar.h"
 #include "FormviewOsciView.h"
 #include "KXMessageBox.h"
+#include "ReportCtrl.h"
 #include "ShellViews.h"
+#include "SignalProperty.h"
 #include "TrendFileFormat.h"
 
+#include <QDialog>
 #include <QVBoxLayout>
 #include <QWidget>
 
 namespace {
 
 void ShowTrendText(const QString& text) { KXMessageBox(text, MsgButtons::Ok); }
+
+// The channel list's double click on a signal's other columns.
+bool EditSignalProperties(QWidget*, int channel)
+{
+    CFormviewOsciView* view = GetActiveOsciView();
+    return view && OpenSignalProperty(view, view->m_pListBar, channel) == QDialog::Accepted;
+}
 
 } // namespace
 
@@ -31,4 +41,5 @@ void InstallOsciViews()
 {
     shellviews::SetOsciFrameViewMaker(&MakeOsciFrameView);
     SetTrendMessageFunc(&ShowTrendText);
+    SetSignalPropertyHook(&EditSignalProperties);
 }

@@ -7,6 +7,9 @@
 #include "DlgColorSet.h"
 #include "OsciColorFile.h"
 #include "OsciDriveFiles.h"
+#include "OsciViews.h"
+#include "ReportCtrl.h"
+#include "ShellViews.h"
 #include "SignalProperty.h"
 #include "support/QtDialogTestSupport.h"
 
@@ -476,6 +479,29 @@ TEST_F(OsciDialogs, TheEntryPointOpensTheDialogModallyForAUsedChannel)
     EXPECT_EQ(QDialog::Rejected, OpenSignalProperty(view.get(), bar.get(), ch + 1)); // unused
     EXPECT_EQ(QDialog::Rejected, OpenSignalProperty(view.get(), bar.get(), 20));
     EXPECT_EQ(1, answer.Count());
+}
+
+TEST_F(OsciDialogs, OnceTheViewsAreInstalledADoubleClickInTheListOpensTheDialogForItsChannel)
+{
+    InstallOsciViews();
+    bar->RefreshList();
+    CReportCtrl* list = bar->List();
+    int row = -1;
+    for (int r = 0; r < list->GetRowCount(); ++r)
+        if (static_cast<int>(list->GetRowData(r) & 0xFF) == ch)
+            row = r;
+    ASSERT_GE(row, 0);
+    WhenShown<CSignalProperty> answer([](CSignalProperty* d) {
+        Type(d, 1170, QStringLiteral("4"));
+        Click(d, 1);
+    });
+    list->SelectRowAlone(row);
+    list->OnDblClk(row, 5);
+    EXPECT_EQ(1, answer.Count());
+    EXPECT_EQ(4, Channel().nLineWidth);
+    SetSignalPropertyHook(nullptr);
+    SetTrendMessageFunc(nullptr);
+    shellviews::SetOsciFrameViewMaker(nullptr);
 }
 
 // --- the colour dialog ---------------------------------------------------------------------------

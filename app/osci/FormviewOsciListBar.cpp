@@ -1,6 +1,7 @@
 #include "FormviewOsciListBar.h"
 
 #include "CrossThreadPost.h"
+#include "FormViewFrameOsci.h"
 #include "FormviewOsciView.h"
 #include "KXMessageBox.h"
 #include "Machine.h"
@@ -39,6 +40,7 @@ CFormviewOsciListBar::CFormviewOsciListBar(CFormviewOsciView* view, QWidget* par
     setObjectName(QStringLiteral("OsciListBar"));
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
+    CreateToolBar();
     m_list = new QListWidget(this);
     layout->addWidget(m_list);
     if (m_pView)
@@ -63,6 +65,8 @@ void CFormviewOsciListBar::OnFullScreen()
 {
     if (CMainFrame* frame = GetMainFrame())
         frame->ToggleFullScreen();
+    if (CFormViewFrameOsci* frame = CFormViewFrameOsci::Of(this))
+        frame->DivideRowsForFullScreen();
 }
 
 void CFormviewOsciListBar::SetMachine(CMachine* machine) { m_pMachine = machine; }

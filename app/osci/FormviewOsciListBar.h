@@ -7,6 +7,7 @@
 // posted event (WM_OSCI_CHANNELS_CHANGED).
 #pragma once
 
+#include "CmdUi.h"
 #include "OsciChannelRules.h"
 #include "ShellViews.h"
 
@@ -15,16 +16,20 @@
 #include <QWidget>
 
 #include <cstdint>
+#include <functional>
+#include <map>
 #include <vector>
 
 class CMachine;
 class CFormviewOsciView;
+class CMFCToolBarToolTip;
+class QAction;
 class QListWidget;
 
 // Posted to the list bar when the stream thread has changed the channel set (wParam 0, lParam 0).
 inline constexpr unsigned WM_OSCI_CHANNELS_CHANGED = 0x0400 + 0x1F0;
 
-class CFormviewOsciListBar : public QWidget, public IOsciListBar, public IOsciChannelRows {
+class CFormviewOsciListBar : public QWidget, public IOsciListBar, public IOsciChannelRows, public ICmdUiTarget {
     Q_OBJECT
 
 public:
@@ -65,6 +70,31 @@ public:
     CMachine* GetMachine() const { return m_pMachine; }
     int m_bFaultWaveAsked = 0;
 
+    // --- the oscilloscope toolbar (OsciToolbar.cpp) ---
+
+    // The buttons in their order, 0 for a separator.
+    static const std::vector<int>& ToolBarIds();
+    CMFCToolBarToolTip* ToolBar() const { return m_toolBar; }
+    // The button of a command, null for one the toolbar does not carry.
+    QAction* CommandAction(int id) const;
+    // The enable and check rule of every toolbar command.
+    bool OnUpdateCommand(int id, CCmdUI& ui) override;
+    // Every button given its state now.
+    void UpdateToolBar();
+    // A button's command, as a click gives it.
+    void OnCommand(int id);
+    // The work of a command that lives elsewhere (records, time axis, invert, channels, files,
+    // colours): the button calls it. Null: the button does nothing.
+    void SetCommandHandler(int id, std::function<void()> handler);
+    void OnPause();
+    void OnPageEarlier();
+    void OnPageLater();
+    void OnBoxZoom();
+    void OnPrint();
+    void OnPrintPreview();
+    int m_bBoxZoomOn = 1;
+    int m_bDeleteLocked = 0;
+
 protected:
     void customEvent(QEvent* event) override;
 
@@ -76,4 +106,10 @@ private:
     int m_nReadoutUpdates = 0;
 
     void ShowRows();
+
+    // The toolbar (OsciToolbar.cpp).
+    void CreateToolBar();
+    CMFCToolBarToolTip* m_toolBar = nullptr;
+    std::map<int, QAction*> m_actions;
+    std::map<int, std::function<void()>> m_handlers;
 };

@@ -60,6 +60,12 @@ void SetOsciFrameViewMaker(OsciFrameViewMaker maker) { g_osciFrameViewMaker = ma
 OsciFrameViewMaker GetOsciFrameViewMaker() { return g_osciFrameViewMaker; }
 
 namespace {
+OsciFrameMaker g_osciFrameMaker = nullptr;
+}
+void SetOsciFrameMaker(OsciFrameMaker maker) { g_osciFrameMaker = maker; }
+OsciFrameMaker GetOsciFrameMaker() { return g_osciFrameMaker; }
+
+namespace {
 StatisticsTabMaker g_statisticsTabMakers[IStatisticsPane::kTabCount] = {};
 }
 void SetStatisticsTabMaker(int tab, StatisticsTabMaker maker)

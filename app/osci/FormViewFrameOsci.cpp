@@ -70,7 +70,7 @@ void CFormViewFrameOsci::closeEvent(QCloseEvent* event)
     // The frame goes: no datagram may reach the view from now on, while the drives still exist.
     if (event->isAccepted())
         if (CFormviewOsciView* view = View())
-            view->UnregisterStreamCallback();
+            view->OnFrameClosing();
 }
 
 void CFormViewFrameOsci::resizeEvent(QResizeEvent* event)

@@ -156,6 +156,10 @@ public:
     // Takes the stream callback from every drive's manager; once it returns none runs with this
     // view any more.
     void UnregisterStreamCallback();
+    // The frame closes with its project, whose drives still exist: the callback is taken back,
+    // the channel slots emptied, the trend and the channel set cleared, no drive keeps
+    // oscilloscope channels, and neither a fault waveform nor a run is in force any more.
+    void OnFrameClosing();
     // Repaints the plot (one pixel wider on the right).
     void RedrawPlot();
     void ResetCursors();

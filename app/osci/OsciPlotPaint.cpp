@@ -114,6 +114,24 @@ void CFormviewOsciView::UnregisterStreamCallback()
             manager->UserSetOscilloCallBack(nullptr, nullptr);
 }
 
+void CFormviewOsciView::OnFrameClosing()
+{
+    UnregisterStreamCallback();
+    m_trend.ClearAll();
+    {
+        std::lock_guard<std::recursive_mutex> guard(m_trend.GetLock());
+        for (int s = 0; s < OSCI_CHANNEL_COUNT; ++s)
+            GetOsciChannelSlots()[s] = {};
+        GetOsciChannelSet()->ResetAll();
+        m_trend.SetChannelCount(0);
+    }
+    CMachineManager* list = GetMachineManager();
+    for (int i = 0; i < list->GetMachineCount(); ++i)
+        list->GetMachine(i)->osciChannelCount = 0;
+    SetOsciFaultWaveMode(false);
+    SetOsciRunning(false);
+}
+
 void CFormviewOsciView::ApplyColours()
 {
     m_trend.SetGridColor(GetOsciColor5());
@@ -411,6 +429,11 @@ void CFormviewOsciView::mousePressEvent(QMouseEvent* event)
 void CFormviewOsciView::mouseMoveEvent(QMouseEvent* event)
 {
     const QPoint p = event->position().toPoint();
+    // A box whose button went up unseen (the release went elsewhere) is dropped.
+    if (m_bSelecting && !(event->buttons() & Qt::LeftButton)) {
+        m_bSelecting = 0;
+        RedrawPlot();
+    }
     if (event->buttons() == Qt::LeftButton && event->modifiers() == Qt::NoModifier) {
         const tagTrendRect plot = m_trend.GetPlotRect();
         if (m_bDragCursor) {

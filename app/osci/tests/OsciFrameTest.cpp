@@ -73,6 +73,8 @@ TEST(OsciFrame, OpensWithTheProjectStaysOpenWhenClosedTogglesFullScreenAndGoesWi
     EXPECT_EQ(nullptr, GetActiveOsciView());
     EXPECT_EQ(nullptr, shellviews::OsciView());
     EXPECT_EQ(nullptr, shellviews::OsciListBar());
+    EXPECT_EQ(0, GetOsciChannelSet()->nChannelCount);
+    EXPECT_FALSE(IsOsciRunning());
     shellviews::SetOsciFrameMaker(nullptr);
     shellviews::SetOsciFrameViewMaker(nullptr);
     SetTrendMessageFunc(nullptr);

@@ -156,7 +156,7 @@ void BM_DatagramToPaint(benchmark::State& state)
         clock.start();
         CFormviewOsciView::OsciStreamCallback(nullptr, 0, kChannels, 0, n++, records.data());
         while (w.view->FullPaints() == paints)
-            QApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
+            QApplication::processEvents(QEventLoop::WaitForMoreEvents);
         const double ms = static_cast<double>(clock.nsecsElapsed()) / 1e6;
         total += ms;
         longest = std::max(longest, ms);
@@ -203,7 +203,7 @@ void BM_CpuWhileAcquiring(benchmark::State& state)
             done = true;
         });
         while (!done.load())
-            QApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+            QApplication::processEvents(QEventLoop::WaitForMoreEvents);
         drive.join();
         const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
         share = (CpuSeconds() - cpu0) / wall;

@@ -315,6 +315,30 @@ TEST_F(PlotView, ArrowKeysMoveTheSelectedCursorAndAreRefusedAtTheEdges)
     EXPECT_EQ(w, view->Trend().GetCursorAOffset());
 }
 
+TEST_F(PlotView, HoveringACurveShowsItsValuesAsThePlotsToolTipButNotWhileRunning)
+{
+    Feed(400);
+    view->OnInitialUpdate(); // the pointer is followed without a button
+    view->repaint();
+    const tagTrendRect p = Plot();
+    const int x = (p.left + p.right) / 2;
+    int onCurve = -1;
+    for (int y = p.top; y < p.bottom && onCurve < 0; ++y)
+        if (!view->Trend().FormatValueAtPoint(channel, x, y).isEmpty())
+            onCurve = y;
+    ASSERT_GE(onCurve, 0);
+    const QString value = view->Trend().FormatValueAtPoint(channel, x, onCurve);
+    view->m_bRunning = 1;
+    QTest::mouseMove(view.get(), QPoint(x, onCurve));
+    EXPECT_TRUE(view->HoverText().isEmpty());
+    view->m_bRunning = 0;
+    QTest::mouseMove(view.get(), QPoint(x, onCurve + 1));
+    QTest::mouseMove(view.get(), QPoint(x, onCurve));
+    EXPECT_EQ(view->Trend().FormatChannelName(channel) + QLatin1Char(':') + value, view->HoverText());
+    EXPECT_EQ(view->HoverText(), view->toolTip());
+    EXPECT_EQ(1, view->m_bValuesUnderPointer);
+}
+
 TEST_F(PlotView, PagingMovesAQuarterScreenAndStopsAtTheNewestSample)
 {
     Feed(800); // 51,200 samples, 20,000 per screen

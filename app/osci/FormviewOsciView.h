@@ -315,6 +315,7 @@ private:
     bool m_bCallbackDropped = false;
     // The plot page as last drawn in full; cursors and the zoom box go over a copy of it.
     QImage m_back;
+    QImage m_frame;
     bool m_bBackDirty = true;
     int m_nFullPaints = 0;
     int m_nPagesDrawn = 0;

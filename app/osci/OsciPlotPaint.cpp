@@ -21,6 +21,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <vector>
 
 namespace {
@@ -189,8 +190,12 @@ void CFormviewOsciView::paintEvent(QPaintEvent*)
     const bool cursorsOnly = m_bDragCursor || m_bKeyMove;
     m_bKeyMove = 0;
 
-    // The cursors and the box go over a copy, so the plot below them needs no redrawing.
-    QImage frame = m_back;
+    // The cursors and the box go over a copy, so the plot below them needs no redrawing. The copy
+    // is an image of its own, overwritten in place, so that no painter ever detaches a shared one.
+    if (m_frame.size() != m_back.size() || m_frame.format() != m_back.format())
+        m_frame = QImage(m_back.size(), m_back.format());
+    std::memcpy(m_frame.bits(), m_back.constBits(), static_cast<size_t>(m_back.sizeInBytes()));
+    QImage& frame = m_frame;
     {
         QPainter dc(&frame);
         dc.setBackground(TrendColor(GetOsciColor2()));

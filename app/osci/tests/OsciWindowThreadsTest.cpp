@@ -14,6 +14,15 @@ using namespace acqtest;
 
 namespace {
 
+// Qt's raster engine fills large spans on a thread pool of its own, whose hand-over the sanitizer
+// cannot see (Qt is not instrumented): under ThreadSanitizer the view stays hidden and only the
+// acquisition, the timers and the toolbar run against the streaming threads.
+#if defined(__SANITIZE_THREAD__)
+constexpr bool kPaints = false;
+#else
+constexpr bool kPaints = true;
+#endif
+
 // --- simulated drives from the toolbar ------------------------------------------------------------
 
 class ToolbarRun : public AcqTest {
@@ -29,8 +38,10 @@ protected:
         ASSERT_TRUE(PumpUntil([this] { return AllConnected(); }));
         bar->SetMachine(Drive(0));
         view->resize(600, 400);
-        view->show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(view.get()));
+        if (kPaints) {
+            view->show();
+            ASSERT_TRUE(QTest::qWaitForWindowExposed(view.get()));
+        }
         view->OnInitialUpdate();
     }
     void TearDown() override
@@ -83,15 +94,22 @@ TEST_F(ToolbarRun, TheButtonsRunPauseAndStopTwentyStreamedChannelsAndThePlotRepa
     EXPECT_TRUE(Enabled(32811)); // the current drive streams and is connected
 
     bar->CommandAction(32797)->trigger();
-    ASSERT_TRUE(PumpUntil([&] { return view->IsRunning() && GetOsciChannelSet()->aChannel[19].nLastPacket > 20; }));
+    // The channel's packet counter belongs to the stream while it runs: read under the trend lock.
+    const auto lastPacket = [&] {
+        std::lock_guard<std::recursive_mutex> guard(view->Trend().GetLock());
+        return GetOsciChannelSet()->aChannel[19].nLastPacket;
+    };
+    ASSERT_TRUE(PumpUntil([&] { return view->IsRunning() && lastPacket() > 20; }));
     EXPECT_FALSE(Enabled(32797));
     EXPECT_TRUE(Enabled(32798));
     EXPECT_TRUE(Enabled(32799));
     EXPECT_FALSE(Enabled(32811));
     EXPECT_FALSE(Enabled(32906));
     // The redraw timer repaints the plot while the run goes on.
-    const int paints = view->FullPaints();
-    ASSERT_TRUE(PumpUntil([&] { return view->FullPaints() >= paints + 3; }));
+    if (kPaints) {
+        const int paints = view->FullPaints();
+        ASSERT_TRUE(PumpUntil([&] { return view->FullPaints() >= paints + 3; }));
+    }
     EXPECT_EQ(200, view->RedrawPeriod());
 
     bar->CommandAction(32798)->trigger();

@@ -186,15 +186,6 @@ bool CDlgColorSet::OnBnClickedSave()
 
 // --- the view's colour members ---------------------------------------------------------------
 
-void CFormviewOsciView::ApplyColours()
-{
-    m_trend.SetGridColor(GetOsciColor5());
-    m_trend.SetTextColor(GetOsciColor3());
-    m_trend.SetFrameColor(GetOsciColor4());
-    m_trend.SetPageColor(GetOsciColor2());
-    update();
-}
-
 void CFormviewOsciView::OnColorSet()
 {
     CDlgColorSet dlg(this);

@@ -1,6 +1,7 @@
 #include "FormviewOsciListBar.h"
 
 #include "CrossThreadPost.h"
+#include "FormViewFrameOsci.h"
 #include "FormviewOsciView.h"
 #include "KXMessageBox.h"
 #include "Machine.h"
@@ -34,6 +35,17 @@ QEvent::Type CFormviewOsciListBar::ChannelsChangedEvent()
 CFormviewOsciListBar::CFormviewOsciListBar(CFormviewOsciView* view, QWidget* parent) : QWidget(parent), m_pView(view)
 {
     setObjectName(QStringLiteral("OsciListBar"));
+    CreateToolBar();
+    // The toolbar's channel and colour buttons.
+    SetCommandHandler(32806, [this] { OnInvert(); });
+    SetCommandHandler(32807, [this] { OnAddChannels(); });
+    SetCommandHandler(32808, [this] { OnDeleteChannel(); });
+    SetCommandHandler(32809, [this] { OnMoveUp(); });
+    SetCommandHandler(32810, [this] { OnMoveDown(); });
+    SetCommandHandler(32908, [this] {
+        if (m_pView)
+            m_pView->OnColorSet();
+    });
     m_list = new CReportCtrl(this);
     m_list->setObjectName(QStringLiteral("OsciChannelList"));
     m_list->setProperty("ctrlId", 1113);
@@ -64,6 +76,8 @@ void CFormviewOsciListBar::OnFullScreen()
 {
     if (CMainFrame* frame = GetMainFrame())
         frame->ToggleFullScreen();
+    if (CFormViewFrameOsci* frame = CFormViewFrameOsci::Of(this))
+        frame->DivideRowsForFullScreen();
 }
 
 void CFormviewOsciListBar::SetMachine(CMachine* machine) { m_pMachine = machine; }

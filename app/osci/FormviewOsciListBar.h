@@ -7,6 +7,7 @@
 // posted event (WM_OSCI_CHANNELS_CHANGED).
 #pragma once
 
+#include "CmdUi.h"
 #include "OsciChannelRules.h"
 #include "ReportCtrl.h"
 #include "ShellViews.h"
@@ -17,12 +18,15 @@
 
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <mutex>
 #include <vector>
 
 class CMachine;
 class CFormviewOsciView;
 class CDlgAddSingal;
+class CMFCToolBarToolTip;
+class QAction;
 
 // Posted to the list bar when the stream thread has changed the channel set (wParam 0, lParam 0).
 inline constexpr unsigned WM_OSCI_CHANNELS_CHANGED = 0x0400 + 0x1F0;
@@ -40,7 +44,11 @@ tagOsciDeleteRule OsciDeleteRuleOf(const QString& model, int commType);
 // stays empty when keepEmpty is set and reads as 0 otherwise.
 QString OsciHexReadout(const QString& text, int digits, bool keepEmpty);
 
-class CFormviewOsciListBar : public QWidget, public IOsciListBar, public IOsciChannelRows, public IReportCtrlOwner {
+class CFormviewOsciListBar : public QWidget,
+                             public IOsciListBar,
+                             public IOsciChannelRows,
+                             public IReportCtrlOwner,
+                             public ICmdUiTarget {
     Q_OBJECT
 
 public:
@@ -118,6 +126,30 @@ public:
     int m_nDeleteLockTicks = 0;
     int m_nPlotRedraws = 0; // plot redraws the list asked for
 
+    // --- the oscilloscope toolbar (OsciToolbar.cpp) ---
+
+    // The buttons in their order, 0 for a separator.
+    static const std::vector<int>& ToolBarIds();
+    CMFCToolBarToolTip* ToolBar() const { return m_toolBar; }
+    // The button of a command, null for one the toolbar does not carry.
+    QAction* CommandAction(int id) const;
+    // The enable and check rule of every toolbar command.
+    bool OnUpdateCommand(int id, CCmdUI& ui) override;
+    // Every button given its state now.
+    void UpdateToolBar();
+    // A button's command, as a click gives it.
+    void OnCommand(int id);
+    // The work of a command that lives elsewhere (records, time axis, invert, channels, files,
+    // colours): the button calls it. Null: the button does nothing.
+    void SetCommandHandler(int id, std::function<void()> handler);
+    void OnPause();
+    void OnPageEarlier();
+    void OnPageLater();
+    void OnBoxZoom();
+    void OnPrint();
+    void OnPrintPreview();
+    int m_bBoxZoomOn = 1;
+
 protected:
     void customEvent(QEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
@@ -134,4 +166,10 @@ private:
     void AppendChannelRow(int j);
     void SendChannelMaps();
     void SaveChannelSnapshot();
+
+    // The toolbar (OsciToolbar.cpp).
+    void CreateToolBar();
+    CMFCToolBarToolTip* m_toolBar = nullptr;
+    std::map<int, QAction*> m_actions;
+    std::map<int, std::function<void()>> m_handlers;
 };

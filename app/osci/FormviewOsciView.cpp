@@ -136,11 +136,11 @@ CFormviewOsciView::~CFormviewOsciView()
     if (GetActiveOsciView() == this)
         SetActiveOsciView(nullptr);
     shellviews::Forget(static_cast<IOsciView*>(this));
-    // Once every manager has dropped the callback, none runs any more with this view.
-    CMachineManager* list = GetMachineManager();
-    for (int i = 0; i < list->GetMachineCount(); ++i)
-        if (CCommuManage* manager = list->GetMachine(i)->GetCommuManage())
-            manager->UserSetOscilloCallBack(nullptr, nullptr);
+    // Once every manager has dropped the callback, none runs any more with this view. A view whose
+    // frame already took it back (while its project's drives still existed) leaves the managers
+    // alone: they may serve the next project's view by now.
+    if (!m_bCallbackDropped)
+        UnregisterStreamCallback();
     if (m_bEthRaised)
         ClearEthLinkOverride();
     m_trend.SetObserver(nullptr);
@@ -177,6 +177,7 @@ bool CFormviewOsciView::AnySampling() const
 void CFormviewOsciView::RegisterStreamCallback()
 {
     // Every drive with a channel manager: a drive still without one is registered at the next run.
+    m_bCallbackDropped = false;
     CMachineManager* list = GetMachineManager();
     for (int i = 0; i < list->GetMachineCount(); ++i)
         if (CCommuManage* manager = list->GetMachine(i)->GetCommuManage())
@@ -669,6 +670,7 @@ void CFormviewOsciView::OnChannelsChanged()
 void CFormviewOsciView::InvalidateAxes()
 {
     SetOsciAxisRedraw(true);
+    m_bBackDirty = true;
     update();
 }
 

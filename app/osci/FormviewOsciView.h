@@ -21,6 +21,10 @@
 
 #include <CommuDefine.h>
 
+#include <QFont>
+#include <QImage>
+#include <QPoint>
+#include <QRect>
 #include <QString>
 #include <QWidget>
 
@@ -32,8 +36,43 @@
 #include <vector>
 
 class CMachine;
+class CCmdUI;
 class CFormviewOsciListBar;
+class QPainter;
+class QPrinter;
 struct tagSignalTable;
+
+// The view's timers: the plot's repaint, the list's read-outs, and the watch (sampling flags,
+// command locks and the stall watchdog). Ticks without a body before a run counts as stalled.
+inline constexpr int OSCI_TIMER_REDRAW = 0;
+inline constexpr int OSCI_TIMER_READOUT = 1;
+inline constexpr int OSCI_TIMER_WATCH = 2;
+inline constexpr int OSCI_TIMER_PERIOD = 200;
+inline constexpr int OSCI_STALL_TICKS = 17;
+// A printed page is never drawn wider than this many 1/96 inch.
+inline constexpr int OSCI_PAGE_MAX_WIDTH = 1090;
+
+// The plot rectangle of a client area: 10 % of the width free on each side, 31 pixels above and
+// 26 below.
+QRect OsciPlotRectOf(const QRect& client);
+// The drawing rectangle of a page (1/96 inch) after the width clamp: a page 1090 units wide or
+// wider, or any page while the screen is wider than 1090 pixels, is drawn 1090 units wide.
+QRect OsciClampedPageRect(const QRect& page, int screenWidth);
+// The plot rectangle on a clamped page whose legend starts at legendTop.
+QRect OsciPagePlotRect(const QRect& page, int legendTop);
+// The redraw period after a zoom or its undo: T whole seconds across the plot now, A those of the
+// time axis; 0 when the period stays.
+int OsciZoomRedrawPeriod(int wholeSecondsShown, int wholeSecondsAxis);
+// The print dialog of the print command: true to print with the printer as it was set up. The
+// program shows Qt's print dialog; tests give one of their own (null: the program's again).
+using OsciPrintDialogFunc = bool (*)(QPrinter& printer, QWidget* parent);
+void SetOsciPrintDialogFunc(OsciPrintDialogFunc func);
+
+// True when the channel set has channels and the drive of one of them is connected.
+bool OsciAnyChannelDriveConnected();
+// The box of a zoom from the press point and the release point, normalised; false when the two
+// share a row or a column (no box).
+bool OsciNormalisedBox(QPoint press, QPoint release, QRect* box);
 
 // The oscilloscope registers of a drive's model.
 struct tagOsciRegisters {
@@ -117,6 +156,78 @@ public:
     // The colour command: the colour dialog, modal.
     void OnColorSet();
 
+    // --- the window: layout, painting, timers, mouse and keys (OsciPlotPaint.cpp) ---
+
+    // Starts the three timers and gives every drive's manager the stream callback.
+    void OnInitialUpdate();
+    // Takes the stream callback from every drive's manager; once it returns none runs with this
+    // view any more.
+    void UnregisterStreamCallback();
+    // The frame closes with its project, whose drives still exist: the callback is taken back,
+    // the channel slots emptied, the trend and the channel set cleared, no drive keeps
+    // oscilloscope channels, and neither a fault waveform nor a run is in force any more.
+    void OnFrameClosing();
+    // Repaints the plot (one pixel wider on the right).
+    void RedrawPlot();
+    void ResetCursors();
+    // The right-click undo without the mouse.
+    void UndoZoomAndRedraw();
+    void SyncBoxZoom();
+    void OnPageEarlier();
+    void OnPageLater();
+    // The box zoom of a normalised box in client coordinates.
+    void ApplyBoxZoom(const QRect& box);
+    // The timer-0 period rule of a zoom and its undo, with the whole seconds shown.
+    void ApplyZoomRedrawPeriod(int wholeSecondsShown);
+    // The time axis the time-axis dialog chose: samples and time per screen, and the redraw
+    // period when its whole seconds changed (200 ms up to 10 s, else 200 ms more than them).
+    void ApplyTimeAxis(float seconds);
+    // A tick of one of the three timers.
+    void OnTimerTick(int timer);
+    int RedrawPeriod() const { return m_nRedrawPeriod; }
+    // Full paints of the plot page so far (tests and benchmarks).
+    int FullPaints() const { return m_nFullPaints; }
+    // The view's own command states; false for a command it has no rule for.
+    bool OnUpdateCommand(int id, CCmdUI& ui) const;
+    // The values under the pointer as the hover found them (also the plot's tool tip).
+    const QString& HoverText() const { return m_strHover; }
+    int StallTicks() const { return m_nStallTicks; }
+
+    // --- printing (OsciPrint.cpp) ---
+
+    // The top of the legend on the page m_rcPrint, in its units.
+    int GetLegendTop() const;
+    // The page's line height: the view font's cell with its internal leading.
+    int LegendLineHeight() const;
+    // The view's font sized in pixels of 1/96 inch, the font of the page's legend.
+    QFont PageFont() const;
+    // Pages drawn so far by printing and preview (tests).
+    int PagesDrawn() const { return m_nPagesDrawn; }
+    // The page drawn onto a painter whose units are 1/96 inch, page the page's drawing rectangle;
+    // the screen plot keeps its geometry. printing: the view's own printing, which sets the
+    // trend's printing flag and draws nothing while an acquisition runs.
+    void DrawPage(QPainter* dc, const QRect& page, bool printing);
+    // The landscape printer set-up of the program's printer defaults.
+    void PreparePrinter(QPrinter& printer) const;
+    // Prints one page to the printer (its set-up as given).
+    void PrintPage(QPrinter& printer);
+    // The print command: the print dialog, then the page; refused while running.
+    void OnPrintCommand();
+    // The end of printing or preview: the trend's printing flag cleared.
+    void OnEndPrinting();
+
+    QRect m_rcPlot;
+    QRect m_rcPrint;
+    int m_bBoxZoom = 1;
+    int m_bDragCursor = 0;
+    int m_bKeyMove = 0;
+    int m_bSelecting = 0;
+    QPoint m_ptPress;
+    QPoint m_ptBox[2];
+    QPoint m_ptBoxDrawn[2];
+    int m_bValuesUnderPointer = 0;
+    int m_nBodyCountSeen = 0;
+
     // --- the view's members that acquisition reads and writes ---
     std::atomic<int> m_bRunning{0};
     int m_bPaused = 0;
@@ -152,6 +263,14 @@ public:
 
 protected:
     void customEvent(QEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
+    void timerEvent(QTimerEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void keyReleaseEvent(QKeyEvent* event) override;
 
 private:
     struct tagDriveAcq {
@@ -186,4 +305,23 @@ private:
     QString m_strFaultFolder;    // the project folder, for the bad-packet dump
     unsigned m_nWindowFirst = 0; // the registers the drive's records may carry
     long long m_nWindowLast = -1;
+
+    // The window (OsciPlotPaint.cpp).
+    void PaintBackBuffer();
+    void SetRedrawPeriod(int period);
+    void UpdateHover(QPoint p);
+    QPoint ClampToPlot(QPoint p) const;
+    int m_nTimerId[3] = {0, 0, 0};
+    int m_nRedrawPeriod = OSCI_TIMER_PERIOD;
+    int m_nStallTicks = 0;
+    int m_nFaultLockTicks = 0;
+    bool m_bConfined = false;
+    bool m_bCallbackDropped = false;
+    // The plot page as last drawn in full; cursors and the zoom box go over a copy of it.
+    QImage m_back;
+    QImage m_frame;
+    bool m_bBackDirty = true;
+    int m_nFullPaints = 0;
+    int m_nPagesDrawn = 0;
+    QString m_strHover;
 };

@@ -1,5 +1,6 @@
 #include "OsciViews.h"
 
+#include "FormViewFrameOsci.h"
 #include "FormviewOsciListBar.h"
 #include "FormviewOsciView.h"
 #include "KXMessageBox.h"
@@ -9,7 +10,8 @@
 #include "TrendFileFormat.h"
 
 #include <QDialog>
-#include <QVBoxLayout>
+#include <QMdiSubWindow>
+#include <QSplitter>
 #include <QWidget>
 
 namespace {
@@ -27,19 +29,28 @@ bool EditSignalProperties(QWidget*, int channel)
 
 QWidget* MakeOsciFrameView(QWidget* parent)
 {
-    auto* frame = new QWidget(parent);
-    frame->setObjectName(QStringLiteral("OsciFrameView"));
-    auto* layout = new QVBoxLayout(frame);
-    layout->setContentsMargins(0, 0, 0, 0);
-    auto* view = new CFormviewOsciView(frame);
-    layout->addWidget(view, 4);
-    layout->addWidget(new CFormviewOsciListBar(view, frame), 3);
-    return frame;
+    auto* splitter = new QSplitter(Qt::Vertical, parent);
+    splitter->setObjectName(QStringLiteral("OsciFrameView"));
+    splitter->setChildrenCollapsible(false);
+    auto* view = new CFormviewOsciView(splitter);
+    splitter->addWidget(view);
+    splitter->addWidget(new CFormviewOsciListBar(view, splitter));
+    splitter->setStretchFactor(0, 6);
+    splitter->setStretchFactor(1, 1);
+    view->OnInitialUpdate();
+    return splitter;
 }
+
+namespace {
+
+QMdiSubWindow* MakeFrame() { return MakeOsciFrame(); }
+
+} // namespace
 
 void InstallOsciViews()
 {
     shellviews::SetOsciFrameViewMaker(&MakeOsciFrameView);
+    shellviews::SetOsciFrameMaker(&MakeFrame);
     SetTrendMessageFunc(&ShowTrendText);
     SetSignalPropertyHook(&EditSignalProperties);
 }

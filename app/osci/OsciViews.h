@@ -6,5 +6,5 @@
 class QWidget;
 
 void InstallOsciViews();
-// The oscilloscope window's content: the plot view above the channel list bar.
+// The oscilloscope window's content: a splitter with the plot view above the channel list bar.
 QWidget* MakeOsciFrameView(QWidget* parent);

@@ -160,6 +160,15 @@ void CMainFrame::OpenChildFrames(const QString& model, const QString& version)
         return;
     IShellViewFactory* factory = shellviews::Factory();
 
+    if (!pOsciFrame && shellviews::GetOsciFrameMaker()) {
+        QMdiSubWindow* frame = shellviews::GetOsciFrameMaker()();
+        if (!frame)
+            return;
+        frame->setWindowTitle(Text("IDS_CMainFrame_str9"));
+        mdiArea_->addSubWindow(frame);
+        frame->showMaximized();
+        pOsciFrame = frame;
+    }
     if (!pOsciFrame) {
         auto* frame = new CChildFrame;
         frame->setObjectName(QStringLiteral("OsciFrame"));

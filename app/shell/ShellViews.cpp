@@ -66,6 +66,12 @@ void SetStatisticsPaneMaker(StatisticsPaneMaker maker) { g_statisticsPaneMaker =
 StatisticsPaneMaker GetStatisticsPaneMaker() { return g_statisticsPaneMaker; }
 
 namespace {
+OsciFrameMaker g_osciFrameMaker = nullptr;
+}
+void SetOsciFrameMaker(OsciFrameMaker maker) { g_osciFrameMaker = maker; }
+OsciFrameMaker GetOsciFrameMaker() { return g_osciFrameMaker; }
+
+namespace {
 StatisticsTabMaker g_statisticsTabMakers[IStatisticsPane::kTabCount] = {};
 }
 void SetStatisticsTabMaker(int tab, StatisticsTabMaker maker)

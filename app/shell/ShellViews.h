@@ -18,6 +18,7 @@
 
 class CMachine;
 class CMachineManager;
+class QMdiSubWindow;
 class QWidget;
 
 // --- The call every view has -------------------------------------------------------------------
@@ -299,6 +300,13 @@ OsciFrameViewMaker GetOsciFrameViewMaker();
 using StatisticsPaneMaker = IStatisticsPane* (*)(QWidget* parent);
 void SetStatisticsPaneMaker(StatisticsPaneMaker maker);
 StatisticsPaneMaker GetStatisticsPaneMaker();
+
+// The oscilloscope's family may also install the maker of the whole oscilloscope frame (a child
+// frame of the document area holding that content); the main frame then uses it instead of its own
+// child frame (null: the main frame's child frame around the content).
+using OsciFrameMaker = QMdiSubWindow* (*)();
+void SetOsciFrameMaker(OsciFrameMaker maker);
+OsciFrameMaker GetOsciFrameMaker();
 
 // A family installs the maker of a statistics tab (0..6) here; the placeholders' pane then puts
 // the real view in that tab (null: the placeholder again). Other tab numbers are ignored.

@@ -1,0 +1,634 @@
+// The oscilloscope window: the frame in the main window's document area, the plot view's layout,
+// painting, timers, mouse and keys, quarter-screen paging, the toolbar's rules, and the printed
+// page with its preview, on the offscreen platform with real widgets and QTest input.
+#include "AcqTestSupport.h"
+#include "CmdUi.h"
+#include "DlgPrintPre.h"
+#include "FormViewFrameOsci.h"
+#include "MFCToolBarToolTip.h"
+#include "OsciViews.h"
+#include "ShellViews.h"
+#include "SoftSettings.h"
+#include "TrendDraw.h"
+#include "support/QtDialogTestSupport.h"
+
+#include <QAction>
+#include <QMdiArea>
+#include <QPainter>
+#include <QPrintPreviewDialog>
+#include <QPointer>
+#include <QPrinter>
+#include <QRegularExpression>
+#include <QSplitter>
+#include <QTest>
+
+using namespace acqtest;
+
+namespace {
+
+// --- geometry ---------------------------------------------------------------------------------
+
+struct PlotRectCase {
+    int width;
+    int height;
+    QRect plot; // left, top, width, height
+};
+
+TEST(OsciGeometry, ThePlotLeavesATenthOfTheWidthOnEachSide31PixelsAboveAnd26Below)
+{
+    const PlotRectCase cases[] = {
+        {600, 400, QRect(60, 31, 480, 343)},
+        {1017, 555, QRect(101, 31, 915 - 101, 529 - 31)},
+    };
+    for (const PlotRectCase& c : cases) {
+        SCOPED_TRACE(c.width);
+        EXPECT_EQ(c.plot, OsciPlotRectOf(QRect(0, 0, c.width, c.height)));
+    }
+}
+
+TEST(OsciGeometry, APageIsDrawnAtMost1090UnitsWide)
+{
+    struct Case {
+        int pageWidth;
+        int screenWidth;
+        int drawnWidth;
+    };
+    const Case cases[] = {
+        {2000, 800, 1090}, {1090, 800, 1090}, {1089, 800, 1089}, {1000, 1091, 1090}, {1000, 1090, 1000}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.pageWidth);
+        EXPECT_EQ(c.drawnWidth, OsciClampedPageRect(QRect(0, 0, c.pageWidth, 700), c.screenWidth).width());
+    }
+    // A page 2000 units wide plots from 109 to 981, 31 units from the top, 26 above the legend.
+    const QRect plot = OsciPagePlotRect(OsciClampedPageRect(QRect(0, 0, 2000, 700), 800), 600);
+    EXPECT_EQ(109, plot.x());
+    EXPECT_EQ(981, plot.x() + plot.width());
+    EXPECT_EQ(31, plot.y());
+    EXPECT_EQ(600 - 26, plot.y() + plot.height());
+}
+
+TEST(OsciGeometry, TheRedrawPeriodFollowsTheWholeSecondsShownWhenTheyDifferFromTheAxis)
+{
+    struct Case {
+        int shown;
+        int axis;
+        int period; // 0: unchanged
+    };
+    const Case cases[] = {{10, 10, 0}, {5, 10, 205}, {1, 10, 200}, {0, 10, 200}, {30, 10, 230}, {10, 30, 210}};
+    for (const Case& c : cases)
+        EXPECT_EQ(c.period, OsciZoomRedrawPeriod(c.shown, c.axis)) << c.shown << " " << c.axis;
+}
+
+TEST(OsciGeometry, AZoomBoxIsNormalisedInEveryDirectionAndNeedsTwoRowsAndColumns)
+{
+    const QPoint press(200, 200);
+    struct Case {
+        QPoint release;
+        bool box;
+    };
+    const Case cases[] = {{{300, 100}, true},  {{100, 100}, true},  {{300, 300}, true}, {{100, 300}, true},
+                          {{200, 300}, false}, {{300, 200}, false}, {{200, 200}, false}};
+    for (const Case& c : cases) {
+        QRect box;
+        ASSERT_EQ(c.box, OsciNormalisedBox(press, c.release, &box)) << c.release.x() << "," << c.release.y();
+        if (c.box) {
+            EXPECT_EQ(QRect(100, 100, 100, 100).size(), box.size());
+        }
+    }
+}
+
+TEST(OsciGeometry, FullScreenGivesThePlotFourSeventhsAndTheListThreeSevenths)
+{
+    int plot = 0;
+    int list = 0;
+    CFormViewFrameOsci::FullScreenRows(700, &plot, &list);
+    EXPECT_EQ(400, plot);
+    EXPECT_EQ(300, list);
+}
+
+// --- the plot view on an offline drive ------------------------------------------------------------
+
+class PlotView : public AcqTest {
+protected:
+    void SetUp() override
+    {
+        AcqTest::SetUp();
+        Open({UdpRecord("KV300", "1.00", "K", "127.0.0.9", 9)});
+        view->resize(600, 400);
+        view->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(view.get()));
+        channel = AddShownChannel(0);
+    }
+
+    // A channel as the channel dialog makes it, shown in the plot.
+    int AddShownChannel(int row)
+    {
+        const int k = AddChannel(0, row);
+        GetOsciChannelSet()->aChannel[k].bShown = 1;
+        return k;
+    }
+
+    // Packets 0 .. count - 1 of every used channel, each packet a ramp across the channel's whole
+    // range, the view following them.
+    void Feed(int count)
+    {
+        CTrend& trend = view->Trend();
+        trend.SetDriveConnState(1, MACHINE_STATE_CONNECTED);
+        trend.SetRunState(1, 0);
+        const COsciChannelSet* set = GetOsciChannelSet();
+        tagEthernetOscilloBody body{};
+        for (int n = 0; n < count; ++n) {
+            for (int k = 0; k < OSCI_CHANNEL_COUNT; ++k) {
+                const tagOsciChannel& c = set->aChannel[k];
+                if (!c.bUsed)
+                    continue;
+                body.wChannel = static_cast<std::uint16_t>(k);
+                const long long low = std::min(c.nRangeMin, c.nRangeMax);
+                const long long high = std::max(c.nRangeMin, c.nRangeMax);
+                for (int j = 0; j < OSCI_PACKET_SAMPLES; ++j)
+                    body.wSample[j] = static_cast<std::uint16_t>(low + (high - low) * j / (OSCI_PACKET_SAMPLES - 1));
+                trend.AddPacket(static_cast<std::uint32_t>(n), &body);
+            }
+        }
+        trend.SetRunState(0, 0);
+    }
+
+    tagTrendRect Plot() const { return view->Trend().GetPlotRect(); }
+    bool Enabled(int id) const
+    {
+        CCmdUI ui(id);
+        EXPECT_TRUE(view->OnUpdateCommand(id, ui));
+        return ui.IsEnabled();
+    }
+
+    int channel = 0;
+};
+
+TEST_F(PlotView, TheLayoutGivesTheTrendThePlotAndTheClientArea)
+{
+    EXPECT_EQ(QRect(60, 31, 480, 343), view->m_rcPlot);
+    EXPECT_EQ(60, Plot().left);
+    EXPECT_EQ(540, Plot().right);
+    view->resize(1017, 555);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(QRect(101, 31, 814, 498), view->m_rcPlot);
+    EXPECT_EQ(1017, view->Trend().GetOuterRect().right);
+}
+
+TEST_F(PlotView, TheRedrawTimerRepaintsThePlotWhileRunningAndCursorMovesPaintOverTheLastPage)
+{
+    view->repaint();
+    const int before = view->FullPaints();
+    view->OnTimerTick(OSCI_TIMER_REDRAW); // not running: nothing
+    view->repaint(view->m_rcPlot);
+    EXPECT_EQ(before + 1, view->FullPaints()); // an ordinary paint draws the page
+    view->m_bKeyMove = 1;
+    view->repaint(view->m_rcPlot);
+    EXPECT_EQ(before + 1, view->FullPaints()); // a key move only draws the cursors again
+    view->m_bRunning = 1;
+    view->m_bDragCursor = 1;
+    view->OnTimerTick(OSCI_TIMER_REDRAW);
+    view->repaint(view->m_rcPlot);
+    EXPECT_EQ(before + 2, view->FullPaints()); // the timer's repaint draws the curves again
+    view->m_bDragCursor = 0;
+    view->m_bRunning = 0;
+}
+
+TEST_F(PlotView, TheRedrawPeriodFollowsTheTimeAxisAndTheZooms)
+{
+    Feed(400);
+    view->OnInitialUpdate();
+    EXPECT_EQ(200, view->RedrawPeriod());
+    view->ApplyTimeAxis(30.0f);
+    EXPECT_EQ(230, view->RedrawPeriod());
+    view->ApplyTimeAxis(10.0f);
+    EXPECT_EQ(200, view->RedrawPeriod());
+    const tagTrendRect p = Plot();
+    const int w = p.right - p.left;
+    // A first zoom at 10 s keeps the period.
+    const int h = p.bottom - p.top - 1;
+    view->ApplyBoxZoom(QRect(p.left + w * 43 / 100, p.top, w * 57 / 100 - 1, h));
+    EXPECT_EQ(200, view->RedrawPeriod());
+    const float shown = view->Trend().GetTimePerScreen();
+    ASSERT_LT(shown, 10.0f);
+    ASSERT_GE(shown, 5.0f);
+    // A second zoom while the first is in force takes its whole seconds.
+    view->ApplyBoxZoom(QRect(p.left + w / 2, p.top, w / 4, h));
+    EXPECT_EQ(static_cast<int>(shown) + 200, view->RedrawPeriod());
+    const int kept = view->RedrawPeriod();
+    view->UndoZoomAndRedraw();
+    EXPECT_FLOAT_EQ(10.0f, view->Trend().GetTimePerScreen());
+    EXPECT_EQ(kept, view->RedrawPeriod());
+}
+
+TEST_F(PlotView, CursorDragsStayInThePlot)
+{
+    const tagTrendRect p = Plot();
+    const QPoint handleA(p.left, p.top - 6);
+    QTest::mousePress(view.get(), Qt::LeftButton, Qt::NoModifier, handleA);
+    EXPECT_EQ(1, view->m_bDragCursor);
+    QTest::mouseMove(view.get(), QPoint(p.left + 100, p.top + 50));
+    EXPECT_EQ(100, view->Trend().GetCursorAOffset());
+    QTest::mouseMove(view.get(), QPoint(p.right + 40, p.top + 50));
+    EXPECT_EQ(100, view->Trend().GetCursorAOffset());
+    QTest::mouseMove(view.get(), QPoint(p.left - 40, p.top + 50));
+    EXPECT_EQ(100, view->Trend().GetCursorAOffset());
+    QTest::mouseRelease(view.get(), Qt::LeftButton, Qt::NoModifier, QPoint(p.left - 40, p.top + 50));
+    EXPECT_EQ(0, view->m_bDragCursor);
+
+    // Cursor B counts from the right edge.
+    const QPoint handleB(p.right - view->Trend().GetCursorBOffset(), p.top - 6);
+    QTest::mousePress(view.get(), Qt::LeftButton, Qt::NoModifier, handleB);
+    EXPECT_EQ(1, view->Trend().IsCursorBSelected());
+    QTest::mouseMove(view.get(), QPoint(p.right - 31, p.top + 50));
+    QTest::mouseRelease(view.get(), Qt::LeftButton, Qt::NoModifier, QPoint(p.right - 31, p.top + 50));
+    EXPECT_EQ(30, view->Trend().GetCursorBOffset());
+}
+
+struct BoxCase {
+    const char* name;
+    QPoint from; // offsets from the plot's middle
+    QPoint to;
+    bool zooms;
+};
+
+class BoxZoom : public PlotView, public ::testing::WithParamInterface<BoxCase> {};
+
+TEST_P(BoxZoom, ZoomsOnlyWhenTheReleaseLeavesThePressRowAndColumnAndTheRightButtonUndoesIt)
+{
+    const BoxCase& c = GetParam();
+    Feed(400);
+    const tagTrendRect p = Plot();
+    const QPoint mid((p.left + p.right) / 2, (p.top + p.bottom) / 2);
+    const float before = view->Trend().GetTimePerScreen();
+    QTest::mousePress(view.get(), Qt::LeftButton, Qt::NoModifier, mid + c.from);
+    EXPECT_EQ(1, view->m_bSelecting);
+    QTest::mouseMove(view.get(), mid + c.to);
+    EXPECT_EQ(mid + c.from, view->m_ptBox[1]);
+    QTest::mouseRelease(view.get(), Qt::LeftButton, Qt::NoModifier, mid + c.to);
+    EXPECT_EQ(0, view->m_bSelecting);
+    EXPECT_EQ(c.zooms, view->Trend().GetZoomUndo() != 0);
+    EXPECT_EQ(c.zooms, view->Trend().GetTimePerScreen() < before);
+    QTest::mouseClick(view.get(), Qt::RightButton, Qt::NoModifier, mid);
+    EXPECT_EQ(0, view->Trend().GetZoomUndo());
+    EXPECT_FLOAT_EQ(before, view->Trend().GetTimePerScreen());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Directions, BoxZoom,
+    ::testing::Values(BoxCase{"UpRight", {-60, 40}, {60, -40}, true}, BoxCase{"UpLeft", {60, 40}, {-60, -40}, true},
+                      BoxCase{"DownRight", {-60, -40}, {60, 40}, true}, BoxCase{"DownLeft", {60, -40}, {-60, 40}, true},
+                      BoxCase{"SameRow", {-60, 0}, {60, 0}, false}, BoxCase{"SameColumn", {0, -40}, {0, 40}, false},
+                      BoxCase{"PressPoint", {5, 5}, {5, 5}, false}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(PlotView, ABoxDraggedOutOfThePlotIsClampedToIt)
+{
+    Feed(400);
+    const tagTrendRect p = Plot();
+    QTest::mousePress(view.get(), Qt::LeftButton, Qt::NoModifier, QPoint(p.left + 50, p.top + 50));
+    QTest::mouseMove(view.get(), QPoint(p.right + 80, p.bottom + 30));
+    EXPECT_EQ(QPoint(p.right, p.bottom), view->m_ptBox[0]);
+    QTest::mouseRelease(view.get(), Qt::LeftButton, Qt::NoModifier, QPoint(p.right + 80, p.bottom + 30));
+}
+
+TEST_F(PlotView, ArrowKeysMoveTheSelectedCursorAndAreRefusedAtTheEdges)
+{
+    const int w = Plot().right - Plot().left;
+    view->ResetCursors(); // A selected, both cursors on the edges
+    QTest::keyClick(view.get(), Qt::Key_Left);
+    EXPECT_EQ(0, view->Trend().GetCursorAOffset());
+    EXPECT_EQ(0, view->m_bKeyMove);
+    QTest::keyPress(view.get(), Qt::Key_Right);
+    EXPECT_EQ(1, view->Trend().GetCursorAOffset());
+    EXPECT_EQ(1, view->m_bKeyMove);
+    QTest::keyRelease(view.get(), Qt::Key_Right);
+    EXPECT_EQ(0, view->m_bKeyMove);
+    view->Trend().SetCursorSelection(0, 1);
+    QTest::keyClick(view.get(), Qt::Key_Right);
+    EXPECT_EQ(0, view->Trend().GetCursorBOffset());
+    QTest::keyClick(view.get(), Qt::Key_Left);
+    EXPECT_EQ(1, view->Trend().GetCursorBOffset());
+    view->Trend().SetCursorSelection(1, 0);
+    view->Trend().SetCursorOffsets(w, 0, 1);
+    QTest::keyClick(view.get(), Qt::Key_Right);
+    EXPECT_EQ(w, view->Trend().GetCursorAOffset());
+}
+
+TEST_F(PlotView, HoveringACurveShowsItsValuesAsThePlotsToolTipButNotWhileRunning)
+{
+    Feed(400);
+    view->OnInitialUpdate(); // the pointer is followed without a button
+    view->repaint();
+    const tagTrendRect p = Plot();
+    const int x = (p.left + p.right) / 2;
+    int onCurve = -1;
+    for (int y = p.top; y < p.bottom && onCurve < 0; ++y)
+        if (!view->Trend().FormatValueAtPoint(channel, x, y).isEmpty())
+            onCurve = y;
+    ASSERT_GE(onCurve, 0);
+    const QString value = view->Trend().FormatValueAtPoint(channel, x, onCurve);
+    view->m_bRunning = 1;
+    QTest::mouseMove(view.get(), QPoint(x, onCurve));
+    EXPECT_TRUE(view->HoverText().isEmpty());
+    view->m_bRunning = 0;
+    QTest::mouseMove(view.get(), QPoint(x, onCurve + 1));
+    QTest::mouseMove(view.get(), QPoint(x, onCurve));
+    EXPECT_EQ(view->Trend().FormatChannelName(channel) + QLatin1Char(':') + value, view->HoverText());
+    EXPECT_EQ(view->HoverText(), view->toolTip());
+    EXPECT_EQ(1, view->m_bValuesUnderPointer);
+}
+
+TEST_F(PlotView, PagingMovesAQuarterScreenAndStopsAtTheNewestSample)
+{
+    Feed(800); // 51,200 samples, 20,000 per screen
+    CTrend& trend = view->Trend();
+    const int f = trend.GetFillCount();
+    const int s = trend.GetSamplesPerScreen();
+    ASSERT_EQ(20000, s);
+    ASSERT_EQ(f - 1, trend.GetViewPos());
+    EXPECT_TRUE(Enabled(32801));
+    EXPECT_FALSE(Enabled(32802));
+    view->OnPageEarlier();
+    EXPECT_EQ(f - 1 - s / 4, trend.GetViewPos());
+    EXPECT_TRUE(Enabled(32802));
+    view->OnPageLater();
+    EXPECT_EQ(f - 1, trend.GetViewPos());
+    view->OnPageEarlier();
+    view->OnPageEarlier();
+    trend.SetViewPos(f - 10);
+    view->OnPageLater(); // less than a quarter left: the newest sample
+    EXPECT_EQ(f - 1, trend.GetViewPos());
+    // Earlier is offered only while more than a screen lies before the right edge.
+    trend.SetViewPos(s - 1);
+    EXPECT_FALSE(Enabled(32801));
+    trend.SetViewPos(s);
+    EXPECT_TRUE(Enabled(32801));
+    // The bar's own earlier step is the same quarter.
+    bar->OnPageEarlier();
+    EXPECT_EQ(s - s / 4, trend.GetViewPos());
+}
+
+TEST_F(PlotView, TheWatchdogStopsARunAfter17TicksWithoutABody)
+{
+    view->m_bRunning = 1;
+    SetOsciRunning(true);
+    for (int tick = 1; tick < OSCI_STALL_TICKS; ++tick)
+        view->OnTimerTick(OSCI_TIMER_WATCH);
+    EXPECT_TRUE(view->IsRunning());
+    ++view->m_nBodyCount; // a body resets the count
+    view->OnTimerTick(OSCI_TIMER_WATCH);
+    for (int tick = 1; tick < OSCI_STALL_TICKS; ++tick)
+        view->OnTimerTick(OSCI_TIMER_WATCH);
+    EXPECT_TRUE(view->IsRunning());
+    view->OnTimerTick(OSCI_TIMER_WATCH);
+    EXPECT_FALSE(view->IsRunning());
+    // Locks of the list's commands are counted too.
+    bar->m_bDeleteLocked = 1;
+    bar->m_bFaultWaveAsked = 1;
+    for (int tick = 0; tick < 3; ++tick)
+        view->OnTimerTick(OSCI_TIMER_WATCH);
+    EXPECT_EQ(0, bar->m_bDeleteLocked);
+    EXPECT_EQ(1, bar->m_bFaultWaveAsked);
+    for (int tick = 0; tick < 3; ++tick)
+        view->OnTimerTick(OSCI_TIMER_WATCH);
+    EXPECT_EQ(0, bar->m_bFaultWaveAsked);
+}
+
+// --- the toolbar ----------------------------------------------------------------------------------
+
+TEST_F(PlotView, EveryToolbarButtonHasItsTipKeyWithTextsInBothLanguages)
+{
+    const std::vector<std::pair<int, const char*>> keys = {
+        {32797, "IDS_OSC_TOOL_START_Str"},   {32798, "IDS_OSC_TOOL_PAUSE_Str"},
+        {32799, "IDS_OSC_TOOL_STOP_Str"},    {32800, "IDS_OSC_TOOL_PREVIOUS_Str"},
+        {32801, "IDS_OSC_TOOL_FORWARD_Str"}, {32802, "IDS_OSC_TOOL_BACK_Str"},
+        {32803, "IDS_OSC_TOOL_NEXT_Str"},    {32804, "IDS_OSC_TOOL_SELECT_Str"},
+        {32805, "IDS_OSC_TOOL_TIME_Str"},    {32806, "IDS_OSC_TOOL_COUNTER_Str"},
+        {32807, "IDS_OSC_TOOL_ADD_Str"},     {32808, "IDS_OSC_TOOL_DEL_Str"},
+        {32809, "IDS_OSC_TOOL_UP_Str"},      {32810, "IDS_OSC_TOOL_DOWN_Str"},
+        {32811, "IDS_OSC_TOOL_FAULT_Str"},   {32844, "IDS_OSC_TOOL_OPEN_Str"},
+        {32845, "IDS_OSC_TOOL_SAVE_Str"},    {32907, "IDS_OSC_TOOL_PRINTPRE_Str"},
+        {32906, "IDS_OSC_TOOL_PRINT_Str"},   {32908, "IDS_OSC_TOOL_COLORSET_Str"},
+        {32846, "IDS_OSC_TOOL_FULL_Str"},    {32914, "IDS_OSC_TOOL_SD_OPEN_Str"}};
+    std::vector<int> buttons;
+    for (QAction* a : bar->ToolBar()->actions())
+        if (!a->isSeparator())
+            buttons.push_back(a->data().toInt());
+    ASSERT_EQ(keys.size(), buttons.size());
+    CKXLanHandle en;
+    CKXLanHandle cn;
+    for (auto [lan, code] : {std::pair<CKXLanHandle*, const char*>{&en, "EN"}, {&cn, "CN"}}) {
+        ASSERT_TRUE(lan->InitLanguage(ProgramDir() + QStringLiteral("/Language/language.ini")));
+        lan->LoadLanguage(QString(), ProgramDir(), QLatin1String(code));
+        ASSERT_NE(nullptr, lan->CurrentLanguage());
+    }
+    for (size_t i = 0; i < keys.size(); ++i) {
+        SCOPED_TRACE(keys[i].second);
+        EXPECT_EQ(keys[i].first, buttons[i]); // in the toolbar's order
+        EXPECT_STREQ(keys[i].second, CMFCToolBarToolTip::KeyOf(keys[i].first));
+        CMFCToolBarToolTip tips(nullptr, &en);
+        EXPECT_EQ(en.LoadIniString(QLatin1String(keys[i].second)), tips.TipText(keys[i].first));
+        EXPECT_FALSE(tips.TipText(keys[i].first).isEmpty());
+        EXPECT_TRUE(cn.HasString(QLatin1String(keys[i].second)));
+    }
+}
+
+// The state of the view and bar a row of the table is given in.
+enum class State { Empty, Channels, FileRecords, Running, Paused, Zoomed };
+
+struct ButtonCase {
+    const char* name;
+    State state;
+    std::vector<std::pair<int, bool>> enabled;
+    std::vector<std::pair<int, bool>> checked;
+};
+
+class ToolbarStates : public PlotView, public ::testing::WithParamInterface<ButtonCase> {};
+
+TEST_P(ToolbarStates, EveryButtonFollowsItsRule)
+{
+    const ButtonCase& c = GetParam();
+    switch (c.state) {
+    case State::Empty: view->ResetChannels(); break;
+    case State::Channels: Feed(800); break;
+    case State::FileRecords:
+        Feed(10);
+        view->m_nRecord = 2;
+        view->m_nRecordCount = 3;
+        break;
+    case State::Running: view->m_bRunning = 1; break;
+    case State::Paused:
+        view->m_bRunning = 1;
+        view->m_bPaused = 1;
+        break;
+    case State::Zoomed:
+        bar->OnCommand(32804); // box zoom off
+        bar->m_bDeleteLocked = 1;
+        break;
+    }
+    bar->UpdateToolBar();
+    for (const auto& [id, on] : c.enabled) {
+        CCmdUI ui(id);
+        EXPECT_TRUE(bar->OnUpdateCommand(id, ui)) << id;
+        EXPECT_EQ(on, ui.IsEnabled()) << id;
+        EXPECT_EQ(on, bar->CommandAction(id)->isEnabled()) << id;
+    }
+    for (const auto& [id, on] : c.checked)
+        EXPECT_EQ(on, bar->CommandAction(id)->isChecked()) << id;
+    view->m_bRunning = 0;
+}
+
+// Drives are offline throughout: run and the fault waveform stay disabled.
+INSTANTIATE_TEST_SUITE_P(
+    Table, ToolbarStates,
+    ::testing::Values(
+        ButtonCase{"Empty",
+                   State::Empty,
+                   {{32797, false}, {32798, false}, {32799, false}, {32800, false}, {32801, false}, {32802, false},
+                    {32803, false}, {32804, true},  {32805, true},  {32806, false}, {32807, true},  {32808, false},
+                    {32809, false}, {32810, false}, {32811, false}, {32844, true},  {32845, true},  {32907, true},
+                    {32906, true},  {32908, true},  {32846, true},  {32914, false}},
+                   {{32804, true}, {32846, false}}},
+        ButtonCase{"Channels",
+                   State::Channels,
+                   {{32797, false},
+                    {32798, false},
+                    {32799, false},
+                    {32801, true},
+                    {32802, false},
+                    {32808, true},
+                    {32809, true},
+                    {32810, true},
+                    {32811, false}},
+                   {}},
+        ButtonCase{"FileRecords", State::FileRecords, {{32800, true}, {32803, true}, {32801, false}}, {}},
+        ButtonCase{"Running",
+                   State::Running,
+                   {{32797, false},
+                    {32798, true},
+                    {32799, true},
+                    {32800, false},
+                    {32801, false},
+                    {32802, false},
+                    {32803, false},
+                    {32844, false},
+                    {32907, false},
+                    {32906, false},
+                    {32914, false},
+                    {32845, true}},
+                   {}},
+        ButtonCase{"Paused", State::Paused, {{32798, false}, {32799, true}}, {}},
+        ButtonCase{"BoxZoomOffDeleteLocked", State::Zoomed, {{32804, true}, {32808, false}}, {{32804, false}}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// --- printing -------------------------------------------------------------------------------------
+
+class PrintedPage : public PlotView {
+protected:
+    void SetUp() override
+    {
+        PlotView::SetUp();
+        AddShownChannel(1);
+        AddShownChannel(2);
+        Feed(400);
+    }
+    static bool AcceptPdf(QPrinter& printer, QWidget*)
+    {
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setOutputFileName(s_pdf);
+        return true;
+    }
+    static QString s_pdf;
+};
+QString PrintedPage::s_pdf;
+
+TEST_F(PrintedPage, APageTwoThousandUnitsWideIsDrawn1090WideWithTheLegendBelowThreeChannels)
+{
+    const QRect screenPlot = view->m_rcPlot;
+    const tagTrendRect trendPlot = Plot();
+    QImage page(2000, 700, QImage::Format_RGB32);
+    page.fill(Qt::white);
+    QPainter dc(&page);
+    view->DrawPage(&dc, QRect(0, 0, 2000, 700), true);
+    dc.end();
+    EXPECT_EQ(1, view->Trend().IsPrinting());
+    EXPECT_EQ(QRect(0, 0, 1090, 700), view->m_rcPrint);
+    const int line = view->LegendLineHeight();
+    const int legendTop = 700 - 5 * line - 10;
+    EXPECT_EQ(legendTop, view->GetLegendTop());
+    // The plot from 109 to 981: its colour inside, the page's outside the frame.
+    const int y = 31 + 5;
+    const QColor plotColour = TrendColor(GetOsciColor1());
+    const QColor pageColour = TrendColor(GetOsciColor2());
+    EXPECT_EQ(plotColour, page.pixelColor(115, y));
+    EXPECT_EQ(plotColour, page.pixelColor(975, y));
+    EXPECT_EQ(pageColour, page.pixelColor(100, y));
+    EXPECT_EQ(pageColour, page.pixelColor(990, y));
+    EXPECT_EQ(plotColour, page.pixelColor(500, legendTop - 27));
+    EXPECT_EQ(pageColour, page.pixelColor(500, legendTop - 20));
+    // Nothing is drawn beyond 1090 units.
+    EXPECT_EQ(QColor(Qt::white), page.pixelColor(1095, 10));
+    // The screen keeps its plot.
+    EXPECT_EQ(screenPlot, view->m_rcPlot);
+    EXPECT_EQ(trendPlot.left, Plot().left);
+    EXPECT_EQ(trendPlot.right, Plot().right);
+    EXPECT_EQ(trendPlot.bottom, Plot().bottom);
+    view->OnEndPrinting();
+    EXPECT_EQ(0, view->Trend().IsPrinting());
+}
+
+TEST_F(PrintedPage, ThePrintCommandPrintsOneLandscapePageToPdfAndNothingWhileRunning)
+{
+    s_pdf = Folder() + QStringLiteral("/page.pdf");
+    SetOsciPrintDialogFunc(&AcceptPdf);
+    const QRect screenPlot = view->m_rcPlot;
+    view->m_bRunning = 1;
+    bar->OnCommand(32906);
+    EXPECT_FALSE(QFile::exists(s_pdf));
+    view->m_bRunning = 0;
+    bar->OnCommand(32906);
+    SetOsciPrintDialogFunc(nullptr);
+    QFile pdf(s_pdf);
+    ASSERT_TRUE(pdf.open(QIODevice::ReadOnly));
+    const QByteArray bytes = pdf.readAll();
+    EXPECT_EQ(1, bytes.count("/Type /Page\n") + bytes.count("/Type /Page\r") + bytes.count("/Type /Page/") +
+                     bytes.count("/Type /Page "));
+    // Landscape: the media box is wider than high.
+    const QRegularExpressionMatch box =
+        QRegularExpression(QStringLiteral("/MediaBox \\[0 0 ([0-9.]+) ([0-9.]+)\\]")).match(QString::fromLatin1(bytes));
+    ASSERT_TRUE(box.hasMatch());
+    EXPECT_GT(box.captured(1).toDouble(), box.captured(2).toDouble());
+    EXPECT_EQ(1, view->PagesDrawn());
+    EXPECT_EQ(0, view->Trend().IsPrinting());
+    EXPECT_EQ(screenPlot, view->m_rcPlot);
+    EXPECT_EQ(screenPlot.x(), Plot().left);
+}
+
+TEST_F(PrintedPage, ThePreviewDrawsTheSamePageAndClosingItClosesTheDialog)
+{
+    const QRect screenPlot = view->m_rcPlot;
+    // The page the printer prints.
+    QPrinter printer(QPrinter::HighResolution);
+    view->PreparePrinter(printer);
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setOutputFileName(Folder() + QStringLiteral("/printed.pdf"));
+    view->PrintPage(printer);
+    const QRect printed = view->m_rcPrint;
+
+    CDlgPrintPre dialog(nullptr);
+    dialog.show();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return dialog.PreviewFrame() && view->PagesDrawn() > 1; }, 10000));
+    EXPECT_EQ(printed, view->m_rcPrint);
+    EXPECT_EQ(1, view->Trend().IsPrinting()); // the preview's legend gives the screen's cursors
+    EXPECT_EQ(screenPlot, view->m_rcPlot);
+    EXPECT_EQ(screenPlot.x(), Plot().left);
+    dialog.PreviewFrame()->Close();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !dialog.isVisible(); }, 10000));
+    EXPECT_EQ(QDialog::Rejected, dialog.result());
+    EXPECT_EQ(nullptr, dialog.PreviewFrame());
+}
+
+} // namespace
+
+KIVORA_QT_TEST_MAIN()

@@ -1,0 +1,134 @@
+// The oscilloscope window while drives stream: twenty channels of two simulated drives run,
+// paused and stopped from the toolbar, the plot painted by the view's own timer meanwhile (the
+// stream thread fills the rings while the user interface thread draws them).
+#include "AcqTestSupport.h"
+#include "MFCToolBarToolTip.h"
+#include "support/QtDialogTestSupport.h"
+
+#include <QAction>
+#include <QTest>
+
+#include <algorithm>
+
+using namespace acqtest;
+
+namespace {
+
+// Qt's raster engine fills large spans on a thread pool of its own, whose hand-over the sanitizer
+// cannot see (Qt is not instrumented): under ThreadSanitizer the view stays hidden and only the
+// acquisition, the timers and the toolbar run against the streaming threads.
+#if defined(__SANITIZE_THREAD__)
+constexpr bool kPaints = false;
+#else
+constexpr bool kPaints = true;
+#endif
+
+// --- simulated drives from the toolbar ------------------------------------------------------------
+
+class ToolbarRun : public AcqTest {
+protected:
+    void SetUp() override
+    {
+        AcqTest::SetUp();
+        sim = std::make_unique<Simulation>(
+            std::vector<Simulation::Drive>{{"KV300", "1.00", "127.0.0.2", 0}, {"KV300", "1.00", "127.0.0.3", 0}});
+        ASSERT_TRUE(sim->Ok());
+        Open({UdpRecord("KV300", "1.00", "K1", "127.0.0.2", sim->UdpPort(0)),
+              UdpRecord("KV300", "1.00", "K2", "127.0.0.3", sim->UdpPort(1))});
+        ASSERT_TRUE(PumpUntil([this] { return AllConnected(); }));
+        bar->SetMachine(Drive(0));
+        view->resize(600, 400);
+        if (kPaints) {
+            view->show();
+            ASSERT_TRUE(QTest::qWaitForWindowExposed(view.get()));
+        }
+        view->OnInitialUpdate();
+    }
+    void TearDown() override
+    {
+        if (view && view->IsRunning()) {
+            bar->OnStop();
+            PumpUntil([this] { return !view->IsRunning(); });
+        }
+        AcqTest::TearDown();
+        sim.reset();
+    }
+    bool Enabled(int id)
+    {
+        bar->UpdateToolBar();
+        return bar->CommandAction(id)->isEnabled();
+    }
+    // Every ring index of the channel from its first to its newest packet holds a sample.
+    int MissingSamples(int k) const
+    {
+        std::uint32_t head = 0;
+        if (!view->Trend().GetHeadPacket(&head))
+            return -1;
+        const int end = view->Trend().PacketIndex(head) + OSCI_PACKET_SAMPLES;
+        std::vector<int> samples(static_cast<size_t>(end));
+        view->Trend().CopySamples(k, 0, end, samples.data());
+        // The first packets may come before the channel map took effect: count from the first
+        // sample on.
+        const auto first = std::find_if(samples.begin(), samples.end(), [](int v) { return v != OSCI_NO_SAMPLE; });
+        return static_cast<int>(std::count(first, samples.end(), OSCI_NO_SAMPLE));
+    }
+
+    std::unique_ptr<Simulation> sim;
+};
+
+TEST_F(ToolbarRun, TheButtonsRunPauseAndStopTwentyStreamedChannelsAndThePlotRepaintsAtTheTimerRate)
+{
+    EXPECT_FALSE(Enabled(32797)); // no channel yet
+    // Twenty channels from the two drives' signal tables.
+    int channels = 0;
+    for (int k = 0; k < 2; ++k) {
+        const tagSignalTable* table = GetSeatedSignalTable(Drive(k));
+        ASSERT_TRUE(table);
+        for (int row = 0; row < table->count && channels < OSCI_CHANNEL_COUNT; ++row) {
+            AddChannel(k, row);
+            ++channels;
+        }
+    }
+    ASSERT_EQ(OSCI_CHANNEL_COUNT, channels);
+    EXPECT_TRUE(Enabled(32797));
+    EXPECT_TRUE(Enabled(32811)); // the current drive streams and is connected
+
+    bar->CommandAction(32797)->trigger();
+    // The channel's packet counter belongs to the stream while it runs: read under the trend lock.
+    const auto lastPacket = [&] {
+        std::lock_guard<std::recursive_mutex> guard(view->Trend().GetLock());
+        return GetOsciChannelSet()->aChannel[19].nLastPacket;
+    };
+    ASSERT_TRUE(PumpUntil([&] { return view->IsRunning() && lastPacket() > 20; }));
+    EXPECT_FALSE(Enabled(32797));
+    EXPECT_TRUE(Enabled(32798));
+    EXPECT_TRUE(Enabled(32799));
+    EXPECT_FALSE(Enabled(32811));
+    EXPECT_FALSE(Enabled(32906));
+    // The redraw timer repaints the plot while the run goes on.
+    if (kPaints) {
+        const int paints = view->FullPaints();
+        ASSERT_TRUE(PumpUntil([&] { return view->FullPaints() >= paints + 3; }));
+    }
+    EXPECT_EQ(200, view->RedrawPeriod());
+
+    bar->CommandAction(32798)->trigger();
+    EXPECT_EQ(1, view->m_bPaused);
+    EXPECT_TRUE(Enabled(32797));
+    EXPECT_FALSE(Enabled(32798));
+    const int bodies = view->m_nBodyCount.load();
+    ASSERT_TRUE(PumpUntil([&] { return view->m_nBodyCount.load() > bodies + 40; }));
+
+    bar->CommandAction(32799)->trigger();
+    ASSERT_TRUE(PumpUntil([&] { return !view->IsRunning(); }));
+    EXPECT_EQ(1, view->ReplayRecordsWritten());
+    EXPECT_TRUE(Enabled(32797));
+    EXPECT_TRUE(Enabled(32906));
+    // Every packet of every channel arrived.
+    for (int k = 0; k < OSCI_CHANNEL_COUNT; ++k)
+        EXPECT_EQ(0, MissingSamples(k)) << k;
+}
+
+} // namespace
+
+KIVORA_QT_TEST_MAIN()

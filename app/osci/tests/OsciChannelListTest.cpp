@@ -336,13 +336,13 @@ protected:
 TEST_F(ChannelList, ThreeTickedSignalsAppendThreeRowsInSlotOrder)
 {
     OpenNowhere({{"KV300", "1.00"}});
-    ASSERT_EQ(3, AddThroughDialog({{0, 4}, {0, 1}, {0, 8}}));
+    ASSERT_EQ(3, AddThroughDialog({{0, 4}, {0, 1}, {0, 9}}));
     const COsciChannelSet* set = GetOsciChannelSet();
     EXPECT_EQ(3, set->nChannelCount);
     EXPECT_EQ(3, Slots());
     EXPECT_EQ(3, bar->m_nRowCount);
     EXPECT_EQ(3, Drive(0)->osciChannelCount);
-    const int rows[] = {4, 1, 8};
+    const int rows[] = {4, 1, 9};
     for (int r = 0; r < 3; ++r) {
         SCOPED_TRACE(r);
         const tagOsciChannel& c = set->aChannel[Channel(r)];
@@ -359,10 +359,10 @@ TEST_F(ChannelList, ThreeTickedSignalsAppendThreeRowsInSlotOrder)
     // a value without one).
     const tagSignalTable* table = GetSeatedSignalTable(Drive(0));
     const QString name = bar->List()->GetItemText(2, 2);
-    EXPECT_TRUE(name.startsWith(QStringLiteral("D0\\") + table->items[8].name + QLatin1Char('\\')))
+    EXPECT_TRUE(name.startsWith(QStringLiteral("D0\\") + table->items[9].name + QLatin1Char('\\')))
         << name.toStdString();
     EXPECT_EQ(1, set->aChannel[2].nKind);
-    EXPECT_EQ(table->items[8].bitIndex, set->aChannel[2].nBit);
+    EXPECT_EQ(table->items[9].bitIndex, set->aChannel[2].nBit);
     // Already channels: not offered again; the only drive opens.
     CDlgAddSingal dlg;
     EXPECT_TRUE(dlg.DriveNode(0)->isExpanded());
@@ -373,7 +373,7 @@ TEST_F(ChannelList, ThreeTickedSignalsAppendThreeRowsInSlotOrder)
 TEST_F(ChannelList, ABitChannelIsNamedByTheOptionAtItsParametersValueWithinTheList)
 {
     OpenNowhere({{"KV300", "1.00"}});
-    const tagSignalItem& bit = GetSeatedSignalTable(Drive(0))->items[8];
+    const tagSignalItem& bit = GetSeatedSignalTable(Drive(0))->items[9];
     const int group = (bit.associatedPara >> 16) & 0xFFFF;
     const int index = bit.associatedPara & 0xFFFF;
     const CFunCodeGroup* g = std::as_const(*Drive(0)->GetFunCodeData()).GetGroup(group);
@@ -392,7 +392,7 @@ TEST_F(ChannelList, ABitChannelIsNamedByTheOptionAtItsParametersValueWithinTheLi
             std::lock_guard<std::recursive_mutex> guard(Drive(0)->Lock());
             Drive(0)->values[group][index] = static_cast<u16>(c.value);
         }
-        ASSERT_EQ(1, AddThroughDialog({{0, 8}}));
+        ASSERT_EQ(1, AddThroughDialog({{0, 9}}));
         EXPECT_EQ(QStringLiteral("D0\\") + bit.name + QLatin1Char('\\') + c.option, bar->List()->GetItemText(0, 2));
         bar->List()->SelectRowAlone(0);
         bar->OnDeleteChannel();
@@ -408,7 +408,7 @@ TEST_F(ChannelList, TheDialogsCleanUpSkipsSlotsOfNoDriveOrRowAndDropsBitsOfOffli
     tagChannelSlot* slotTable = GetOsciChannelSlots();
     slotTable[0] = {MakeOsciSlotCode(9, 0, 1), 0};   // no such drive
     slotTable[1] = {MakeOsciSlotCode(1, 0, 180), 0}; // no such row
-    slotTable[2] = {Code(0, 8), 0};                  // a bit of an offline drive
+    slotTable[2] = {Code(0, 9), 0};                  // a bit of an offline drive
     slotTable[3] = {Code(0, 1), 0};                  // a value of an offline drive
     CDlgAddSingal dlg;
     EXPECT_NE(0, slotTable[0].nCode);
@@ -416,7 +416,7 @@ TEST_F(ChannelList, TheDialogsCleanUpSkipsSlotsOfNoDriveOrRowAndDropsBitsOfOffli
     EXPECT_EQ(0, slotTable[2].nCode);
     EXPECT_EQ(Code(0, 1), slotTable[3].nCode);
     // The freed bit is offered again and its slot is free in the dialog's copy too.
-    EXPECT_NE(nullptr, dlg.FindSignal(Code(0, 8)));
+    EXPECT_NE(nullptr, dlg.FindSignal(Code(0, 9)));
     EXPECT_EQ(0, dlg.Tree()->Slots()[2].nCode);
     EXPECT_EQ(nullptr, dlg.FindSignal(Code(0, 1)));
     for (int s = 0; s < 4; ++s)
@@ -501,12 +501,12 @@ TEST_F(ChannelList, ModelsHideTheirReservedRowsAndBitGroupsHangUnderTheirHeader)
     EXPECT_TRUE(dlg.Root()->isExpanded());
     EXPECT_FALSE(dlg.DriveNode(0)->isExpanded()); // more than one drive: the drives stay closed
     // The shipped KV300 table: a header with the two bits that follow it before the table ends.
-    QTreeWidgetItem* header = dlg.FindSignal(Code(2, 7));
+    QTreeWidgetItem* header = dlg.FindSignal(Code(2, 8));
     ASSERT_TRUE(header);
     EXPECT_EQ(OSCI_TREE_IMAGE_GROUP, CTreeOptionsCtrl::ItemImage(header));
     EXPECT_EQ(2, header->childCount());
-    EXPECT_EQ(dlg.FindSignal(Code(2, 9)), header->child(1));
-    EXPECT_EQ(8, dlg.DriveNode(2)->childCount());
+    EXPECT_EQ(dlg.FindSignal(Code(2, 10)), header->child(1));
+    EXPECT_EQ(9, dlg.DriveNode(2)->childCount());
     EXPECT_TRUE(dlg.Tree()->OnLButtonDown(header));
     EXPECT_EQ(OSCI_TREE_IMAGE_GROUP, CTreeOptionsCtrl::ItemImage(header));
     EXPECT_TRUE(dlg.Tree()->OnLButtonDown(header->child(0)));

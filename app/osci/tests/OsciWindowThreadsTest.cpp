@@ -58,7 +58,7 @@ protected:
         bar->UpdateToolBar();
         return bar->CommandAction(id)->isEnabled();
     }
-    // Every ring index of the channel from its first to its newest packet holds a sample.
+    // Every ring index of the channel from its first to its last packet holds a sample.
     int MissingSamples(int k) const
     {
         std::uint32_t head = 0;
@@ -67,10 +67,13 @@ protected:
         const int end = view->Trend().PacketIndex(head) + OSCI_PACKET_SAMPLES;
         std::vector<int> samples(static_cast<size_t>(end));
         view->Trend().CopySamples(k, 0, end, samples.data());
-        // The first packets may come before the channel map took effect: count from the first
-        // sample on.
-        const auto first = std::find_if(samples.begin(), samples.end(), [](int v) { return v != OSCI_NO_SAMPLE; });
-        return static_cast<int>(std::count(first, samples.end(), OSCI_NO_SAMPLE));
+        // The first packets may come before the channel map took effect, and the drives stop one
+        // after the other, so that one may have sent a packet more than the other: count between
+        // the channel's first and last sample.
+        const auto sampled = [](int v) { return v != OSCI_NO_SAMPLE; };
+        const auto first = std::find_if(samples.begin(), samples.end(), sampled);
+        const auto last = std::find_if(samples.rbegin(), samples.rend(), sampled).base();
+        return first < last ? static_cast<int>(std::count(first, last, OSCI_NO_SAMPLE)) : -1;
     }
 
     std::unique_ptr<Simulation> sim;

@@ -66,10 +66,12 @@ TEST_F(PageLimits, ACheckedValueGoesToTheDriveThatCheckedIt)
         check = CheckParameterValue(0, 4, QStringLiteral("30.00"), pump.GetModelName(), pump.GetModelVersion(), -1);
         check.oldText = pump.ValueText(0, 4);
         pump.CheckDependentLimits(check);
-        ASSERT_TRUE(sink.WaitForWork());
-        EXPECT_EQ(sink.RunUiWork(), 1);
+        // The first write's own work may still come in first: run what comes until the check's.
+        ASSERT_TRUE(Eventually([&] {
+            sink.RunUiWork();
+            return pump.GetValue(0, 4) == 3000;
+        }));
         EXPECT_EQ(page->GetMachine(), &pump);
-        EXPECT_EQ(pump.GetValue(0, 4), 3000);
         EXPECT_EQ(page->GetTree()->GetItemBkColor(page->RowOf(4), 3), paramkit::kWrittenCell);
         EXPECT_TRUE(Eventually([&] { return sim.DriveAt(0).ParamRaw(0, 4) == 3000; }));
     }

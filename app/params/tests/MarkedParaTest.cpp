@@ -416,16 +416,19 @@ TEST_F(MarkedPara, AnEditInTheListWritesThroughTheWritePathAndPaintsThreeCells)
               paramkit::kWrittenCell);
     EXPECT_TRUE(DriveHolds(fan, 5, 1, 250));
 
-    // A value outside the limits writes nothing and leaves the old text.
+    // A value outside the limits writes nothing and is not shown. (The row's text itself follows
+    // the value messages of the check above and of the cyclic read, which may still be on their
+    // way, so the drive is asked what it holds.)
     edit = OpenValueEdit(5, 1);
     ASSERT_NE(edit, nullptr);
-    const QString shown = ListValue(5, 1);
     const u16 stored = fan->GetValue(5, 1);
     edit->selectAll();
     QTest::keyClicks(edit, QStringLiteral("99"));
     QTest::keyClick(edit, Qt::Key_Return);
     EXPECT_EQ(fan->GetValue(5, 1), stored);
-    EXPECT_EQ(ListValue(5, 1), shown);
+    EXPECT_NE(ListValue(5, 1), QStringLiteral("99"));
+    EXPECT_NE(ListValue(5, 1), QStringLiteral("99.00"));
+    EXPECT_TRUE(DriveHolds(fan, 5, 1, stored));
 }
 
 // What the edit box of a decimal value keeps of a text typed key by key and of the same text

@@ -27,11 +27,31 @@
 #include <QPainter>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QStyleOptionButton>
+#include <QStylePainter>
 
 #include <algorithm>
 #include <mutex>
 
 namespace {
+
+// A push button that paints a text too long for it in a smaller font instead of cutting it.
+class CFitButton : public QPushButton {
+public:
+    using QPushButton::QPushButton;
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QStylePainter painter(this);
+        QStyleOptionButton option;
+        initStyleOption(&option);
+        const QFont fitted = FittedButtonFont(this);
+        painter.setFont(fitted);
+        option.fontMetrics = QFontMetrics(fitted);
+        painter.drawControl(QStyle::CE_PushButton, option);
+    }
+};
 
 CViewControl* g_viewControl = nullptr;
 
@@ -298,7 +318,7 @@ void CViewControl::CreateControls()
         return w;
     };
     auto label = [&](int id) { return static_cast<QLabel*>(tag(new QLabel(this), id)); };
-    auto button = [&](int id) { return static_cast<QPushButton*>(tag(new QPushButton(this), id)); };
+    auto button = [&](int id) { return static_cast<QPushButton*>(tag(new CFitButton(this), id)); };
     auto combo = [&](int id) { return static_cast<QComboBox*>(tag(new QComboBox(this), id)); };
     auto box = [&](int id) { return static_cast<QGroupBox*>(tag(new QGroupBox(this), id)); };
 
@@ -1453,6 +1473,28 @@ void CViewControl::SetEnabled(std::initializer_list<int> ids, bool enabled)
     for (int id : ids)
         if (QWidget* w = Control(id))
             w->setEnabled(enabled);
+}
+
+QFont FittedButtonFont(const QPushButton* button)
+{
+    QFont font = button->font();
+    QStyleOptionButton option;
+    option.initFrom(button);
+    option.text = button->text();
+    const QRect contents = button->style()->subElementRect(QStyle::SE_PushButtonContents, &option, button);
+    // A few pixels of air on each side, as the text has when it fits.
+    const int room = contents.width() - 6;
+    const bool pixels = font.pointSizeF() <= 0;
+    qreal size = pixels ? font.pixelSize() : font.pointSizeF();
+    const qreal smallest = pixels ? 8 : 6;
+    while (size > smallest && QFontMetrics(font).horizontalAdvance(option.text) > room) {
+        size -= pixels ? 1 : 0.5;
+        if (pixels)
+            font.setPixelSize(static_cast<int>(size));
+        else
+            font.setPointSizeF(size);
+    }
+    return font;
 }
 
 void CViewControl::SetText(int id, const QString& text)

@@ -19,6 +19,7 @@
 
 #include "ShellViews.h"
 
+#include <QFont>
 #include <QImage>
 #include <QPixmap>
 #include <QRect>
@@ -41,6 +42,11 @@ class QComboBox;
 class QLabel;
 class QPushButton;
 struct tagFunCodeParam;
+
+// The font a button of fixed size paints its text with: the button's own font, made smaller (down
+// to 6 points) until the text fits between the button's margins. Model texts are longer in some
+// languages than the buttons the panel lays out for them.
+QFont FittedButtonFont(const QPushButton* button);
 
 class CViewControl : public QWidget, public IControlView {
     Q_OBJECT

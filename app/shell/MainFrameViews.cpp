@@ -112,7 +112,7 @@ bool CMainFrame::SetCurrentMachine(CMachine* machine)
     if (pOsciFrame)
         pOsciFrame->setWindowTitle(Text("IDS_CMainFrame_str9"));
     if (pParaFrame) {
-        paraDocTitle_ = NameOf(machine) + Text("IDS_CMainFrame_str10");
+        paraDocTitle_ = Text("IDS_CMainFrame_ParaTitle").arg(NameOf(machine));
         pParaFrame->setWindowTitle(paraDocTitle_);
     }
 
@@ -191,7 +191,7 @@ void CMainFrame::OpenChildFrames(const QString& model, const QString& version)
             pParaFrame = nullptr;
             return;
         }
-        paraDocTitle_ = NameOf(pCurMachine) + Text("IDS_CMainFrame_str10");
+        paraDocTitle_ = Text("IDS_CMainFrame_ParaTitle").arg(NameOf(pCurMachine));
         pParaFrame = NewChildFrame(frame, view->Widget(), paraDocTitle_);
         view->HideAllTabs();
     }

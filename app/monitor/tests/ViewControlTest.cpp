@@ -253,4 +253,25 @@ TEST_F(OfflinePanel, AtTheSmallestWindowThePanelScrollsToEveryControl)
     }
 }
 
+// Model texts longer than their fixed buttons ("Mains to inverter 1" on a 100-pixel bypass button)
+// are painted in a smaller font, so no text loses its ends; a text that fits keeps the font.
+TEST_F(OfflinePanel, EveryButtonTextFitsItsButton)
+{
+    ASSERT_TRUE(OpenPanel());
+    frame->resize(1366, 768);
+    TickOnly(panel, {0});
+    int shrunk = 0;
+    for (QPushButton* button : panel->findChildren<QPushButton*>()) {
+        if (button->isHidden() || button->text().isEmpty())
+            continue;
+        const QFont fitted = FittedButtonFont(button);
+        EXPECT_LE(QFontMetrics(fitted).horizontalAdvance(button->text()), button->width() - 6)
+            << button->text().toStdString();
+        if (QFontMetrics(button->font()).horizontalAdvance(button->text()) <= button->width() - 12)
+            EXPECT_EQ(fitted, button->font()) << button->text().toStdString();
+        shrunk += fitted != button->font();
+    }
+    EXPECT_GT(shrunk, 0); // the bypass buttons of the English texts
+}
+
 } // namespace

@@ -40,7 +40,7 @@ TEST_F(CurrentDrive, AnOpenedProjectShowsItsFirstDriveInEveryViewAndOneSetOfChil
     EXPECT_EQ(frame->MdiArea()->subWindowList().size(), 3);
     EXPECT_EQ(frame->OsciFrame()->windowTitle(), Text("IDS_CMainFrame_str9"));
     EXPECT_EQ(frame->ControlFrame()->windowTitle(), Text("IDS_CMainFrame_str11"));
-    EXPECT_EQ(frame->ParaDocTitle(), QStringLiteral("fan") + Text("IDS_CMainFrame_str10"));
+    EXPECT_EQ(frame->ParaDocTitle(), Text("IDS_CMainFrame_ParaTitle").arg(QStringLiteral("fan")));
     EXPECT_EQ(frame->ParaFrame()->windowTitle(), frame->ParaDocTitle());
     ASSERT_NE(ParaTab(), nullptr);
     EXPECT_EQ(ParaTab()->Model(), u"VQ7400");
@@ -64,7 +64,7 @@ TEST_F(CurrentDrive, AnOpenedProjectShowsItsFirstDriveInEveryViewAndOneSetOfChil
     // Another drive uses the same frames.
     ASSERT_TRUE(frame->SetCurrentMachine(Drive(1)));
     EXPECT_EQ(frame->MdiArea()->subWindowList().size(), 3);
-    EXPECT_EQ(frame->ParaDocTitle(), QStringLiteral("pump") + Text("IDS_CMainFrame_str10"));
+    EXPECT_EQ(frame->ParaDocTitle(), Text("IDS_CMainFrame_ParaTitle").arg(QStringLiteral("pump")));
     EXPECT_FALSE(Drive(0)->IsCurrent());
     EXPECT_TRUE(Drive(1)->IsCurrent());
 }

@@ -13,7 +13,9 @@ namespace {
 std::mutex g_singletonLock;
 CReadExcelConfigure* g_instance = nullptr;
 
-constexpr auto kPollPeriod = std::chrono::milliseconds(100);
+// The loader tells the end of a load, but not the end of clearing its buffers: that wait looks
+// again this often (a project open waits for it twice).
+constexpr auto kPollPeriod = std::chrono::milliseconds(2);
 const char* const kModelListFile = "MACHINE_LIST.kxdb";
 const char* const kModelListTable = "MACHINE_LIST";
 // The tables every model file needs besides its FUNCODE tables. SDSIGNAL is optional: the

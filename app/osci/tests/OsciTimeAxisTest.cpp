@@ -14,6 +14,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QLocale>
+#include <QMdiSubWindow>
 #include <QPushButton>
 
 namespace {
@@ -233,7 +234,14 @@ TEST_F(TimeAxis, TheCommandSetsSamplesAndTimePerScreenAndTheRedrawPeriod)
         {"20.5", false, 20.5f, 41000, 220, false},
         // Back to 10 s or less: 200 ms.
         {"0.5", false, 0.5f, 1000, 200, true},
+        // A time too short for one sample is taken; the plot then shows no curve.
+        {"1e-9", false, 1e-9f, 0, 200, false},
     };
+    QMdiSubWindow* frame = s_app->Frame()->OsciFrame();
+    frame->showNormal();
+    frame->resize(640, 480);
+    QCoreApplication::processEvents();
+    ASSERT_FALSE(view->m_rcPlot.isEmpty());
     for (const CommandStep& s : steps) {
         SCOPED_TRACE(s.typed ? s.typed : "cancel");
         SetOsciPageModified(false);
@@ -258,6 +266,8 @@ TEST_F(TimeAxis, TheCommandSetsSamplesAndTimePerScreenAndTheRedrawPeriod)
         EXPECT_EQ(s.samples, view->Trend().GetSamplesPerScreen());
         EXPECT_EQ(s.period, view->RedrawPeriod());
         EXPECT_EQ(s.modified, IsOsciPageModified());
+        // The page is drawn with it.
+        EXPECT_FALSE(view->grab().isNull());
     }
     EXPECT_TRUE(Shown().empty());
 }

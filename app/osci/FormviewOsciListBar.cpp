@@ -46,6 +46,11 @@ CFormviewOsciListBar::CFormviewOsciListBar(CFormviewOsciView* view, QWidget* par
         if (m_pView)
             m_pView->OnColorSet();
     });
+    // The time axis button.
+    SetCommandHandler(32805, [this] {
+        if (m_pView)
+            m_pView->OnTimeAxis();
+    });
     m_list = new CReportCtrl(this);
     m_list->setObjectName(QStringLiteral("OsciChannelList"));
     m_list->setProperty("ctrlId", 1113);

@@ -165,7 +165,6 @@ private:
     bool MakeChannelFromSlot(int s);
     void AppendChannelRow(int j);
     void SendChannelMaps();
-    void SaveChannelSnapshot();
 
     // The toolbar (OsciToolbar.cpp).
     void CreateToolBar();

@@ -571,9 +571,7 @@ void CFormviewOsciView::OnMainClose()
     if (GetOsciChannelSet()->nChannelCount > 0) {
         if (m_pListBar)
             m_pListBar->DropOrphanChannels();
-        const QString folder = ProjectFolder();
-        if (!IsOsciFaultWaveMode() && !folder.isEmpty())
-            m_trend.WriteChannelSetFile(folder + QStringLiteral("/OscChSave.ods"));
+        SaveChannelSet();
     }
     if (m_bRunning.load())
         EndAcquisition(true);
@@ -654,17 +652,21 @@ void CFormviewOsciView::ReleaseMachine(CMachine* gone, CMachine*)
 void CFormviewOsciView::OnChannelsChanged()
 {
     COsciChannelSet* set = GetOsciChannelSet();
-    std::lock_guard<std::recursive_mutex> guard(m_trend.GetLock());
-    // The channels a fault waveform assigned count on their drive.
-    if (m_pFaultMachine && m_nFaultDrive > 0) {
-        int n = 0;
-        for (int k = 0; k < OSCI_CHANNEL_COUNT; ++k)
-            if (set->aChannel[k].bUsed && set->aChannel[k].nDrive == m_nFaultDrive)
-                ++n;
-        m_pFaultMachine->osciChannelCount = n;
+    {
+        std::lock_guard<std::recursive_mutex> guard(m_trend.GetLock());
+        // The channels a fault waveform assigned count on their drive.
+        if (m_pFaultMachine && m_nFaultDrive > 0) {
+            int n = 0;
+            for (int k = 0; k < OSCI_CHANNEL_COUNT; ++k)
+                if (set->aChannel[k].bUsed && set->aChannel[k].nDrive == m_nFaultDrive)
+                    ++n;
+            m_pFaultMachine->osciChannelCount = n;
+        }
+        m_trend.SetChannelCount(set->nChannelCount);
     }
-    m_trend.SetChannelCount(set->nChannelCount);
     update();
+    // Outside the trend's lock: a message may have to be shown.
+    SaveChannelSet();
 }
 
 void CFormviewOsciView::InvalidateAxes()

@@ -149,6 +149,18 @@ public:
 
     CTrend& Trend() { return m_trend; }
 
+    // --- the time axis (DlgTimeAxis.cpp) and the channel-set snapshot (OsciChannelSnapshot.cpp) ---
+
+    // The time-axis command: the time axis dialog with the current time axis; OK applies its value.
+    void OnTimeAxis();
+    // Writes the snapshot of the channel set into the project's folder, so that the next start
+    // shows the same channels; nothing while a file or a fault waveform is shown. A snapshot that
+    // cannot be written is reported; false then.
+    bool SaveChannelSet();
+    // Shows the channels of the project's snapshot as an empty file page; a missing or damaged
+    // snapshot leaves the oscilloscope without channels.
+    void LoadChannelSet();
+
     // --- colours (DlgColorSet.cpp) ---
     // The colour settings handed to the trend (grid, text, frame and page) and the whole view
     // repainted.

@@ -11,7 +11,6 @@
 #include "ModelTexts.h"
 #include "OsciDriveFiles.h"
 
-#include <QFileInfo>
 #include <QResizeEvent>
 #include <QToolBar>
 
@@ -181,6 +180,9 @@ void CFormviewOsciListBar::OnInitialUpdate()
     if (m_pView)
         m_pView->ResetChannels();
     LoadScaleFile();
+    // The channels of the last session, before the drives' ranges are read into the tables.
+    if (m_pView)
+        m_pView->LoadChannelSet();
     LoadMaxMinFile();
 }
 
@@ -504,20 +506,11 @@ void CFormviewOsciListBar::ApplyChannelEdit(int column, int c, int choice)
                 row.scaleBase = static_cast<std::int16_t>(snapshot.sRadix);
         }
         SaveScaleFile(d);
-        SaveChannelSnapshot();
+        if (m_pView)
+            m_pView->SaveChannelSet();
     }
     UpdateReadouts();
     RedrawPlot();
-}
-
-void CFormviewOsciListBar::SaveChannelSnapshot()
-{
-    if (!m_pView)
-        return;
-    const QString project = GetMachineManager()->GetProjectPath();
-    if (project.isEmpty())
-        return;
-    m_pView->Trend().WriteChannelSetFile(QFileInfo(project).absolutePath() + QStringLiteral("/OscChSave.ods"));
 }
 
 // --- commands ---------------------------------------------------------------------------------
@@ -554,7 +547,7 @@ void CFormviewOsciListBar::OnAddChannels()
             SetOsciFileView(false);
         }
         RefreshList();
-        SaveChannelSnapshot();
+        m_pView->SaveChannelSet();
     }
     update();
     RedrawPlot();
@@ -579,11 +572,9 @@ void CFormviewOsciListBar::OnDeleteChannel()
         KXMessageBox(Text("IDS_CFormviewOsciView_str24"), MsgButtons::YesNo, MsgIcon::Default, this) != MsgAnswer::Yes)
         return;
     DeleteSelectedChannel();
-    if (m_pView) {
+    // The view saves the snapshot of the smaller set.
+    if (m_pView)
         m_pView->OnChannelsChanged();
-        if (!IsOsciFaultWaveMode() && !IsOsciFileView())
-            SaveChannelSnapshot();
-    }
 }
 
 void CFormviewOsciListBar::OnDeleteLockTick()

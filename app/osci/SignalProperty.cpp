@@ -10,12 +10,10 @@
 #include "ModelTexts.h"
 #include "OsciChannelRules.h"
 #include "OsciDriveFiles.h"
-#include "TrendFileFormat.h"
 
 #include <QColorDialog>
 #include <QComboBox>
 #include <QDir>
-#include <QFileInfo>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -65,25 +63,6 @@ int TermP(const std::uint16_t* term, Way way) { return static_cast<int>(*term) +
 // more for a negative scale).
 int DigitsOf(int scale) { return std::max(0, static_cast<int>(QString::number(scale).size()) - 1); }
 int PlainDecimals(short sScale) { return std::max(0, DigitsOf(sScale) - (sScale < 0 ? 1 : 0)); }
-
-QString ProjectFolder()
-{
-    const QString path = GetMachineManager()->GetProjectPath();
-    return path.isEmpty() ? QString() : QFileInfo(path).absolutePath();
-}
-
-// The channel-set snapshot, written after the channel changed (not while a file is shown or a
-// fault waveform comes in).
-void SaveChannelSet(CFormviewOsciView* view)
-{
-    if (!view || IsOsciFileView() || IsOsciFaultWaveMode())
-        return;
-    const QString folder = ProjectFolder();
-    if (folder.isEmpty())
-        return;
-    if (view->Trend().WriteChannelSetFile(folder + QLatin1Char('/') + QLatin1String(TREND_SET_FILE)) != 0)
-        KXMessageBox(Text("IDS_CFormviewOsciView_str17"), MsgButtons::Ok, MsgIcon::Warning, view);
-}
 
 template <class W>
 W* WithId(W* widget, int id, const char* key)
@@ -389,7 +368,8 @@ bool CSignalProperty::OnBnClickedOk()
                          MsgIcon::Warning, this);
             return false;
         }
-        SaveChannelSet(view);
+        if (view)
+            view->SaveChannelSet();
     }
     accept();
     return true;

@@ -11,6 +11,7 @@
 #include "FormviewOsciListBar.h"
 #include "FormviewOsciView.h"
 #include "KXMessageBox.h"
+#include "Machine.h"
 #include "OsciFileDialog.h"
 
 #include <QApplication>

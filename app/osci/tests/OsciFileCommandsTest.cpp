@@ -324,6 +324,7 @@ TEST_F(FileCommands, RunsAppendToTheReplayFileSteppingWritesAModifiedPageBackAnd
 
 TEST_F(FileCommands, UnsavedLiveDataIsSavedUnderANewNameBeforeAFileIsOpened)
 {
+    const QString workingFolder = QDir::currentPath();
     OpenStreaming();
     AddChannel(0, 0);
     Run();
@@ -372,7 +373,8 @@ TEST_F(FileCommands, UnsavedLiveDataIsSavedUnderANewNameBeforeAFileIsOpened)
     // and the save dialogs add "osc" to a bare name.
     ASSERT_GE(files.asked.size(), 2u);
     EXPECT_EQ(ProjectFolder() + QStringLiteral("/Trend"), files.asked[0].strFolder);
-    EXPECT_EQ(OsciQtFileFilter(Text("IDS_CFormviewOsciView_str5")), files.asked[0].strFilter);
+    EXPECT_EQ(QStringLiteral("Trend files (*.osc)"), files.asked[0].strFilter);
+    EXPECT_EQ(workingFolder, QDir::currentPath());
     EXPECT_FALSE(files.asked[0].bSave);
     EXPECT_TRUE(files.asked[1].bSave);
     EXPECT_EQ(QStringLiteral("osc"), files.asked[1].strDefaultSuffix);
@@ -511,7 +513,7 @@ TEST_F(FileCommands, SavingWritesEveryStoredSampleAsOscAndTheScreenAsCsv)
     EXPECT_EQ(asked, Asked().size());
     EXPECT_EQ(0, view->m_bUnsaved.load());
     EXPECT_EQ(ReadAll(reference), ReadAll(csv));
-    EXPECT_EQ(OsciQtFileFilter(Text("IDS_CFormviewOsciView_str13")), files.asked.back().strFilter);
+    EXPECT_EQ(QStringLiteral("Trend files (*.osc);;CSV files (*.csv)"), files.asked.back().strFilter);
     EXPECT_EQ(QStringLiteral("osc"), files.asked.back().strDefaultSuffix);
     EXPECT_TRUE(files.asked.back().bSave);
 
@@ -528,7 +530,7 @@ TEST_F(FileCommands, SavingWritesEveryStoredSampleAsOscAndTheScreenAsCsv)
     EXPECT_EQ(second, Samples(1, fill));
 }
 
-TEST_F(FileCommands, TheViewsOwnSaveWritesTheShownRecordBackOrCopiesTheLiveFile)
+TEST_F(FileCommands, ShownRecordsAreWrittenBackOrTheLiveFileCopied)
 {
     OpenNowhere();
     const QString path = MakeTrendFile(QStringLiteral("page.osc"));
@@ -554,6 +556,26 @@ TEST_F(FileCommands, TheViewsOwnSaveWritesTheShownRecordBackOrCopiesTheLiveFile)
     ASSERT_TRUE(view->LoadTrendFile(path));
     EXPECT_EQ(1, GetOsciChannelSet()->aChannel[c].bInvert);
     EXPECT_TRUE(files.asked.empty());
+
+    // Stepping to a second record while the file cannot be written: reported, the record stays
+    // and nothing is left loading; once it can, the page goes into the file first.
+    ASSERT_EQ(0, view->Trend().WriteTrendFile(path, 2, 0, view->Trend().GetFillCount() - 1, 0));
+    view->m_nRecordCount = 2;
+    bar->List()->SelectRowAlone(0);
+    bar->OnInvert();
+    ASSERT_TRUE(QFile::rename(path, gone));
+    EXPECT_TRUE(view->OnFileCommand(32803));
+    EXPECT_EQ(Text("IDS_CFormviewOsciView_str4"), Asked().back());
+    EXPECT_EQ(1, view->m_nRecord);
+    EXPECT_TRUE(IsOsciPageModified());
+    EXPECT_FALSE(IsOsciFileLoading());
+    ASSERT_TRUE(QFile::rename(gone, path));
+    EXPECT_TRUE(view->OnFileCommand(32803));
+    EXPECT_EQ(2, view->m_nRecord);
+    EXPECT_FALSE(IsOsciPageModified());
+    EXPECT_TRUE(view->OnFileCommand(32800));
+    EXPECT_EQ(1, view->m_nRecord);
+    EXPECT_EQ(1, GetOsciChannelSet()->aChannel[bar->GetRowData(0) & 0xFF].bInvert);
 
     // Live data: the current trend file copied to the chosen one, which may exist already.
     SetOsciFileView(false);

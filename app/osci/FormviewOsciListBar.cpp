@@ -51,6 +51,31 @@ CFormviewOsciListBar::CFormviewOsciListBar(CFormviewOsciView* view, QWidget* par
         if (m_pView)
             m_pView->OnTimeAxis();
     });
+    // The toolbar's record, file and save buttons; adding channels offers the same save.
+    SetCommandHandler(32800, [this] {
+        if (m_pView)
+            m_pView->OnPreviousRecord();
+    });
+    SetCommandHandler(32803, [this] {
+        if (m_pView)
+            m_pView->OnNextRecord();
+    });
+    SetCommandHandler(32844, [this] {
+        if (m_pView)
+            m_pView->OnOpenTrendFile();
+    });
+    SetCommandHandler(32845, [this] {
+        if (m_pView)
+            m_pView->OnSaveAs();
+    });
+    SetCommandHandler(32914, [this] {
+        if (m_pView)
+            m_pView->OnOpenSdCardFile();
+    });
+    SetSaveAsHook([view = QPointer<CFormviewOsciView>(view)] {
+        if (view)
+            view->OnSaveAs();
+    });
     m_list = new CReportCtrl(this);
     m_list->setObjectName(QStringLiteral("OsciChannelList"));
     m_list->setProperty("ctrlId", 1113);

@@ -228,6 +228,43 @@ public:
     // The end of printing or preview: the trend's printing flag cleared.
     void OnEndPrinting();
 
+    // --- records, trend and SD-card files, saving (OsciFileCommands.cpp) ---
+
+    // Record stepping through the current trend file: a modified page is written back into its
+    // record first.
+    void OnNextRecord();
+    void OnPreviousRecord();
+    // The open commands: the file chosen, unsaved live data saved when the user wants it, then
+    // the file's first record shown.
+    void OnOpenTrendFile();
+    void OnOpenSdCardFile();
+    // The list bar's save: every stored sample as a new trend file (.osc), or the samples on the
+    // screen as comma-separated text (.csv).
+    void OnSaveAs();
+    // The view's own save: a shown record written back into its file; live data copied from the
+    // current trend file to a file of the user's choice.
+    void OnSaveShownPage();
+    // The view's own bindings of the record, open and save commands; false for another id.
+    bool OnFileCommand(int id);
+    // Record m_nRecord of a file read into the oscilloscope (with the file check unless
+    // m_bRecordReader is set); false when it could not be read (m_nReadError holds a check's code).
+    bool ShowTrendRecord(const QString& path);
+    // An SD-card data file read into the oscilloscope; false when it could not be read.
+    bool ShowSdCardRecord(const QString& path);
+    // The file's first record shown, its records counted, and it becomes the current trend file.
+    bool LoadTrendFile(const QString& path);
+    bool LoadSdCardFile(const QString& path);
+    // Moves a trend file: an empty target deletes the source; otherwise the target is replaced by
+    // a copy of the source, which is deleted only when the copy succeeded. False when the source
+    // stays where it was.
+    static bool MoveTrendFile(const QString& source, const QString& target);
+    // The folder the file dialogs start in: the one used last while it exists, else "Trend" in
+    // the project folder.
+    QString FileDialogFolder() const;
+
+    int m_nReadError = 0;    // code of the last failed trend-file check, 0 when none
+    int m_bRecordReader = 0; // the next trend-file read skips the file check
+
     QRect m_rcPlot;
     QRect m_rcPrint;
     int m_bBoxZoom = 1;

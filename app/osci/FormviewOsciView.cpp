@@ -268,6 +268,9 @@ void CFormviewOsciView::StartPolledDrive(int i, int c0, int n, const unsigned sh
 void CFormviewOsciView::StartSequence()
 {
     const int period = GetOsciPacketPeriod() > 0 ? GetOsciPacketPeriod() : OSCI_PACKET_PERIOD;
+    // A shown SD-card file left its own sample period in the view; live packets come at the
+    // drives' period, which the time axis and the trend follow again from here on.
+    m_nPacketPeriod = period;
     m_trend.ClearAll();
     m_trend.SetSamplePeriod(period);
     m_trend.SetSamplesPerScreen(static_cast<int>(1000.0 * m_fTimeAxis * 64.0) / period);

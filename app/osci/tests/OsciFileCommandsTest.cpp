@@ -694,4 +694,42 @@ TEST_F(SdCardFiles, AFixtureFileLoadsAsAPageAndADamagedOneIsReportedNeitherBound
     EXPECT_EQ(asked, Asked().size());
 }
 
+// A file sampled at another period sets the view's period while it is shown; the next live run
+// takes the drives' period again (its trend would otherwise put the packets on the file's time
+// line).
+TEST_F(SdCardFiles, ALiveRunAfterAFileOfAnotherPeriodTakesTheDrivesPeriodAgain)
+{
+    sim = std::make_unique<Simulation>(std::vector<Simulation::Drive>{{"KV300", "1.00", "127.0.0.2", 0}});
+    ASSERT_TRUE(sim->Ok());
+    setenv("KIVORA_COM61", "/nonexistent/kivora-tty61", 1);
+    ASSERT_EQ(0, GetReadExcelConfigure()->LoadMachineFiles(QStringLiteral("VQ19")));
+    tagConverterInfo cell = machinetest::Record("VQ19", "1.00", COMM_TYPE_SERIAL, "Cell");
+    cell.nComPort = 61;
+    cell.nStation = 1;
+    cell.nBaud = 19200;
+    cell.nDataBits = 8;
+    cell.nStopBits = 1;
+    cell.cParity = 'n';
+    // The SD-card reader takes the signals of the project's last drive.
+    Open({UdpRecord("KV300", "1.00", "K", "127.0.0.2", sim->UdpPort(0)), cell});
+    Show();
+    ASSERT_TRUE(PumpUntil([this] { return Drive(0)->GetConnState() == MACHINE_STATE_CONNECTED; }));
+
+    const QString path = Folder() + QStringLiteral("/slow.csv");
+    ASSERT_TRUE(WriteAll(path, ReadAll(QStringLiteral(KIVORA_TEST_SD_CARD_FILE))
+                                   .replace("VQ19,UDP,SD-card record,32", "VQ19,UDP,SD-card record,64")));
+    bar->SetMachine(Drive(1));
+    files.Then(path);
+    ASSERT_TRUE(Click(32914));
+    ASSERT_EQ(64, view->m_nPacketPeriod);
+    EXPECT_EQ(10000, view->Trend().GetSamplesPerScreen());
+
+    view->ResetChannels();
+    AddChannel(0, 0);
+    Run();
+    EXPECT_EQ(OSCI_PACKET_PERIOD, view->m_nPacketPeriod);
+    EXPECT_EQ(OSCI_PACKET_PERIOD, view->Trend().GetSamplePeriod());
+    EXPECT_EQ(20000, view->Trend().GetSamplesPerScreen());
+}
+
 KIVORA_QT_TEST_MAIN()

@@ -30,8 +30,8 @@ target_precompile_headers(kivora_pch_widgets PRIVATE <QtWidgets/QtWidgets> <stri
 
 # Test programs are compiled as position-independent code whether or not they link Qt (which asks
 # for it), so that one precompiled header fits them all.
-target_compile_options(kivora_pch_test_plain PRIVATE -fPIC)
-target_compile_options(kivora_pch_test_qt PRIVATE -fPIC)
+target_compile_options(kivora_pch_test_plain PRIVATE -fPIC ${KIVORA_TEST_CODE_OPTIONS})
+target_compile_options(kivora_pch_test_qt PRIVATE -fPIC ${KIVORA_TEST_CODE_OPTIONS})
 
 function(kivora_use_test_pch target kind)
   if(kind STREQUAL "QT")

@@ -37,7 +37,7 @@ function(kivora_add_test name)
     UNITY_BUILD_BATCH_SIZE 0)
   # GoogleTest fixtures in anonymous namespaces are fine in one program, also when its sources are
   # joined into one unit.
-  target_compile_options(${name} PRIVATE -Wno-subobject-linkage -fPIC)
+  target_compile_options(${name} PRIVATE -Wno-subobject-linkage -fPIC ${KIVORA_TEST_CODE_OPTIONS})
   if(KT_QT)
     # Event watchers of the tests look at events that worker threads posted.
     target_link_libraries(${name} PRIVATE kivora_events)
@@ -48,8 +48,11 @@ function(kivora_add_test name)
   add_dependencies(kivora_tests ${name})
   # The environment is given through a launcher (env), because list-valued test properties lose
   # all but their first entry on their way through test discovery.
+  # The printer list comes from a print server socket that does not exist: without it every
+  # program start asks the network for a print server and may wait for it (up to 250 ms a query).
   set(launcher /usr/bin/env QT_QPA_PLATFORM=offscreen LC_ALL=C.UTF-8
-      XDG_RUNTIME_DIR=${KIVORA_TEST_RUNTIME_DIR} KIVORA_TEST_SOURCE_DIR=${CMAKE_SOURCE_DIR})
+      XDG_RUNTIME_DIR=${KIVORA_TEST_RUNTIME_DIR} KIVORA_TEST_SOURCE_DIR=${CMAKE_SOURCE_DIR}
+      CUPS_SERVER=${KIVORA_TEST_RUNTIME_DIR}/no-print-server)
   if(KIVORA_TSAN)
     list(APPEND launcher
          "TSAN_OPTIONS=halt_on_error=1 second_deadlock_stack=1 suppressions=${CMAKE_SOURCE_DIR}/cmake/tsan.supp")

@@ -586,7 +586,8 @@ TEST_F(SimulatedDrives, AFaultWaveformAssignsItsRecordsOverTheRegistersOfTheWind
     }));
     const COsciChannelSet* set = GetOsciChannelSet();
     EXPECT_EQ(kRecords, set->nChannelCount);
-    EXPECT_EQ(kRecords, Drive(0)->osciChannelCount);
+    // The drive counts the channels when the user interface thread hears of them.
+    EXPECT_TRUE(PumpUntil([&] { return Drive(0)->osciChannelCount == kRecords; }));
     ASSERT_TRUE(PumpUntil([&] { return bar->GetRowCount() == kRecords; }));
     for (int k = 0; k < kRecords; ++k) {
         SCOPED_TRACE(k);

@@ -6,6 +6,8 @@
 #include <openssl/evp.h>
 #include <openssl/rand.h>
 
+#include <algorithm>
+#include <atomic>
 #include <charconv>
 #include <vector>
 
@@ -102,5 +104,13 @@ bool VerifySecret(std::string_view stored, std::string_view secret)
         return false;
     return CRYPTO_memcmp(hash, p->hash.constData(), kHashBytes) == 0;
 }
+
+namespace {
+std::atomic<int> g_storedIterations{kPasswordHashIterations};
+} // namespace
+
+int StoredSecretIterations() { return g_storedIterations.load(); }
+
+void SetStoredSecretIterations(int iterations) { g_storedIterations.store(std::clamp(iterations, 1, kMaxIterations)); }
 
 } // namespace kivora::settings

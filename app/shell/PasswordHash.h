@@ -17,6 +17,12 @@ inline constexpr int kPasswordHashIterations = 600000;
 // The stored form of secret (UTF-8); nullopt when no random salt could be drawn.
 std::optional<std::string> HashSecret(std::string_view secret, int iterations = kPasswordHashIterations);
 
+// The iteration count of the secrets the settings store: kPasswordHashIterations unless a test
+// program lowered it (each hash costs a noticeable part of a second; verifying reads the count
+// from the stored form, so hashes of any count verify alike).
+int StoredSecretIterations();
+void SetStoredSecretIterations(int iterations);
+
 // True when stored has the form above (whatever its hash).
 bool IsHashedSecret(std::string_view stored);
 

@@ -325,7 +325,7 @@ bool WriteLoginPassword(const QString& password)
         return false;
     if (password.isEmpty())
         return WriteRaw(kSetting, kPasswordKey, "");
-    const auto hash = kivora::settings::HashSecret(password.toStdString());
+    const auto hash = kivora::settings::HashSecret(password.toStdString(), kivora::settings::StoredSecretIterations());
     return hash && WriteRaw(kSetting, kPasswordKey, *hash);
 }
 
@@ -344,7 +344,7 @@ bool WriteAccessCode(const QString& code)
     for (QChar ch : code)
         if (ch < u'0' || ch > u'9')
             return false;
-    const auto hash = kivora::settings::HashSecret(code.toStdString());
+    const auto hash = kivora::settings::HashSecret(code.toStdString(), kivora::settings::StoredSecretIterations());
     return hash && WriteRaw(kSetting, kAccessCodeKey, *hash);
 }
 

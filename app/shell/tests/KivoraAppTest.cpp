@@ -26,6 +26,10 @@ using namespace shelltest;
 
 namespace {
 
+// The settings store many secrets here: they are hashed with few iterations (a stored count
+// travels with its hash, so checking works alike).
+const bool kQuickSecretHashes = (kivora::settings::SetStoredSecretIterations(1000), true);
+
 struct EarlyEndCase {
     const char* name;
     std::function<void(const ProgramFolder&)> damage;

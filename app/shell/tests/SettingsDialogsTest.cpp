@@ -4,6 +4,7 @@
 // written, and the password changes.
 #include "DispatchTestSupport.h"
 #include "NewProjectDlg.h"
+#include "PasswordHash.h"
 #include "SelectDelDlg.h"
 #include "SettingsDialogs.h"
 #include "ShellIds.h"
@@ -36,6 +37,10 @@ public:
 using namespace dispatchtest;
 
 namespace {
+
+// The settings store many secrets here: they are hashed with few iterations (a stored count
+// travels with its hash, so checking works alike).
+const bool kQuickSecretHashes = (kivora::settings::SetStoredSecretIterations(1000), true);
 
 constexpr int kWaitMs = 20000;
 

@@ -13,6 +13,10 @@
 
 namespace {
 
+// The settings store many secrets here: they are hashed with few iterations (a stored count
+// travels with its hash, so checking works alike).
+const bool kQuickSecretHashes = (kivora::settings::SetStoredSecretIterations(1000), true);
+
 using Call = std::tuple<int, int, int>; // nWhat, value, serial
 
 // Table rows print as their names.

@@ -29,7 +29,8 @@ namespace faultviewstest {
 using namespace dispatchtest;
 
 // The test models' rows of the model list: a fault code at P07.00 (1792) with its fault record
-// from P07.01 (four parameters, eight for the VQ2300 rectifier), the model code at 12302.
+// from P07.01 (four parameters, eight for the VQ2300 rectifier), the model code at 12302. The VQ610
+// rectifier is the VQ610 database under the rectifier's name.
 inline const machinetest::TestProgramFolder& TestModels()
 {
     static const machinetest::TestProgramFolder* folder = new machinetest::TestProgramFolder(
@@ -38,7 +39,7 @@ inline const machinetest::TestProgramFolder& TestModels()
           QStringLiteral(KIVORA_TEST_MONITOR_DATA "/EN_VQ610.sql")},
          {"'VQ610RECTIFIER', '12302', '12302', '8192', '1', '1', '99', '1536', '5', '1792', '1793', '4', '127', "
           "'611', '1536', ''",
-          QStringLiteral(KIVORA_TEST_MONITOR_DATA "/EN_VQ610RECTIFIER.sql")},
+          QStringLiteral(KIVORA_TEST_MONITOR_DATA "/EN_VQ610.sql"), QStringLiteral("EN_VQ610RECTIFIER")},
          {"'VQ2300RECTIFIER', '12302', '12302', '8192', '1', '1', '99', '1536', '5', '1792', '1793', '8', '127', "
           "'2300', '1536', ''",
           QStringLiteral(KIVORA_TEST_MONITOR_DATA "/EN_VQ2300RECTIFIER.sql")}});

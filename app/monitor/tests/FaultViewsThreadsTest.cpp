@@ -3,22 +3,11 @@
 // links dropped by the program, and a drive deleted while the views show it. What the views show
 // is awaited as it arrives through the drives' messages.
 #include "FaultViewsTestSupport.h"
+#include "QtTsanSuppressions.h"
 
 #include "ViewControl.h"
 
 #include <QLabel>
-
-#if defined(__SANITIZE_THREAD__)
-// Qt is not built for ThreadSanitizer: its locks are futexes it cannot see, so the memory calls Qt
-// makes under them look like races. Those are left out; the program's own code stays checked.
-extern "C" const char* __tsan_default_suppressions()
-{
-    return "called_from_lib:libQt6Core.so.6\n"
-           "called_from_lib:libQt6Gui.so.6\n"
-           "called_from_lib:libQt6Widgets.so.6\n"
-           "called_from_lib:libglib-2.0.so.0\n";
-}
-#endif
 
 using namespace faultviewstest;
 

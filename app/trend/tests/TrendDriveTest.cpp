@@ -337,28 +337,6 @@ TEST_F(TrendDrives, AStreamingDriveFillsTheRingsThroughTheCommunicationLibrary)
     EXPECT_EQ(Channel(0).bMinMaxSet, 1);
 }
 
-namespace {
-
-// The trend's record-file sink, noting each record's packets and the thread it is written on.
-class NotingFileSink : public CTrendRecordFileSink {
-public:
-    using CTrendRecordFileSink::CTrendRecordFileSink;
-    void WriteRecord(const tagTrendRecord& record) override
-    {
-        {
-            std::lock_guard<std::mutex> g(lock);
-            ranges.emplace_back(record.nFirstPacket, record.nLastPacket);
-            threads.push_back(std::this_thread::get_id());
-        }
-        CTrendRecordFileSink::WriteRecord(record);
-    }
-    std::mutex lock;
-    std::vector<std::pair<std::uint32_t, std::uint32_t>> ranges;
-    std::vector<std::thread::id> threads;
-};
-
-} // namespace
-
 TEST_F(TrendDrives, AStreamingDriveWithAutoSaveLeavesRecordFilesInTheProjectFolder)
 {
     CMachine* pump = Drive(0);
@@ -367,7 +345,7 @@ TEST_F(TrendDrives, AStreamingDriveWithAutoSaveLeavesRecordFilesInTheProjectFold
     trend.SetDriveConnState(1, pump->GetConnState());
     SetOsciAutoSave(true);
     SetOsciSavePath(QString()); // the project's folder
-    NotingFileSink files(&trend);
+    trendtest::NotingFileSink files(&trend);
     trend.SetRecordSink(&files);
     trendtest::RestoreFileSink restore(trend);
     trend.SetRecordPacketCap(8);

@@ -78,3 +78,24 @@ function(kivora_test_support name)
   target_link_libraries(${name} PUBLIC ${KS_LIBS} GTest::gmock GTest::gtest Threads::Threads)
   target_include_directories(${name} PUBLIC ${CMAKE_CURRENT_SOURCE_DIR} ${CMAKE_SOURCE_DIR}/tests/support)
 endfunction()
+
+# kivora_test_program_folder(<tests...> [INCLUDES <dirs...>] [DEFINITIONS <defs...>] [DEPENDS <targets...>])
+#
+# For test programs that run against the built program folder: each named program that this build
+# has (the ThreadSanitizer build leaves out those not marked TSAN) learns the folder as
+# KIVORA_TEST_PROGRAM_DIR, gets the include folders and definitions given, and is built after the
+# folder's databases and the targets given.
+function(kivora_test_program_folder)
+  cmake_parse_arguments(KF "" "" "INCLUDES;DEFINITIONS;DEPENDS" ${ARGN})
+  foreach(t ${KF_UNPARSED_ARGUMENTS})
+    if(NOT TARGET ${t})
+      continue()
+    endif()
+    if(KF_INCLUDES)
+      target_include_directories(${t} PRIVATE ${KF_INCLUDES})
+    endif()
+    target_compile_definitions(${t} PRIVATE KIVORA_TEST_PROGRAM_DIR="${KIVORA_PROGRAM_DIR}" ${KF_DEFINITIONS})
+    # data/ joins the build after the programs: its targets are named before they exist.
+    add_dependencies(${t} kivora_databases ${KF_DEPENDS})
+  endforeach()
+endfunction()

@@ -1,6 +1,7 @@
 #include "DayHistoryForm.h"
 
 #include "KXMessageBox.h"
+#include "Machine.h"
 #include "MonitorKit.h"
 #include "TreeListCtrl.h"
 
@@ -9,6 +10,7 @@
 #include <QPushButton>
 
 #include <algorithm>
+#include <mutex>
 
 using monitorkit::Text;
 
@@ -299,6 +301,57 @@ std::vector<tagDayRecord> CDayHistoryForm::CopyRecords(const CValueInfoList& lis
                                                         : tagDayRecord{});
     return out;
 }
+
+bool CDayHistoryForm::CopyShownDay(CMachine& machine, const RecordKind& kind, std::vector<tagDayRecord>* records) const
+{
+    std::lock_guard<std::recursive_mutex> guard(machine.Lock());
+    CConverterFile* file = machine.GetConverterFile();
+    const CValueInfoList* list = file ? (file->*kind.byTime)(m_nMonth, m_nDay) : nullptr;
+    if (!list)
+        return false;
+    *records = CopyRecords(*list, 0, static_cast<int>(list->size()));
+    return true;
+}
+
+std::vector<tagDayRecord> CDayHistoryForm::CopyRecent(CMachine& machine, const RecordKind& kind)
+{
+    std::vector<tagDayRecord> records;
+    std::lock_guard<std::recursive_mutex> guard(machine.Lock());
+    if (CConverterFile* file = machine.GetConverterFile()) {
+        const int n = (file->*kind.count)();
+        records.reserve(static_cast<std::size_t>(n));
+        for (int i = 0; i < n; ++i)
+            if (const tagValueInfo* r = (file->*kind.at)(i))
+                records.push_back(tagDayRecord::From(*r));
+    }
+    return records;
+}
+
+bool CDayHistoryForm::QueryWholeDay(const RecordKind& kind)
+{
+    if (!ShownDayAccepted())
+        return false;
+    CMachine* m = m_pMachine;
+    if (!m) {
+        NoDriveMessage();
+        return false;
+    }
+    std::vector<tagDayRecord> records;
+    if (!CopyShownDay(*m, kind, &records))
+        return false;
+    ShowDayRecords(records);
+    return true;
+}
+
+void CDayHistoryForm::ShowDayRecords(const std::vector<tagDayRecord>& records)
+{
+    const std::vector<HTREEITEM> rows = FitRows(static_cast<int>(records.size()));
+    for (std::size_t i = 0; i < rows.size(); ++i)
+        FillRecordRow(rows[i], records[i], static_cast<int>(i));
+    ScrollToLast(rows);
+}
+
+void CDayHistoryForm::FillRecordRow(HTREEITEM, const tagDayRecord&, int) {}
 
 // ---------------------------------------------------------------------------------------------
 // Layout and background

@@ -27,6 +27,7 @@
 #include <string>
 #include <vector>
 
+class CConverterFile;
 class CMachine;
 class CTreeListCtrl;
 class QComboBox;
@@ -66,6 +67,14 @@ public:
     static constexpr int kDayId = 1020;
     static constexpr int kPageId = 1022;
     static constexpr COLORREF kBackground = 0xFFEBDC;
+
+    // One kind of the drive's records: its list of a day, and its count and records since the
+    // program started.
+    struct RecordKind {
+        CValueInfoList* (CConverterFile::*byTime)(int month, int day);
+        int (CConverterFile::*count)();
+        tagValueInfo* (CConverterFile::*at)(int i);
+    };
 
     // The time text of a row: the shown day's date and the record's time of day (milliseconds
     // since midnight), the milliseconds dropped.
@@ -111,6 +120,20 @@ protected:
     // The records of a list from `first`, at most `count`.
     // Call it under the drive's lock.
     static std::vector<tagDayRecord> CopyRecords(const CValueInfoList& list, int first, int count);
+
+    // The records of that kind on the shown day, copied under the drive's lock; false when the
+    // drive keeps no such list.
+    bool CopyShownDay(CMachine& machine, const RecordKind& kind, std::vector<tagDayRecord>* records) const;
+    // The records of that kind since the program started, copied under the drive's lock.
+    static std::vector<tagDayRecord> CopyRecent(CMachine& machine, const RecordKind& kind);
+    // QueryDay of a view that lists the whole shown day: the date tests, the "no drive" message,
+    // then every record of the day, one a row.
+    bool QueryWholeDay(const RecordKind& kind);
+    // Fits the rows to the records, writes each through FillRecordRow and scrolls to the last.
+    void ShowDayRecords(const std::vector<tagDayRecord>& records);
+    // Writes record `number` of a listing into its row (the views that list through
+    // ShowDayRecords).
+    virtual void FillRecordRow(HTREEITEM row, const tagDayRecord& record, int number);
 
     void resizeEvent(QResizeEvent* event) override;
     void paintEvent(QPaintEvent* event) override;

@@ -20,6 +20,9 @@ CFormViewHistoryAlarm* g_historyAlarm = nullptr;
 constexpr int kRunStateFault = 4;
 constexpr int kMpxRunStateFault = 3;
 
+const CDayHistoryForm::RecordKind kFaults = {&CConverterFile::GetFaultByTime, &CConverterFile::GetFaultCount,
+                                             &CConverterFile::GetFault};
+
 QString LanguageCode()
 {
     const CKivoraApp* app = GetKivoraApp();
@@ -148,18 +151,7 @@ void CFormViewHistoryAlarm::SetMachine(CMachine* machine)
     }
 
     InitDateLists();
-    std::vector<tagDayRecord> records;
-    {
-        std::lock_guard<std::recursive_mutex> guard(machine->Lock());
-        if (CConverterFile* file = machine->GetConverterFile()) {
-            const int count = file->GetFaultCount();
-            records.reserve(static_cast<std::size_t>(count));
-            for (int i = 0; i < count; ++i)
-                if (const tagValueInfo* r = file->GetFault(i))
-                    records.push_back(tagDayRecord::From(*r));
-        }
-    }
-    ShowRecords(records);
+    ShowDayRecords(CopyRecent(*machine, kFaults));
 }
 
 void CFormViewHistoryAlarm::ReleaseMachine(CMachine* gone, CMachine* next)
@@ -231,35 +223,12 @@ void CFormViewHistoryAlarm::FillRow(const tagDayRecord& record, HTREEITEM row, i
     }
 }
 
-void CFormViewHistoryAlarm::ShowRecords(const std::vector<tagDayRecord>& records)
+void CFormViewHistoryAlarm::FillRecordRow(HTREEITEM row, const tagDayRecord& record, int number)
 {
-    const std::vector<HTREEITEM> rows = FitRows(static_cast<int>(records.size()));
-    for (std::size_t i = 0; i < rows.size(); ++i)
-        FillRow(records[i], rows[i], static_cast<int>(i));
-    ScrollToLast(rows);
+    FillRow(record, row, number);
 }
 
-bool CFormViewHistoryAlarm::QueryDay()
-{
-    if (!ShownDayAccepted())
-        return false;
-    CMachine* m = m_pMachine;
-    if (!m) {
-        NoDriveMessage();
-        return false;
-    }
-    std::vector<tagDayRecord> records;
-    {
-        std::lock_guard<std::recursive_mutex> guard(m->Lock());
-        CConverterFile* file = m->GetConverterFile();
-        const CValueInfoList* list = file ? file->GetFaultByTime(m_nMonth, m_nDay) : nullptr;
-        if (!list)
-            return false;
-        records = CopyRecords(*list, 0, static_cast<int>(list->size()));
-    }
-    ShowRecords(records);
-    return true;
-}
+bool CFormViewHistoryAlarm::QueryDay() { return QueryWholeDay(kFaults); }
 
 void CFormViewHistoryAlarm::RefreshToday()
 {
@@ -270,13 +239,8 @@ void CFormViewHistoryAlarm::RefreshToday()
     std::vector<tagDayRecord> records;
     {
         std::lock_guard<std::recursive_mutex> guard(m->Lock());
-        if (m->GetStatusValue(0) != fault)
+        if (m->GetStatusValue(0) != fault || !CopyShownDay(*m, kFaults, &records))
             return;
-        CConverterFile* file = m->GetConverterFile();
-        const CValueInfoList* list = file ? file->GetFaultByTime(m_nMonth, m_nDay) : nullptr;
-        if (!list)
-            return;
-        records = CopyRecords(*list, 0, static_cast<int>(list->size()));
     }
-    ShowRecords(records);
+    ShowDayRecords(records);
 }

@@ -47,7 +47,7 @@ public:
     static int FirstParameterValue(const QString& model);
 
 private:
-    void ShowRecords(const std::vector<tagDayRecord>& records);
+    void FillRecordRow(HTREEITEM row, const tagDayRecord& record, int number) override;
     QString FaultText(const tagDayRecord& record) const;
 };
 

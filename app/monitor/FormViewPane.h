@@ -7,12 +7,12 @@
 // activated through ShowAndActivateTab. "pane_active" is written and read but not applied.
 //
 // Each tab holds the view that its family installed through shellviews::SetStatisticsTabMaker,
-// else the shell's stand-in. Hidden tabs keep their views, which keep receiving updates.
+// else the shell's stand-in. Hidden tabs keep their views, which keep receiving updates. The tab
+// handling itself is the shell's pane's; this one adds the back it sits in and fixed tab order.
 #pragma once
 
-#include "ShellViews.h"
+#include "ShellPlaceholders.h"
 
-#include <QTabWidget>
 #include <QWidget>
 
 class CFormViewPane;
@@ -31,30 +31,19 @@ private:
     CFormViewPane* pane_ = nullptr;
 };
 
-class CFormViewPane : public QTabWidget, public IStatisticsPane {
+class CFormViewPane : public CPlaceholderStatisticsPane {
     Q_OBJECT
 
 public:
     explicit CFormViewPane(QWidget* parent = nullptr);
     ~CFormViewPane() override;
 
-    // The caption key of a tab, null outside 0..6.
-    static const char* TabKey(int tab);
-
     // The pane's content in the docking pane: the back that holds this tab view.
     QWidget* Widget() override;
-    void ShowTab(int tab) override;
-    void HideTab(int tab) override;
-    void ShowAndActivateTab(int tab) override;
-    bool IsTabVisible(int tab) const override;
     void RestoreTabs() override;
-    void HideAllTabs() override;
 
     // The view of a tab (null outside 0..6).
     QWidget* TabView(int tab) const;
-
-private:
-    static bool Valid(int tab) { return tab >= 0 && tab < kTabCount; }
 };
 
 // The pane while it exists, else null.

@@ -25,6 +25,9 @@ bool HasAlarmHandling(const CMachine* machine) { return IsModel(machine, "VQ7400
 // The low 16 bits of an integer of the record.
 unsigned Word(const tagDayRecord& record, int i) { return static_cast<unsigned>(record.Value(i)) & 0xFFFFu; }
 
+const CDayHistoryForm::RecordKind kAlarmHandling = {
+    &CConverterFile::GetAlarmHandleByTime, &CConverterFile::GetAlarmHandleCount, &CConverterFile::GetAlarmHandle};
+
 } // namespace
 
 CFormviewAlarmHandle* GetFormviewAlarmHandle() { return g_alarmHandle; }
@@ -102,35 +105,9 @@ void CFormviewAlarmHandle::FillRow(HTREEITEM row, const tagDayRecord& record)
     m_List->SetItemText(row, text, 1);
 }
 
-void CFormviewAlarmHandle::ShowRecords(const std::vector<tagDayRecord>& records)
-{
-    const std::vector<HTREEITEM> rows = FitRows(static_cast<int>(records.size()));
-    for (std::size_t i = 0; i < rows.size(); ++i)
-        FillRow(rows[i], records[i]);
-    ScrollToLast(rows);
-}
+void CFormviewAlarmHandle::FillRecordRow(HTREEITEM row, const tagDayRecord& record, int) { FillRow(row, record); }
 
-bool CFormviewAlarmHandle::QueryDay()
-{
-    if (!ShownDayAccepted())
-        return false;
-    CMachine* m = m_pMachine;
-    if (!m) {
-        NoDriveMessage();
-        return false;
-    }
-    std::vector<tagDayRecord> records;
-    {
-        std::lock_guard<std::recursive_mutex> guard(m->Lock());
-        CConverterFile* file = m->GetConverterFile();
-        const CValueInfoList* list = file ? file->GetAlarmHandleByTime(m_nMonth, m_nDay) : nullptr;
-        if (!list)
-            return false;
-        records = CopyRecords(*list, 0, static_cast<int>(list->size()));
-    }
-    ShowRecords(records);
-    return true;
-}
+bool CFormviewAlarmHandle::QueryDay() { return QueryWholeDay(kAlarmHandling); }
 
 void CFormviewAlarmHandle::SetMachine(CMachine* machine)
 {
@@ -141,18 +118,7 @@ void CFormviewAlarmHandle::SetMachine(CMachine* machine)
     if (!machine)
         return;
     InitDateLists();
-    std::vector<tagDayRecord> records;
-    {
-        std::lock_guard<std::recursive_mutex> guard(machine->Lock());
-        if (CConverterFile* file = machine->GetConverterFile()) {
-            const int n = file->GetAlarmHandleCount();
-            records.reserve(static_cast<std::size_t>(n));
-            for (int i = 0; i < n; ++i)
-                if (const tagValueInfo* r = file->GetAlarmHandle(i))
-                    records.push_back(tagDayRecord::From(*r));
-        }
-    }
-    ShowRecords(records);
+    ShowDayRecords(CopyRecent(*machine, kAlarmHandling));
 }
 
 void CFormviewAlarmHandle::ReleaseMachine(CMachine* gone, CMachine* next)
@@ -191,16 +157,9 @@ void CFormviewAlarmHandle::AppendNewest()
     {
         std::lock_guard<std::recursive_mutex> guard(p->Lock());
         alarm = (vq7400 && p->unitAlarmWords[0] != 0) || (mpx && p->umpxWords[1] != 0);
-        if (p == m_pMachine && alarm) {
-            CConverterFile* file = p->GetConverterFile();
-            const CValueInfoList* list = file ? file->GetAlarmHandleByTime(m_nMonth, m_nDay) : nullptr;
-            if (list) {
-                records = CopyRecords(*list, 0, static_cast<int>(list->size()));
-                listed = true;
-            }
-        }
+        listed = p == m_pMachine && alarm && CopyShownDay(*p, kAlarmHandling, &records);
     }
     if (listed)
-        ShowRecords(records);
+        ShowDayRecords(records);
     SetIndicator(alarm);
 }

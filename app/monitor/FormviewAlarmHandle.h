@@ -35,7 +35,7 @@ public:
     static bool AlarmText(const CMachine* machine, const tagDayRecord& record, QString* text);
 
 private:
-    void ShowRecords(const std::vector<tagDayRecord>& records);
+    void FillRecordRow(HTREEITEM row, const tagDayRecord& record, int number) override;
     void SetIndicator(bool alarm);
 };
 

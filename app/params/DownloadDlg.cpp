@@ -31,10 +31,6 @@ constexpr int kHeadingFormat[CDownloadDlg::kColumns] = {LVCFMT_LEFT, LVCFMT_CENT
 // Room below the trees for the note and the buttons, in pixels.
 constexpr int kBottomStrip = 50;
 
-struct MenuEntry {
-    int id;
-    const char* key;
-};
 const MenuEntry kSourceMenu[] = {
     {ID_DOWNLOAD_SELECT_GROUP, "IDS_RBT_MENU_SELECT_GROUP_Str"},
     {ID_DOWNLOAD_CLEAR_GROUP, "IDS_RBT_MENU_CLEAR_GROUP_Str"},
@@ -425,23 +421,11 @@ void CDownloadDlg::OnChosenRClick(NMTREEVIEWW& nm)
 
 void CDownloadDlg::TrackMenu(CTreeListCtrl* tree, NMTREEVIEWW& nm, int menuId)
 {
-    if (menu_)
-        menu_->deleteLater();
-    menu_ = new QMenu(this);
-    menu_->setObjectName(QStringLiteral("DownloadMenu%1").arg(menuId));
-    auto add = [this](const MenuEntry& e) {
-        QAction* action = menu_->addAction(Text(e.key));
-        action->setData(e.id);
-        const int id = e.id;
-        connect(action, &QAction::triggered, this, [this, id] { OnCommand(id); });
-    };
-    if (menuId == kSourceMenuId)
-        for (const MenuEntry& e : kSourceMenu)
-            add(e);
-    else
-        for (const MenuEntry& e : kChosenMenu)
-            add(e);
-    menu_->popup(tree->viewport()->mapToGlobal(QPoint(nm.ptDrag.x, nm.ptDrag.y)));
+    const std::span<const MenuEntry> entries =
+        menuId == kSourceMenuId ? std::span<const MenuEntry>(kSourceMenu) : std::span<const MenuEntry>(kChosenMenu);
+    RemakeMenu(this, menu_, QStringLiteral("DownloadMenu%1").arg(menuId), entries, nullptr,
+               [this](int id) { OnCommand(id); });
+    PopupOnTree(menu_, *tree, nm);
 }
 
 // ---------------------------------------------------------------------------------------------

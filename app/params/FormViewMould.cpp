@@ -30,13 +30,6 @@ using namespace paramkit;
 
 IGroupPageDialogs* g_dialogs = nullptr;
 
-const char* const kHeadingKeys[CFormViewMould::kColumns] = {
-    "IDS_CDownloadDlg_str1",        "IDS_CDownloadDlg_str2",        "IDS_CDownloadDlg_str3",
-    "IDS_CFormViewMould_str1",      "IDS_CFormviewModifyPara_str4", "IDS_CFormviewModifyPara_str5",
-    "IDS_CFormviewModifyPara_str6", "IDS_CFormViewMould_str2",
-};
-
-constexpr bool IsCentred(int column) { return column == 1 || column >= 4; }
 int ColumnShare(int column, int w) { return (column == 2 || column == 3) ? w / 4 : w / 10; }
 
 // The legend: which picture means what.
@@ -112,24 +105,14 @@ CFormViewMould::Layout CFormViewMould::LayoutFor(int w, int h)
 CFormViewMould::CFormViewMould(QWidget* parent) : QWidget(parent)
 {
     SetFormViewMould(this);
-    setObjectName(QStringLiteral("FormViewMould"));
-    setProperty("ctrlId", kDialogId);
-    setAutoFillBackground(true);
-    QPalette pal = palette();
-    pal.setColor(QPalette::Window, ColorRefToQColor(kBackground));
-    setPalette(pal);
+    SetUpForm(*this, QStringLiteral("FormViewMould"), kDialogId);
 }
 
 CFormViewMould::~CFormViewMould()
 {
     // Any page that goes takes the last-made page with it, as the views expect.
     SetFormViewMould(nullptr);
-    if (treeList) {
-        treeList->removeEventFilter(this);
-        treeList->SetNotifyHandler({});
-        delete treeList;
-        treeList = nullptr;
-    }
+    DropTree(treeList, this);
 }
 
 void CFormViewMould::OnInitialUpdate()
@@ -159,8 +142,8 @@ void CFormViewMould::OnInitialUpdate()
     SetUpTree(*treeList, kRowColour);
     const int w = std::max(width(), 100);
     for (int c = 0; c < kColumns; ++c)
-        treeList->InsertColumn(c, Text(kHeadingKeys[c]), IsCentred(c) ? LVCFMT_CENTER : LVCFMT_LEFT, ColumnShare(c, w),
-                               0x8000);
+        treeList->InsertColumn(c, Text(kGroupHeadingKeys[c]), IsCentredGroupColumn(c) ? LVCFMT_CENTER : LVCFMT_LEFT,
+                               ColumnShare(c, w), 0x8000);
     treeList->SetNotifyHandler([this](NMTREEVIEWW& nm) { return OnNotify(nm); });
     treeList->installEventFilter(this);
 
@@ -205,33 +188,13 @@ void CFormViewMould::PlaceControls()
     optionList_->setGeometry(at.options);
 }
 
-void CFormViewMould::SizeColumns(int w)
-{
-    if (!treeList || w <= 0)
-        return;
-    for (int c = 0; c < kColumns; ++c)
-        treeList->SetColumnWidth(c, ColumnShare(c, w));
-    for (int c = 0; c < kColumns; ++c)
-        sizedWidths_[c] = treeList->GetColumnWidth(c);
-}
-
-bool CFormViewMould::ColumnsAsSized() const
-{
-    if (!treeList || sizedWidths_[0] < 0)
-        return false;
-    for (int c = 0; c < kColumns; ++c)
-        if (treeList->GetColumnWidth(c) != sizedWidths_[c])
-            return false;
-    return true;
-}
-
 void CFormViewMould::resizeEvent(QResizeEvent* event)
 {
     QWidget::resizeEvent(event);
     PlaceControls();
     // Until the user sizes a column by hand, the columns keep their shares of the page's width.
-    if (ColumnsAsSized())
-        SizeColumns(width());
+    if (shares_.StillShown(treeList))
+        shares_.Apply(treeList, width(), ColumnShare);
 }
 
 void CFormViewMould::showEvent(QShowEvent* event)
@@ -240,7 +203,7 @@ void CFormViewMould::showEvent(QShowEvent* event)
     OnInitialUpdate();
     if (!sizedWhenShown_) {
         sizedWhenShown_ = true;
-        SizeColumns(width());
+        shares_.Apply(treeList, width(), ColumnShare);
     }
     // The focused row can only change while the page is seen.
     if (!timer_.isActive())
@@ -698,11 +661,7 @@ LRESULT CFormViewMould::OnTreeEndEdit(NMTREEVIEWW& nm)
 void CFormViewMould::OnTreeRClick(NMTREEVIEWW& nm)
 {
     hEditItem = nm.itemNew.hItem;
-    struct Entry {
-        int id;
-        const char* key;
-    };
-    static const Entry entries[] = {
+    static const MenuEntry entries[] = {
         {ID_GROUP_REFRESH, "IDS_RBT_MENU_REFRESH_GROUP_Str"},
         {0, nullptr},
         {ID_GROUP_SELECT, "IDS_RBT_MENU_SELECT_GROUP_Str"},
@@ -712,24 +671,10 @@ void CFormViewMould::OnTreeRClick(NMTREEVIEWW& nm)
         {0, nullptr},
         {ID_GROUP_HELP, "IDS_CHM"},
     };
-    if (menu_)
-        menu_->deleteLater();
-    menu_ = new QMenu(this);
-    menu_->setObjectName(QStringLiteral("GroupPageMenu"));
-    for (const Entry& e : entries) {
-        if (!e.key) {
-            menu_->addSeparator();
-            continue;
-        }
-        QAction* action = menu_->addAction(Text(e.key));
-        action->setData(e.id);
-        CCmdUI ui(e.id);
-        OnUpdateCommand(&ui);
-        action->setEnabled(ui.IsEnabled());
-        const int id = e.id;
-        connect(action, &QAction::triggered, this, [this, id] { OnCommand(id); });
-    }
-    menu_->popup(treeList->viewport()->mapToGlobal(QPoint(nm.ptDrag.x, nm.ptDrag.y)));
+    RemakeMenu(
+        this, menu_, QStringLiteral("GroupPageMenu"), entries, [this](CCmdUI* ui) { OnUpdateCommand(ui); },
+        [this](int id) { OnCommand(id); });
+    PopupOnTree(menu_, *treeList, nm);
 }
 
 void CFormViewMould::OnCommand(int id)

@@ -171,8 +171,6 @@ private:
     void OpenBitEditor(HTREEITEM item, bool fromCommand);
     void SetCheckOf(int index, bool checked);
     void PlaceControls();
-    void SizeColumns(int width);
-    bool ColumnsAsSized() const;
     const tagFunCodeParam* ParamOf(int index) const;
     int ParamCount() const;
     QString ValueTextOf(int index, bool versionDots) const;
@@ -195,5 +193,5 @@ private:
     QBasicTimer timer_;
     QMenu* menu_ = nullptr;
     bool sizedWhenShown_ = false;
-    std::array<int, kColumns> sizedWidths_{-1};
+    paramkit::ColumnShares<kColumns> shares_; // the column widths last given as shares of the page's width
 };

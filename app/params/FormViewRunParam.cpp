@@ -44,12 +44,7 @@ CFormViewRunParam* GetFormViewRunParam() { return g_view; }
 CFormViewRunParam::CFormViewRunParam(QWidget* parent) : QWidget(parent)
 {
     g_view = this;
-    setObjectName(QStringLiteral("FormViewRunParam"));
-    setProperty("ctrlId", kDialogId);
-    setAutoFillBackground(true);
-    QPalette pal = palette();
-    pal.setColor(QPalette::Window, ColorRefToQColor(kBackground));
-    setPalette(pal);
+    SetUpForm(*this, QStringLiteral("FormViewRunParam"), kDialogId);
     OnInitialUpdate();
 }
 
@@ -58,11 +53,7 @@ CFormViewRunParam::~CFormViewRunParam()
     if (g_view == this)
         g_view = nullptr;
     shellviews::Forget(static_cast<IRunParamView*>(this));
-    if (treeList) {
-        treeList->SetNotifyHandler({});
-        delete treeList;
-        treeList = nullptr;
-    }
+    DropTree(treeList);
 }
 
 void CFormViewRunParam::OnInitialUpdate()
@@ -218,14 +209,9 @@ void CFormViewRunParam::OnListRClick(NMTREEVIEWW& nm)
 {
     if (!IsHelpModel())
         return;
-    if (menu_)
-        menu_->deleteLater();
-    menu_ = new QMenu(this);
-    menu_->setObjectName(QStringLiteral("RunParamMenu"));
-    QAction* help = menu_->addAction(Text("IDS_CHM"));
-    help->setData(ID_VIEW_HELP);
-    connect(help, &QAction::triggered, this, [this] { OnHelp(); });
-    menu_->popup(treeList->viewport()->mapToGlobal(QPoint(nm.ptDrag.x, nm.ptDrag.y)));
+    static const MenuEntry entries[] = {{ID_VIEW_HELP, "IDS_CHM"}};
+    RemakeMenu(this, menu_, QStringLiteral("RunParamMenu"), entries, nullptr, [this](int) { OnHelp(); });
+    PopupOnTree(menu_, *treeList, nm);
 }
 
 int CFormViewRunParam::GetHelpTopic()

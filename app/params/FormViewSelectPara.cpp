@@ -23,14 +23,6 @@ using namespace paramkit;
 
 CFormViewSelectPara* g_view = nullptr;
 
-const char* const kHeadingKeys[CFormViewSelectPara::kColumns] = {
-    "IDS_CDownloadDlg_str1",        "IDS_CDownloadDlg_str2",        "IDS_CDownloadDlg_str3",
-    "IDS_CFormViewMould_str1",      "IDS_CFormviewModifyPara_str4", "IDS_CFormviewModifyPara_str5",
-    "IDS_CFormviewModifyPara_str6", "IDS_CFormViewMould_str2",
-};
-
-constexpr bool IsCentred(int column) { return column == 1 || column >= 4; }
-
 int ColumnWidth(int column, int w)
 {
     switch (column) {
@@ -52,12 +44,7 @@ CFormViewSelectPara::CFormViewSelectPara(QWidget* parent) : QWidget(parent)
     g_view = this;
     SetFormViewSelectPara(this);
     shellviews::SetSelectPara(this);
-    setObjectName(QStringLiteral("FormViewSelectPara"));
-    setProperty("ctrlId", kDialogId);
-    setAutoFillBackground(true);
-    QPalette pal = palette();
-    pal.setColor(QPalette::Window, ColorRefToQColor(kBackground));
-    setPalette(pal);
+    SetUpForm(*this, QStringLiteral("FormViewSelectPara"), kDialogId);
     OnInitialUpdate();
 }
 
@@ -69,11 +56,7 @@ CFormViewSelectPara::~CFormViewSelectPara()
         SetFormViewSelectPara(nullptr);
     shellviews::Forget(static_cast<ISelectParaView*>(this));
     // The list goes first, while this view can still hear (and ignore) what it says as it empties.
-    if (treeList) {
-        treeList->SetNotifyHandler({});
-        delete treeList;
-        treeList = nullptr;
-    }
+    DropTree(treeList);
 }
 
 void CFormViewSelectPara::OnInitialUpdate()
@@ -89,8 +72,8 @@ void CFormViewSelectPara::OnInitialUpdate()
     SetUpTree(*treeList, kRowColour);
     const int w = std::max(width(), 100);
     for (int c = 0; c < kColumns; ++c)
-        treeList->InsertColumn(c, Text(kHeadingKeys[c]), IsCentred(c) ? LVCFMT_CENTER : LVCFMT_LEFT, ColumnWidth(c, w),
-                               0x8000);
+        treeList->InsertColumn(c, Text(kGroupHeadingKeys[c]), IsCentredGroupColumn(c) ? LVCFMT_CENTER : LVCFMT_LEFT,
+                               ColumnWidth(c, w), 0x8000);
     nEditColumn = 0;
     treeList->SetNotifyHandler([this](NMTREEVIEWW& nm) { return OnNotify(nm); });
 }
@@ -547,28 +530,14 @@ void CFormViewSelectPara::ArmKeyFilter()
 void CFormViewSelectPara::OnListRClick(NMTREEVIEWW& nm)
 {
     hEditItem = nm.itemNew.hItem;
-    struct Entry {
-        int id;
-        const char* key;
-    };
-    static const Entry entries[] = {
+    static const MenuEntry entries[] = {
         {ID_SELECT_CLEAR_MARKS, "IDS_RBT_MENU_CLEAR_ALL_Str"},
         {ID_SELECT_HELP, "IDS_CHM"},
     };
-    if (menu_)
-        menu_->deleteLater();
-    menu_ = new QMenu(this);
-    menu_->setObjectName(QStringLiteral("SelectParaMenu"));
-    for (const Entry& e : entries) {
-        QAction* action = menu_->addAction(Text(e.key));
-        action->setData(e.id);
-        CCmdUI ui(e.id);
-        OnUpdateCommand(&ui);
-        action->setEnabled(ui.IsEnabled());
-        const int id = e.id;
-        connect(action, &QAction::triggered, this, [this, id] { OnCommand(id); });
-    }
-    menu_->popup(treeList->viewport()->mapToGlobal(QPoint(nm.ptDrag.x, nm.ptDrag.y)));
+    RemakeMenu(
+        this, menu_, QStringLiteral("SelectParaMenu"), entries, [this](CCmdUI* ui) { OnUpdateCommand(ui); },
+        [this](int id) { OnCommand(id); });
+    PopupOnTree(menu_, *treeList, nm);
 }
 
 void CFormViewSelectPara::OnListSelChanged(NMTREEVIEWW& nm)

@@ -64,12 +64,7 @@ CFormviewModifyPara* GetFormviewModifyPara() { return g_log; }
 CFormviewModifyPara::CFormviewModifyPara(QWidget* parent) : QWidget(parent)
 {
     g_log = this;
-    setObjectName(QStringLiteral("FormviewModifyPara"));
-    setProperty("ctrlId", kDialogId);
-    setAutoFillBackground(true);
-    QPalette pal = palette();
-    pal.setColor(QPalette::Window, ColorRefToQColor(kBackground));
-    setPalette(pal);
+    SetUpForm(*this, QStringLiteral("FormviewModifyPara"), kDialogId);
     OnInitialUpdate();
 }
 
@@ -78,11 +73,7 @@ CFormviewModifyPara::~CFormviewModifyPara()
     if (g_log == this)
         g_log = nullptr;
     shellviews::Forget(static_cast<IModifyParaView*>(this));
-    if (treeList) {
-        treeList->SetNotifyHandler({});
-        delete treeList;
-        treeList = nullptr;
-    }
+    DropTree(treeList);
 }
 
 void CFormviewModifyPara::OnInitialUpdate()
@@ -263,14 +254,9 @@ LRESULT CFormviewModifyPara::OnNotify(NMTREEVIEWW& nm)
 
 void CFormviewModifyPara::OnTreeRClick(NMTREEVIEWW& nm)
 {
-    if (menu_)
-        menu_->deleteLater();
-    menu_ = new QMenu(this);
-    menu_->setObjectName(QStringLiteral("ModifyParaMenu"));
-    QAction* help = menu_->addAction(Text("IDS_CHM"));
-    help->setData(ID_VIEW_HELP);
-    connect(help, &QAction::triggered, this, [this] { OnHelp(); });
-    menu_->popup(treeList->viewport()->mapToGlobal(QPoint(nm.ptDrag.x, nm.ptDrag.y)));
+    static const MenuEntry entries[] = {{ID_VIEW_HELP, "IDS_CHM"}};
+    RemakeMenu(this, menu_, QStringLiteral("ModifyParaMenu"), entries, nullptr, [this](int) { OnHelp(); });
+    PopupOnTree(menu_, *treeList, nm);
 }
 
 int CFormviewModifyPara::GetHelpTopic()

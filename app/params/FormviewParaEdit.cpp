@@ -26,13 +26,7 @@ using namespace paramkit;
 
 CFormviewParaEdit* g_editor = nullptr;
 
-const char* const kHeadingKeys[CFormviewParaEdit::kColumns] = {
-    "IDS_CDownloadDlg_str1",        "IDS_CDownloadDlg_str2",        "IDS_CDownloadDlg_str3",
-    "IDS_CFormViewMould_str1",      "IDS_CFormviewModifyPara_str4", "IDS_CFormviewModifyPara_str5",
-    "IDS_CFormviewModifyPara_str6", "IDS_CFormViewMould_str2",
-};
-
-constexpr bool IsCentred(int column) { return column == 1 || column >= 4; }
+int ColumnShare(int column, int w) { return (column == 0 || column == 2 || column == 3) ? w / 4 : w / 10; }
 
 } // namespace
 
@@ -42,12 +36,7 @@ CFormviewParaEdit::CFormviewParaEdit(QWidget* parent) : QWidget(parent)
 {
     g_editor = this;
     SetParaEditCommands(this);
-    setObjectName(QStringLiteral("FormviewParaEdit"));
-    setProperty("ctrlId", kDialogId);
-    setAutoFillBackground(true);
-    QPalette pal = palette();
-    pal.setColor(QPalette::Window, ColorRefToQColor(kBackground));
-    setPalette(pal);
+    SetUpForm(*this, QStringLiteral("FormviewParaEdit"), kDialogId);
     OnInitialUpdate();
 }
 
@@ -58,12 +47,7 @@ CFormviewParaEdit::~CFormviewParaEdit()
     if (ParaEditCommands() == this)
         SetParaEditCommands(nullptr);
     // The tree goes first, while this view can still hear (and ignore) what it says as it empties.
-    if (treeList) {
-        treeList->removeEventFilter(this);
-        treeList->SetNotifyHandler({});
-        delete treeList;
-        treeList = nullptr;
-    }
+    DropTree(treeList, this);
 }
 
 void CFormviewParaEdit::OnInitialUpdate()
@@ -77,36 +61,12 @@ void CFormviewParaEdit::OnInitialUpdate()
     treeList->setObjectName(QStringLiteral("ParaEditTree"));
     SetUpTree(*treeList, kRowColour);
     const int w = std::max(width(), 100);
-    for (int c = 0; c < kColumns; ++c) {
-        const int cw = (c == 0 || c == 2 || c == 3) ? w / 4 : w / 10;
-        treeList->InsertColumn(c, Text(kHeadingKeys[c]), IsCentred(c) ? LVCFMT_CENTER : LVCFMT_LEFT, cw, 0x8000);
-    }
+    for (int c = 0; c < kColumns; ++c)
+        treeList->InsertColumn(c, Text(kGroupHeadingKeys[c]), IsCentredGroupColumn(c) ? LVCFMT_CENTER : LVCFMT_LEFT,
+                               ColumnShare(c, w), 0x8000);
     treeList->SetColumnAutoEdit(kValueColumn, kEditBoxInitial);
     treeList->SetNotifyHandler([this](NMTREEVIEWW& nm) { return OnNotify(nm); });
     treeList->installEventFilter(this);
-}
-
-static int ColumnShare(int column, int w) { return (column == 0 || column == 2 || column == 3) ? w / 4 : w / 10; }
-
-void CFormviewParaEdit::SizeColumns(int w)
-{
-    if (!treeList || w <= 0)
-        return;
-    for (int c = 0; c < kColumns; ++c)
-        treeList->SetColumnWidth(c, ColumnShare(c, w));
-    // The widths as the tree shows them, which is what a later look at them sees.
-    for (int c = 0; c < kColumns; ++c)
-        sizedWidths_[c] = treeList->GetColumnWidth(c);
-}
-
-bool CFormviewParaEdit::ColumnsAsSized() const
-{
-    if (!treeList || sizedWidths_[0] < 0)
-        return false;
-    for (int c = 0; c < kColumns; ++c)
-        if (treeList->GetColumnWidth(c) != sizedWidths_[c])
-            return false;
-    return true;
 }
 
 void CFormviewParaEdit::resizeEvent(QResizeEvent* event)
@@ -117,8 +77,8 @@ void CFormviewParaEdit::resizeEvent(QResizeEvent* event)
     // A view first shown inside a frame that is still being laid out (or hidden behind another
     // tab) gets its real width only afterwards: until the user sizes a column by hand, the columns
     // keep their shares of the view's width.
-    if (treeList && treeList->GetColumnCount() > 0 && (sizedWidths_[0] < 0 || ColumnsAsSized()))
-        SizeColumns(width());
+    if (treeList && treeList->GetColumnCount() > 0 && (!shares_.Applied() || shares_.StillShown(treeList)))
+        shares_.Apply(treeList, width(), ColumnShare);
 }
 
 void CFormviewParaEdit::showEvent(QShowEvent* event)
@@ -127,7 +87,7 @@ void CFormviewParaEdit::showEvent(QShowEvent* event)
     // The columns take their share of the width the view has when it is first shown.
     if (!sizedWhenShown_) {
         sizedWhenShown_ = true;
-        SizeColumns(width());
+        shares_.Apply(treeList, width(), ColumnShare);
     }
 }
 
@@ -529,11 +489,7 @@ void CFormviewParaEdit::OnTreeDblClk(NMTREEVIEWW& nm)
 void CFormviewParaEdit::OnTreeRClick(NMTREEVIEWW& nm)
 {
     hEditItem = nm.itemNew.hItem;
-    struct Entry {
-        int id;
-        const char* key;
-    };
-    static const Entry entries[] = {
+    static const MenuEntry entries[] = {
         {ID_PARA_REFRESH_GROUP, "IDS_RBT_MENU_REFRESH_GROUP_Str"},
         {ID_PARA_REFRESH_ALL, "IDS_RBT_MENU_REFRESH_ALL_Str"},
         {0, nullptr},
@@ -547,25 +503,10 @@ void CFormviewParaEdit::OnTreeRClick(NMTREEVIEWW& nm)
         {0, nullptr},
         {ID_PARAEDIT_HELP, "IDS_CHM"},
     };
-    if (menu_)
-        menu_->deleteLater();
-    menu_ = new QMenu(this);
-    menu_->setObjectName(QStringLiteral("ParaEditMenu"));
-    for (const Entry& e : entries) {
-        if (!e.key) {
-            menu_->addSeparator();
-            continue;
-        }
-        QAction* action = menu_->addAction(Text(e.key));
-        action->setData(e.id);
-        CCmdUI ui(e.id);
-        OnUpdateCommand(&ui);
-        action->setEnabled(ui.IsEnabled());
-        const int id = e.id;
-        connect(action, &QAction::triggered, this, [this, id] { OnCommand(id); });
-    }
-    const QPoint at = treeList->viewport()->mapToGlobal(QPoint(nm.ptDrag.x, nm.ptDrag.y));
-    menu_->popup(at);
+    RemakeMenu(
+        this, menu_, QStringLiteral("ParaEditMenu"), entries, [this](CCmdUI* ui) { OnUpdateCommand(ui); },
+        [this](int id) { OnCommand(id); });
+    PopupOnTree(menu_, *treeList, nm);
 }
 
 void CFormviewParaEdit::OnTreeSelChanged(NMTREEVIEWW& nm)

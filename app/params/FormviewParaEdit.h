@@ -131,8 +131,6 @@ private:
     bool MultiRadixTarget(int* group, int* index) const;
     void ToggleMark(HTREEITEM item, int group, int index);
     void ClearTable();
-    void SizeColumns(int width);
-    bool ColumnsAsSized() const;
     QString BuildValueText(int group, int index) const;
     const struct tagFunCodeParam* ParamOf(int group, int index) const;
     bool SearchUpwards() const;
@@ -154,5 +152,5 @@ private:
     QMenu* menu_ = nullptr;
     bool searchUp_ = false;
     bool sizedWhenShown_ = false;
-    std::array<int, kColumns> sizedWidths_{-1}; // the column widths last given as shares of the view's width
+    paramkit::ColumnShares<kColumns> shares_; // the column widths last given as shares of the view's width
 };

@@ -1,11 +1,14 @@
 #include "ParamViewKit.h"
 
+#include "CmdUi.h"
 #include "FunCodeData.h"
 #include "KXLanHandle.h"
 #include "KivoraApp.h"
 
+#include <QAction>
 #include <QDesktopServices>
 #include <QLocale>
+#include <QMenu>
 #include <QPainter>
 #include <QUrl>
 
@@ -129,6 +132,63 @@ void SetUpTree(CTreeListCtrl& tree, COLORREF rowColour1)
     tree.SetColor(TLC_EVENROW, kBackground);
     tree.SetBkColor(kBackground);
     tree.SetImageList(RowImages(), 0);
+}
+
+void SetUpForm(QWidget& form, const QString& name, int dialogId)
+{
+    form.setObjectName(name);
+    form.setProperty("ctrlId", dialogId);
+    form.setAutoFillBackground(true);
+    QPalette pal = form.palette();
+    pal.setColor(QPalette::Window, ColorRefToQColor(kBackground));
+    form.setPalette(pal);
+}
+
+void DropTree(CTreeListCtrl*& tree, QObject* filter)
+{
+    if (!tree)
+        return;
+    if (filter)
+        tree->removeEventFilter(filter);
+    tree->SetNotifyHandler({});
+    delete tree;
+    tree = nullptr;
+}
+
+const std::array<const char*, 8> kGroupHeadingKeys = {
+    "IDS_CDownloadDlg_str1",        "IDS_CDownloadDlg_str2",        "IDS_CDownloadDlg_str3",
+    "IDS_CFormViewMould_str1",      "IDS_CFormviewModifyPara_str4", "IDS_CFormviewModifyPara_str5",
+    "IDS_CFormviewModifyPara_str6", "IDS_CFormViewMould_str2",
+};
+
+QMenu* RemakeMenu(QWidget* owner, QMenu*& menu, const QString& name, std::span<const MenuEntry> entries,
+                  const std::function<void(CCmdUI*)>& update, const std::function<void(int)>& command)
+{
+    if (menu)
+        menu->deleteLater();
+    menu = new QMenu(owner);
+    menu->setObjectName(name);
+    for (const MenuEntry& e : entries) {
+        if (!e.key) {
+            menu->addSeparator();
+            continue;
+        }
+        QAction* action = menu->addAction(Text(e.key));
+        action->setData(e.id);
+        if (update) {
+            CCmdUI ui(e.id);
+            update(&ui);
+            action->setEnabled(ui.IsEnabled());
+        }
+        const int id = e.id;
+        QObject::connect(action, &QAction::triggered, owner, [command, id] { command(id); });
+    }
+    return menu;
+}
+
+void PopupOnTree(QMenu* menu, CTreeListCtrl& tree, const NMTREEVIEWW& nm)
+{
+    menu->popup(tree.viewport()->mapToGlobal(QPoint(nm.ptDrag.x, nm.ptDrag.y)));
 }
 
 QString CodeText(int group, int index) { return QString::asprintf("P%02d.%02d", group, index); }

@@ -10,10 +10,16 @@
 #include <QString>
 #include <QStringList>
 
+#include <array>
 #include <cstdint>
+#include <functional>
+#include <span>
 
+class CCmdUI;
 class CMachine;
 class CFunCodeGroup;
+class QMenu;
+class QObject;
 class QWidget;
 struct tagFunCodeParam;
 
@@ -64,6 +70,62 @@ QPixmap DrawRowPicture(int index);
 // Creates nothing: sets up a freshly made tree-list as every parameter view does (extended style,
 // 256 bytes of user data, row colours, background) with colour 1 as given.
 void SetUpTree(CTreeListCtrl& tree, COLORREF rowColour1);
+
+// The form of a parameter view: its name, its dialog id for the language handler and the views'
+// background.
+void SetUpForm(QWidget& form, const QString& name, int dialogId);
+// Deletes a view's tree-list, if any, after taking away its notifications (and the view's event
+// filter, where the view installed one), so that the view does not hear the tree as it empties.
+void DropTree(CTreeListCtrl*& tree, QObject* filter = nullptr);
+
+// The eight columns of the group lists (the group page, the editor and the marked list): code,
+// name, value, unit, minimum, maximum, default, and the last one; centred or left-aligned.
+extern const std::array<const char*, 8> kGroupHeadingKeys;
+constexpr bool IsCentredGroupColumn(int column) { return column == 1 || column >= 4; }
+
+// Widths that a view gives its columns as shares of its own width, and whether the tree still
+// shows them, that is whether the user has not sized a column by hand since.
+template <int N>
+class ColumnShares {
+public:
+    using Share = int (*)(int column, int width);
+
+    void Apply(CTreeListCtrl* tree, int width, Share share)
+    {
+        if (!tree || width <= 0)
+            return;
+        for (int c = 0; c < N; ++c)
+            tree->SetColumnWidth(c, share(c, width));
+        // The widths as the tree shows them, which is what a later look at them sees.
+        for (int c = 0; c < N; ++c)
+            widths_[c] = tree->GetColumnWidth(c);
+    }
+    bool Applied() const { return widths_[0] >= 0; }
+    bool StillShown(const CTreeListCtrl* tree) const
+    {
+        if (!tree || !Applied())
+            return false;
+        for (int c = 0; c < N; ++c)
+            if (tree->GetColumnWidth(c) != widths_[c])
+                return false;
+        return true;
+    }
+
+private:
+    std::array<int, N> widths_{-1};
+};
+
+// A context menu entry: a command and the key of its text; a null key is a separator.
+struct MenuEntry {
+    int id;
+    const char* key;
+};
+// Makes a view's context menu anew (the one before goes), named as given, with the entries: each
+// action carries its command id, is enabled as update says (always without it) and runs command.
+QMenu* RemakeMenu(QWidget* owner, QMenu*& menu, const QString& name, std::span<const MenuEntry> entries,
+                  const std::function<void(CCmdUI*)>& update, const std::function<void(int)>& command);
+// Opens the menu where the tree was right-clicked.
+void PopupOnTree(QMenu* menu, CTreeListCtrl& tree, const NMTREEVIEWW& nm);
 
 // "P%02d.%02d".
 QString CodeText(int group, int index);

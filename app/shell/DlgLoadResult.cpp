@@ -4,8 +4,6 @@
 
 #include <QLabel>
 #include <QPushButton>
-#include <QResizeEvent>
-#include <QShowEvent>
 
 #include <algorithm>
 
@@ -19,24 +17,18 @@ const char* const kModelListFile = "MACHINE_LIST.kxdb";
 
 } // namespace
 
-CDlgLoadResult::CDlgLoadResult(QWidget* parent, const CKXLanHandle* lan) : QDialog(parent), lan_(lan)
+CDlgLoadResult::CDlgLoadResult(QWidget* parent, const CKXLanHandle* lan) : CListDialog(parent, lan, kDialogId)
 {
-    setProperty("ctrlId", kDialogId);
-    setWindowFlag(Qt::WindowContextHelpButtonHint, false);
     static_ = new QLabel(this);
     static_->setProperty("ctrlId", kStaticId);
-    ok_ = new QPushButton(this);
-    ok_->setProperty("ctrlId", kOkId);
-    cancel_ = new QPushButton(this);
-    cancel_->setProperty("ctrlId", kCancelId);
+    ok_ = MakeButton(kOkId);
+    cancel_ = MakeButton(kCancelId);
     // Enter is the OK command wherever the focus is, as with the dialog's default button.
     ok_->setDefault(true);
     connect(ok_, &QPushButton::clicked, this, &QDialog::accept);
     connect(cancel_, &QPushButton::clicked, this, &QDialog::reject);
     resize(680, 300);
 }
-
-QString CDlgLoadResult::Text(const char* key) const { return LanText(lan_, key); }
 
 QString CDlgLoadResult::ModelOfPath(const QString& path)
 {
@@ -50,17 +42,10 @@ QString CDlgLoadResult::ModelOfPath(const QString& path)
 
 bool CDlgLoadResult::OnInitDialog()
 {
-    if (initialised_)
+    if (!StartInit(kDialogId))
         return true;
-    initialised_ = true;
-    if (lan_)
-        lan_->SetDialogStrings(this, kDialogId);
-
-    RegisterTreeListClass();
-    treeList_.Create(kTreeListStyle, QRect(), this, kTreeListId);
-    treeList_.setProperty("ctrlId", kTreeListId);
-    treeList_.SetExtendedStyle(kTreeListExStyle);
-    treeList_.SetUserDataSize(256);
+    MakeList(kTreeListStyle);
+    StyleList();
     PlaceControls();
 
     treeList_.InsertColumn(0, Text("IDS_CDownloadDlg_str2"), LVCFMT_CENTER, 80, 0x8000);
@@ -81,9 +66,7 @@ bool CDlgLoadResult::OnInitDialog()
         treeList_.SetItemText(item, ModelOfPath(path), 3);
     }
 
-    treeList_.SetColor(TLC_ODDROW, kListColour);
-    treeList_.SetColor(TLC_EVENROW, kListColour);
-    treeList_.SetBkColor(kListColour);
+    ColourList();
 
     setWindowTitle(Text("IDS_CDlgLoadResult_str4"));
     static_->setText(Text("IDS_CDlgLoadResult_str5"));
@@ -102,24 +85,6 @@ bool CDlgLoadResult::OnInitDialog()
 
 void CDlgLoadResult::PlaceControls()
 {
-    const QRect client = rect();
-    // The list fills the client area but for 1 pixel on the left, top and right and the strip below.
-    treeList_.setGeometry(QRect(QPoint(1, 1), QPoint(client.right() - 1, client.bottom() - kBottomStrip)));
-    const int y = client.bottom() - kBottomStrip + (kBottomStrip - kButtonHeight) / 2 + 1;
-    cancel_->setGeometry(client.right() - 8 - kButtonWidth, y, kButtonWidth, kButtonHeight);
-    ok_->setGeometry(cancel_->x() - 8 - kButtonWidth, y, kButtonWidth, kButtonHeight);
+    const int y = PlaceListAndButtons(kBottomStrip, kButtonWidth, kButtonHeight);
     static_->setGeometry(8, y, std::max(0, ok_->x() - 16), kButtonHeight);
-}
-
-void CDlgLoadResult::showEvent(QShowEvent* event)
-{
-    OnInitDialog();
-    QDialog::showEvent(event);
-}
-
-void CDlgLoadResult::resizeEvent(QResizeEvent* event)
-{
-    QDialog::resizeEvent(event);
-    if (initialised_)
-        PlaceControls();
 }

@@ -67,21 +67,13 @@ CDlgSetCommu::CDlgSetCommu(const CKXLanHandle* lan, QWidget* parent) : QDialog(p
     link->addWidget(comPort_, 1, 1);
     link->setColumnStretch(1, 1);
 
-    const drivedlg::LinkDetailGroup detail =
-        drivedlg::MakeLinkDetailGroup(this, label, {QStringLiteral("100"), QStringLiteral("6000")});
-    detailGroup_ = detail.group;
-    baud_ = detail.baud;
-    parity_ = detail.parity;
-    dataBits_ = detail.dataBits;
-    stopBits_ = detail.stopBits;
-    dataPort_ = detail.dataPort;
-    osciPort_ = detail.osciPort;
+    detail_ = drivedlg::MakeLinkDetailGroup(this, label, {QStringLiteral("100"), QStringLiteral("6000")});
     QHBoxLayout* buttons = drivedlg::MakeOkCancelRow(this, &ok_, &cancel_);
 
     auto* main = new QVBoxLayout(this);
     main->addWidget(kindGroup_);
     main->addWidget(linkGroup_);
-    main->addWidget(detailGroup_);
+    main->addWidget(detail_.group);
     main->addLayout(buttons);
     main->setSizeConstraint(QLayout::SetFixedSize);
     setMinimumWidth(360);
@@ -92,8 +84,8 @@ CDlgSetCommu::CDlgSetCommu(const CKXLanHandle* lan, QWidget* parent) : QDialog(p
     connect(ok_, &QPushButton::clicked, this, &CDlgSetCommu::OnBnClickedOk);
     connect(cancel_, &QPushButton::clicked, this, &QDialog::reject);
     connect(commType_, &QComboBox::activated, this, &CDlgSetCommu::OnCbnSelchangeCommType);
-    connect(osciPort_, &QComboBox::activated, this, &CDlgSetCommu::OnCbnSelchangeOsciPort);
-    connect(dataPort_, &QComboBox::activated, this, &CDlgSetCommu::OnCbnSelchangeDataPort);
+    connect(detail_.osciPort, &QComboBox::activated, this, &CDlgSetCommu::OnCbnSelchangeOsciPort);
+    connect(detail_.dataPort, &QComboBox::activated, this, &CDlgSetCommu::OnCbnSelchangeDataPort);
 }
 
 CDlgSetCommu::~CDlgSetCommu() = default;
@@ -139,25 +131,20 @@ bool CDlgSetCommu::OnInitDialog()
     linkGroup_->setTitle(Text("IDD431_1172"));
     Label(1212)->setText(Text("IDD431_1212"));
     Label(1171)->setText(Text("IDD431_1171"));
-    detailGroup_->setTitle(Text("IDD431_1164"));
+    detail_.group->setTitle(Text("IDD431_1164"));
     Label(1167)->setText(Text("IDD431_1167"));
     Label(1168)->setText(Text("IDD431_1168"));
     Label(1169)->setText(Text("IDD431_1169"));
     Label(1170)->setText(Text("IDD431_1170"));
     ok_->setText(Text("IDD431_1"));
     cancel_->setText(Text("IDD431_2"));
-    drivedlg::FillParities(parity_, lan_);
+    drivedlg::FillParities(detail_.parity, lan_);
     if (lan_)
         lan_->SetDialogStrings(this, kDialogId);
 
     station_->setText(QStringLiteral("1"));
     ip_->SetAddress(kDefaultIp);
-    baud_->setCurrentIndex(4);
-    parity_->setCurrentIndex(1);
-    dataBits_->setCurrentIndex(1);
-    stopBits_->setCurrentIndex(0);
-    dataPort_->setCurrentIndex(0);
-    osciPort_->setCurrentIndex(0);
+    drivedlg::SetLinkDefaults(detail_);
 
     tagConverterInfo record;
     if (RecordOf(pMachine, &record)) {
@@ -165,8 +152,8 @@ bool CDlgSetCommu::OnInitDialog()
             commType_->setCurrentIndex(drivedlg::FindLinkKind(commType_, LinkKind::EthernetUdp));
             ip_->SetAddress(static_cast<u32>(record.dwIP));
             const int ports = record.nDataPort == 100 ? 0 : 1;
-            dataPort_->setCurrentIndex(ports);
-            osciPort_->setCurrentIndex(ports);
+            detail_.dataPort->setCurrentIndex(ports);
+            detail_.osciPort->setCurrentIndex(ports);
         } else {
             // A serial drive shows its link; a drive of a kind the dialog does not offer (Modbus-TCP)
             // shows its station in the serial layout with no kind chosen, so that OK asks for one.
@@ -175,17 +162,19 @@ bool CDlgSetCommu::OnInitDialog()
             station_->setText(QString::number(record.nStation));
             if (serial) {
                 comPort_->setCurrentIndex(comPort_->findText(QStringLiteral("COM%1").arg(record.nComPort)));
-                for (int i = 0; i < baud_->count(); ++i) {
-                    if (baud_->itemText(i).startsWith(QString::number(record.nBaud))) {
-                        baud_->setCurrentIndex(i);
+                for (int i = 0; i < detail_.baud->count(); ++i) {
+                    if (detail_.baud->itemText(i).startsWith(QString::number(record.nBaud))) {
+                        detail_.baud->setCurrentIndex(i);
                         break;
                     }
                 }
-                parity_->setCurrentIndex(drivedlg::IndexOfParity(record.cParity));
-                dataBits_->setCurrentIndex(
-                    record.nDataBits - 7 >= 0 && record.nDataBits - 7 < dataBits_->count() ? record.nDataBits - 7 : -1);
-                stopBits_->setCurrentIndex(
-                    record.nStopBits - 1 >= 0 && record.nStopBits - 1 < stopBits_->count() ? record.nStopBits - 1 : -1);
+                detail_.parity->setCurrentIndex(drivedlg::IndexOfParity(record.cParity));
+                detail_.dataBits->setCurrentIndex(
+                    record.nDataBits - 7 >= 0 && record.nDataBits - 7 < detail_.dataBits->count() ? record.nDataBits - 7
+                                                                                                  : -1);
+                detail_.stopBits->setCurrentIndex(
+                    record.nStopBits - 1 >= 0 && record.nStopBits - 1 < detail_.stopBits->count() ? record.nStopBits - 1
+                                                                                                  : -1);
             }
         }
     }
@@ -209,19 +198,19 @@ void CDlgSetCommu::LayoutFor(LinkKind kind)
     station_->setVisible(com);
     Label(1171)->setVisible(com);
     comPort_->setVisible(com);
-    for (QComboBox* c : {baud_, parity_, dataBits_, stopBits_})
+    for (QComboBox* c : {detail_.baud, detail_.parity, detail_.dataBits, detail_.stopBits})
         c->setVisible(com);
-    dataPort_->setVisible(!com);
-    osciPort_->setVisible(!com);
+    detail_.dataPort->setVisible(!com);
+    detail_.osciPort->setVisible(!com);
     Label(1169)->setVisible(com);
     Label(1170)->setVisible(com);
     Label(1167)->setText(Text(com ? "IDS_CMachine_str33" : "IDS_CMachine_str35"));
     Label(1168)->setText(Text(com ? "IDS_CMachine_str34" : "IDS_CMachine_str36"));
 }
 
-void CDlgSetCommu::OnCbnSelchangeOsciPort() { dataPort_->setCurrentIndex(osciPort_->currentIndex()); }
+void CDlgSetCommu::OnCbnSelchangeOsciPort() { detail_.dataPort->setCurrentIndex(detail_.osciPort->currentIndex()); }
 
-void CDlgSetCommu::OnCbnSelchangeDataPort() { osciPort_->setCurrentIndex(dataPort_->currentIndex()); }
+void CDlgSetCommu::OnCbnSelchangeDataPort() { detail_.osciPort->setCurrentIndex(detail_.dataPort->currentIndex()); }
 
 bool CDlgSetCommu::SettleSampling(int position)
 {
@@ -256,37 +245,12 @@ void CDlgSetCommu::OnBnClickedOk()
         return;
     }
     newInfo.nCommType = drivedlg::CommTypeOf(*kind);
-    if (*kind == LinkKind::Serial) {
-        const int station = WToI(station_->text());
-        if (station < 1 || station > kMaxStation) {
-            Refuse("IDS_CMachine_str39");
-            return;
-        }
-        if (comPort_->currentIndex() < 0) {
-            Refuse("IDS_MENU_OPERATE_NOCOM");
-            return;
-        }
-        newInfo.nStation = station;
-        newInfo.nComPort = drivedlg::ComPortNumber(comPort_->currentText());
-        newInfo.cParity = drivedlg::ParityOfIndex(parity_->currentIndex());
-        newInfo.nBaud = WToI(baud_->currentText());
-        newInfo.nDataBits = WToI(dataBits_->currentText());
-        newInfo.nStopBits = WToI(stopBits_->currentText());
-    } else {
-        const u32 ip = ip_->Address();
-        if (ip == 0) {
-            Refuse("IDS_CMachine_str40");
-            return;
-        }
-        const int data = WToI(dataPort_->currentText());
-        const int osci = WToI(osciPort_->currentText());
-        if (data == 0 || osci == 0) {
-            Refuse("IDS_CMachine_str41");
-            return;
-        }
-        newInfo.dwIP = static_cast<int32_t>(ip);
-        newInfo.nDataPort = data;
-        newInfo.nOsciPort = osci;
+    const char* refusal = *kind == LinkKind::Serial ? drivedlg::TakeSerialLink(detail_, WToI(station_->text()),
+                                                                               kMaxStation, comPort_, &newInfo)
+                                                    : drivedlg::TakeUdpLink(detail_, ip_->Address(), &newInfo);
+    if (refusal) {
+        Refuse(refusal);
+        return;
     }
 
     if (old.nCommType == COMM_TYPE_SERIAL && newInfo.nCommType == COMM_TYPE_SERIAL) {

@@ -50,12 +50,12 @@ public:
     CIPAddressCtrl* IpCtrl() const { return ip_; }
     QLineEdit* StationEdit() const { return station_; }
     QComboBox* ComPortCombo() const { return comPort_; }
-    QComboBox* BaudCombo() const { return baud_; }
-    QComboBox* ParityCombo() const { return parity_; }
-    QComboBox* DataBitsCombo() const { return dataBits_; }
-    QComboBox* StopBitsCombo() const { return stopBits_; }
-    QComboBox* DataPortCombo() const { return dataPort_; }
-    QComboBox* OsciPortCombo() const { return osciPort_; }
+    QComboBox* BaudCombo() const { return detail_.baud; }
+    QComboBox* ParityCombo() const { return detail_.parity; }
+    QComboBox* DataBitsCombo() const { return detail_.dataBits; }
+    QComboBox* StopBitsCombo() const { return detail_.stopBits; }
+    QComboBox* DataPortCombo() const { return detail_.dataPort; }
+    QComboBox* OsciPortCombo() const { return detail_.osciPort; }
     QLabel* Label(int id) const;
     QPushButton* OkButton() const { return ok_; }
 
@@ -79,17 +79,11 @@ private:
 
     QGroupBox* kindGroup_ = nullptr;
     QGroupBox* linkGroup_ = nullptr;
-    QGroupBox* detailGroup_ = nullptr;
     QComboBox* commType_ = nullptr;
     CIPAddressCtrl* ip_ = nullptr;
     QLineEdit* station_ = nullptr;
     QComboBox* comPort_ = nullptr;
-    QComboBox* baud_ = nullptr;
-    QComboBox* parity_ = nullptr;
-    QComboBox* dataBits_ = nullptr;
-    QComboBox* stopBits_ = nullptr;
-    QComboBox* dataPort_ = nullptr;
-    QComboBox* osciPort_ = nullptr;
+    drivedlg::LinkDetailGroup detail_;
     QMap<int, QLabel*> labels_;
     QPushButton* ok_ = nullptr;
     QPushButton* cancel_ = nullptr;

@@ -4,8 +4,6 @@
 #include "MachineManager.h"
 
 #include <QPushButton>
-#include <QResizeEvent>
-#include <QShowEvent>
 
 #include <algorithm>
 
@@ -17,21 +15,15 @@ constexpr int kButtonHeight = 24;
 
 } // namespace
 
-CDlgTypeError::CDlgTypeError(QWidget* parent, const CKXLanHandle* lan) : QDialog(parent), lan_(lan)
+CDlgTypeError::CDlgTypeError(QWidget* parent, const CKXLanHandle* lan) : CListDialog(parent, lan, kDialogId)
 {
-    setProperty("ctrlId", kDialogId);
-    setWindowFlag(Qt::WindowContextHelpButtonHint, false);
-    ok_ = new QPushButton(this);
-    ok_->setProperty("ctrlId", kOkId);
-    cancel_ = new QPushButton(this);
-    cancel_->setProperty("ctrlId", kCancelId);
+    ok_ = MakeButton(kOkId);
+    cancel_ = MakeButton(kCancelId);
     ok_->setDefault(true);
     connect(ok_, &QPushButton::clicked, this, &CDlgTypeError::OnBnClickedOk);
     connect(cancel_, &QPushButton::clicked, this, &CDlgTypeError::OnBnClickedCancel);
     resize(600, 260);
 }
-
-QString CDlgTypeError::Text(const char* key) const { return LanText(lan_, key); }
 
 QString CDlgTypeError::CodeText(int code) { return QString::asprintf("0X %04X", static_cast<unsigned>(code)); }
 
@@ -42,15 +34,9 @@ QString CDlgTypeError::ModelText(const QString& model, const QString& version)
 
 bool CDlgTypeError::OnInitDialog()
 {
-    if (initialised_)
+    if (!StartInit(kDialogId))
         return true;
-    initialised_ = true;
-    if (lan_)
-        lan_->SetDialogStrings(this, kDialogId);
-
-    RegisterTreeListClass();
-    treeList_.Create(kTreeListStyle, QRect(), this, kTreeListId);
-    treeList_.setProperty("ctrlId", kTreeListId);
+    MakeList(kTreeListStyle);
     PlaceControls();
 
     treeList_.InsertColumn(0, Text("IDS_CDlgTypeError_str1"), LVCFMT_CENTER, 80, 0x8000);
@@ -58,8 +44,7 @@ bool CDlgTypeError::OnInitDialog()
     treeList_.InsertColumn(2, Text("IDS_CDlgTypeError_str3"), LVCFMT_CENTER, -1, 0x8000);
     treeList_.InsertColumn(3, Text("IDS_CDlgTypeError_str4"), LVCFMT_CENTER, -1, 0x8000);
     treeList_.InsertColumn(4, Text("IDS_CDlgTypeError_str5"), LVCFMT_CENTER, -1, 0x8000);
-    treeList_.SetExtendedStyle(kTreeListExStyle);
-    treeList_.SetUserDataSize(256);
+    StyleList();
 
     int number = 0;
     for (int i = 0; pMachineManager && i < pMachineManager->GetMachineCount(); ++i) {
@@ -84,9 +69,7 @@ bool CDlgTypeError::OnInitDialog()
         treeList_.SetItemText(item, CodeText(machine->GetReadTypeCode()), 4);
     }
 
-    treeList_.SetColor(TLC_ODDROW, kListColour);
-    treeList_.SetColor(TLC_EVENROW, kListColour);
-    treeList_.SetBkColor(kListColour);
+    ColourList();
 
     setWindowTitle(Text("IDS_CDlgTypeError_str8"));
     ok_->setText(Text("IDS_CDlgTypeError_str6"));
@@ -119,24 +102,4 @@ void CDlgTypeError::OnBnClickedCancel()
 // Escape and the close box are the Cancel button.
 void CDlgTypeError::reject() { OnBnClickedCancel(); }
 
-void CDlgTypeError::PlaceControls()
-{
-    const QRect client = rect();
-    treeList_.setGeometry(QRect(QPoint(1, 1), QPoint(client.right() - 1, client.bottom() - kBottomStrip)));
-    const int y = client.bottom() - kBottomStrip + (kBottomStrip - kButtonHeight) / 2 + 1;
-    cancel_->setGeometry(client.right() - 8 - kButtonWidth, y, kButtonWidth, kButtonHeight);
-    ok_->setGeometry(cancel_->x() - 8 - kButtonWidth, y, kButtonWidth, kButtonHeight);
-}
-
-void CDlgTypeError::showEvent(QShowEvent* event)
-{
-    OnInitDialog();
-    QDialog::showEvent(event);
-}
-
-void CDlgTypeError::resizeEvent(QResizeEvent* event)
-{
-    QDialog::resizeEvent(event);
-    if (initialised_)
-        PlaceControls();
-}
+void CDlgTypeError::PlaceControls() { PlaceListAndButtons(kBottomStrip, kButtonWidth, kButtonHeight); }

@@ -5,62 +5,39 @@
 // states are neither listed nor changed. UI thread only.
 #pragma once
 
-#include "TreeListCtrl.h"
+#include "ListDialog.h"
 
-#include <QDialog>
-
-class CKXLanHandle;
 class CMachineManager;
-class QPushButton;
 
-class CDlgTypeError : public QDialog {
+class CDlgTypeError : public CListDialog {
     Q_OBJECT
 
 public:
     static constexpr int kDialogId = 441;
-    static constexpr int kTreeListId = 125;
     static constexpr int kOkId = 1;
     static constexpr int kCancelId = 2;
     static constexpr std::uint32_t kTreeListStyle = WS_CHILD | WS_VISIBLE | WS_BORDER | 0x1007;
-    static constexpr std::uint32_t kTreeListExStyle = 0x000F0000;
-    static constexpr COLORREF kListColour = 0x00FFEBDC; // red 220, green 235, blue 255
 
     // lan: the texts' language handler; it must outlive the dialog.
     explicit CDlgTypeError(QWidget* parent = nullptr, const CKXLanHandle* lan = nullptr);
 
     void SetMachineManager(CMachineManager* list) { pMachineManager = list; }
-    int DoModal() { return exec(); }
 
     // A model code as the list shows it: "0X " and four upper-case hexadecimal digits.
     static QString CodeText(int code);
     // A model as the list shows it: the name, and "_" and the function-code version when there is one.
     static QString ModelText(const QString& model, const QString& version);
 
-    // Builds the list; runs once, when the dialog is first shown.
-    bool OnInitDialog();
+    bool OnInitDialog() override;
     // OK: every mismatched drive is accepted.
     void OnBnClickedOk();
     // Cancel (also Escape and the close box): every mismatched drive is reset and disconnected.
     void OnBnClickedCancel();
 
-    CTreeListCtrl& TreeList() { return treeList_; }
-    QPushButton* OkButton() const { return ok_; }
-    QPushButton* CancelButton() const { return cancel_; }
-
     void reject() override;
 
-protected:
-    void showEvent(QShowEvent* event) override;
-    void resizeEvent(QResizeEvent* event) override;
-
 private:
-    QString Text(const char* key) const;
-    void PlaceControls();
+    void PlaceControls() override;
 
-    const CKXLanHandle* lan_;
-    CTreeListCtrl treeList_;
-    QPushButton* ok_ = nullptr;
-    QPushButton* cancel_ = nullptr;
     CMachineManager* pMachineManager = nullptr;
-    bool initialised_ = false;
 };

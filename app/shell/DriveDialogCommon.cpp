@@ -199,6 +199,46 @@ LinkDetailGroup MakeLinkDetailGroup(QWidget* dialog, const std::function<QLabel*
     return d;
 }
 
+void SetLinkDefaults(const LinkDetailGroup& detail)
+{
+    detail.baud->setCurrentIndex(4);
+    detail.parity->setCurrentIndex(1);
+    detail.dataBits->setCurrentIndex(1);
+    detail.stopBits->setCurrentIndex(0);
+    detail.dataPort->setCurrentIndex(0);
+    detail.osciPort->setCurrentIndex(0);
+}
+
+const char* TakeSerialLink(const LinkDetailGroup& detail, int station, int maxStation, const QComboBox* comPort,
+                           tagConverterInfo* record)
+{
+    if (station < 1 || station > maxStation)
+        return "IDS_CMachine_str39";
+    if (comPort->currentIndex() < 0)
+        return "IDS_MENU_OPERATE_NOCOM";
+    record->nStation = station;
+    record->nComPort = ComPortNumber(comPort->currentText());
+    record->cParity = ParityOfIndex(detail.parity->currentIndex());
+    record->nBaud = WToI(detail.baud->currentText());
+    record->nDataBits = WToI(detail.dataBits->currentText());
+    record->nStopBits = WToI(detail.stopBits->currentText());
+    return nullptr;
+}
+
+const char* TakeUdpLink(const LinkDetailGroup& detail, u32 ip, tagConverterInfo* record)
+{
+    if (ip == 0)
+        return "IDS_CMachine_str40";
+    const int data = WToI(detail.dataPort->currentText());
+    const int osci = WToI(detail.osciPort->currentText());
+    if (data == 0 || osci == 0)
+        return "IDS_CMachine_str41";
+    record->dwIP = static_cast<int32_t>(ip);
+    record->nDataPort = data;
+    record->nOsciPort = osci;
+    return nullptr;
+}
+
 QHBoxLayout* MakeOkCancelRow(QWidget* dialog, QPushButton** ok, QPushButton** cancel)
 {
     *ok = WithId(new QPushButton(dialog), 1);

@@ -98,6 +98,16 @@ struct LinkDetailGroup {
 };
 LinkDetailGroup MakeLinkDetailGroup(QWidget* dialog, const std::function<QLabel*(int, QWidget*)>& label,
                                     const QStringList& dataPorts);
+// The settings a dialog opens with: 19200 baud, even parity, 8 data bits, 1 stop bit and the first
+// data and oscilloscope ports.
+void SetLinkDefaults(const LinkDetailGroup& detail);
+// The serial link of a record from the dialog: the station (1..maxStation) and a chosen COM port
+// are checked first. Returns the key of the refusal, or null once the record holds the link.
+const char* TakeSerialLink(const LinkDetailGroup& detail, int station, int maxStation, const QComboBox* comPort,
+                           tagConverterInfo* record);
+// The Ethernet UDP link of a record: an address other than 0 and two ports other than 0. Returns
+// the key of the refusal, or null once the record holds the link.
+const char* TakeUdpLink(const LinkDetailGroup& detail, u32 ip, tagConverterInfo* record);
 
 // The OK (1, the default button) and Cancel (2) row at the foot of a dialog, right-aligned.
 QHBoxLayout* MakeOkCancelRow(QWidget* dialog, QPushButton** ok, QPushButton** cancel);

@@ -101,21 +101,14 @@ CNewMachineDlg::CNewMachineDlg(const CKXLanHandle* lan, QWidget* parent) : QDial
     link->addLayout(radioRow, 3, 0, 1, 2);
     link->setColumnStretch(1, 1);
 
-    const drivedlg::LinkDetailGroup detail = drivedlg::MakeLinkDetailGroup(
-        this, label, {QStringLiteral("100"), QStringLiteral("502"), QStringLiteral("6000")});
-    detailGroup_ = detail.group;
-    baud_ = detail.baud;
-    parity_ = detail.parity;
-    dataBits_ = detail.dataBits;
-    stopBits_ = detail.stopBits;
-    dataPort_ = detail.dataPort;
-    osciPort_ = detail.osciPort;
+    detail_ = drivedlg::MakeLinkDetailGroup(this, label,
+                                            {QStringLiteral("100"), QStringLiteral("502"), QStringLiteral("6000")});
     QHBoxLayout* buttons = drivedlg::MakeOkCancelRow(this, &ok_, &cancel_);
 
     auto* main = new QVBoxLayout(this);
     main->addWidget(basicGroup_);
     main->addWidget(linkGroup_);
-    main->addWidget(detailGroup_);
+    main->addWidget(detail_.group);
     main->addLayout(buttons);
     // The dialog takes the height its layout needs, as each link kind shows other rows.
     main->setSizeConstraint(QLayout::SetFixedSize);
@@ -131,8 +124,8 @@ CNewMachineDlg::CNewMachineDlg(const CKXLanHandle* lan, QWidget* parent) : QDial
     connect(multi_, &QRadioButton::clicked, this, &CNewMachineDlg::OnBnClickedMulti);
     connect(ok_, &QPushButton::clicked, this, &CNewMachineDlg::OnBnClickedOk);
     connect(cancel_, &QPushButton::clicked, this, &QDialog::reject);
-    connect(osciPort_, &QComboBox::activated, this, &CNewMachineDlg::OnCbnSelchangeOsciPort);
-    connect(dataPort_, &QComboBox::activated, this, &CNewMachineDlg::OnCbnSelchangeDataPort);
+    connect(detail_.osciPort, &QComboBox::activated, this, &CNewMachineDlg::OnCbnSelchangeOsciPort);
+    connect(detail_.dataPort, &QComboBox::activated, this, &CNewMachineDlg::OnCbnSelchangeDataPort);
     connect(startIp_, &CIPAddressCtrl::FieldChanged, this, &CNewMachineDlg::OnIpnFieldchangedStartIp);
     connect(endIp_, &CIPAddressCtrl::FieldChanged, this, &CNewMachineDlg::OnIpnFieldchangedEndIp);
     connect(startStation_, &QLineEdit::textChanged, this, &CNewMachineDlg::OnEnChangeStartAddr);
@@ -185,12 +178,12 @@ bool CNewMachineDlg::OnInitDialog()
     Label(1171)->setText(Text("IDD431_1171"));
     single_->setText(Text("IDD421_1160"));
     multi_->setText(Text("IDD421_1161"));
-    detailGroup_->setTitle(Text("IDD431_1164"));
+    detail_.group->setTitle(Text("IDD431_1164"));
     Label(1169)->setText(Text("IDD431_1169"));
     Label(1170)->setText(Text("IDD431_1170"));
     ok_->setText(Text("IDD421_1"));
     cancel_->setText(Text("IDD421_2"));
-    drivedlg::FillParities(parity_, lan_);
+    drivedlg::FillParities(detail_.parity, lan_);
     if (lan_)
         lan_->SetDialogStrings(this, kDialogId);
 
@@ -224,12 +217,7 @@ bool CNewMachineDlg::OnInitDialog()
     startIp_->SetAddress(kDefaultIp);
     endIp_->SetAddress(kDefaultIp);
     single_->setChecked(true);
-    baud_->setCurrentIndex(4);
-    parity_->setCurrentIndex(1);
-    dataBits_->setCurrentIndex(1);
-    stopBits_->setCurrentIndex(0);
-    dataPort_->setCurrentIndex(0);
-    osciPort_->setCurrentIndex(0);
+    drivedlg::SetLinkDefaults(detail_);
 
     OnBnClickedSingle();
     OnCbnSelchangeModel();
@@ -253,8 +241,10 @@ void CNewMachineDlg::OnCbnSelchangeModel()
     }
 
     const bool vq7400 = ModelKindOf(model) == ModelKind::VQ7400;
-    dataPort_->setCurrentIndex(dataPort_->findText(vq7400 ? QStringLiteral("6000") : QStringLiteral("100")));
-    osciPort_->setCurrentIndex(osciPort_->findText(vq7400 ? QStringLiteral("6001") : QStringLiteral("101")));
+    detail_.dataPort->setCurrentIndex(
+        detail_.dataPort->findText(vq7400 ? QStringLiteral("6000") : QStringLiteral("100")));
+    detail_.osciPort->setCurrentIndex(
+        detail_.osciPort->findText(vq7400 ? QStringLiteral("6001") : QStringLiteral("101")));
 
     version_->clear();
     for (const QString& v : GetReadExcelConfigure()->GetTableSuffixes(model)) {
@@ -291,10 +281,10 @@ void CNewMachineDlg::ApplyLayout(LinkKind kind)
     Label(1171)->setVisible(com);
     comPort_->setVisible(com);
     multi_->setVisible(!tcp);
-    for (QComboBox* c : {baud_, parity_, dataBits_, stopBits_})
+    for (QComboBox* c : {detail_.baud, detail_.parity, detail_.dataBits, detail_.stopBits})
         c->setVisible(com);
-    dataPort_->setVisible(!com);
-    osciPort_->setVisible(udp);
+    detail_.dataPort->setVisible(!com);
+    detail_.osciPort->setVisible(udp);
     Label(1167)->setVisible(true);
     Label(1168)->setVisible(!tcp);
     Label(1169)->setVisible(com);
@@ -304,7 +294,7 @@ void CNewMachineDlg::ApplyLayout(LinkKind kind)
     Label(1207)->setText(tcp ? QString::fromUtf16(kStationLabel) : Text("IDD421_1207"));
     if (tcp) {
         tcpStation_->setText(QStringLiteral("1"));
-        dataPort_->setCurrentIndex(dataPort_->findText(QStringLiteral("502")));
+        detail_.dataPort->setCurrentIndex(detail_.dataPort->findText(QStringLiteral("502")));
     }
 }
 
@@ -322,20 +312,20 @@ void CNewMachineDlg::OnBnClickedMulti()
 
 void CNewMachineDlg::OnCbnSelchangeOsciPort()
 {
-    const int i = osciPort_->currentIndex();
+    const int i = detail_.osciPort->currentIndex();
     if (i == 0)
-        dataPort_->setCurrentIndex(0);
+        detail_.dataPort->setCurrentIndex(0);
     if (i == 1)
-        dataPort_->setCurrentIndex(2);
+        detail_.dataPort->setCurrentIndex(2);
 }
 
 void CNewMachineDlg::OnCbnSelchangeDataPort()
 {
-    const int i = dataPort_->currentIndex();
+    const int i = detail_.dataPort->currentIndex();
     if (i == 0)
-        osciPort_->setCurrentIndex(0);
+        detail_.osciPort->setCurrentIndex(0);
     if (i == 2)
-        osciPort_->setCurrentIndex(1);
+        detail_.osciPort->setCurrentIndex(1);
 }
 
 void CNewMachineDlg::OnIpnFieldchangedStartIp()
@@ -377,40 +367,14 @@ QString CNewMachineDlg::GetLatestVersion(const QString& model) const
 bool CNewMachineDlg::TakeLinkFields(LinkKind kind)
 {
     switch (kind) {
-    case LinkKind::Serial: {
-        const int station = WToI(startStation_->text());
-        if (station < 1 || station > kMaxStation) {
-            Refuse("IDS_CMachine_str39");
-            return false;
-        }
-        if (comPort_->currentIndex() < 0) {
-            Refuse("IDS_MENU_OPERATE_NOCOM");
-            return false;
-        }
-        record0.nStation = station;
-        record0.nComPort = drivedlg::ComPortNumber(comPort_->currentText());
-        record0.cParity = drivedlg::ParityOfIndex(parity_->currentIndex());
-        record0.nBaud = WToI(baud_->currentText());
-        record0.nDataBits = WToI(dataBits_->currentText());
-        record0.nStopBits = WToI(stopBits_->currentText());
-        return true;
-    }
+    case LinkKind::Serial:
     case LinkKind::EthernetUdp: {
-        const u32 ip = startIp_->Address();
-        if (ip == 0) {
-            Refuse("IDS_CMachine_str40");
-            return false;
-        }
-        const int data = WToI(dataPort_->currentText());
-        const int osci = WToI(osciPort_->currentText());
-        if (data == 0 || osci == 0) {
-            Refuse("IDS_CMachine_str41");
-            return false;
-        }
-        record0.dwIP = static_cast<int32_t>(ip);
-        record0.nDataPort = data;
-        record0.nOsciPort = osci;
-        return true;
+        const char* refusal = kind == LinkKind::Serial ? drivedlg::TakeSerialLink(detail_, WToI(startStation_->text()),
+                                                                                  kMaxStation, comPort_, &record0)
+                                                       : drivedlg::TakeUdpLink(detail_, startIp_->Address(), &record0);
+        if (refusal)
+            Refuse(refusal);
+        return !refusal;
     }
     case LinkKind::ModbusTcp: {
         const u32 ip = startIp_->Address();
@@ -424,7 +388,7 @@ bool CNewMachineDlg::TakeLinkFields(LinkKind kind)
             Refuse("IDS_CMachine_str39");
             return false;
         }
-        const int data = WToI(dataPort_->currentText());
+        const int data = WToI(detail_.dataPort->currentText());
         if (data == 0) {
             Refuse("IDS_CMachine_str41");
             return false;

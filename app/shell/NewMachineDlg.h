@@ -84,14 +84,14 @@ public:
     QComboBox* ComPortCombo() const { return comPort_; }
     QRadioButton* SingleRadio() const { return single_; }
     QRadioButton* MultiRadio() const { return multi_; }
-    QComboBox* BaudCombo() const { return baud_; }
-    QComboBox* ParityCombo() const { return parity_; }
-    QComboBox* DataBitsCombo() const { return dataBits_; }
-    QComboBox* StopBitsCombo() const { return stopBits_; }
-    QComboBox* DataPortCombo() const { return dataPort_; }
-    QComboBox* OsciPortCombo() const { return osciPort_; }
+    QComboBox* BaudCombo() const { return detail_.baud; }
+    QComboBox* ParityCombo() const { return detail_.parity; }
+    QComboBox* DataBitsCombo() const { return detail_.dataBits; }
+    QComboBox* StopBitsCombo() const { return detail_.stopBits; }
+    QComboBox* DataPortCombo() const { return detail_.dataPort; }
+    QComboBox* OsciPortCombo() const { return detail_.osciPort; }
     QLabel* Label(int id) const;
-    QGroupBox* DetailGroup() const { return detailGroup_; }
+    QGroupBox* DetailGroup() const { return detail_.group; }
     QPushButton* OkButton() const { return ok_; }
 
     // Called with the search's progress dialog before it runs, and with the chooser before it runs
@@ -122,7 +122,6 @@ private:
 
     QGroupBox* basicGroup_ = nullptr;
     QGroupBox* linkGroup_ = nullptr;
-    QGroupBox* detailGroup_ = nullptr;
     QComboBox* model_ = nullptr;
     QComboBox* version_ = nullptr;
     QComboBox* commType_ = nullptr;
@@ -135,12 +134,7 @@ private:
     QComboBox* comPort_ = nullptr;
     QRadioButton* single_ = nullptr;
     QRadioButton* multi_ = nullptr;
-    QComboBox* baud_ = nullptr;
-    QComboBox* parity_ = nullptr;
-    QComboBox* dataBits_ = nullptr;
-    QComboBox* stopBits_ = nullptr;
-    QComboBox* dataPort_ = nullptr;
-    QComboBox* osciPort_ = nullptr;
+    drivedlg::LinkDetailGroup detail_;
     QMap<int, QLabel*> labels_;
     QPushButton* ok_ = nullptr;
     QPushButton* cancel_ = nullptr;

@@ -7,8 +7,6 @@
 #include "ShellViews.h"
 
 #include <QPushButton>
-#include <QResizeEvent>
-#include <QShowEvent>
 
 namespace {
 
@@ -24,13 +22,10 @@ std::vector<int>& GetDeletedDriveFlags()
     return flags;
 }
 
-CSelectDelDlg::CSelectDelDlg(QWidget* parent, const CKXLanHandle* lan) : QDialog(parent), lan_(lan)
+CSelectDelDlg::CSelectDelDlg(QWidget* parent, const CKXLanHandle* lan) : CListDialog(parent, lan, kDialogId)
 {
-    setProperty("ctrlId", kDialogId);
-    setWindowFlag(Qt::WindowContextHelpButtonHint, false);
     auto button = [this](int id) {
-        auto* b = new QPushButton(this);
-        b->setProperty("ctrlId", id);
+        QPushButton* b = MakeButton(id);
         b->setAutoDefault(false);
         return b;
     };
@@ -46,8 +41,6 @@ CSelectDelDlg::CSelectDelDlg(QWidget* parent, const CKXLanHandle* lan) : QDialog
     resize(720, 320);
 }
 
-QString CSelectDelDlg::Text(const char* key) const { return LanText(lan_, key); }
-
 QString CSelectDelDlg::IpText(std::int32_t ip)
 {
     const auto u = static_cast<std::uint32_t>(ip);
@@ -56,15 +49,9 @@ QString CSelectDelDlg::IpText(std::int32_t ip)
 
 bool CSelectDelDlg::OnInitDialog()
 {
-    if (initialised_)
+    if (!StartInit(kDialogId))
         return true;
-    initialised_ = true;
-    if (lan_)
-        lan_->SetDialogStrings(this, kDialogId);
-
-    RegisterTreeListClass();
-    treeList_.Create(kTreeListStyle, QRect(), this, kTreeListId);
-    treeList_.setProperty("ctrlId", kTreeListId);
+    MakeList(kTreeListStyle);
     PlaceControls();
 
     treeList_.InsertColumn(0, Text("IDS_CDownloadDlg_str2"), LVCFMT_CENTER, 80, 0x8000);
@@ -73,8 +60,7 @@ bool CSelectDelDlg::OnInitDialog()
     treeList_.InsertColumn(3, Text("IDS_CFindMachineDlg_str2"), LVCFMT_LEFT, -1, 0x8000);
     treeList_.InsertColumn(4, Text("IDS_CFindMachineDlg_str3"), LVCFMT_CENTER, -1, 0x8000);
     treeList_.InsertColumn(5, Text("IDS_CSelectDelDlg_str1"), LVCFMT_CENTER, -1, 0x8000);
-    treeList_.SetExtendedStyle(kTreeListExStyle);
-    treeList_.SetUserDataSize(256);
+    StyleList();
 
     const CMachineManager* list = GetMachineManager();
     rows_.clear();
@@ -122,9 +108,7 @@ bool CSelectDelDlg::OnInitDialog()
         treeList_.SetItemText(item, Text(stateKey), 5);
     }
 
-    treeList_.SetColor(TLC_ODDROW, kListColour);
-    treeList_.SetColor(TLC_EVENROW, kListColour);
-    treeList_.SetBkColor(kListColour);
+    ColourList();
 
     setWindowTitle(Text("IDD423_Title"));
     all_->setText(Text("IDD423_1121"));
@@ -213,24 +197,7 @@ void CSelectDelDlg::OnBnClickedOk()
 
 void CSelectDelDlg::PlaceControls()
 {
-    const QRect client = rect();
-    treeList_.setGeometry(QRect(QPoint(1, 1), QPoint(client.right() - 1, client.bottom() - kBottomStrip)));
-    const int y = client.bottom() - kBottomStrip + (kBottomStrip - kButtonHeight) / 2 + 1;
+    const int y = PlaceListAndButtons(kBottomStrip, kButtonWidth, kButtonHeight);
     all_->setGeometry(8, y, kButtonWidth, kButtonHeight);
     none_->setGeometry(16 + kButtonWidth, y, kButtonWidth, kButtonHeight);
-    cancel_->setGeometry(client.right() - 8 - kButtonWidth, y, kButtonWidth, kButtonHeight);
-    ok_->setGeometry(cancel_->x() - 8 - kButtonWidth, y, kButtonWidth, kButtonHeight);
-}
-
-void CSelectDelDlg::showEvent(QShowEvent* event)
-{
-    OnInitDialog();
-    QDialog::showEvent(event);
-}
-
-void CSelectDelDlg::resizeEvent(QResizeEvent* event)
-{
-    QDialog::resizeEvent(event);
-    if (initialised_)
-        PlaceControls();
 }

@@ -8,36 +8,28 @@
 // UI thread only.
 #pragma once
 
-#include "TreeListCtrl.h"
-
-#include <QDialog>
+#include "ListDialog.h"
 
 #include <vector>
 
-class CKXLanHandle;
 class CMachine;
-class QPushButton;
 
 // The drive positions ticked at the last OK of the delete-drives dialog: entry i is 1 when the
 // drive at 0-based position i was ticked, else 0. One entry per drive of the project at that OK.
 // The delete command consumes it.
 std::vector<int>& GetDeletedDriveFlags();
 
-class CSelectDelDlg : public QDialog {
+class CSelectDelDlg : public CListDialog {
     Q_OBJECT
 
 public:
     static constexpr int kDialogId = 423;
-    static constexpr int kTreeListId = 125;
     static constexpr int kSelectAllId = 1121;
     static constexpr int kSelectNoneId = 1014;
     static constexpr std::uint32_t kTreeListStyle = WS_CHILD | WS_VISIBLE | WS_BORDER | 0x1107;
-    static constexpr std::uint32_t kTreeListExStyle = 0x000F0000;
-    static constexpr COLORREF kListColour = 0x00FFEBDC; // red 220, green 235, blue 255
 
     explicit CSelectDelDlg(QWidget* parent = nullptr, const CKXLanHandle* lan = nullptr);
 
-    int DoModal() { return exec(); }
     // After OK: the ticked drives in project order (possibly none) and the last drive that was not
     // ticked.
     const std::vector<CMachine*>& GetDelList() const { return delList; }
@@ -47,37 +39,24 @@ public:
     // Modbus-TCP address with its unit.
     static QString IpText(std::int32_t ip);
 
-    bool OnInitDialog();
+    bool OnInitDialog() override;
     void OnBnClickedOk();
     void OnBnClickedSelectAll();
     void OnBnClickedSelectNone();
 
-    CTreeListCtrl& TreeList() { return treeList_; }
     // The row of drive position i (null outside the list).
     HTREEITEM Row(int i) const { return i >= 0 && i < static_cast<int>(rows_.size()) ? rows_[i] : HTREEITEM{}; }
-    QPushButton* OkButton() const { return ok_; }
-    QPushButton* CancelButton() const { return cancel_; }
     QPushButton* SelectAllButton() const { return all_; }
     QPushButton* SelectNoneButton() const { return none_; }
 
     void accept() override { OnBnClickedOk(); }
 
-protected:
-    void showEvent(QShowEvent* event) override;
-    void resizeEvent(QResizeEvent* event) override;
-
 private:
-    QString Text(const char* key) const;
-    void PlaceControls();
+    void PlaceControls() override;
 
-    const CKXLanHandle* lan_;
-    CTreeListCtrl treeList_;
     std::vector<HTREEITEM> rows_;
     std::vector<CMachine*> delList;
     CMachine* pRemainMachine = nullptr;
-    QPushButton* ok_ = nullptr;
-    QPushButton* cancel_ = nullptr;
     QPushButton* all_ = nullptr;
     QPushButton* none_ = nullptr;
-    bool initialised_ = false;
 };

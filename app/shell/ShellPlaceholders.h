@@ -238,7 +238,7 @@ public:
 };
 
 // The seven tabs with their views (the real view of a tab whose family installed its maker, else
-// the stand-in); which are shown follows setting.ini as the real pane's do.
+// the stand-in); which are shown follows setting.ini. The monitor's pane is this one in its back.
 class CPlaceholderStatisticsPane : public QTabWidget, public IStatisticsPane {
     Q_OBJECT
 

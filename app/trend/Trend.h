@@ -435,6 +435,10 @@ private:
     void StartWriter();
     int SampleAtColumnLocked(long long p) const;
     int LeftRightIndex(bool left);
+    // The value text of channel i at the left (or right) cursor.
+    QString FormatCursorValue(int i, bool left);
+    // The text of channel i's maximum or minimum.
+    QString FormatExtremeValue(int i, int tagOsciChannel::*extreme);
     int FindInBandLocked(int c, int first, int last, int low, int high, bool forward) const;
 
     mutable std::recursive_mutex m_lock;

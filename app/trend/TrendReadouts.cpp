@@ -133,6 +133,14 @@ QString ValueText(int v, const ValueFormat& f, bool fileView)
     }
 }
 
+// The value text of one sample; empty for a missing sample.
+QString SampleText(int s, const ValueFormat& f, bool fileView)
+{
+    if (s == OSCI_NO_SAMPLE)
+        return QString();
+    return ValueText(Bits(s, Readout::Value, f, fileView), f, fileView);
+}
+
 CMachine* DriveOf(int nDrive)
 {
     CMachineManager* list = GetMachineManager();
@@ -201,7 +209,11 @@ int CTrend::LeftRightIndex(bool left)
 // ---------------------------------------------------------------------------------------------
 // Values
 
-QString CTrend::FormatCursorAValue(int i)
+QString CTrend::FormatCursorAValue(int i) { return FormatCursorValue(i, true); }
+
+QString CTrend::FormatCursorBValue(int i) { return FormatCursorValue(i, false); }
+
+QString CTrend::FormatCursorValue(int i, bool left)
 {
     if (i < 0 || i >= OSCI_CHANNEL_COUNT)
         return QString();
@@ -210,15 +222,13 @@ QString CTrend::FormatCursorAValue(int i)
     ValueFormat f;
     {
         std::lock_guard<std::recursive_mutex> guard(m_lock);
-        const int index = LeftRightIndex(true);
+        const int index = LeftRightIndex(left);
         if (index < 0 || index >= N)
             return QString();
         s = GetOsciSampleBuffers()[i][index];
         f = FormatOf(GetOsciChannelSet()->aChannel[i]);
     }
-    if (s == OSCI_NO_SAMPLE)
-        return QString();
-    return ValueText(Bits(s, Readout::Value, f, fileView), f, fileView);
+    return SampleText(s, f, fileView);
 }
 
 QString CTrend::FormatSampleValue(int i, int s)
@@ -231,27 +241,7 @@ QString CTrend::FormatSampleValue(int i, int s)
         std::lock_guard<std::recursive_mutex> guard(m_lock);
         f = FormatOf(GetOsciChannelSet()->aChannel[i]);
     }
-    return ValueText(Bits(s, Readout::Value, f, fileView), f, fileView);
-}
-
-QString CTrend::FormatCursorBValue(int i)
-{
-    if (i < 0 || i >= OSCI_CHANNEL_COUNT)
-        return QString();
-    const bool fileView = IsOsciFileView();
-    int s = 0;
-    ValueFormat f;
-    {
-        std::lock_guard<std::recursive_mutex> guard(m_lock);
-        const int index = LeftRightIndex(false);
-        if (index < 0 || index >= N)
-            return QString();
-        s = GetOsciSampleBuffers()[i][index];
-        f = FormatOf(GetOsciChannelSet()->aChannel[i]);
-    }
-    if (s == OSCI_NO_SAMPLE)
-        return QString();
-    return ValueText(Bits(s, Readout::Value, f, fileView), f, fileView);
+    return SampleText(s, f, fileView);
 }
 
 QString CTrend::FormatCursorDelta(int i)
@@ -293,12 +283,14 @@ QString CTrend::FormatLastValue(int i)
         s = GetOsciSampleBuffers()[i][v];
         f = FormatOf(GetOsciChannelSet()->aChannel[i]);
     }
-    if (s == OSCI_NO_SAMPLE)
-        return QString();
-    return ValueText(Bits(s, Readout::Value, f, fileView), f, fileView);
+    return SampleText(s, f, fileView);
 }
 
-QString CTrend::FormatMaxValue(int i)
+QString CTrend::FormatMaxValue(int i) { return FormatExtremeValue(i, &tagOsciChannel::nMax); }
+
+QString CTrend::FormatMinValue(int i) { return FormatExtremeValue(i, &tagOsciChannel::nMin); }
+
+QString CTrend::FormatExtremeValue(int i, int tagOsciChannel::*extreme)
 {
     if (i < 0 || i >= OSCI_CHANNEL_COUNT)
         return QString();
@@ -308,23 +300,7 @@ QString CTrend::FormatMaxValue(int i)
     {
         std::lock_guard<std::recursive_mutex> guard(m_lock);
         const tagOsciChannel& c = GetOsciChannelSet()->aChannel[i];
-        v = c.nMax;
-        f = FormatOf(c);
-    }
-    return ValueText(Bits(v, Readout::MaxMin, f, fileView), f, fileView);
-}
-
-QString CTrend::FormatMinValue(int i)
-{
-    if (i < 0 || i >= OSCI_CHANNEL_COUNT)
-        return QString();
-    const bool fileView = IsOsciFileView();
-    int v = 0;
-    ValueFormat f;
-    {
-        std::lock_guard<std::recursive_mutex> guard(m_lock);
-        const tagOsciChannel& c = GetOsciChannelSet()->aChannel[i];
-        v = c.nMin;
+        v = c.*extreme;
         f = FormatOf(c);
     }
     return ValueText(Bits(v, Readout::MaxMin, f, fileView), f, fileView);

@@ -40,9 +40,7 @@ Program& TheProgram()
 bool Start()
 {
     Program& p = TheProgram();
-    if (!benchprogram::MakeFolder(p, "download") ||
-        !benchprogram::AddBigVersion(p.programDir / "Database" / "EN_VQ7400.kxdb", 2) || !benchprogram::StartApp(p) ||
-        !benchprogram::OpenProject(p, {benchprogram::OfflineDrive("VQ7400", "9.99", "big", 40, 1)}))
+    if (!benchprogram::StartOnBigDrive(p, "download", 2))
         return false;
     p.drive = GetMachineManager()->GetMachine(0);
     if (!p.drive || !p.drive->GetFunCodeData() || p.drive->GetFunCodeData()->GetGroup(99)->count != kParams)

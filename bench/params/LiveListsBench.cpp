@@ -37,11 +37,7 @@ Program& TheProgram()
 bool Start()
 {
     Program& p = TheProgram();
-    if (!benchprogram::MakeFolder(p, "livelists") ||
-        !benchprogram::AddBigVersion(p.programDir / "Database" / "EN_VQ7400.kxdb", 3))
-        return false;
-    if (!benchprogram::StartApp(p) ||
-        !benchprogram::OpenProject(p, {benchprogram::OfflineDrive("VQ7400", "9.99", "big", 40, 1)}))
+    if (!benchprogram::StartOnBigDrive(p, "livelists", 3))
         return false;
     p.drive = GetMachineManager()->GetMachine(0);
     p.marked = std::make_unique<CFormViewSelectPara>();

@@ -42,11 +42,7 @@ bool Start()
 {
     Program& p = TheProgram();
     // The shipped VQ7400 database with the big version added.
-    if (!benchprogram::MakeFolder(p, "params") ||
-        !benchprogram::AddBigVersion(p.programDir / "Database" / "EN_VQ7400.kxdb", 3))
-        return false;
-    if (!benchprogram::StartApp(p) ||
-        !benchprogram::OpenProject(p, {benchprogram::OfflineDrive("VQ7400", "9.99", "big", 40, 1)}))
+    if (!benchprogram::StartOnBigDrive(p, "params", 3))
         return false;
     p.drive = GetMachineManager()->GetMachine(0);
     p.editor = std::make_unique<CFormviewParaEdit>();

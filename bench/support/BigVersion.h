@@ -3,6 +3,8 @@
 // decimal, hexadecimal, two decimals), added to a copy of the shipped VQ7400 database.
 #pragma once
 
+#include "BenchProgram.h"
+
 #include <sqlite3.h>
 
 #include <cstdio>
@@ -60,6 +62,14 @@ inline bool AddBigVersion(const std::filesystem::path& database, int writeLevels
     const int rc = sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr);
     sqlite3_close(db);
     return rc == SQLITE_OK;
+}
+
+// The program started on a folder named after `name` whose VQ7400 database gains version 9.99,
+// with a project of one offline drive "big" of that version opened through the frame.
+inline bool StartOnBigDrive(Program& p, const char* name, int writeLevels)
+{
+    return MakeFolder(p, name) && AddBigVersion(p.programDir / "Database" / "EN_VQ7400.kxdb", writeLevels) &&
+           StartApp(p) && OpenProject(p, {OfflineDrive("VQ7400", "9.99", "big", 40, 1)});
 }
 
 } // namespace benchprogram

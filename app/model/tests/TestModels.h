@@ -22,6 +22,8 @@ namespace machinetest {
 struct TestModel {
     std::string listValues; // the values of the model's MACHINE_LIST row, e.g. "'VQ610', '12312', ..."
     QString sqlFile;        // the model's database as SQL text; its file name, with .kxdb for .sql, in Database/
+    QString databaseName{}; // when not empty, the database's file name in Database/ instead (without .kxdb), so
+                            // that two models can be made from one SQL text
 };
 
 inline bool ExecSql(sqlite3* db, const std::string& sql)
@@ -71,8 +73,9 @@ private:
                 QFile f(m.sqlFile);
                 ASSERT_TRUE(f.open(QIODevice::ReadOnly)) << m.sqlFile.toStdString();
                 const QByteArray sql = f.readAll();
-                const QString out =
-                    folder + QLatin1Char('/') + QFileInfo(m.sqlFile).completeBaseName() + QStringLiteral(".kxdb");
+                const QString name =
+                    m.databaseName.isEmpty() ? QFileInfo(m.sqlFile).completeBaseName() : m.databaseName;
+                const QString out = folder + QLatin1Char('/') + name + QStringLiteral(".kxdb");
                 ASSERT_EQ(sqlite3_open(out.toUtf8().constData(), &db), SQLITE_OK);
                 EXPECT_TRUE(ExecSql(db, sql.toStdString())) << m.sqlFile.toStdString();
                 sqlite3_close(db);

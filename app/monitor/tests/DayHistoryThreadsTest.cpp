@@ -7,72 +7,36 @@
 #include "FormViewHistoryAlarm.h"
 #include "FormViewHistoryStatus.h"
 #include "FormviewAlarmHandle.h"
+#include "QtTsanSuppressions.h"
 #include "ViewControl.h"
-
-#if defined(__SANITIZE_THREAD__)
-// Qt is not built for ThreadSanitizer: its locks are futexes it cannot see, so the memory calls Qt
-// makes under them look like races. Those are left out; the program's own code stays checked.
-extern "C" const char* __tsan_default_suppressions()
-{
-    return "called_from_lib:libQt6Core.so.6\n"
-           "called_from_lib:libQt6Gui.so.6\n"
-           "called_from_lib:libQt6Widgets.so.6\n"
-           "called_from_lib:libglib-2.0.so.0\n";
-}
-#endif
 
 using namespace dayhistorytest;
 
 namespace {
 
-constexpr int kWaitMs = 30000;
 enum Row { kPump = 0, kFan = 1, kBlower = 2 };
 
-class SimulatedDayHistory : public ::testing::Test {
+class SimulatedDayHistory : public SimulatedDrivesTest {
 protected:
     void SetUp() override
     {
-        InstallMonitorViews();
-        sim = std::make_unique<DriveSimulation>(std::vector<DriveSimulation::Drive>{
-            {"KV300", "1.00", "127.0.0.2", 0, -1, 1, {}},
-            {"VQ7400", "2.00", "127.0.0.3", 0, -1, 1, {}},
-            {"VQ7400", "2.00", "127.0.0.4", 0, -1, 1, {}},
-        });
-        ASSERT_TRUE(sim->Ok());
-        folder.SetSetting("RETRY-CONNECT", "FALSE");
-        folder.SetSetting("SAVE-TIME", "1"); // a state record every second
-        app = std::make_unique<StartedApp>(folder);
-        ASSERT_TRUE(app->Start());
-        frame = app->Frame();
+        ASSERT_NO_FATAL_FAILURE(StartProgram(
+            {
+                {"KV300", "1.00", "127.0.0.2", 0, -1, 1, {}},
+                {"VQ7400", "2.00", "127.0.0.3", 0, -1, 1, {}},
+                {"VQ7400", "2.00", "127.0.0.4", 0, -1, 1, {}},
+            },
+            {{"SAVE-TIME", "1"}})); // a state record every second
         LoadModels({"VQ7400", "KV300"});
         NameEveryAlarmRow("VQ7400", "2.00", 140);
         RecordStatusRows("KV300", "1.00", 3, {1, 10, 100});
-        const std::vector<tagConverterInfo> records = {sim->Record(kPump, COMM_TYPE_MODBUS_TCP, "pump"),
-                                                       sim->Record(kFan, COMM_TYPE_MODBUS_TCP, "fan"),
-                                                       sim->Record(kBlower, COMM_TYPE_MODBUS_TCP, "blower")};
-        ASSERT_TRUE(frame->OpenStartupProject(MakeProject(folder.Root(), records)));
+        ASSERT_NO_FATAL_FAILURE(OpenProject({"pump", "fan", "blower"}));
         handle = GetFormviewAlarmHandle();
         faults = GetFormViewHistoryAlarm();
         states = GetFormViewHistoryStatus();
         ASSERT_TRUE(handle && faults && states);
-        ASSERT_TRUE(Wait([&] {
-            for (int i = 0; i < 3; ++i)
-                if (Drive(i)->GetConnState() != MACHINE_STATE_CONNECTED)
-                    return false;
-            return true;
-        }));
+        ASSERT_TRUE(AllConnected(3));
     }
-    void TearDown() override
-    {
-        app.reset(); // the drives stop before their simulation
-        sim.reset();
-        InstallStatisticsViews(false);
-        shellviews::SetControlViewMaker(nullptr);
-    }
-
-    CMachine* Drive(int i) const { return GetMachineManager()->GetMachine(i); }
-    QString Text(const char* key) const { return app->Text(key); }
-    static bool Wait(const std::function<bool()>& done) { return QTest::qWaitFor(done, kWaitMs); }
     void Say(const std::string& line)
     {
         bool quit = false;
@@ -80,12 +44,7 @@ protected:
         EXPECT_EQ(answer.find("usage"), std::string::npos) << answer;
         EXPECT_EQ(answer.find("refuse"), std::string::npos) << answer;
     }
-    CViewControl* Panel() const { return GetViewControl(); }
 
-    TestModelProgramFolder folder;
-    std::unique_ptr<DriveSimulation> sim;
-    std::unique_ptr<StartedApp> app;
-    CMainFrame* frame = nullptr;
     CFormviewAlarmHandle* handle = nullptr;
     CFormViewHistoryAlarm* faults = nullptr;
     CFormViewHistoryStatus* states = nullptr;

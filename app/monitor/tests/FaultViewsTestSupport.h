@@ -12,11 +12,15 @@
 #include "MonitorViews.h"
 #include "TestModels.h"
 #include "TreeListCtrl.h"
+#include "ViewControl.h"
 
 #include <QTest>
 
 #include <algorithm>
+#include <functional>
+#include <memory>
 #include <ostream>
+#include <utility>
 
 #include <string>
 #include <vector>
@@ -29,7 +33,8 @@ namespace faultviewstest {
 using namespace dispatchtest;
 
 // The test models' rows of the model list: a fault code at P07.00 (1792) with its fault record
-// from P07.01 (four parameters, eight for the VQ2300 rectifier), the model code at 12302.
+// from P07.01 (four parameters, eight for the VQ2300 rectifier), the model code at 12302. The VQ610
+// rectifier is the VQ610 database under the rectifier's name.
 inline const machinetest::TestProgramFolder& TestModels()
 {
     static const machinetest::TestProgramFolder* folder = new machinetest::TestProgramFolder(
@@ -38,7 +43,7 @@ inline const machinetest::TestProgramFolder& TestModels()
           QStringLiteral(KIVORA_TEST_MONITOR_DATA "/EN_VQ610.sql")},
          {"'VQ610RECTIFIER', '12302', '12302', '8192', '1', '1', '99', '1536', '5', '1792', '1793', '4', '127', "
           "'611', '1536', ''",
-          QStringLiteral(KIVORA_TEST_MONITOR_DATA "/EN_VQ610RECTIFIER.sql")},
+          QStringLiteral(KIVORA_TEST_MONITOR_DATA "/EN_VQ610.sql"), QStringLiteral("EN_VQ610RECTIFIER")},
          {"'VQ2300RECTIFIER', '12302', '12302', '8192', '1', '1', '99', '1536', '5', '1792', '1793', '8', '127', "
           "'2300', '1536', ''",
           QStringLiteral(KIVORA_TEST_MONITOR_DATA "/EN_VQ2300RECTIFIER.sql")}});
@@ -114,5 +119,64 @@ inline std::vector<QString> Texts(std::initializer_list<const char*> texts)
         out.push_back(QString::fromUtf8(t));
     return out;
 }
+
+// The views end to end: simulated drives on Modbus-TCP, the program with the monitoring views on
+// the test models' program folder (a drive that goes offline stays offline), and a project of
+// the drives opened through the main frame.
+class SimulatedDrivesTest : public ::testing::Test {
+protected:
+    static constexpr int kWaitMs = 30000;
+
+    // The simulation of the drives and the program; `settings` are set in setting.ini before the
+    // program starts.
+    void StartProgram(std::vector<DriveSimulation::Drive> drives,
+                      const std::vector<std::pair<const char*, const char*>>& settings = {})
+    {
+        InstallMonitorViews();
+        sim = std::make_unique<DriveSimulation>(std::move(drives));
+        ASSERT_TRUE(sim->Ok());
+        folder.SetSetting("RETRY-CONNECT", "FALSE");
+        for (const auto& [key, value] : settings)
+            folder.SetSetting(key, value);
+        app = std::make_unique<StartedApp>(folder);
+        ASSERT_TRUE(app->Start());
+        frame = app->Frame();
+    }
+    // The project of the simulated drives, named in simulation order, opened through the frame.
+    void OpenProject(const std::vector<const char*>& names)
+    {
+        std::vector<tagConverterInfo> records;
+        for (std::size_t i = 0; i < names.size(); ++i)
+            records.push_back(sim->Record(i, COMM_TYPE_MODBUS_TCP, names[i]));
+        ASSERT_TRUE(frame->OpenStartupProject(MakeProject(folder.Root(), records)));
+    }
+    // Whether the first `count` drives of the project get connected.
+    bool AllConnected(int count) const
+    {
+        return Wait([&] {
+            for (int i = 0; i < count; ++i)
+                if (Drive(i)->GetConnState() != MACHINE_STATE_CONNECTED)
+                    return false;
+            return true;
+        });
+    }
+    void TearDown() override
+    {
+        app.reset(); // the drives stop before their simulation
+        sim.reset();
+        InstallStatisticsViews(false);
+        shellviews::SetControlViewMaker(nullptr);
+    }
+
+    CMachine* Drive(int i) const { return GetMachineManager()->GetMachine(i); }
+    QString Text(const char* key) const { return app->Text(key); }
+    static bool Wait(const std::function<bool()>& done) { return QTest::qWaitFor(done, kWaitMs); }
+    CViewControl* Panel() const { return GetViewControl(); }
+
+    TestModelProgramFolder folder;
+    std::unique_ptr<DriveSimulation> sim;
+    std::unique_ptr<StartedApp> app;
+    CMainFrame* frame = nullptr;
+};
 
 } // namespace faultviewstest

@@ -4,78 +4,40 @@
 // is awaited as it arrives through the drives' messages.
 #include "FaultViewsTestSupport.h"
 
+#include "QtTsanSuppressions.h"
 #include "ViewControl.h"
 
 #include <QLabel>
-
-#if defined(__SANITIZE_THREAD__)
-// Qt is not built for ThreadSanitizer: its locks are futexes it cannot see, so the memory calls Qt
-// makes under them look like races. Those are left out; the program's own code stays checked.
-extern "C" const char* __tsan_default_suppressions()
-{
-    return "called_from_lib:libQt6Core.so.6\n"
-           "called_from_lib:libQt6Gui.so.6\n"
-           "called_from_lib:libQt6Widgets.so.6\n"
-           "called_from_lib:libglib-2.0.so.0\n";
-}
-#endif
 
 using namespace faultviewstest;
 
 namespace {
 
-constexpr int kWaitMs = 30000;
 enum Row { kPump = 0, kFan = 1, kCompressor = 2, kBlower = 3, kLocked = 4 };
 
-class SimulatedFaultViews : public ::testing::Test {
+class SimulatedFaultViews : public SimulatedDrivesTest {
 protected:
     void SetUp() override
     {
-        InstallMonitorViews();
-        sim = std::make_unique<DriveSimulation>(std::vector<DriveSimulation::Drive>{
+        ASSERT_NO_FATAL_FAILURE(StartProgram({
             {"KV300", "1.00", "127.0.0.2"},
             {"VQ7400", "2.00", "127.0.0.3", 0, -1, 1, {{"P00.08", "12"}}},
             {"uMPX", "1.00", "127.0.0.4"},
             {"uMPX", "1.00", "127.0.0.5"},
             {"VQ7400", "2.00", "127.0.0.6", 0, -1, 1, {}, 1234},
-        });
-        ASSERT_TRUE(sim->Ok());
-        folder.SetSetting("RETRY-CONNECT", "FALSE"); // a drive that goes offline stays offline
-        app = std::make_unique<StartedApp>(folder);
-        ASSERT_TRUE(app->Start());
-        frame = app->Frame();
+        }));
         for (const char* model : {"VQ7400", "uMPX"})
             if (!GetMachineConfigList()->IsKnown(QString::fromLatin1(model)))
                 GetReadExcelConfigure()->LoadMachineFiles(QString::fromLatin1(model));
         NameEveryAlarmRow("VQ7400", "2.00", 96);
         NameEveryAlarmRow("uMPX", "1.00", 64);
-        const std::vector<tagConverterInfo> records = {
-            sim->Record(kPump, COMM_TYPE_MODBUS_TCP, "pump"), sim->Record(kFan, COMM_TYPE_MODBUS_TCP, "fan"),
-            sim->Record(kCompressor, COMM_TYPE_MODBUS_TCP, "compressor"),
-            sim->Record(kBlower, COMM_TYPE_MODBUS_TCP, "blower"), sim->Record(kLocked, COMM_TYPE_MODBUS_TCP, "locked")};
-        ASSERT_TRUE(frame->OpenStartupProject(MakeProject(folder.Root(), records)));
+        ASSERT_NO_FATAL_FAILURE(OpenProject({"pump", "fan", "compressor", "blower", "locked"}));
         alarm = GetFormviewAlarm();
         status = GetFormviewStatus();
         unit = GetFormviewUnit();
         ASSERT_TRUE(alarm && status && unit);
-        ASSERT_TRUE(Wait([&] {
-            for (int i = 0; i < 5; ++i)
-                if (Drive(i)->GetConnState() != MACHINE_STATE_CONNECTED)
-                    return false;
-            return true;
-        }));
+        ASSERT_TRUE(AllConnected(5));
     }
-    void TearDown() override
-    {
-        app.reset(); // the drives stop before their simulation
-        sim.reset();
-        InstallStatisticsViews(false);
-        shellviews::SetControlViewMaker(nullptr);
-    }
-
-    CMachine* Drive(int i) const { return GetMachineManager()->GetMachine(i); }
-    QString Text(const char* key) const { return app->Text(key); }
-    static bool Wait(const std::function<bool()>& done) { return QTest::qWaitFor(done, kWaitMs); }
     // A console command to the simulated drive at that place of the project.
     void Say(const char* command, int row, int code = -1)
     {
@@ -106,12 +68,7 @@ protected:
             out.push_back(status->List()->GetItemText(item, column));
         return out;
     }
-    CViewControl* Panel() const { return GetViewControl(); }
 
-    TestModelProgramFolder folder;
-    std::unique_ptr<DriveSimulation> sim;
-    std::unique_ptr<StartedApp> app;
-    CMainFrame* frame = nullptr;
     CFormviewAlarm* alarm = nullptr;
     CFormviewStatus* status = nullptr;
     CFormviewUnit* unit = nullptr;

@@ -4,23 +4,12 @@
 // console; timer 1 runs at its own pace, and the tests wait for what it shows.
 #include "FaceTestSupport.h"
 
+#include "QtTsanSuppressions.h"
 #include "SimDrive.h"
 #include "Simulator.h"
 
 #include <algorithm>
 #include <map>
-
-#if defined(__SANITIZE_THREAD__)
-// Qt is not built for ThreadSanitizer: its locks are futexes it cannot see, so the memory calls Qt
-// makes under them look like races. Those are left out; the program's own code stays checked.
-extern "C" const char* __tsan_default_suppressions()
-{
-    return "called_from_lib:libQt6Core.so.6\n"
-           "called_from_lib:libQt6Gui.so.6\n"
-           "called_from_lib:libQt6Widgets.so.6\n"
-           "called_from_lib:libglib-2.0.so.0\n";
-}
-#endif
 
 using namespace facetest;
 

@@ -92,6 +92,30 @@ protected:
         ++GetOsciChannelSet()->nChannelCount;
     }
     QString Text(const char* key) const { return ModelText(QString::fromLatin1(key)); }
+    // The registers of the stream's start, configuration and stop, and the word written to them.
+    static constexpr int kStreamStart = 0x3200;
+    static constexpr int kStreamConfig = 0x3212;
+    static constexpr int kStreamStop = 0x3213;
+    static constexpr u16 kZero = 0;
+    // Arms the drive's stream as the acquisition does: stream request, start, configuration, and
+    // the map of the signals to the used channels of drive 0's table.
+    void ArmStream(CMachine* pump)
+    {
+        ASSERT_TRUE(pump->StartOsciStream());
+        ASSERT_TRUE(pump->WriteMulti(kStreamStart, 1, 6, &kZero));
+        ASSERT_TRUE(sink.WaitForMessage(WM_MACHINE_OSCI_ANSWER, (kStreamStart << 16) | 0));
+        ASSERT_TRUE(pump->WriteMulti(kStreamConfig, 1, 6, &kZero));
+        ASSERT_TRUE(sink.WaitForMessage(WM_MACHINE_OSCI_ANSWER, (kStreamConfig << 16) | 0));
+        const tagSignalTable* table = Table(0);
+        const int c0 = table->items[0].sigControlCode;
+        const int c1 = table->items[table->count - 1].sigControlCode;
+        std::vector<u16> map(static_cast<size_t>(c1 - c0 + 1), 0);
+        for (int i = 0; i < OSCI_CHANNEL_COUNT; ++i)
+            if (Channel(i).bUsed)
+                map[static_cast<size_t>(Channel(i).nControlCode - c0)] = static_cast<u16>(i + 1);
+        ASSERT_TRUE(pump->WriteMulti(c0, static_cast<int>(map.size()), 7, map.data()));
+        ASSERT_TRUE(sink.WaitForMessage(WM_MACHINE_OSCI_ANSWER, (c0 << 16) | 0));
+    }
 
     machinetest::SettingsFile settings{{{"RETRY-CONNECT", "FALSE"}, {"FUNCODE-TIME", "0"}, {"COM-TIME_OUT", "100"}}};
     machinetest::RecordingSink sink;
@@ -294,29 +318,11 @@ TEST_F(TrendDrives, AStreamingDriveFillsTheRingsThroughTheCommunicationLibrary)
     ASSERT_NE(manager, nullptr);
     manager->UserSetOscilloCallBack(&StreamTap::Callback, &tap);
 
-    // Armed as the acquisition does: stream request, start, configuration, channel map.
-    const int start = 0x3200;
-    const int config = 0x3212;
-    const int stop = 0x3213;
-    const u16 zero = 0;
-    ASSERT_TRUE(pump->StartOsciStream());
-    ASSERT_TRUE(pump->WriteMulti(start, 1, 6, &zero));
-    ASSERT_TRUE(sink.WaitForMessage(WM_MACHINE_OSCI_ANSWER, (start << 16) | 0));
-    ASSERT_TRUE(pump->WriteMulti(config, 1, 6, &zero));
-    ASSERT_TRUE(sink.WaitForMessage(WM_MACHINE_OSCI_ANSWER, (config << 16) | 0));
-    const tagSignalTable* table = Table(0);
-    const int c0 = table->items[0].sigControlCode;
-    const int c1 = table->items[table->count - 1].sigControlCode;
-    std::vector<u16> map(static_cast<size_t>(c1 - c0 + 1), 0);
-    for (int i = 0; i < OSCI_CHANNEL_COUNT; ++i)
-        if (Channel(i).bUsed)
-            map[static_cast<size_t>(Channel(i).nControlCode - c0)] = static_cast<u16>(i + 1);
-    ASSERT_TRUE(pump->WriteMulti(c0, static_cast<int>(map.size()), 7, map.data()));
-    ASSERT_TRUE(sink.WaitForMessage(WM_MACHINE_OSCI_ANSWER, (c0 << 16) | 0));
+    ASSERT_NO_FATAL_FAILURE(ArmStream(pump));
 
     ASSERT_TRUE(Eventually([&] { return tap.Count(0) >= 40 && tap.Count(1) >= 40; }, 20000))
         << tap.Count(0) << " / " << tap.Count(1);
-    ASSERT_TRUE(pump->WriteMulti(stop, 1, 6, &zero));
+    ASSERT_TRUE(pump->WriteMulti(kStreamStop, 1, 6, &kZero));
     manager->UserSetOscilloCallBack(nullptr, nullptr);
 
     // Every packet received sits whole at its index; the view stands at the newest.
@@ -337,28 +343,6 @@ TEST_F(TrendDrives, AStreamingDriveFillsTheRingsThroughTheCommunicationLibrary)
     EXPECT_EQ(Channel(0).bMinMaxSet, 1);
 }
 
-namespace {
-
-// The trend's record-file sink, noting each record's packets and the thread it is written on.
-class NotingFileSink : public CTrendRecordFileSink {
-public:
-    using CTrendRecordFileSink::CTrendRecordFileSink;
-    void WriteRecord(const tagTrendRecord& record) override
-    {
-        {
-            std::lock_guard<std::mutex> g(lock);
-            ranges.emplace_back(record.nFirstPacket, record.nLastPacket);
-            threads.push_back(std::this_thread::get_id());
-        }
-        CTrendRecordFileSink::WriteRecord(record);
-    }
-    std::mutex lock;
-    std::vector<std::pair<std::uint32_t, std::uint32_t>> ranges;
-    std::vector<std::thread::id> threads;
-};
-
-} // namespace
-
 TEST_F(TrendDrives, AStreamingDriveWithAutoSaveLeavesRecordFilesInTheProjectFolder)
 {
     CMachine* pump = Drive(0);
@@ -367,7 +351,7 @@ TEST_F(TrendDrives, AStreamingDriveWithAutoSaveLeavesRecordFilesInTheProjectFold
     trend.SetDriveConnState(1, pump->GetConnState());
     SetOsciAutoSave(true);
     SetOsciSavePath(QString()); // the project's folder
-    NotingFileSink files(&trend);
+    trendtest::NotingFileSink files(&trend);
     trend.SetRecordSink(&files);
     trendtest::RestoreFileSink restore(trend);
     trend.SetRecordPacketCap(8);
@@ -396,28 +380,11 @@ TEST_F(TrendDrives, AStreamingDriveWithAutoSaveLeavesRecordFilesInTheProjectFold
         },
         &context);
 
-    const int start = 0x3200;
-    const int config = 0x3212;
-    const int stop = 0x3213;
-    const u16 zero = 0;
-    ASSERT_TRUE(pump->StartOsciStream());
-    ASSERT_TRUE(pump->WriteMulti(start, 1, 6, &zero));
-    ASSERT_TRUE(sink.WaitForMessage(WM_MACHINE_OSCI_ANSWER, (start << 16) | 0));
-    ASSERT_TRUE(pump->WriteMulti(config, 1, 6, &zero));
-    ASSERT_TRUE(sink.WaitForMessage(WM_MACHINE_OSCI_ANSWER, (config << 16) | 0));
-    const tagSignalTable* table = Table(0);
-    const int c0 = table->items[0].sigControlCode;
-    const int c1 = table->items[table->count - 1].sigControlCode;
-    std::vector<u16> map(static_cast<size_t>(c1 - c0 + 1), 0);
-    for (int i = 0; i < OSCI_CHANNEL_COUNT; ++i)
-        if (Channel(i).bUsed)
-            map[static_cast<size_t>(Channel(i).nControlCode - c0)] = static_cast<u16>(i + 1);
-    ASSERT_TRUE(pump->WriteMulti(c0, static_cast<int>(map.size()), 7, map.data()));
-    ASSERT_TRUE(sink.WaitForMessage(WM_MACHINE_OSCI_ANSWER, (c0 << 16) | 0));
+    ASSERT_NO_FATAL_FAILURE(ArmStream(pump));
 
     ASSERT_TRUE(Eventually([&] { return tap.Count(0) >= 30 && tap.Count(1) >= 30; }, 20000))
         << tap.Count(0) << " / " << tap.Count(1);
-    ASSERT_TRUE(pump->WriteMulti(stop, 1, 6, &zero));
+    ASSERT_TRUE(pump->WriteMulti(kStreamStop, 1, 6, &kZero));
     manager->UserSetOscilloCallBack(nullptr, nullptr);
     // The end of the acquisition.
     trend.SetRunState(0, 0);

@@ -8,28 +8,6 @@
 
 using namespace trendfiletest;
 
-namespace {
-
-// The trend's record-file sink, noting the packets and the thread of each record.
-class StreamRecordSink : public CTrendRecordFileSink {
-public:
-    using CTrendRecordFileSink::CTrendRecordFileSink;
-    void WriteRecord(const tagTrendRecord& record) override
-    {
-        {
-            std::lock_guard<std::mutex> g(lock);
-            ranges.emplace_back(record.nFirstPacket, record.nLastPacket);
-            threads.push_back(std::this_thread::get_id());
-        }
-        CTrendRecordFileSink::WriteRecord(record);
-    }
-    std::mutex lock;
-    std::vector<std::pair<std::uint32_t, std::uint32_t>> ranges;
-    std::vector<std::thread::id> threads;
-};
-
-} // namespace
-
 TEST(TrendRecordStream, TwentyChannelsOfFortyThousandPacketsLandInRecordFilesEveryPacketOnce)
 {
     LoadTestModels();
@@ -39,7 +17,7 @@ TEST(TrendRecordStream, TwentyChannelsOfFortyThousandPacketsLandInRecordFilesEve
     SetOsciSavePath(QString::fromStdString(dir.path().string()));
     trendtest::ManualClock clock(QDateTime(QDate(2024, 3, 5), QTime(7, 8, 9)));
     CTrend trend(&clock);
-    StreamRecordSink sink(&trend);
+    trendtest::NotingFileSink sink(&trend);
     trend.SetRecordSink(&sink);
     trendtest::RestoreFileSink restore(trend);
 

@@ -11,6 +11,8 @@
 #include <condition_variable>
 #include <cstdint>
 #include <mutex>
+#include <thread>
+#include <utility>
 #include <vector>
 
 namespace trendtest {
@@ -178,6 +180,24 @@ public:
 
 private:
     CTrend& m_trend;
+};
+
+// The trend's record-file sink, noting the packets and the thread of each record it writes.
+class NotingFileSink : public CTrendRecordFileSink {
+public:
+    using CTrendRecordFileSink::CTrendRecordFileSink;
+    void WriteRecord(const tagTrendRecord& record) override
+    {
+        {
+            std::lock_guard<std::mutex> g(lock);
+            ranges.emplace_back(record.nFirstPacket, record.nLastPacket);
+            threads.push_back(std::this_thread::get_id());
+        }
+        CTrendRecordFileSink::WriteRecord(record);
+    }
+    std::mutex lock;
+    std::vector<std::pair<std::uint32_t, std::uint32_t>> ranges;
+    std::vector<std::thread::id> threads;
 };
 
 // Packet k of a record's channel c.

@@ -618,10 +618,11 @@ TEST_F(FileCommands, AddingChannelsOverAFaultWaveformOffersTheSaveAs)
 
 class SdCardFiles : public FileCommands {
 protected:
-    void OpenVq19()
+    // A VQ19 on a serial port that leads nowhere; its model loaded.
+    tagConverterInfo Vq19()
     {
         setenv("KIVORA_COM61", "/nonexistent/kivora-tty61", 1);
-        ASSERT_EQ(0, GetReadExcelConfigure()->LoadMachineFiles(QStringLiteral("VQ19")));
+        EXPECT_EQ(0, GetReadExcelConfigure()->LoadMachineFiles(QStringLiteral("VQ19")));
         tagConverterInfo r = machinetest::Record("VQ19", "1.00", COMM_TYPE_SERIAL, "Cell");
         r.nComPort = 61;
         r.nStation = 1;
@@ -629,7 +630,11 @@ protected:
         r.nDataBits = 8;
         r.nStopBits = 1;
         r.cParity = 'n';
-        Open({r});
+        return r;
+    }
+    void OpenVq19()
+    {
+        Open({Vq19()});
         Show();
         bar->SetMachine(Drive(0));
     }
@@ -701,17 +706,8 @@ TEST_F(SdCardFiles, ALiveRunAfterAFileOfAnotherPeriodTakesTheDrivesPeriodAgain)
 {
     sim = std::make_unique<Simulation>(std::vector<Simulation::Drive>{{"KV300", "1.00", "127.0.0.2", 0}});
     ASSERT_TRUE(sim->Ok());
-    setenv("KIVORA_COM61", "/nonexistent/kivora-tty61", 1);
-    ASSERT_EQ(0, GetReadExcelConfigure()->LoadMachineFiles(QStringLiteral("VQ19")));
-    tagConverterInfo cell = machinetest::Record("VQ19", "1.00", COMM_TYPE_SERIAL, "Cell");
-    cell.nComPort = 61;
-    cell.nStation = 1;
-    cell.nBaud = 19200;
-    cell.nDataBits = 8;
-    cell.nStopBits = 1;
-    cell.cParity = 'n';
     // The SD-card reader takes the signals of the project's last drive.
-    Open({UdpRecord("KV300", "1.00", "K", "127.0.0.2", sim->UdpPort(0)), cell});
+    Open({UdpRecord("KV300", "1.00", "K", "127.0.0.2", sim->UdpPort(0)), Vq19()});
     Show();
     ASSERT_TRUE(PumpUntil([this] { return Drive(0)->GetConnState() == MACHINE_STATE_CONNECTED; }));
 

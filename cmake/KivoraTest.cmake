@@ -4,6 +4,8 @@
 #   TSAN  the test exercises threaded code: it is also run in the ThreadSanitizer build, where only
 #         tests marked TSAN are built and registered.
 #   QT    the test creates Qt objects with a display (every test runs on the offscreen platform).
+#   OPTIMIZED  the test's own code computes much (reference scans over full rings): in the
+#         sanitizer trees it is compiled like the code under test, not at -O0.
 #
 # Every test program joins the target `kivora_tests`, which builds the test programs and exactly
 # what they need (libraries, helper programs, the program folder's data) and nothing else: the
@@ -23,7 +25,7 @@ if(NOT TARGET kivora_tests)
 endif()
 
 function(kivora_add_test name)
-  cmake_parse_arguments(KT "TSAN;QT" "" "SOURCES;LIBS" ${ARGN})
+  cmake_parse_arguments(KT "TSAN;QT;OPTIMIZED" "" "SOURCES;LIBS" ${ARGN})
   if(KIVORA_TSAN AND NOT KT_TSAN)
     return()
   endif()
@@ -37,10 +39,18 @@ function(kivora_add_test name)
     UNITY_BUILD_BATCH_SIZE 0)
   # GoogleTest fixtures in anonymous namespaces are fine in one program, also when its sources are
   # joined into one unit.
-  target_compile_options(${name} PRIVATE -Wno-subobject-linkage -fPIC ${KIVORA_TEST_CODE_OPTIONS})
+  target_compile_options(${name} PRIVATE -Wno-subobject-linkage -fPIC)
+  if(NOT KT_OPTIMIZED)
+    target_compile_options(${name} PRIVATE ${KIVORA_TEST_CODE_OPTIONS})
+  endif()
   if(KT_QT)
     # Event watchers of the tests look at events that worker threads posted.
     target_link_libraries(${name} PRIVATE kivora_events)
+  endif()
+  # The shared precompiled headers are made with the test code's options; an optimised program
+  # of the sanitizer trees parses its headers itself.
+  if(KT_OPTIMIZED AND KIVORA_TEST_CODE_OPTIONS)
+  elseif(KT_QT)
     kivora_use_test_pch(${name} QT)
   else()
     kivora_use_test_pch(${name} PLAIN)

@@ -6,6 +6,7 @@
 #include "ModelTexts.h"
 #include "OsciColorFile.h"
 #include "SoftSettings.h"
+#include "OsciUiHelpers.h"
 
 #include <QCheckBox>
 #include <QColorDialog>
@@ -28,25 +29,9 @@ QString Text(const char* key) { return ModelText(QString::fromLatin1(key)); }
 // The colour button ids in the order of the colours they choose (colour 1 to colour 5).
 constexpr int kColourButtons[5] = {1142, 1178, 1237, 1239, 1238};
 
-QString ProjectFolder()
-{
-    const QString path = GetMachineManager()->GetProjectPath();
-    return path.isEmpty() ? QString() : QFileInfo(path).absolutePath();
-}
+using osciui::ProjectFolder;
 
-template <class W>
-W* WithId(W* widget, int id, const char* key)
-{
-    widget->setProperty("ctrlId", id);
-    widget->setObjectName(QStringLiteral("ctrl%1").arg(id));
-    if (key) {
-        if constexpr (std::is_same_v<W, QGroupBox>)
-            widget->setTitle(Text(key));
-        else if constexpr (requires(W * w) { w->setText(QString()); })
-            widget->setText(Text(key));
-    }
-    return widget;
-}
+using osciui::WithId;
 
 } // namespace
 

@@ -6,6 +6,7 @@
 #include "KXMessageBox.h"
 #include "KivoraApp.h"
 #include "ModelTexts.h"
+#include "OsciUiHelpers.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -19,13 +20,7 @@ namespace {
 
 QString Text(const char* key) { return ModelText(QString::fromLatin1(key)); }
 
-template <class W>
-W* WithId(W* widget, int id)
-{
-    widget->setProperty("ctrlId", id);
-    widget->setObjectName(QStringLiteral("ctrl%1").arg(id));
-    return widget;
-}
+using osciui::WithId;
 
 // Characters after the first decimal point; 0 without one.
 qsizetype DecimalsTyped(const QString& text)

@@ -9,6 +9,7 @@
 #include "OsciChannelRules.h"
 #include "OsciColorFile.h"
 #include "SoftSettings.h"
+#include "OsciUiHelpers.h"
 
 #include <CommuManage.h>
 
@@ -60,14 +61,7 @@ bool IsModel(const QString& model, std::initializer_list<const char*> names)
 
 bool IsPolledLink(int link) { return link == COMM_TYPE_SERIAL || link == COMM_TYPE_MODBUS_TCP; }
 
-// The folder of the open project's file.
-QString ProjectFolder()
-{
-    const QString path = GetMachineManager()->GetProjectPath();
-    if (path.isEmpty())
-        return QString();
-    return QFileInfo(path).absolutePath();
-}
+using osciui::ProjectFolder;
 
 std::atomic<int>& DumpCounter()
 {

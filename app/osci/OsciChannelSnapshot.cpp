@@ -9,6 +9,7 @@
 #include "ModelTexts.h"
 #include "OsciChannelRules.h"
 #include "TrendFileFormat.h"
+#include "OsciUiHelpers.h"
 
 #include <QFileInfo>
 
@@ -19,10 +20,8 @@ QString Text(const char* key) { return ModelText(QString::fromLatin1(key)); }
 // The snapshot's path in the folder of the open project's file; empty without a project.
 QString SnapshotPath()
 {
-    const QString project = GetMachineManager()->GetProjectPath();
-    if (project.isEmpty())
-        return QString();
-    return QFileInfo(project).absolutePath() + QLatin1Char('/') + QLatin1String(TREND_SET_FILE);
+    const QString folder = osciui::ProjectFolder();
+    return folder.isEmpty() ? QString() : folder + QLatin1Char('/') + QLatin1String(TREND_SET_FILE);
 }
 
 // The longest time axis the time axis dialog accepts; a snapshot's time outside (0, 600] s is

@@ -17,6 +17,7 @@
 #include "OsciChannelRules.h"
 #include "OsciFileDialog.h"
 #include "TrendFileFormat.h"
+#include "OsciUiHelpers.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -77,11 +78,7 @@ QString AskFile(const tagOsciFileRequest& request, QWidget* parent)
 
 // --- helpers ---
 
-QString ProjectFolder()
-{
-    const QString path = GetMachineManager()->GetProjectPath();
-    return path.isEmpty() ? QString() : QFileInfo(path).absolutePath();
-}
+using osciui::ProjectFolder;
 
 // The samples per screen of a time axis in seconds at a packet period in milliseconds.
 int SamplesPerScreen(float seconds, int period)

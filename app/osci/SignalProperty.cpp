@@ -10,6 +10,7 @@
 #include "ModelTexts.h"
 #include "OsciChannelRules.h"
 #include "OsciDriveFiles.h"
+#include "OsciUiHelpers.h"
 
 #include <QColorDialog>
 #include <QComboBox>
@@ -64,19 +65,7 @@ int TermP(const std::uint16_t* term, Way way) { return static_cast<int>(*term) +
 int DigitsOf(int scale) { return std::max(0, static_cast<int>(QString::number(scale).size()) - 1); }
 int PlainDecimals(short sScale) { return std::max(0, DigitsOf(sScale) - (sScale < 0 ? 1 : 0)); }
 
-template <class W>
-W* WithId(W* widget, int id, const char* key)
-{
-    widget->setProperty("ctrlId", id);
-    widget->setObjectName(QStringLiteral("ctrl%1").arg(id));
-    if (key) {
-        if constexpr (std::is_same_v<W, QGroupBox>)
-            widget->setTitle(Text(key));
-        else if constexpr (requires(W * w) { w->setText(QString()); })
-            widget->setText(Text(key));
-    }
-    return widget;
-}
+using osciui::WithId;
 
 } // namespace
 

@@ -1,11 +1,13 @@
-# kivora_add_test(<name> SOURCES <files...> [LIBS <targets...>] [TSAN] [QT])
+# kivora_add_test(<name> SOURCES <files...> [LIBS <targets...>] [TSAN] [QT] [OPTIMIZED] [SHARDS <n>])
 #
-# Builds a GoogleTest program and registers each of its tests with CTest.
+# Builds a GoogleTest program and registers it with CTest as one entry that runs all its cases.
 #   TSAN  the test exercises threaded code: it is also run in the ThreadSanitizer build, where only
 #         tests marked TSAN are built and registered.
 #   QT    the test creates Qt objects with a display (every test runs on the offscreen platform).
 #   OPTIMIZED  the test's own code computes much (reference scans over full rings): in the
 #         sanitizer trees it is compiled like the code under test, not at -O0.
+#   SHARDS n  the program's cases are split into n CTest entries (<name>-<k>of<n>, GoogleTest's
+#         sharding) that run side by side: for a program whose cases take long in all.
 #
 # Every test program joins the target `kivora_tests`, which builds the test programs and exactly
 # what they need (libraries, helper programs, the program folder's data) and nothing else: the
@@ -13,19 +15,26 @@
 # Each test program is a unity build (its sources compiled as one translation unit) and reuses a
 # precompiled header of GoogleTest, GoogleMock (and Qt for QT tests; cmake/KivoraPch.cmake), so
 # those are parsed once per tree, not once per file.
-include(GoogleTest)
 
 # Qt wants a private runtime folder; tests get one of their own inside the build tree.
 set(KIVORA_TEST_RUNTIME_DIR ${CMAKE_BINARY_DIR}/test-runtime)
 file(MAKE_DIRECTORY ${KIVORA_TEST_RUNTIME_DIR})
 file(CHMOD ${KIVORA_TEST_RUNTIME_DIR} DIRECTORY_PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE)
+# Each test program's temporary folder (TMPDIR) lies under test-scratch/, emptied and checked
+# by the runner; each program's case results go to test-results/.
+set(KIVORA_TEST_SCRATCH_DIR ${CMAKE_BINARY_DIR}/test-scratch)
+set(KIVORA_TEST_RESULTS_DIR ${CMAKE_BINARY_DIR}/test-results)
+# The result files a full run writes, one line "<result file name> <program>" each, read by
+# scripts/test-report.py to name a program that wrote none (it crashed or did not run).
+set(KIVORA_TEST_RESULTS_LIST ${CMAKE_BINARY_DIR}/test-results.list)
+file(WRITE ${KIVORA_TEST_RESULTS_LIST} "")
 
 if(NOT TARGET kivora_tests)
   add_custom_target(kivora_tests)
 endif()
 
 function(kivora_add_test name)
-  cmake_parse_arguments(KT "TSAN;QT;OPTIMIZED" "" "SOURCES;LIBS" ${ARGN})
+  cmake_parse_arguments(KT "TSAN;QT;OPTIMIZED" "SHARDS" "SOURCES;LIBS" ${ARGN})
   if(KIVORA_TSAN AND NOT KT_TSAN)
     return()
   endif()
@@ -56,23 +65,40 @@ function(kivora_add_test name)
     kivora_use_test_pch(${name} PLAIN)
   endif()
   add_dependencies(kivora_tests ${name})
-  # The environment is given through a launcher (env), because list-valued test properties lose
-  # all but their first entry on their way through test discovery.
+  # One CTest entry per test program: the program runs all its cases in one process, so Qt, the
+  # drive-type databases and the sanitizers start once per program instead of once per case. The
+  # runner gives the program a temporary folder of its own and fails it when something is left in
+  # there; GoogleTest writes each case's result to test-results/<program>.xml, from which
+  # scripts/test-report.py lists every case. A failure names its case in the program's output.
   # The printer list comes from a print server socket that does not exist: without it every
   # program start asks the network for a print server and may wait for it (up to 250 ms a query).
-  set(launcher /usr/bin/env QT_QPA_PLATFORM=offscreen LC_ALL=C.UTF-8
+  set(env QT_QPA_PLATFORM=offscreen LC_ALL=C.UTF-8
       XDG_RUNTIME_DIR=${KIVORA_TEST_RUNTIME_DIR} KIVORA_TEST_SOURCE_DIR=${CMAKE_SOURCE_DIR}
       CUPS_SERVER=${KIVORA_TEST_RUNTIME_DIR}/no-print-server)
   if(KIVORA_TSAN)
-    list(APPEND launcher
+    list(APPEND env
          "TSAN_OPTIONS=halt_on_error=1 second_deadlock_stack=1 suppressions=${CMAKE_SOURCE_DIR}/cmake/tsan.supp")
   endif()
-  set_target_properties(${name} PROPERTIES CROSSCOMPILING_EMULATOR "${launcher}")
-  gtest_discover_tests(${name}
-    DISCOVERY_MODE PRE_TEST
-    DISCOVERY_TIMEOUT 60
-    NO_PRETTY_VALUES
-    PROPERTIES TIMEOUT 300)
+  if(NOT KT_SHARDS)
+    set(KT_SHARDS 1)
+  endif()
+  foreach(shard RANGE 1 ${KT_SHARDS})
+    if(KT_SHARDS EQUAL 1)
+      set(entry ${name})
+      set(shard_env)
+    else()
+      set(entry ${name}-${shard}of${KT_SHARDS})
+      math(EXPR index "${shard} - 1")
+      set(shard_env GTEST_TOTAL_SHARDS=${KT_SHARDS} GTEST_SHARD_INDEX=${index})
+    endif()
+    add_test(NAME ${entry}
+             COMMAND /usr/bin/env ${env} ${shard_env}
+                     bash ${CMAKE_SOURCE_DIR}/scripts/run-test-program.sh
+                     ${KIVORA_TEST_SCRATCH_DIR}/${entry} ${KIVORA_TEST_RESULTS_DIR}/${entry}.xml
+                     $<TARGET_FILE:${name}>)
+    set_tests_properties(${entry} PROPERTIES TIMEOUT 1500)
+    file(APPEND ${KIVORA_TEST_RESULTS_LIST} "${entry}.xml ${name}\n")
+  endforeach()
 endfunction()
 
 # kivora_test_support(<name> SOURCES <files...> [LIBS <targets...>])

@@ -11,6 +11,7 @@ PACKAGES=(
   libmodbus-dev
   libfreexl-dev python3-xlwt python3-xlrd
   fonts-wqy-zenhei fonts-dejavu-core fonts-liberation2
+  locales ccache
 )
 
 missing=()
@@ -29,4 +30,13 @@ if ((${#missing[@]})); then
   $SUDO apt-get install -y -qq --no-install-recommends "${missing[@]}"
 else
   echo "setup: all packages present"
+fi
+
+# A locale that writes numbers with a decimal comma, so that the tests can check that numbers
+# written to files never follow the user's locale.
+if ! locale -a 2>/dev/null | grep -qx 'de_DE.utf8'; then
+  echo "setup: making the locale de_DE.UTF-8"
+  SUDO=""
+  if [ "$(id -u)" -ne 0 ]; then SUDO="sudo"; fi
+  $SUDO localedef -i de_DE -c -f UTF-8 de_DE.UTF-8
 fi

@@ -9,11 +9,23 @@ cd "$root"
 bash scripts/setup.sh
 jobs=$(nproc)
 
+# Runs one tree's tests (one CTest entry per test program), then lists every case from the
+# programs' result files. Returns non-zero when a program or a case failed.
+run_tests() {
+  local tree=$1
+  shift
+  local rc=0
+  "$@" ctest --test-dir "$tree" --output-on-failure -j "$jobs" || rc=1
+  python3 scripts/test-report.py "$tree" || rc=1
+  return "$rc"
+}
+status=0
+
 echo "== build (AddressSanitizer + UndefinedBehaviorSanitizer)"
 bash scripts/build.sh build-asan --target kivora_tests \
   -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKIVORA_ASAN=ON -DKIVORA_BENCH=OFF
 echo "== tests under AddressSanitizer + UndefinedBehaviorSanitizer"
-ctest --test-dir build-asan --output-on-failure -j "$jobs"
+run_tests build-asan || status=1
 
 echo "== build (ThreadSanitizer)"
 bash scripts/build.sh build-tsan --target kivora_tests \
@@ -21,4 +33,5 @@ bash scripts/build.sh build-tsan --target kivora_tests \
 echo "== tests under ThreadSanitizer"
 # ThreadSanitizer of this compiler cannot map its shadow memory under the kernel's widest address
 # randomisation; running without randomisation keeps it working on every machine.
-setarch "$(uname -m)" -R ctest --test-dir build-tsan --output-on-failure -j "$jobs"
+run_tests build-tsan setarch "$(uname -m)" -R || status=1
+exit "$status"

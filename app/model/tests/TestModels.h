@@ -95,7 +95,9 @@ inline const TestProgramFolder& LoadTestModels(const std::vector<TestModel>& mod
     if (folder)
         return *folder;
     LoadShippedModels();
-    folder = new TestProgramFolder(models);
+    // Removed when the program ends, so that no run leaves the folder behind.
+    static const TestProgramFolder made(models);
+    folder = &made;
     CReadExcelConfigure* reader = GetReadExcelConfigure();
     EXPECT_EQ(reader->LoadMachineList(folder->Path(), QStringLiteral("EN")), 0);
     reader->ScanDatabases(folder->Path(), QStringLiteral("EN"));

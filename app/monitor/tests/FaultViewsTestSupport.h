@@ -37,7 +37,8 @@ using namespace dispatchtest;
 // rectifier is the VQ610 database under the rectifier's name.
 inline const machinetest::TestProgramFolder& TestModels()
 {
-    static const machinetest::TestProgramFolder* folder = new machinetest::TestProgramFolder(
+    // Removed when the program ends, so that no run leaves the folder behind.
+    static const machinetest::TestProgramFolder folder(
         {{"'VQ610', '12302', '12302', '8192', '1', '1', '99', '1536', '5', '1792', '1793', '4', '127', '610', "
           "'1536', ''",
           QStringLiteral(KIVORA_TEST_MONITOR_DATA "/EN_VQ610.sql")},
@@ -47,7 +48,7 @@ inline const machinetest::TestProgramFolder& TestModels()
          {"'VQ2300RECTIFIER', '12302', '12302', '8192', '1', '1', '99', '1536', '5', '1792', '1793', '8', '127', "
           "'2300', '1536', ''",
           QStringLiteral(KIVORA_TEST_MONITOR_DATA "/EN_VQ2300RECTIFIER.sql")}});
-    return *folder;
+    return folder;
 }
 
 // A program folder whose Database/ also holds the test models.

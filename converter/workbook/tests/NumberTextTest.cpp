@@ -4,6 +4,7 @@
 
 #include <clocale>
 #include <cmath>
+#include <string>
 
 namespace trelis::xls {
 namespace {
@@ -71,12 +72,18 @@ TEST(FormatNumberTest, ShortestFormReadsBackExactly)
 TEST(FormatNumberTest, IgnoresTheUsersLocale)
 {
     const char* old = std::setlocale(LC_ALL, nullptr);
-    const std::string saved = old ? old : "C";
+    // The other cases of this program run in the same process: the locale goes back whatever happens.
+    struct Restore {
+        std::string locale;
+        ~Restore() { std::setlocale(LC_ALL, locale.c_str()); }
+    } restore{old ? old : "C"};
+    // The test command's setup makes de_DE.UTF-8; without a decimal-comma locale this test could
+    // not see a locale-dependent conversion, so it fails instead of passing unchecked.
     if (!std::setlocale(LC_ALL, "de_DE.UTF-8") && !std::setlocale(LC_ALL, "fr_FR.UTF-8"))
-        GTEST_SKIP() << "no locale with a decimal comma installed";
-    const std::string text = FormatNumber(1.5);
-    std::setlocale(LC_ALL, saved.c_str());
-    EXPECT_EQ(text, "1.5");
+        FAIL() << "no locale with a decimal comma installed (scripts/setup.sh makes de_DE.UTF-8)";
+    ASSERT_STREQ(std::localeconv()->decimal_point, ",") << "the locale is in force";
+    EXPECT_EQ(FormatNumber(1.5), "1.5");
+    EXPECT_EQ(FormatNumber(-2.25e-12), "-2.25E-12");
 }
 
 TEST(DateTextToNumberTest, GivesTheSerialDayNumber)

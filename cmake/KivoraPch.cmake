@@ -6,6 +6,7 @@
 #
 #   kivora_use_test_pch(<target> <QT|PLAIN>)  a test program (called by kivora_add_test)
 #   kivora_use_widgets_pch(<target>)          a static library of Qt widgets
+#   kivora_use_core_pch(<target>)             a static library on QtCore without widgets
 
 find_package(Qt6 REQUIRED COMPONENTS Core Gui Widgets Test)
 
@@ -28,6 +29,11 @@ add_library(kivora_pch_widgets STATIC EXCLUDE_FROM_ALL ${KIVORA_PCH_SOURCE})
 target_link_libraries(kivora_pch_widgets PRIVATE Qt6::Widgets)
 target_precompile_headers(kivora_pch_widgets PRIVATE <QtWidgets/QtWidgets> <string> <vector> <map> <memory>)
 
+add_library(kivora_pch_core STATIC EXCLUDE_FROM_ALL ${KIVORA_PCH_SOURCE})
+target_link_libraries(kivora_pch_core PRIVATE Qt6::Core)
+target_precompile_headers(kivora_pch_core PRIVATE <QtCore/QtCore> <string> <vector> <map> <memory> <mutex>
+  <functional>)
+
 # Test programs are compiled as position-independent code whether or not they link Qt (which asks
 # for it), so that one precompiled header fits them all.
 target_compile_options(kivora_pch_test_plain PRIVATE -fPIC ${KIVORA_TEST_CODE_OPTIONS})
@@ -43,4 +49,8 @@ endfunction()
 
 function(kivora_use_widgets_pch target)
   target_precompile_headers(${target} REUSE_FROM kivora_pch_widgets)
+endfunction()
+
+function(kivora_use_core_pch target)
+  target_precompile_headers(${target} REUSE_FROM kivora_pch_core)
 endfunction()

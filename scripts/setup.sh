@@ -11,7 +11,7 @@ PACKAGES=(
   libmodbus-dev
   libfreexl-dev python3-xlwt python3-xlrd
   fonts-wqy-zenhei fonts-dejavu-core fonts-liberation2
-  locales ccache
+  locales
 )
 
 missing=()

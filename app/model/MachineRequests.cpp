@@ -170,6 +170,7 @@ bool CMachine::ConnectSerial(tagSerialInfo settings)
     if (ModelQuirks::OverridesControlId(modelKind))
         controlID = 127;
     StartHeartbeat();
+    m->UserSetLinkWatch(address, TASK_ID_LINK_WATCH);
     AfterChannelOpened();
     return true;
 }
@@ -195,6 +196,7 @@ bool CMachine::ConnectModbusTcp(u32 ip, u16 port, u16 unit)
     }
     commuManage = m;
     StartHeartbeat();
+    m->UserSetLinkWatch(address, TASK_ID_LINK_WATCH);
     AfterChannelOpened();
     return true;
 }
@@ -218,6 +220,7 @@ bool CMachine::ConnectUdp(u16 dataPort, u16 osciPort)
     commuManage = m;
     // UDP drives have no heartbeat read; the keep-alive write watches the link.
     WritePeriodic(ModelQuirks::KeepAliveRegister(modelKind), 1);
+    m->UserSetLinkWatch(address, TASK_ID_LINK_WATCH + ModelQuirks::KeepAliveRegister(modelKind));
     if (ModelQuirks::OverridesControlId(modelKind))
         controlID = 122;
     AfterChannelOpened();
@@ -445,6 +448,10 @@ void CMachine::StopParameterWatch(int code)
             return;
         watchedRuns.erase(w);
     }
+    // The model's own reads of the group (VQ610 power cells) share the run's identity: the read
+    // stays for them.
+    if (ModelQuirks::ReadsGroup18(modelKind) && run.group == 18)
+        return;
     const int id = TaskIdBlock(TASK_TYPE_CYCLIC, run.count, run.start);
     RemoveTasks(id, id);
 }
@@ -534,7 +541,7 @@ void CMachine::StartMonitoring()
     // The last block ends at the last item that has a register (a last row without one would
     // otherwise leave the whole block unread).
     if (blockStart >= 0)
-        queue(TASK_ID_STATUS_LAST + lastWithRegister, blockStart, lastWithRegister - blockStart + 1);
+        queue(StatusLastBlockId(lastWithRegister), blockStart, lastWithRegister - blockStart + 1);
 
     const int faultReg = GetFaultAddress();
     if (faultReg > 0) {
@@ -567,6 +574,12 @@ void CMachine::WritePeriodic(int reg, u16 value)
 
 bool CMachine::WriteValue(int reg, u16 value)
 {
+    if (connState.load() == MACHINE_STATE_DISCONNECTED) {
+        // A drive that does not answer gets no write to carry out whenever it comes back: the
+        // value is refused now, and the table shows again what the drive holds.
+        UndoRefusedValue(reg, value);
+        return false;
+    }
     if (!commuManage.load())
         return false;
     int tag, id;
@@ -610,6 +623,23 @@ bool CMachine::WriteMulti(int reg, int count, int functionCode, const u16* words
     if (words && count > 0)
         std::memcpy(t.wData, words, sizeof(u16) * static_cast<size_t>(count));
     return AddTask(t);
+}
+
+void CMachine::UndoRefusedValue(int reg, u16 value)
+{
+    const int code = AddressToIndex(reg);
+    if (code < 0)
+        return;
+    const int g = code >> 16, i = code & 0xFFFF;
+    u16 previous;
+    {
+        std::lock_guard<std::recursive_mutex> guard(lock);
+        // Only the value the last SetValue stored for this write: any other stays as it is.
+        if (g != lastGroup || i != lastIndex || lastValue != value || values[g][i] != value)
+            return;
+        previous = lastPrevious;
+    }
+    SetValue(g, i, previous);
 }
 
 bool CMachine::WriteControlWord(u16 value) { return modelRow && WriteValue(modelRow->controlAddr, value); }

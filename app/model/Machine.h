@@ -283,9 +283,6 @@ private:
                         TaskCallBackFunc callback) const;
     void SettingsRetryTimeout(tagTaskItem& task) const;
     void ReportRefused(const tagTaskItem& task);
-    // A write refused before it was queued: the parameter shows again the value it had before the
-    // SetValue that this write carried.
-    void UndoRefusedValue(int reg, u16 value);
     // The drive's own words of a register that a queued write is about to change (lock held).
     bool WritePendingAt(int reg) const;
     bool ResumeOrRelease(int existsAnswer);

@@ -574,12 +574,10 @@ void CMachine::WritePeriodic(int reg, u16 value)
 
 bool CMachine::WriteValue(int reg, u16 value)
 {
-    if (connState.load() == MACHINE_STATE_DISCONNECTED) {
-        // A drive that does not answer gets no write to carry out whenever it comes back: the
-        // value is refused now, and the table shows again what the drive holds.
-        UndoRefusedValue(reg, value);
+    // A drive that does not answer gets no write to carry out whenever it comes back: the value
+    // is refused now (the caller reports it), not queued for later.
+    if (connState.load() == MACHINE_STATE_DISCONNECTED)
         return false;
-    }
     if (!commuManage.load())
         return false;
     int tag, id;
@@ -623,23 +621,6 @@ bool CMachine::WriteMulti(int reg, int count, int functionCode, const u16* words
     if (words && count > 0)
         std::memcpy(t.wData, words, sizeof(u16) * static_cast<size_t>(count));
     return AddTask(t);
-}
-
-void CMachine::UndoRefusedValue(int reg, u16 value)
-{
-    const int code = AddressToIndex(reg);
-    if (code < 0)
-        return;
-    const int g = code >> 16, i = code & 0xFFFF;
-    u16 previous;
-    {
-        std::lock_guard<std::recursive_mutex> guard(lock);
-        // Only the value the last SetValue stored for this write: any other stays as it is.
-        if (g != lastGroup || i != lastIndex || lastValue != value || values[g][i] != value)
-            return;
-        previous = lastPrevious;
-    }
-    SetValue(g, i, previous);
 }
 
 bool CMachine::WriteControlWord(u16 value) { return modelRow && WriteValue(modelRow->controlAddr, value); }

@@ -60,9 +60,9 @@ public:
     // no callback for those tasks runs or will run.
     void UserRemoveUserTasks(void* pUser);
     // The task (its nID) that watches the link to a drive address: its heartbeat or keep-alive.
-    // A send of any other task of that address that times out makes the watch go next, before
-    // that task's retries, so that a drive that stopped answering is found after one time-out.
-    // A run of the watch that ends without an answer ends every one-shot write still queued for
+    // A first unanswered send of a one-shot or cyclic task (lists 0, 1 and 3) of that address
+    // makes the watch go next, before that task's retries, so that a drive that stopped answering
+    // is found after one time-out. A run of the watch that ends without an answer ends every one-shot write still queued for
     // the address at once, failed with TASK_RESULT_TIMEOUT (callbacks as usual): no write waits
     // for a drive that went silent. nID 0 ends the watch of the address.
     void UserSetLinkWatch(u32 dwAddress, int nID);

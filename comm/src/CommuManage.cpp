@@ -391,6 +391,10 @@ bool CCommuManage::UserModifyTask(tagUserAction action, u16 wValue)
             case MODIFY_STATE:
                 if (wValue == TASK_STATE_SUSPENDED && !IsCyclicList(l))
                     break;
+                // A run that is over stays over: its callback is due, and a write that was ended
+                // unanswered must never go out again when its drive is made ready.
+                if (wValue == TASK_STATE_READY && t.nState == TASK_STATE_FINISHED)
+                    break;
                 if (t.nState == TASK_STATE_WAITING) {
                     // The exchange in flight for this task is over: a late answer is not stored
                     // in it. Its send brought no outcome, so it is not counted: the task is sent
@@ -465,6 +469,10 @@ void CCommuManage::StartLinkWatch(const tagTaskItem& timedOut)
     // Once a run: the first send of a run that goes unanswered calls the watch, the retries
     // after it do not.
     if (static_cast<int>(timedOut.byRetry) + 1 != static_cast<int>(timedOut.byRetryReload))
+        return;
+    // Periodic tasks are the watches themselves and the oscilloscope's stream request, whose
+    // unanswered sends are ordinary: they call no watch.
+    if (timedOut.nType == TASK_TYPE_PERIODIC)
         return;
     const auto w = m_linkWatch.find(timedOut.dwAddress);
     if (w == m_linkWatch.end() || w->second == timedOut.nID)
@@ -1019,8 +1027,13 @@ CCommuManage::enStep CCommuManage::Step(enRunner who, u32& dwWatchMs)
                 dwWatchMs = t.wTimeOut;
             }
         }
-        if (sleep)
+        if (sleep) {
             result = STEP_SLEEP;
+            // While the link is down nothing is answered and every send fails at once: looking
+            // again every millisecond would buy nothing.
+            if (m_commuState.load() != COMMU_CONNECTED && dwWatchMs < MANAGE_WATCH_MAX_MS)
+                dwWatchMs = MANAGE_WATCH_MAX_MS;
+        }
     }
     // The frame goes to the transport without the manager's lock, so that answers keep coming in.
     if (frameLen > 0 && m_transport)

@@ -503,6 +503,28 @@ TEST(TaskQueue, SuspendReachesCyclicTasksOnlyAndRetryReloadsNextRun)
     EXPECT_EQ(CCommuManageTestAccess::List(*m, 3)[0].nPeriod, 1234);
 }
 
+// A run that is over (its callback due: a write the link watch ended unanswered) is not made ready
+// again by a drive that resumes its tasks, or the write would go out after all.
+TEST(TaskQueue, MakingTasksReadyLeavesAFinishedRunFinished)
+{
+    auto m = MakeManager(COMMU_SERIAL);
+    tagTaskItem write = MakeTask(TASK_TYPE_ONCE_FIRST, 1, 6, 0x2000, 1);
+    write.wData[0] = 1;
+    ASSERT_TRUE(m->UserAddTask(write));
+    ASSERT_TRUE(m->UserAddTask(MakeTask(TASK_TYPE_CYCLIC, 2, 3, 0, 1, 100, 2, 300)));
+    CCommuManageTestAccess::MarkFrontFinished(*m, 0);
+    tagUserAction a;
+    a.nAction = ACTION_ADDRESS;
+    a.dwAddress = 1;
+    a.nWhat = MODIFY_STATE;
+    ASSERT_TRUE(m->UserModifyTask(a, TASK_STATE_SUSPENDED));
+    ASSERT_TRUE(m->UserModifyTask(a, TASK_STATE_READY));
+    EXPECT_EQ(CCommuManageTestAccess::List(*m, 0)[0].nState, TASK_STATE_FINISHED);
+    EXPECT_EQ(CCommuManageTestAccess::List(*m, 3)[0].nState, TASK_STATE_READY);
+    ASSERT_TRUE(m->UserModifyTask(a, TASK_STATE_DELETE));
+    EXPECT_EQ(CCommuManageTestAccess::List(*m, 0)[0].nState, TASK_STATE_DELETE) << "dropping still drops";
+}
+
 TEST(TaskQueue, DestructionFreesTasksWithoutCallbacks)
 {
     CallbackLog log;

@@ -480,6 +480,14 @@ struct FedDrive {
         CMachine::OnAnswer(&machine, 0, machine.GetAddress(), function, reg, static_cast<int>(words.size()),
                            words.data(), tag, COMMU_ETHERNET_UDP, COMMU_CONNECTED, result);
     }
+    // A typed value checked as the parameter views check it, with the text it replaces.
+    tagLimitValue Check(int group, int index, const char* text, const char* old = "0")
+    {
+        tagLimitValue r = CheckParameterValue(group, index, QString::fromLatin1(text), machine.GetModelName(),
+                                              machine.GetModelVersion(), -1);
+        r.oldText = QString::fromLatin1(old);
+        return r;
+    }
     void Link(u8 result)
     {
         CMachine::OnLinkAnswer(&machine, 0, machine.GetAddress(), 6, 0x3200, 1, nullptr, 0, COMMU_ETHERNET_UDP,
@@ -605,10 +613,8 @@ TEST_F(MachineAnswers, FedLimitChecksNeedOneReadForTwoLimitsAndUseTheNamedScale)
     FedDrive d(QStringLiteral("FED3"), sink, tasks);
     CMachine& m = d.machine;
     d.Link(0);
-    tagLimitValue r =
-        CheckParameterValue(3, 0, QStringLiteral("12"), QStringLiteral("FED3"), QStringLiteral("1.00"), -1);
+    tagLimitValue r = d.Check(3, 0, "12");
     ASSERT_TRUE(r.valid && r.limitIsParam);
-    r.oldText = QStringLiteral("0");
     tasks.Clear();
     m.CheckDependentLimits(r);
     ASSERT_EQ(tasks.Tasks().size(), 1u) << "both limits name P03.01: one read";
@@ -685,10 +691,8 @@ TEST_F(MachineAnswers, FedLimitNamingAMissingParameterIsNotChecked)
     FedDrive d(QStringLiteral("FED7"), sink, tasks);
     CMachine& m = d.machine;
     d.Link(0);
-    tagLimitValue r =
-        CheckParameterValue(4, 0, QStringLiteral("20"), QStringLiteral("FED7"), QStringLiteral("1.00"), -1);
+    tagLimitValue r = d.Check(4, 0, "20");
     ASSERT_TRUE(r.valid && r.limitIsParam);
-    r.oldText = QStringLiteral("0");
     m.CheckDependentLimits(r);
     d.Answer(3, 401, {10}); // the lower limit: 10
     EXPECT_EQ(m.GetPendingLimitCount(), 0);
@@ -697,9 +701,7 @@ TEST_F(MachineAnswers, FedLimitNamingAMissingParameterIsNotChecked)
     EXPECT_EQ(sink.RunUiWork(), 1);
     EXPECT_EQ(m.GetValue(4, 0), 20);
     // Below the limit that exists it is still refused.
-    r.newText = QStringLiteral("5");
-    r.oldText = QStringLiteral("20");
-    m.CheckDependentLimits(r);
+    m.CheckDependentLimits(d.Check(4, 0, "5", "20"));
     d.Answer(3, 401, {10});
     EXPECT_EQ(CountOf(sink, WM_MACHINE_COMM_ERROR, (4 << 24) | (0 << 16) | COMM_EVT_LIMIT_ERROR), 1);
     EXPECT_NE(m.GetValue(4, 0), 5);

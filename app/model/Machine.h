@@ -316,6 +316,9 @@ private:
     void AddAlarmRecord();
     void RequestFaultDetails();
     void MakeAllTasksReady();
+    // Names the heartbeat or keep-alive to the channel as the watch of the drive's link, or ends
+    // the watch; the drive's lock must not be held.
+    void WatchLink(bool on);
     void WaitUnlessConnected();
 
     // Limit checks.

@@ -48,16 +48,23 @@ void CMachine::OnLinkAnswer(void* user, int, u32, u8, int, int, u16*, int, enCom
 
 void CMachine::SetConnState(int state)
 {
-    // Posted under the lock, so that the windows hear the states in the order they were taken,
-    // whichever threads took them.
-    std::lock_guard<std::recursive_mutex> guard(lock);
-    if (connState.load() == state)
-        return;
-    connState = state;
-    eventText = TimeText(state != MACHINE_STATE_CONNECTED ? "IDS_CMachine_str7" : "IDS_CMachine_str8");
-    PostMachineMessage(WM_MACHINE_CONN_STATE, this, state);
-    if (state == MACHINE_STATE_CONNECTED)
-        PostMachineMessage(WM_MACHINE_COMM_ERROR, this, COMM_EVT_CONNECTED);
+    {
+        // Posted under the lock, so that the windows hear the states in the order they were taken,
+        // whichever threads took them.
+        std::lock_guard<std::recursive_mutex> guard(lock);
+        if (connState.load() == state)
+            return;
+        connState = state;
+        eventText = TimeText(state != MACHINE_STATE_CONNECTED ? "IDS_CMachine_str7" : "IDS_CMachine_str8");
+        PostMachineMessage(WM_MACHINE_CONN_STATE, this, state);
+        if (state == MACHINE_STATE_CONNECTED)
+            PostMachineMessage(WM_MACHINE_COMM_ERROR, this, COMM_EVT_CONNECTED);
+    }
+    // A connected drive's link is watched: the first unanswered request runs its heartbeat or
+    // keep-alive at once. Offline, the prober looks for it instead. (Never reached with the lock
+    // held: only the waiting state is taken under it.)
+    if (state == MACHINE_STATE_CONNECTED || state == MACHINE_STATE_DISCONNECTED)
+        WatchLink(state == MACHINE_STATE_CONNECTED);
 }
 
 void CMachine::WaitUnlessConnected()

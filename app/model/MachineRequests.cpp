@@ -120,6 +120,17 @@ tagUserAction Action(int kind, int what, int idFrom = 0, int idTo = 0, int list 
 
 } // namespace
 
+void CMachine::WatchLink(bool on)
+{
+    CCommuManage* m = commuManage.load();
+    if (!m)
+        return;
+    const int id = m->UserGetCommuType() == COMMU_ETHERNET_UDP
+                       ? TASK_ID_LINK_WATCH + ModelQuirks::KeepAliveRegister(modelKind)
+                       : TASK_ID_LINK_WATCH;
+    m->UserSetLinkWatch(address, on ? id : 0);
+}
+
 void CMachine::MakeAllTasksReady() { ModifyTasks(Action(ACTION_ADDRESS, MODIFY_STATE), TASK_STATE_READY); }
 
 // ---------------------------------------------------------------------------------------------
@@ -170,7 +181,6 @@ bool CMachine::ConnectSerial(tagSerialInfo settings)
     if (ModelQuirks::OverridesControlId(modelKind))
         controlID = 127;
     StartHeartbeat();
-    m->UserSetLinkWatch(address, TASK_ID_LINK_WATCH);
     AfterChannelOpened();
     return true;
 }
@@ -196,7 +206,6 @@ bool CMachine::ConnectModbusTcp(u32 ip, u16 port, u16 unit)
     }
     commuManage = m;
     StartHeartbeat();
-    m->UserSetLinkWatch(address, TASK_ID_LINK_WATCH);
     AfterChannelOpened();
     return true;
 }
@@ -220,7 +229,6 @@ bool CMachine::ConnectUdp(u16 dataPort, u16 osciPort)
     commuManage = m;
     // UDP drives have no heartbeat read; the keep-alive write watches the link.
     WritePeriodic(ModelQuirks::KeepAliveRegister(modelKind), 1);
-    m->UserSetLinkWatch(address, TASK_ID_LINK_WATCH + ModelQuirks::KeepAliveRegister(modelKind));
     if (ModelQuirks::OverridesControlId(modelKind))
         controlID = 122;
     AfterChannelOpened();

@@ -283,6 +283,8 @@ private:
                         TaskCallBackFunc callback) const;
     void SettingsRetryTimeout(tagTaskItem& task) const;
     void ReportRefused(const tagTaskItem& task);
+    // The drive's own words of a register that a queued write is about to change (lock held).
+    bool WritePendingAt(int reg) const;
     bool ResumeOrRelease(int existsAnswer);
     void AfterChannelOpened();
     void QueueExtraReads();
@@ -314,6 +316,9 @@ private:
     void AddAlarmRecord();
     void RequestFaultDetails();
     void MakeAllTasksReady();
+    // Names the heartbeat or keep-alive to the channel as the watch of the drive's link, or ends
+    // the watch; the drive's lock must not be held.
+    void WatchLink(bool on);
     void WaitUnlessConnected();
 
     // Limit checks.
@@ -371,6 +376,11 @@ private:
     std::map<int, tagPendingWrite> pendingWrites; // by task tag
     int nextWriteTag = 1;
     int faultDetailTag = 0; // tag of the one read that asked for fault details
+    // uMPX: the fault-register words of the last alarm-handling record, so that a record is made
+    // for a change of the alarm words only; and whether umpxFaultWords hold a fault (words stored
+    // while the run state said fault) rather than alarm bits.
+    u16 umpxRecordedAlarm[4] = {};
+    bool umpxWordsAreFault = false;
     std::list<std::unique_ptr<tagLimitValue>> pendingLimits;
     std::map<const tagLimitValue*, std::chrono::steady_clock::time_point> limitDeadlines;
     std::vector<std::unique_ptr<tagDownResult>> transferResults;

@@ -48,16 +48,23 @@ void CMachine::OnLinkAnswer(void* user, int, u32, u8, int, int, u16*, int, enCom
 
 void CMachine::SetConnState(int state)
 {
-    // Posted under the lock, so that the windows hear the states in the order they were taken,
-    // whichever threads took them.
-    std::lock_guard<std::recursive_mutex> guard(lock);
-    if (connState.load() == state)
-        return;
-    connState = state;
-    eventText = TimeText(state != MACHINE_STATE_CONNECTED ? "IDS_CMachine_str7" : "IDS_CMachine_str8");
-    PostMachineMessage(WM_MACHINE_CONN_STATE, this, state);
-    if (state == MACHINE_STATE_CONNECTED)
-        PostMachineMessage(WM_MACHINE_COMM_ERROR, this, COMM_EVT_CONNECTED);
+    {
+        // Posted under the lock, so that the windows hear the states in the order they were taken,
+        // whichever threads took them.
+        std::lock_guard<std::recursive_mutex> guard(lock);
+        if (connState.load() == state)
+            return;
+        connState = state;
+        eventText = TimeText(state != MACHINE_STATE_CONNECTED ? "IDS_CMachine_str7" : "IDS_CMachine_str8");
+        PostMachineMessage(WM_MACHINE_CONN_STATE, this, state);
+        if (state == MACHINE_STATE_CONNECTED)
+            PostMachineMessage(WM_MACHINE_COMM_ERROR, this, COMM_EVT_CONNECTED);
+    }
+    // A connected drive's link is watched: the first unanswered request runs its heartbeat or
+    // keep-alive at once. Offline, the prober looks for it instead. (Never reached with the lock
+    // held: only the waiting state is taken under it.)
+    if (state == MACHINE_STATE_CONNECTED || state == MACHINE_STATE_DISCONNECTED)
+        WatchLink(state == MACHINE_STATE_CONNECTED);
 }
 
 void CMachine::WaitUnlessConnected()
@@ -85,7 +92,11 @@ void CMachine::HandleLinkAnswer(u8 result)
         a.nList = TASK_TYPE_CYCLIC;
         a.nWhat = MODIFY_STATE;
         ModifyTasks(a, TASK_STATE_SUSPENDED);
+        const bool wasConnected = connState.load() == MACHINE_STATE_CONNECTED;
         SetConnState(MACHINE_STATE_DISCONNECTED);
+        // A link that was lost is said in the event pane, as a disconnection by the user is.
+        if (wasConnected)
+            PostMachineMessage(WM_MACHINE_COMM_ERROR, this, COMM_EVT_DISCONNECTED);
         return;
     }
     if (result > TASK_RESULT_TIMEOUT)
@@ -128,7 +139,9 @@ void CMachine::HandleAnswer(int, u8 functionCode, int reg, int count, const u16*
             SetValue(undo.group, undo.index, undo.previous);
     }
     if (result != TASK_RESULT_OK) {
-        if (connState.load() != MACHINE_STATE_DISCONNECTED)
+        // Reads that fail while the drive is offline are not said again and again; a write is
+        // something the user asked for, and its failure is always said.
+        if (connState.load() != MACHINE_STATE_DISCONNECTED || functionCode != 3)
             PostMachineMessage(WM_MACHINE_COMM_ERROR, this, (static_cast<std::int64_t>(reg & 0xFFFF) << 16) | result);
         if (functionCode == 3)
             OnLimitReadFailed(reg);
@@ -215,7 +228,11 @@ void CMachine::HandleAnswer(int, u8 functionCode, int reg, int count, const u16*
             {
                 std::lock_guard<std::recursive_mutex> guard(lock);
                 passwordLocked = false;
-                std::copy(data, data + count, &values[g][i]);
+                // A read that was on its way before a write of one of its registers answers with
+                // the value the write replaces: that word is left to the write and its read-back.
+                for (int k = 0; k < count; ++k)
+                    if (!WritePendingAt(reg + k))
+                        values[g][i + k] = data[k];
                 if (converterFile)
                     converterFile->SaveConfig(values[g], g);
             }
@@ -241,6 +258,14 @@ void CMachine::HandleAnswer(int, u8 functionCode, int reg, int count, const u16*
     }
 
     HandleModelRegisters(reg, count, data, type);
+}
+
+bool CMachine::WritePendingAt(int reg) const
+{
+    for (const auto& [tag, w] : pendingWrites)
+        if (w.reg == reg)
+            return true;
+    return false;
 }
 
 void CMachine::HandleStatusBlock(int p, int reg, int count, const u16* data)
@@ -283,10 +308,12 @@ void CMachine::HandleStatusBlock(int p, int reg, int count, const u16* data)
     bool cleared = false;
     if (modelKind == ModelKind::UMPX) {
         if (status[0] != ModelQuirks::FaultRunState(modelKind)) {
+            // Alarm bits held in the words are no fault: clearing them clears no fault.
             for (u16& w : umpxFaultWords) {
-                cleared = cleared || w > 0;
+                cleared = cleared || (w > 0 && umpxWordsAreFault);
                 w = 0;
             }
+            umpxWordsAreFault = false;
         }
     } else if (status[0] != ModelQuirks::FaultRunState(modelKind)) {
         cleared = faultWord > 0;
@@ -325,16 +352,25 @@ void CMachine::HandleFaultWords(const u16* data, int count)
             } else if (modelKind == ModelKind::UMPX && count >= 4) {
                 const bool differ = !std::equal(data, data + 4, umpxFaultWords);
                 const bool alarmFlag = umpxWords[1] != 0;
+                // Outside a fault every status answer clears the words, so a poll always finds
+                // them changed: an alarm is recorded when its words differ from those recorded.
+                const bool alarmChanged = !std::equal(data, data + 4, umpxRecordedAlarm);
                 if (inFault && differ) {
                     const bool any = std::any_of(data, data + 4, [](u16 w) { return w != 0; });
                     const bool had = std::any_of(umpxFaultWords, umpxFaultWords + 4, [](u16 w) { return w > 0; });
                     reaction = any ? Occurred : (had ? Cleared : None);
                     std::copy(data, data + 4, umpxFaultWords);
-                    alarm = alarmFlag;
+                    umpxWordsAreFault = true;
+                    alarm = alarmFlag && alarmChanged;
                 } else if (!inFault && alarmFlag && differ) {
                     std::copy(data, data + 4, umpxFaultWords);
-                    alarm = true;
+                    umpxWordsAreFault = false;
+                    alarm = alarmChanged;
                 }
+                if (alarm)
+                    std::copy(data, data + 4, umpxRecordedAlarm);
+                else if (!alarmFlag)
+                    std::fill(std::begin(umpxRecordedAlarm), std::end(umpxRecordedAlarm), u16(0));
             } else if (modelKind != ModelKind::VQ7400 && modelKind != ModelKind::UMPX && inFault) {
                 const int w = data[0];
                 if (w != faultWord) {

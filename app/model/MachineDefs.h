@@ -74,9 +74,16 @@ constexpr int TASK_ID_WRITE_BASE = 0x10000;        // + register: oscilloscope c
 constexpr int TASK_ID_WRITE_SEQ_BASE = 0x08000000; // | sequence << 16 | register: value writes
 constexpr int TASK_ID_LINK_WATCH = 0x02010000;     // + register: heartbeat, keep-alive, stream request
 constexpr int TASK_ID_STATUS_NEXT = 1100;          // + position of the item opening the next block
-constexpr int TASK_ID_STATUS_LAST = 1000;          // + position of the table's last item
-constexpr int TASK_ID_FAULT_WORDS = 2000;          // + number of status items
-constexpr int TASK_ID_OSCI_POLL = 0x4FFF0000;      // + (item << 8) + count
+constexpr int TASK_ID_STATUS_LAST = 1000;          // + position of the table's last item (below 100)
+// The last block of a table of more than 100 items: 1000 + its last item would be the identity
+// 1100 + q of another block of the table, and the library takes one identity once.
+constexpr int TASK_ID_STATUS_LAST_HIGH = 1300; // + position of the last item (100 and above)
+constexpr int StatusLastBlockId(int position)
+{
+    return position < 100 ? TASK_ID_STATUS_LAST + position : TASK_ID_STATUS_LAST_HIGH + position;
+}
+constexpr int TASK_ID_FAULT_WORDS = 2000;     // + number of status items
+constexpr int TASK_ID_OSCI_POLL = 0x4FFF0000; // + (item << 8) + count
 constexpr int TASK_ID_OSCI_POLL_LAST = 0x4FFFF000;
 constexpr unsigned TASK_ID_TRANSFER = 0xF0000000u; // + (count << 16) + register
 constexpr int TASK_ID_RECONNECT_PROBE = 0x13200;

@@ -172,7 +172,12 @@ bool CMachine::OnLimitAnswer(int reg, u16 value)
 void CMachine::FinishLimitCheck(const tagLimitValue& r)
 {
     const double value = WToF(r.newText);
-    const bool inRange = value >= WToF(r.minText) && WToF(r.maxText) >= value;
+    // A limit still naming a parameter names one the model lacks: it is not checked (read as a
+    // number it would be 0).
+    auto unresolved = [](const QString& limit) { return limit.toUpper().contains(QLatin1Char('P')); };
+    const bool aboveLow = unresolved(r.minText) || value >= WToF(r.minText);
+    const bool belowHigh = unresolved(r.maxText) || WToF(r.maxText) >= value;
+    const bool inRange = aboveLow && belowHigh;
     const bool byGroup = r.group >= 0 && r.index >= 0;
     if (byGroup) {
         if (!inRange) {

@@ -120,6 +120,17 @@ tagUserAction Action(int kind, int what, int idFrom = 0, int idTo = 0, int list 
 
 } // namespace
 
+void CMachine::WatchLink(bool on)
+{
+    CCommuManage* m = commuManage.load();
+    if (!m)
+        return;
+    const int id = m->UserGetCommuType() == COMMU_ETHERNET_UDP
+                       ? TASK_ID_LINK_WATCH + ModelQuirks::KeepAliveRegister(modelKind)
+                       : TASK_ID_LINK_WATCH;
+    m->UserSetLinkWatch(address, on ? id : 0);
+}
+
 void CMachine::MakeAllTasksReady() { ModifyTasks(Action(ACTION_ADDRESS, MODIFY_STATE), TASK_STATE_READY); }
 
 // ---------------------------------------------------------------------------------------------
@@ -445,6 +456,10 @@ void CMachine::StopParameterWatch(int code)
             return;
         watchedRuns.erase(w);
     }
+    // The model's own reads of the group (VQ610 power cells) share the run's identity: the read
+    // stays for them.
+    if (ModelQuirks::ReadsGroup18(modelKind) && run.group == 18)
+        return;
     const int id = TaskIdBlock(TASK_TYPE_CYCLIC, run.count, run.start);
     RemoveTasks(id, id);
 }
@@ -534,7 +549,7 @@ void CMachine::StartMonitoring()
     // The last block ends at the last item that has a register (a last row without one would
     // otherwise leave the whole block unread).
     if (blockStart >= 0)
-        queue(TASK_ID_STATUS_LAST + lastWithRegister, blockStart, lastWithRegister - blockStart + 1);
+        queue(StatusLastBlockId(lastWithRegister), blockStart, lastWithRegister - blockStart + 1);
 
     const int faultReg = GetFaultAddress();
     if (faultReg > 0) {
@@ -567,6 +582,10 @@ void CMachine::WritePeriodic(int reg, u16 value)
 
 bool CMachine::WriteValue(int reg, u16 value)
 {
+    // A drive that does not answer gets no write to carry out whenever it comes back: the value
+    // is refused now (the caller reports it), not queued for later.
+    if (connState.load() == MACHINE_STATE_DISCONNECTED)
+        return false;
     if (!commuManage.load())
         return false;
     int tag, id;

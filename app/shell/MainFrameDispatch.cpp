@@ -312,7 +312,9 @@ QString CMainFrame::CommEventText(CMachine* machine, std::int64_t lParam) const
     const QString prefix = Text("IDS_CMainFrame_str20").arg(source);
 
     const bool serial = record.nCommType == COMM_TYPE_SERIAL;
-    const bool udp = record.nCommType == COMM_TYPE_ETHERNET_UDP;
+    // A Modbus-TCP drive is named by its address as a UDP drive is: an event that names no drive
+    // would not tell which link was lost.
+    const bool udp = record.nCommType == COMM_TYPE_ETHERNET_UDP || record.nCommType == COMM_TYPE_MODBUS_TCP;
     const int station = record.nStation;
     const std::int32_t ip = record.dwIP;
     const auto value = static_cast<std::uint32_t>(lParam);

@@ -59,6 +59,13 @@ public:
     // Drops every queued task whose pUser is the given one, without callbacks; once this returns,
     // no callback for those tasks runs or will run.
     void UserRemoveUserTasks(void* pUser);
+    // The task (its nID) that watches the link to a drive address: its heartbeat or keep-alive.
+    // A first unanswered send of a one-shot or cyclic task (lists 0, 1 and 3) of that address
+    // makes the watch go next, before that task's retries, so that a drive that stopped answering
+    // is found after one time-out. A run of the watch that ends without an answer ends every one-shot write still queued for
+    // the address at once, failed with TASK_RESULT_TIMEOUT (callbacks as usual): no write waits
+    // for a drive that went silent. nID 0 ends the watch of the address.
+    void UserSetLinkWatch(u32 dwAddress, int nID);
     // The queries take the manager's lock: one returns only after a task callback in progress
     // has returned.
     bool UserGetTaskIsAllEmpty();
@@ -160,9 +167,15 @@ private:
     int ModbusTCP_DealWith_SendNormal(u8* out);
     int EthernetUDP_DealWith_SendNormal(u8* out, u32& dwDest);
     static bool IsOneShotWrite(enCommuType type, const tagTaskItem& t);
+    // The first send of a run of this task went unanswered: the link watch of its address goes
+    // next, when it waits for its turn.
+    void StartLinkWatch(const tagTaskItem& timedOut);
+    // The watch of an address found no answer: its queued one-shot writes end failed.
+    void FailQueuedWrites(u32 dwAddress);
     // Queues the checked task held in node (a list of one) or applies it to its duplicate, with
-    // the lock held; true when no exchange is in flight.
-    bool QueueTask(TaskList& node);
+    // the lock held; true when no exchange is in flight. A task whose identity a queued task of
+    // another request holds is not queued (*pClash set, when given).
+    bool QueueTask(TaskList& node, bool* pClash = nullptr);
     // Queues the tasks left in the inbox, in the order they came; with the lock held, before the
     // lists are looked at.
     void DrainInbox();
@@ -210,6 +223,8 @@ private:
     u16 m_wTransaction = 0;
     CRtuAnswer m_rtuAnswer;
     CModbusTcpAnswer m_tcpAnswer;
+
+    std::unordered_map<u32, int> m_linkWatch; // drive address -> nID of its link watch; under m_lock
 
     // Addresses of the drives that queued tasks here: the stream is taken from them only.
     std::mutex m_peerMutex;

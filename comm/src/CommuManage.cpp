@@ -236,8 +236,11 @@ bool CCommuManage::UserAddTask(tagTaskItem task)
         lists.lock();
     }
     DrainInbox();
-    const bool bIdle = QueueTask(node);
+    bool clash = false;
+    const bool bIdle = QueueTask(node, &clash);
     lists.unlock();
+    if (clash)
+        return false;
     // While an exchange is in flight, its end runs the next pass; otherwise the task may be sent
     // at once, on this thread.
     if (bIdle)
@@ -275,13 +278,17 @@ void CCommuManage::DrainInbox()
     }
 }
 
-bool CCommuManage::QueueTask(TaskList& node)
+bool CCommuManage::QueueTask(TaskList& node, bool* pClash)
 {
     const tagTaskItem& task = node.front().item;
     const bool bIdle = m_curTask.nState != TASK_STATE_WAITING;
     const bool write = IsOneShotWrite(m_type, task);
     tagQueuedTask* pUnsentWrite = nullptr;
     tagQueuedTask* pMatch = nullptr;
+    tagQueuedTask* pLive = nullptr; // the first match not marked for deletion
+    auto sameRequest = [&task](const tagTaskItem& q) {
+        return q.byFunCode == task.byFunCode && q.nRegister == task.nRegister && q.nCount == task.nCount;
+    };
     // The first match in the order of service (list by list, front to back), as a scan of all
     // four lists would meet it.
     auto before = [](const tagQueuedTask* a, const tagQueuedTask* b) {
@@ -292,6 +299,8 @@ bool CCommuManage::QueueTask(TaskList& node)
         tagQueuedTask& q = *e->second;
         if (before(&q, pMatch))
             pMatch = &q;
+        if (q.item.nState != TASK_STATE_DELETE && before(&q, pLive))
+            pLive = &q;
         if (write && IsOneShotWrite(m_type, q.item) && q.item.nState == TASK_STATE_READY && q.item.nLastTime == 0 &&
             q.qwSerial != m_qwCurSerial && before(&q, pUnsentWrite))
             pUnsentWrite = &q;
@@ -313,9 +322,19 @@ bool CCommuManage::QueueTask(TaskList& node)
             old.nTag = task.nTag;
             return bIdle;
         }
-    } else if (pMatch) {
-        if (pMatch->item.nState == TASK_STATE_SUSPENDED || pMatch->item.nState == TASK_STATE_DELETE)
-            pMatch->item.nState = TASK_STATE_READY;
+    } else if (pLive) {
+        // The identity is taken by a task that asks for something else: queueing this one would
+        // leave one of the two requests unserved while both callers were told they were queued.
+        if (!sameRequest(pLive->item)) {
+            if (pClash)
+                *pClash = true;
+            return bIdle;
+        }
+        if (pLive->item.nState == TASK_STATE_SUSPENDED)
+            pLive->item.nState = TASK_STATE_READY;
+        return bIdle;
+    } else if (pMatch && sameRequest(pMatch->item)) {
+        pMatch->item.nState = TASK_STATE_READY;
         return bIdle;
     }
     node.front().qwSerial = m_qwNextSerial++;
@@ -372,6 +391,10 @@ bool CCommuManage::UserModifyTask(tagUserAction action, u16 wValue)
             case MODIFY_STATE:
                 if (wValue == TASK_STATE_SUSPENDED && !IsCyclicList(l))
                     break;
+                // A run that is over stays over: its callback is due, and a write that was ended
+                // unanswered must never go out again when its drive is made ready.
+                if (wValue == TASK_STATE_READY && t.nState == TASK_STATE_FINISHED)
+                    break;
                 if (t.nState == TASK_STATE_WAITING) {
                     // The exchange in flight for this task is over: a late answer is not stored
                     // in it. Its send brought no outcome, so it is not counted: the task is sent
@@ -423,11 +446,72 @@ void CCommuManage::UserRemoveUserTasks(void* pUser)
             if (q.item.pUser != pUser)
                 left.erase(q.item.dwAddress);
     if (!left.empty()) {
+        for (u32 address : left)
+            m_linkWatch.erase(address);
         std::lock_guard<std::mutex> peers(m_peerMutex);
         for (u32 address : left)
             m_peers.erase(address);
     }
     Wake();
+}
+
+void CCommuManage::UserSetLinkWatch(u32 dwAddress, int nID)
+{
+    std::lock_guard<std::recursive_mutex> guard(m_lock);
+    if (nID == 0)
+        m_linkWatch.erase(dwAddress);
+    else
+        m_linkWatch[dwAddress] = nID;
+}
+
+void CCommuManage::StartLinkWatch(const tagTaskItem& timedOut)
+{
+    // Once a run: the first send of a run that goes unanswered calls the watch, the retries
+    // after it do not.
+    if (static_cast<int>(timedOut.byRetry) + 1 != static_cast<int>(timedOut.byRetryReload))
+        return;
+    // Periodic tasks are the watches themselves and the oscilloscope's stream request, whose
+    // unanswered sends are ordinary: they call no watch.
+    if (timedOut.nType == TASK_TYPE_PERIODIC)
+        return;
+    const auto w = m_linkWatch.find(timedOut.dwAddress);
+    if (w == m_linkWatch.end() || w->second == timedOut.nID)
+        return;
+    auto range = m_index.equal_range(IdentityKey(w->second, timedOut.dwAddress));
+    for (auto e = range.first; e != range.second; ++e) {
+        const TaskList::iterator it = e->second;
+        const int list = it->item.nType;
+        // Only a watch that waits for its turn: not one that is suspended, going, or the task
+        // that timed out itself.
+        if (!IsCyclicList(list) || it->item.nState != TASK_STATE_READY)
+            continue;
+        it->item.nLastTime = 0; // due at once
+        it->byResult = TASK_RESULT_OK;
+        MoveToFront(list, it);
+        // A task with sends left stays failed at the front of its list and is sent again after
+        // the watch has run. One whose last send went unanswered ends first: its failure must
+        // not come after what the watch finds.
+        if (timedOut.byRetry > 0)
+            m_nCursor = list;
+        return;
+    }
+}
+
+void CCommuManage::FailQueuedWrites(u32 dwAddress)
+{
+    for (int l = 0; l < TASK_LIST_COUNT; ++l) {
+        for (auto& q : m_lists[l]) {
+            tagTaskItem& t = q.item;
+            if (t.dwAddress != dwAddress || !IsOneShotWrite(m_type, t) || t.nState == TASK_STATE_DELETE ||
+                t.nState == TASK_STATE_FINISHED)
+                continue;
+            if (t.nState == TASK_STATE_WAITING && q.qwSerial == m_qwCurSerial)
+                CleanCurrentTask();
+            // Finished unanswered: its callback follows when its turn comes, it is not sent again.
+            t.nState = TASK_STATE_FINISHED;
+            q.byResult = TASK_RESULT_TIMEOUT;
+        }
+    }
 }
 
 bool CCommuManage::UserGetTaskIsAllEmpty()
@@ -516,6 +600,14 @@ void CCommuManage::SFunCallback_State(void* pOwner, enCommuType, enCommuState st
         self->m_tcpAnswer.Reset();
         self->m_rtuAnswer.Reset();
         self->m_commuState.store(state);
+        // The request in flight went with the link: its send is over, unanswered, now rather than
+        // at its time-out.
+        if (state != COMMU_CONNECTED && self->m_curTask.nState == TASK_STATE_WAITING) {
+            const tagTaskItem lost = self->m_curTask;
+            self->m_byCurResult = TASK_RESULT_TIMEOUT;
+            self->UpdateCurrentTask(TASK_STATE_FAILED);
+            self->StartLinkWatch(lost);
+        }
     }
     self->Wake();
 }
@@ -790,8 +882,10 @@ void CCommuManage::RunPasses(enRunner who)
 
 CCommuManage::enStep CCommuManage::Step(enRunner who, u32& dwWatchMs)
 {
-    if (m_exit.load() || m_commuState.load() != COMMU_CONNECTED)
-        return STEP_IDLE; // a link that comes up wakes the manage thread
+    // A link that is down holds nothing back: the tasks go on, and a send that cannot be handed
+    // over fails at once, so that every task ends and is reported instead of waiting for the link.
+    if (m_exit.load())
+        return STEP_IDLE;
     enStep result = STEP_GO_ON;
     int frameLen = 0;
     u32 dest = 0;
@@ -799,10 +893,6 @@ CCommuManage::enStep CCommuManage::Step(enRunner who, u32& dwWatchMs)
     {
         const auto guard = LockForService();
         DrainInbox();
-        // Seen again under the lock, so that the lists and the link are seen as a caller left
-        // them: tasks queued after the link went down are not looked at before it is up.
-        if (m_commuState.load() != COMMU_CONNECTED)
-            return STEP_IDLE;
         if (m_lists[0].empty() && m_lists[1].empty() && m_lists[2].empty() && m_lists[3].empty())
             return STEP_IDLE; // a task queued wakes whoever is needed
         if (m_nCursor > 3)
@@ -876,6 +966,7 @@ CCommuManage::enStep CCommuManage::Step(enRunner who, u32& dwWatchMs)
                 // The send is over: an answer that still comes is not taken for it.
                 if (it->qwSerial == m_qwCurSerial)
                     CleanCurrentTask();
+                StartLinkWatch(t);
             } else {
                 dwWatchMs = static_cast<u32>(t.wTimeOut - elapsed); // the answer comes first, or this
             }
@@ -885,6 +976,11 @@ CCommuManage::enStep CCommuManage::Step(enRunner who, u32& dwWatchMs)
         case TASK_STATE_FAILED: t.nState = TASK_STATE_READY; break;
         case TASK_STATE_FINISHED:
         default: {
+            if (it->byResult == TASK_RESULT_TIMEOUT) {
+                const auto w = m_linkWatch.find(t.dwAddress);
+                if (w != m_linkWatch.end() && w->second == t.nID)
+                    FailQueuedWrites(t.dwAddress);
+            }
             if (t.pCallBack)
                 t.pCallBack(t.pUser, t.nID, t.dwAddress, t.byFunCode, t.nRegister, t.nCount, t.wData, t.nTag, m_type,
                             m_commuState.load(), it->byResult);
@@ -906,6 +1002,13 @@ CCommuManage::enStep CCommuManage::Step(enRunner who, u32& dwWatchMs)
         if (sendStep) {
             if (t.byRetry == 0) {
                 t.nState = TASK_STATE_FINISHED;
+            } else if (m_commuState.load() != COMMU_CONNECTED) {
+                // Nothing can be handed over: the send is used up, unanswered, without waiting.
+                --t.byRetry;
+                it->byResult = TASK_RESULT_TIMEOUT;
+                m_byCurResult = TASK_RESULT_TIMEOUT;
+                t.nState = TASK_STATE_FAILED;
+                StartLinkWatch(t);
             } else {
                 const u8 start =
                     (m_type == COMMU_SERIAL || m_type == COMMU_MODBUS_TCP) ? TASK_RESULT_OK : TASK_RESULT_TIMEOUT;
@@ -924,8 +1027,13 @@ CCommuManage::enStep CCommuManage::Step(enRunner who, u32& dwWatchMs)
                 dwWatchMs = t.wTimeOut;
             }
         }
-        if (sleep)
+        if (sleep) {
             result = STEP_SLEEP;
+            // While the link is down nothing is answered and every send fails at once: looking
+            // again every millisecond would buy nothing.
+            if (m_commuState.load() != COMMU_CONNECTED && dwWatchMs < MANAGE_WATCH_MAX_MS)
+                dwWatchMs = MANAGE_WATCH_MAX_MS;
+        }
     }
     // The frame goes to the transport without the manager's lock, so that answers keep coming in.
     if (frameLen > 0 && m_transport)

@@ -138,6 +138,13 @@ public:
         if (!m.m_lists[list].empty())
             m.EraseTask(list, m.m_lists[list].begin());
     }
+    // The front task as a run leaves it when it is over: its callback is due.
+    static void MarkFrontFinished(CCommuManage& m, int list)
+    {
+        std::lock_guard<std::recursive_mutex> g(m.m_lock);
+        if (!m.m_lists[list].empty())
+            m.m_lists[list].front().item.nState = TASK_STATE_FINISHED;
+    }
     // The front task as the send step leaves it: sent at the given time, waiting for its answer.
     static void MarkFrontSent(CCommuManage& m, int list, int nLastTime)
     {

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <set>
 
@@ -31,12 +32,17 @@ public:
 
 class ManageThread : public ::testing::Test {
 protected:
-    void Start(enCommuType type = COMMU_SERIAL, CCommuClock* clock = nullptr)
+    // A manager whose link is not opened yet: nothing serves its lists.
+    void Make(enCommuType type = COMMU_SERIAL, CCommuClock* clock = nullptr)
     {
         auto t = std::make_unique<FakeTransport>(type);
         transport = t.get();
         manager = std::make_unique<CCommuManage>(type, std::move(t));
         manager->SetClock(clock ? clock : &clock_);
+    }
+    void Start(enCommuType type = COMMU_SERIAL, CCommuClock* clock = nullptr)
+    {
+        Make(type, clock);
         ASSERT_TRUE(manager->UserConnect());
     }
     // Answers every RTU read with register + i as values.
@@ -90,15 +96,14 @@ TEST_F(ManageThread, OneShotTasksAreServedBeforeTheNextCyclicTask)
 
 TEST_F(ManageThread, ListZeroIsDrainedFirst)
 {
-    Start();
-    transport->SetLinkState(COMMU_DISCONNECTED);
+    Make();
     CallbackLog log;
     ASSERT_TRUE(manager->UserAddTask(MakeTask(TASK_TYPE_PERIODIC, 30, 3, 0x300, 1, 100, 1, 1000, &log)));
     ASSERT_TRUE(manager->UserAddTask(MakeTask(TASK_TYPE_ONCE, 10, 3, 0x100, 1, 100, 1, 0, &log)));
     ASSERT_TRUE(manager->UserAddTask(MakeTask(TASK_TYPE_ONCE_FIRST, 1, 3, 0x001, 1, 100, 1, 0, &log)));
     ASSERT_TRUE(manager->UserAddTask(MakeTask(TASK_TYPE_ONCE_FIRST, 2, 3, 0x002, 1, 100, 1, 0, &log)));
     AnswerReads();
-    transport->SetLinkState(COMMU_CONNECTED);
+    ASSERT_TRUE(manager->UserConnect());
     ASSERT_TRUE(WaitUntil([&] { return log.Count() == 4; }));
     std::vector<int> regs;
     for (auto& f : transport->Frames())
@@ -387,24 +392,98 @@ TEST_F(ManageThread, CallbacksQueueingOnEachOthersManagerDoNotDeadlock)
         m.reset();
 }
 
-TEST_F(ManageThread, DisconnectedLinkFreezesTheLists)
+// A link that goes away holds nothing back: the request in flight ends unanswered at once, what is
+// queued while the link is down fails without waiting for it, and nothing of it goes out later.
+TEST_F(ManageThread, ALinkThatIsDownFailsItsTasksAtOnceAndSendsThemNeverLater)
 {
     Start();
     CallbackLog log;
-    ASSERT_TRUE(manager->UserAddTask(MakeTask(TASK_TYPE_ONCE, 1, 3, 0x10, 1, 100, 1, 0, &log)));
+    ASSERT_TRUE(manager->UserAddTask(MakeTask(TASK_TYPE_ONCE, 1, 3, 0x10, 1, 100, 2, 0, &log)));
     ASSERT_TRUE(WaitUntil([&] { return transport->FrameCount() == 1; }));
     transport->SetLinkState(COMMU_DISCONNECTED);
     EXPECT_EQ(manager->UserGetCommuState(), COMMU_DISCONNECTED);
-    ASSERT_TRUE(manager->UserAddTask(MakeTask(TASK_TYPE_ONCE, 2, 3, 0x20, 1, 100, 1, 0, &log)));
-    clock_.Advance(10000);
-    LetRun();
-    EXPECT_EQ(log.Count(), 0u) << "a waiting task does not time out while the link is down";
-    EXPECT_EQ(transport->FrameCount(), 1u);
+    // The clock stands still: no time-out is needed to end either task.
+    ASSERT_TRUE(WaitUntil([&] { return log.Count() == 1; }));
+    tagTaskItem write = MakeTask(TASK_TYPE_ONCE_FIRST, 2, 6, 0x2000, 1, 100, 3, 0, &log);
+    write.wData[0] = 1;
+    ASSERT_TRUE(manager->UserAddTask(write));
+    ASSERT_TRUE(WaitUntil([&] { return log.Count() == 2; }));
+    for (const auto& e : log.Copy())
+        EXPECT_EQ(e.byResult, TASK_RESULT_TIMEOUT) << e.nID;
+    EXPECT_TRUE(manager->UserGetTaskIsAllEmpty());
     AnswerReads();
     transport->SetLinkState(COMMU_CONNECTED);
-    ASSERT_TRUE(WaitUntil([&] { return log.Count() == 2; }));
-    EXPECT_EQ(log.Copy()[0].byResult, TASK_RESULT_TIMEOUT);
-    EXPECT_EQ(log.Copy()[1].byResult, TASK_RESULT_OK);
+    LetRun();
+    EXPECT_EQ(transport->FrameCount(), 1u) << "nothing asked for while the link was down goes out";
+    // The link serves again.
+    ASSERT_TRUE(manager->UserAddTask(MakeTask(TASK_TYPE_ONCE, 3, 3, 0x30, 1, 100, 1, 0, &log)));
+    ASSERT_TRUE(WaitUntil([&] { return log.Count() == 3; }));
+    EXPECT_EQ(log.Copy()[2].byResult, TASK_RESULT_OK);
+}
+
+// The watch of a drive's link (its heartbeat) goes right after the first unanswered send of any
+// other task of that drive; when the watch is not answered either, the drive's queued writes end
+// failed and are never sent, while reads and the writes of other drives stay.
+TEST_F(ManageThread, ATimedOutSendCallsTheLinkWatchWhichFailsTheQueuedWritesOfItsDrive)
+{
+    Start();
+    CallbackLog log;
+    const u32 other = 2;
+    manager->UserSetLinkWatch(1, 900);
+    ASSERT_TRUE(manager->UserAddTask(MakeTask(TASK_TYPE_PERIODIC, 900, 3, 0x0, 1, 300, 3, 180000, &log)));
+    ASSERT_TRUE(WaitUntil([&] { return transport->FrameCount() == 1; }));
+    AnswerReads();
+    transport->Inject(RtuReadAnswer(1, {0}));
+    ASSERT_TRUE(WaitUntil([&] { return log.Count() == 1; }));
+    transport->SetResponder(nullptr); // the drive goes silent
+
+    ASSERT_TRUE(manager->UserAddTask(MakeTask(TASK_TYPE_CYCLIC, 1, 3, 0x10, 1, 100, 3, 1000, &log)));
+    ASSERT_TRUE(WaitUntil([&] { return transport->FrameCount() == 2; }));
+    tagTaskItem run = MakeTask(TASK_TYPE_ONCE_FIRST, 2, 6, 0x2000, 1, 100, 3, 0, &log);
+    run.wData[0] = 1;
+    ASSERT_TRUE(manager->UserAddTask(run));
+    tagTaskItem otherWrite = run;
+    otherWrite.nID = 3;
+    otherWrite.dwAddress = other;
+    ASSERT_TRUE(manager->UserAddTask(otherWrite));
+    ASSERT_TRUE(manager->UserAddTask(MakeTask(TASK_TYPE_ONCE, 4, 3, 0x40, 1, 100, 1, 0, &log)));
+    clock_.Advance(100);
+    // The heartbeat goes next, before the cyclic read's retries and before the queued writes.
+    ASSERT_TRUE(WaitUntil([&] { return transport->FrameCount() == 3; }));
+    EXPECT_EQ(Reg(transport->Frames()[2]), 0x0);
+    // The other drive answers its write; drive 1 stays silent. Time goes on until every task of
+    // the test has ended.
+    transport->SetResponder(
+        [other](const std::vector<u8>& f, u32) { return f[0] == other && f[1] == 6 ? f : std::vector<u8>{}; });
+    auto ended = [&](int id) {
+        for (const auto& e : log.Copy())
+            if (e.nID == id)
+                return true;
+        return false;
+    };
+    for (int k = 0; k < 200 && !(ended(2) && ended(3) && ended(4)); ++k) {
+        clock_.Advance(100);
+        LetRun(2);
+    }
+    ASSERT_TRUE(ended(2) && ended(3) && ended(4));
+    std::vector<int> order;
+    for (const auto& e : log.Copy()) {
+        order.push_back(e.nID);
+        if (e.nID == 2)
+            EXPECT_EQ(e.byResult, TASK_RESULT_TIMEOUT);
+        if (e.nID == 3)
+            EXPECT_EQ(e.byResult, TASK_RESULT_OK);
+    }
+    // The watch's failure came before the write's.
+    const auto watchFailed = std::find(order.begin() + 1, order.end(), 900);
+    EXPECT_LT(watchFailed - order.begin(), std::find(order.begin(), order.end(), 2) - order.begin());
+    bool silentSent = false, otherSent = false;
+    for (const auto& f : transport->Frames()) {
+        silentSent = silentSent || (f.bytes[0] == 1 && f.bytes[1] == 6);
+        otherSent = otherSent || (f.bytes[0] == other && f.bytes[1] == 6);
+    }
+    EXPECT_FALSE(silentSent) << "no write of the silent drive went out";
+    EXPECT_TRUE(otherSent);
 }
 
 TEST_F(ManageThread, WaitingTaskTimesOutAcrossMidnight)
@@ -440,7 +519,9 @@ TEST_F(ManageThread, DuplicateOfAWaitingTaskChangesNothing)
     ASSERT_TRUE(manager->UserAddTask(MakeTask(TASK_TYPE_ONCE, 1, 3, 0x10, 1, 100, 1)));
     ASSERT_TRUE(WaitUntil([&] { return transport->FrameCount() == 1; }));
     EXPECT_EQ(manager->UserGetTaskState(), TASK_STATE_WAITING);
-    EXPECT_TRUE(manager->UserAddTask(MakeTask(TASK_TYPE_ONCE, 1, 3, 0x99, 1, 100, 1)));
+    EXPECT_TRUE(manager->UserAddTask(MakeTask(TASK_TYPE_ONCE, 1, 3, 0x10, 1, 100, 1)));
+    // The same identity for another request is refused, not dropped behind a true.
+    EXPECT_FALSE(manager->UserAddTask(MakeTask(TASK_TYPE_ONCE, 1, 3, 0x99, 1, 100, 1)));
     auto l1 = CCommuManageTestAccess::List(*manager, 1);
     ASSERT_EQ(l1.size(), 1u);
     EXPECT_EQ(l1[0].nRegister, 0x10);
@@ -470,8 +551,6 @@ TEST_F(ManageThread, SecondWriteAfterTheFirstWasSentIsQueuedBehindIt)
 
 TEST_F(ManageThread, ErgodicListMovesTheMostOverdueTaskToTheFront)
 {
-    Start();
-    transport->SetLinkState(COMMU_DISCONNECTED); // keep the thread out of the lists
     auto cyc = [](int id, int last, int period) {
         tagTaskItem t = MakeTask(TASK_TYPE_CYCLIC, id, 3, 0, 1, 100, 1, period);
         t.nLastTime = last;
@@ -634,8 +713,7 @@ std::vector<u8> OneRecordStream()
 
 TEST_F(ManageThread, StreamOfADriveThatLeftTheManagerIsNoLongerTaken)
 {
-    Start(COMMU_ETHERNET_UDP);
-    transport->SetLinkState(COMMU_DISCONNECTED); // the tasks only mark their drives as users
+    Make(COMMU_ETHERNET_UDP); // not opened: the tasks only mark their drives as users
     const u32 a = 0x0A000002, b = 0x0A000003;
     int driveA = 0, driveB = 0;
     tagTaskItem keepA = MakeTask(TASK_TYPE_PERIODIC, 1, 6, 0x3200, 1, 200, 3, 120000, nullptr, a);

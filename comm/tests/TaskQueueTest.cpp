@@ -168,10 +168,14 @@ TEST(TaskQueue, DuplicateReadOrCyclicTaskIsMergedNotQueued)
     ASSERT_TRUE(m->UserModifyTask(suspend, TASK_STATE_SUSPENDED));
     ASSERT_EQ(CCommuManageTestAccess::List(*m, 3)[0].nState, TASK_STATE_SUSPENDED);
 
-    // Same identity, other fields: the queued one is made ready with its old period and data.
-    tagTaskItem again = MakeTask(TASK_TYPE_ONCE, 5, 3, 999, 4, 100, 1);
+    // Same identity and request, other fields: the queued one is made ready with its old period
+    // and data.
+    tagTaskItem again = MakeTask(TASK_TYPE_ONCE, 5, 3, 100, 2, 100, 1);
     again.wData[0] = 0x5555;
     EXPECT_TRUE(m->UserAddTask(again));
+    // Same identity for another register or count: refused, not dropped behind a true.
+    EXPECT_FALSE(m->UserAddTask(MakeTask(TASK_TYPE_ONCE, 5, 3, 999, 2, 100, 1)));
+    EXPECT_FALSE(m->UserAddTask(MakeTask(TASK_TYPE_CYCLIC, 5, 3, 100, 4, 100, 1, 1000)));
     auto l3 = CCommuManageTestAccess::List(*m, 3);
     ASSERT_EQ(l3.size(), 1u);
     EXPECT_EQ(l3[0].nState, TASK_STATE_READY);
@@ -232,15 +236,18 @@ bool IsOneShotWrite(enCommuType link, const tagTaskItem& t)
 }
 
 // What queueing a valid task does, found by walking every list from the front in the order of
-// service: the first task of the same identity decides, and a write goes into the first write
-// of its identity that has not been sent yet.
-Lists ScanAndAdd(Lists lists, enCommuType link, tagTaskItem task)
+// service: the first task of the same identity that is not to be deleted decides (another request
+// under that identity refuses the task), and a write goes into the first write of its identity
+// that has not been sent yet. accepted: what UserAddTask must answer.
+Lists ScanAndAdd(Lists lists, enCommuType link, tagTaskItem task, bool* accepted)
 {
+    *accepted = true;
     if (task.nType == TASK_TYPE_ONCE_FIRST || task.nType == TASK_TYPE_ONCE)
         task.nPeriod = 0;
     task.byRetryReload = task.byRetry;
     const bool write = IsOneShotWrite(link, task);
     tagTaskItem* match = nullptr;
+    tagTaskItem* live = nullptr;
     tagTaskItem* unsent = nullptr;
     for (auto& list : lists) {
         for (auto& q : list) {
@@ -248,6 +255,8 @@ Lists ScanAndAdd(Lists lists, enCommuType link, tagTaskItem task)
                 continue;
             if (!match)
                 match = &q;
+            if (!live && q.nState != TASK_STATE_DELETE)
+                live = &q;
             if (write && !unsent && IsOneShotWrite(link, q) && q.nState == TASK_STATE_READY && q.nLastTime == 0)
                 unsent = &q;
         }
@@ -265,9 +274,18 @@ Lists ScanAndAdd(Lists lists, enCommuType link, tagTaskItem task)
         unsent->nTag = task.nTag;
         return lists;
     }
-    if (!write && match) {
-        if (match->nState == TASK_STATE_SUSPENDED || match->nState == TASK_STATE_DELETE)
-            match->nState = TASK_STATE_READY;
+    auto same = [&task](const tagTaskItem& q) {
+        return q.byFunCode == task.byFunCode && q.nRegister == task.nRegister && q.nCount == task.nCount;
+    };
+    if (!write && live) {
+        if (!same(*live))
+            *accepted = false;
+        else if (live->nState == TASK_STATE_SUSPENDED)
+            live->nState = TASK_STATE_READY;
+        return lists;
+    }
+    if (!write && match && same(*match)) {
+        match->nState = TASK_STATE_READY;
         return lists;
     }
     lists[task.nType].push_back(task);
@@ -337,8 +355,9 @@ TEST(TaskQueue, DuplicateSearchFindsWhatAScanOfTheListsFinds)
                 t.wData[0] = static_cast<u16>(rng());
                 t.nTag = step;
                 const Lists before = Snapshot(*m);
-                const Lists expected = ScanAndAdd(before, link, t);
-                ASSERT_TRUE(m->UserAddTask(t)) << step;
+                bool accepted = true;
+                const Lists expected = ScanAndAdd(before, link, t, &accepted);
+                ASSERT_EQ(m->UserAddTask(t), accepted) << step;
                 const Lists actual = Snapshot(*m);
                 ASSERT_TRUE(SameLists(actual, expected))
                     << "step " << step << " queueing id " << t.nID << " @" << t.dwAddress << " fn " << int(fn)
@@ -482,6 +501,28 @@ TEST(TaskQueue, SuspendReachesCyclicTasksOnlyAndRetryReloadsNextRun)
     a.nWhat = MODIFY_PERIOD;
     ASSERT_TRUE(m->UserModifyTask(a, 1234));
     EXPECT_EQ(CCommuManageTestAccess::List(*m, 3)[0].nPeriod, 1234);
+}
+
+// A run that is over (its callback due: a write the link watch ended unanswered) is not made ready
+// again by a drive that resumes its tasks, or the write would go out after all.
+TEST(TaskQueue, MakingTasksReadyLeavesAFinishedRunFinished)
+{
+    auto m = MakeManager(COMMU_SERIAL);
+    tagTaskItem write = MakeTask(TASK_TYPE_ONCE_FIRST, 1, 6, 0x2000, 1);
+    write.wData[0] = 1;
+    ASSERT_TRUE(m->UserAddTask(write));
+    ASSERT_TRUE(m->UserAddTask(MakeTask(TASK_TYPE_CYCLIC, 2, 3, 0, 1, 100, 2, 300)));
+    CCommuManageTestAccess::MarkFrontFinished(*m, 0);
+    tagUserAction a;
+    a.nAction = ACTION_ADDRESS;
+    a.dwAddress = 1;
+    a.nWhat = MODIFY_STATE;
+    ASSERT_TRUE(m->UserModifyTask(a, TASK_STATE_SUSPENDED));
+    ASSERT_TRUE(m->UserModifyTask(a, TASK_STATE_READY));
+    EXPECT_EQ(CCommuManageTestAccess::List(*m, 0)[0].nState, TASK_STATE_FINISHED);
+    EXPECT_EQ(CCommuManageTestAccess::List(*m, 3)[0].nState, TASK_STATE_READY);
+    ASSERT_TRUE(m->UserModifyTask(a, TASK_STATE_DELETE));
+    EXPECT_EQ(CCommuManageTestAccess::List(*m, 0)[0].nState, TASK_STATE_DELETE) << "dropping still drops";
 }
 
 TEST(TaskQueue, DestructionFreesTasksWithoutCallbacks)

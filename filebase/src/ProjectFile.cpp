@@ -299,8 +299,15 @@ bool CProjectFile::ModifyConverterInfo(const tagConverterInfo* drive)
         return false;
     for (int i = 0; i < m_info.nCount; ++i) {
         if (m_info.pConverter[i] && m_info.pConverter[i]->strName == drive->strName) {
+            const tagConverterInfo kept = *m_info.pConverter[i];
             CopyFields(*m_info.pConverter[i], *drive);
-            return Save();
+            if (Save())
+                return true;
+            // The file keeps the old record, and so does the header: a later save (the date
+            // stamp of every close) must not write the refused one, and the drive list judges
+            // clashes against what the project holds.
+            *m_info.pConverter[i] = kept;
+            return false;
         }
     }
     return false;

@@ -471,6 +471,29 @@ TEST_F(ProjectAllFileTest, DeleteThatCannotSaveKeepsTheDriveAndItsFolder)
     ASSERT_EQ(p.DelConverter("A"), ERR_OK);
 }
 
+// A changed link that the project file refuses stays out of the header too: a later save (every
+// close stamps the date) must not write it, and the drive list judges clashes on the header.
+TEST_F(ProjectAllFileTest, ModifyThatCannotSaveLeavesTheHeaderAsItWas)
+{
+    MakeProject({2024, 3, 10});
+    CProjectAllFile p(clock);
+    ASSERT_EQ(p.OpenProject(Kpj()), ERR_OK);
+    const Bytes before = ReadBytes(Kpj());
+    const tagConverterInfo old = *p.GetInfo().pConverter[0];
+    tagConverterInfo changed = old;
+    changed.nStation = old.nStation + 7;
+    KXSetPwriteForTest(&FailingWrite);
+    EXPECT_FALSE(p.ModifyInfo(&changed));
+    KXSetPwriteForTest(nullptr);
+    EXPECT_EQ(ReadBytes(Kpj()), before);
+    EXPECT_EQ(p.GetInfo().pConverter[0]->nStation, old.nStation);
+    today = {2024, 3, 11};
+    p.CloseProject();
+    CProjectAllFile reader(clock);
+    ASSERT_EQ(reader.OpenProject(Kpj()), ERR_OK);
+    EXPECT_EQ(reader.GetInfo().pConverter[0]->nStation, old.nStation);
+}
+
 // An add whose project file cannot be saved leaves the project as it was, in memory as on disk:
 // a record kept in the header would reach the file with the next save although the add failed,
 // and the header would list a drive that has no folder object.

@@ -268,6 +268,26 @@ TEST_F(MachineAnswers, AlarmsOfCascadedDrivesAreRecordedWhileTheyLast)
         ASSERT_EQ(Records(d.machine, true).size(), 1u);
         EXPECT_EQ(Values(Records(d.machine, true)[0]), (std::vector<int>{1, 8, 0, 0, 0}));
         EXPECT_TRUE(Records(d.machine, false).empty());
+        // While the alarm lasts the drive polls on: the unchanged words add nothing, and no fault
+        // was cleared (every status answer clears the words between two polls).
+        const int faultReg = d.machine.GetFaultAddress();
+        for (int polls = 0; polls < 5; ++polls) {
+            ASSERT_TRUE(d.sim.WaitForRequest(0, [&](const auto& r) { return !r.write && r.start == faultReg; }));
+            ASSERT_TRUE(d.sim.WaitForRequest(
+                0, [&](const auto& r) { return !r.write && r.start == d.machine.GetStatusAddress(0); }));
+        }
+        ASSERT_TRUE(d.sim.WaitForRequest(0, [&](const auto& r) { return !r.write && r.start == faultReg; }));
+        d.machine.Stop();
+        EXPECT_EQ(Records(d.machine, true).size(), 1u);
+        EXPECT_EQ(CountOf(sink, WM_MACHINE_ALARM_CHANGED, 1), 1);
+        EXPECT_FALSE(d.machine.GetEventText().endsWith(T("IDS_CMachine_str4").mid(9)));
+        // Another alarm is a change: it is recorded.
+        d.Connect();
+        ASSERT_TRUE(Eventually([&] { return d.machine.GetConnState() == MACHINE_STATE_CONNECTED; }));
+        Hurry(d.machine, 2000 + d.machine.GetFunCodeData()->statusTable->count, 100);
+        d.Console("alarm 1 6");
+        ASSERT_TRUE(Eventually([&] { return Records(d.machine, true).size() == 2; }));
+        EXPECT_EQ(Values(Records(d.machine, true)[1]), (std::vector<int>{1, 8 | 32, 0, 0, 0}));
         d.machine.Stop();
     }
 }
@@ -460,6 +480,14 @@ struct FedDrive {
         CMachine::OnAnswer(&machine, 0, machine.GetAddress(), function, reg, static_cast<int>(words.size()),
                            words.data(), tag, COMMU_ETHERNET_UDP, COMMU_CONNECTED, result);
     }
+    // A typed value checked as the parameter views check it, with the text it replaces.
+    tagLimitValue Check(int group, int index, const char* text, const char* old = "0")
+    {
+        tagLimitValue r = CheckParameterValue(group, index, QString::fromLatin1(text), machine.GetModelName(),
+                                              machine.GetModelVersion(), -1);
+        r.oldText = QString::fromLatin1(old);
+        return r;
+    }
     void Link(u8 result)
     {
         CMachine::OnLinkAnswer(&machine, 0, machine.GetAddress(), 6, 0x3200, 1, nullptr, 0, COMMU_ETHERNET_UDP,
@@ -585,10 +613,8 @@ TEST_F(MachineAnswers, FedLimitChecksNeedOneReadForTwoLimitsAndUseTheNamedScale)
     FedDrive d(QStringLiteral("FED3"), sink, tasks);
     CMachine& m = d.machine;
     d.Link(0);
-    tagLimitValue r =
-        CheckParameterValue(3, 0, QStringLiteral("12"), QStringLiteral("FED3"), QStringLiteral("1.00"), -1);
+    tagLimitValue r = d.Check(3, 0, "12");
     ASSERT_TRUE(r.valid && r.limitIsParam);
-    r.oldText = QStringLiteral("0");
     tasks.Clear();
     m.CheckDependentLimits(r);
     ASSERT_EQ(tasks.Tasks().size(), 1u) << "both limits name P03.01: one read";
@@ -619,6 +645,67 @@ TEST_F(MachineAnswers, FedLimitChecksNeedOneReadForTwoLimitsAndUseTheNamedScale)
     m.CheckDependentLimits(same);
     EXPECT_TRUE(tasks.Tasks().empty());
     EXPECT_EQ(m.GetPendingLimitCount(), 0);
+}
+
+// A read that was on its way before a write of one of its parameters answers after the write was
+// asked for: its word for that parameter is the one the write replaces and must not come back.
+TEST_F(MachineAnswers, FedReadOlderThanAPendingWriteLeavesTheWrittenValue)
+{
+    FedModel model(QStringLiteral("FED6"));
+    // The write is never answered in time here: it stays pending while the read comes in.
+    SetEthTimeOut(60000);
+    FedDrive d(QStringLiteral("FED6"), sink, tasks);
+    CMachine& m = d.machine;
+    d.Link(0);
+    m.SetValue(1, 2, 55);
+    ASSERT_TRUE(m.WriteValue(102, 55));
+    int tag = 0;
+    for (const auto& q : tasks.Tasks())
+        if (q.task.byFunCode == 6 && q.task.nRegister == 102)
+            tag = q.task.nTag;
+    d.Answer(3, 101, {1, 2, 3}); // the read of P01.01 to P01.03, sent before the write
+    EXPECT_EQ(m.GetValue(1, 1), 1);
+    EXPECT_EQ(m.GetValue(1, 2), 55);
+    EXPECT_EQ(m.GetValue(1, 3), 3);
+    {
+        std::lock_guard<std::recursive_mutex> g(m.Lock());
+        EXPECT_EQ(m.GetConverterFile()->GetConfig(1, 2), 55);
+    }
+    // Once the write is answered, reads store every word again.
+    d.Answer(6, 102, {55}, 0, tag);
+    d.Answer(3, 101, {1, 56, 3});
+    EXPECT_EQ(m.GetValue(1, 2), 56);
+    SetEthTimeOut(150);
+}
+
+// A limit that names a parameter the model lacks is not checked: only the other limit decides.
+TEST_F(MachineAnswers, FedLimitNamingAMissingParameterIsNotChecked)
+{
+    FedModel model(QStringLiteral("FED7"));
+    if (model.data->GetGroup(4)->count == 0) {
+        model.Param(4, 400, QStringLiteral("P04.01"), QStringLiteral("P98.00")); // no P98.00 in the model
+        model.Param(4, 401, QStringLiteral("0"), QStringLiteral("100"));
+    }
+    // The reads of the limits are never answered by the link: only the answers fed here count.
+    SetEthTimeOut(60000);
+    FedDrive d(QStringLiteral("FED7"), sink, tasks);
+    CMachine& m = d.machine;
+    d.Link(0);
+    tagLimitValue r = d.Check(4, 0, "20");
+    ASSERT_TRUE(r.valid && r.limitIsParam);
+    m.CheckDependentLimits(r);
+    d.Answer(3, 401, {10}); // the lower limit: 10
+    EXPECT_EQ(m.GetPendingLimitCount(), 0);
+    EXPECT_EQ(CountOf(sink, WM_MACHINE_COMM_ERROR, (4 << 24) | (0 << 16) | COMM_EVT_LIMIT_ERROR), 0)
+        << "the missing upper limit was taken as 0";
+    EXPECT_EQ(sink.RunUiWork(), 1);
+    EXPECT_EQ(m.GetValue(4, 0), 20);
+    // Below the limit that exists it is still refused.
+    m.CheckDependentLimits(d.Check(4, 0, "5", "20"));
+    d.Answer(3, 401, {10});
+    EXPECT_EQ(CountOf(sink, WM_MACHINE_COMM_ERROR, (4 << 24) | (0 << 16) | COMM_EVT_LIMIT_ERROR), 1);
+    EXPECT_NE(m.GetValue(4, 0), 5);
+    SetEthTimeOut(150);
 }
 
 TEST_F(MachineAnswers, StateRecordsEverySaveTimeOnlyWhileConnectedAndAcrossMidnight)

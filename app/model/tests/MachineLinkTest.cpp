@@ -5,6 +5,8 @@
 
 #include "CrtText.h"
 
+#include <CommuSerial.h>
+
 #include <algorithm>
 #include <atomic>
 #include <map>
@@ -345,6 +347,125 @@ TEST_P(MachineLink, AnswersArriveWhileTheUserInterfaceReads)
     m.Stop();
 }
 
+// --- A lost link --------------------------------------------------------------------------
+// The simulated drive goes silent (muted: its socket, port and pseudo-terminal stay open) or
+// stops (its links close, as when its program ends). The drive object must go offline on its own
+// within a few seconds, say so, refuse what is asked for meanwhile, come back through the prober,
+// and nothing asked for during the outage may reach the drive afterwards.
+
+class MachineLinkLoss : public ::testing::TestWithParam<int> {
+protected:
+    void SetUp() override { LoadShippedModels(); }
+    SettingsFile settings{{{"COM-TIME_OUT", "500"},
+                           {"COM-RETRY", "2"},
+                           {"ETH-TIME_OUT", "500"},
+                           {"ETH-RETRY", "2"},
+                           {"FUNCODE-TIME", "0"},
+                           {"RETRY-CONNECT", "TRUE"},
+                           {"RETRY-TIME", "300000"}}};
+    RecordingSink sink;
+    TaskRecorder tasks;
+
+    Combo Kv300() const { return {"KV300", "1.00", GetParam()}; }
+    bool WaitForState(const CMachine& m, int state, int ms = 20000)
+    {
+        return Eventually([&] { return m.GetConnState() == state; }, ms);
+    }
+    // Every write of the control word or of the parameter that reached the simulated drive.
+    static std::vector<drivesim::SimDrive::Request> WritesTo(Simulation& sim, int control, int reg)
+    {
+        std::vector<drivesim::SimDrive::Request> out;
+        for (const auto& r : sim.TakeSeen(0))
+            if (r.write && (r.start == control || r.start == reg))
+                out.push_back(r);
+        return out;
+    }
+    void ExpectOfflineSaid()
+    {
+        EXPECT_TRUE(sink.WaitForMessage(WM_MACHINE_CONN_STATE, MACHINE_STATE_DISCONNECTED));
+        EXPECT_TRUE(sink.WaitForMessage(WM_MACHINE_COMM_ERROR, COMM_EVT_DISCONNECTED))
+            << "the event pane hears of the lost link";
+    }
+    // While offline a run command and a parameter write are refused at once.
+    void ExpectRefusedWhileOffline(CMachine& m, int reg)
+    {
+        EXPECT_FALSE(m.WriteValue(reg, static_cast<u16>(m.GetValue(0, 7) + 100)));
+        EXPECT_FALSE(m.WriteControlWord(1));
+    }
+};
+
+INSTANTIATE_TEST_SUITE_P(, MachineLinkLoss,
+                         ::testing::Values(COMM_TYPE_SERIAL, COMM_TYPE_MODBUS_TCP, COMM_TYPE_ETHERNET_UDP),
+                         [](const auto& info) {
+                             return Name({"KV300", "1.00", info.param});
+                         });
+
+TEST_P(MachineLinkLoss, ASilentDriveGoesOfflineAndWhatWasAskedMeanwhileNeverReachesIt)
+{
+    Linked d(Kv300());
+    ASSERT_TRUE(d.sim.Ok());
+    ASSERT_TRUE(d.Connect());
+    CMachine& m = d.machine;
+    ASSERT_TRUE(WaitForState(m, MACHINE_STATE_CONNECTED));
+    const int control = m.GetModelRow()->controlAddr;
+    const int reg = d.Reg(0, 7);
+    sink.Clear();
+    d.sim.TakeSeen(0);
+
+    bool quit = false;
+    d.sim.Sim().Execute("mute 1", &quit);
+    // Asked for before the drive knows: queued, but it must fail rather than wait for the drive.
+    ASSERT_TRUE(m.WriteControlWord(1));
+    ASSERT_TRUE(WaitForState(m, MACHINE_STATE_DISCONNECTED));
+    ExpectOfflineSaid();
+    EXPECT_TRUE(sink.WaitForMessage(WM_MACHINE_COMM_ERROR, (static_cast<std::int64_t>(control) << 16) | 100))
+        << "the run command that could not be sent is said";
+    ExpectRefusedWhileOffline(m, reg);
+
+    d.sim.Sim().Execute("mute 1 off", &quit);
+    ASSERT_TRUE(WaitForState(m, MACHINE_STATE_CONNECTED));
+    EXPECT_TRUE(sink.WaitForMessage(WM_MACHINE_COMM_ERROR, COMM_EVT_CONNECTED));
+    // The drive is read again...
+    ASSERT_TRUE(d.sim.WaitForRequest(0, [&](const auto& r) { return !r.write && r.start == m.GetStatusAddress(0); }));
+    // ...and nothing asked for during the outage came with it.
+    EXPECT_TRUE(WritesTo(d.sim, control, reg).empty());
+    EXPECT_EQ(d.sim.DriveAt(0).State(), drivesim::SimDrive::RunState::Stopped);
+    m.Stop();
+}
+
+TEST_P(MachineLinkLoss, AStoppedDriveGoesOfflineAndComesBackWhereItWasWithoutLateWrites)
+{
+    const Combo c = Kv300();
+    const int com = 7;
+    Linked d(c, com);
+    ASSERT_TRUE(d.sim.Ok());
+    // The port of the serial drive is named here, so that the restarted drive's new
+    // pseudo-terminal can take its place.
+    CCommuSerial::SetComDevicePath(com, d.sim.Sim().RtuPath(0));
+    ASSERT_TRUE(d.Connect());
+    CMachine& m = d.machine;
+    ASSERT_TRUE(WaitForState(m, MACHINE_STATE_CONNECTED));
+    const int control = m.GetModelRow()->controlAddr;
+    const int reg = d.Reg(0, 7);
+    const u16 udpPort = d.sim.UdpPort(0), tcpPort = d.sim.TcpPort(0);
+    sink.Clear();
+
+    d.sim.Sim().Stop();
+    ASSERT_TRUE(WaitForState(m, MACHINE_STATE_DISCONNECTED));
+    ExpectOfflineSaid();
+    ExpectRefusedWhileOffline(m, reg);
+
+    Simulation back({{c.model, c.version, "127.0.0.2", 0}}, {}, udpPort, tcpPort);
+    ASSERT_TRUE(back.Ok());
+    CCommuSerial::SetComDevicePath(com, back.Sim().RtuPath(0));
+    ASSERT_TRUE(WaitForState(m, MACHINE_STATE_CONNECTED));
+    ASSERT_TRUE(back.WaitForRequest(0, [&](const auto& r) { return !r.write && r.start == m.GetStatusAddress(0); }));
+    EXPECT_TRUE(WritesTo(back, control, reg).empty());
+    EXPECT_EQ(back.DriveAt(0).State(), drivesim::SimDrive::RunState::Stopped);
+    m.Stop();
+    CCommuSerial::SetComDevicePath(com, "");
+}
+
 namespace {
 
 Combo Udp(const char* model, const char* version) { return {model, version, COMM_TYPE_ETHERNET_UDP}; }
@@ -522,6 +643,66 @@ TEST_F(MachineChannel, ARefusedTaskIsSaidOnceAConnection)
     d.machine.Disconnect();
     d.machine.ConnectUdp(0, 0);
     EXPECT_EQ(refused(), 2);
+}
+
+// A status table of more than 101 rows: the last block ends at an item whose 1000 + position
+// would be the identity 1100 + q of a block closed at item q. Every block is queued and read.
+TEST_F(MachineChannel, EveryStatusBlockOfALongTableHasAnIdentityOfItsOwn)
+{
+    QuietModel model(QStringLiteral("QUIET5"));
+    for (int i = 0; i < 121; ++i)
+        model.Status(3000 + i, 11, i < 20 ? 10 : i < 100 ? 20 : 30); // blocks 0..19, 20..99, 100..120
+    QuietDrive d(model.m_name);
+    ASSERT_TRUE(d.connected);
+    std::set<int> ids;
+    int blocks = 0;
+    for (const auto& q : tasks.Tasks()) {
+        if (q.task.nType != TASK_TYPE_CYCLIC || q.task.nRegister < 3000 || q.task.nRegister > 3120)
+            continue;
+        ++blocks;
+        EXPECT_TRUE(q.accepted) << q.task.nID;
+        ids.insert(q.task.nID);
+    }
+    EXPECT_EQ(blocks, 3);
+    EXPECT_EQ(ids.size(), 3u);
+    for (const Message& msg : sink.Of(WM_MACHINE_COMM_ERROR))
+        EXPECT_NE(msg.lParam & 0xFFFF, COMM_EVT_TASK_REFUSED) << "refused register " << (msg.lParam >> 16);
+    int queued = 0;
+    for (const tagTaskItem& t : CCommuManageTestAccess::All(*d.machine.GetCommuManage()))
+        if (t.nRegister == 3000 || t.nRegister == 3020 || t.nRegister == 3100)
+            ++queued;
+    EXPECT_EQ(queued, 3) << "every block is read";
+}
+
+// VQ610: the power-cell values are the cyclic read of group 18, whose runs are those a marked
+// parameter of the group is watched with. Unmarking the parameter keeps the group's read.
+TEST_F(MachineChannel, UnmarkingAGroup18ParameterOfAVq610KeepsThePowerCellRead)
+{
+    QuietModel model(QStringLiteral("VQ610"));
+    if (model.data->GetGroup(18)->count == 0)
+        for (int i = 0; i < 5; ++i)
+            model.Param(18, 500 + i);
+    // A Modbus-TCP link: the drive only needs a peer that answers.
+    Simulation peer({{"KV300", "1.00", "127.0.0.7", 0}});
+    ASSERT_TRUE(peer.Ok());
+    DriveFolder folder(Record("VQ610", "1.00", COMM_TYPE_MODBUS_TCP));
+    CMachine m(QStringLiteral("VQ610"), QStringLiteral("1.00"));
+    m.SetConverterFile(folder.File());
+    m.SetAddress(1);
+    ASSERT_TRUE(m.ConnectModbusTcp(Ip("127.0.0.7"), peer.TcpPort(0), 1));
+    const int id = TaskIdBlock(TASK_TYPE_CYCLIC, 5, 500);
+    auto groupRead = [&] {
+        for (const tagTaskItem& t : CCommuManageTestAccess::All(*m.GetCommuManage()))
+            if (t.nID == id && t.nState != TASK_STATE_DELETE)
+                return true;
+        return false;
+    };
+    ASSERT_TRUE(groupRead());
+    ASSERT_TRUE(Eventually([&] { return m.GetConnState() == MACHINE_STATE_CONNECTED; }));
+    m.StartParameterWatch((18 << 16) | 2);
+    m.StopParameterWatch((18 << 16) | 2);
+    EXPECT_TRUE(groupRead()) << "the power-cell read went with the mark";
+    m.Stop();
 }
 
 TEST_F(MachineChannel, OscilloscopePollsAscendingRunsAndKeepsTheRunStateBlock)

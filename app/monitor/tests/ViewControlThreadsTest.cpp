@@ -6,6 +6,8 @@
 
 #include "DlgProgress.h"
 #include "DlgSetHex.h"
+#include "FormviewStatus.h"
+#include "ProjectView.h"
 #include "QtTsanSuppressions.h"
 #include "SimDrive.h"
 
@@ -478,5 +480,60 @@ TEST_F(SimulatedPanel, AnAlarmTurnsTheAlarmTextRedAtTheNextClickAndBlackAfterItC
 }
 
 } // namespace
+
+// A drive that stops answering on any link goes offline by itself: the status tree and the project
+// tree show it offline and the event pane says so; a run clicked meanwhile is refused with the
+// panel's message, and once the drive is heard and connected again it has not run.
+TEST_F(SimulatedPanel, ARunClickedWhileADriveIsSilentIsRefusedAndTheDriveNeverRuns)
+{
+    CFormviewStatus* status = GetFormviewStatus();
+    ASSERT_NE(status, nullptr);
+    const QString offline = Text("IDS_CFormviewStatus_str2");
+    const struct {
+        int row;
+        const char* event;
+        const char* refusal; // a uMPX panel drive answers with the message of its own buttons
+    } links[] = {{kPump, "Drive KV300_1.00:  127.0.0.2 was disconnected.", "IDS_CViewControl_str21"},
+                 {kFan, "Drive VQ7400_2.00:  127.0.0.3 was disconnected.", "IDS_CViewControl_str21"},
+                 {kCompressor, "Drive uMPX_1.00:  Station 1 was disconnected.", "IDS_CViewControl_str20"}};
+    for (const auto& link : links) {
+        SCOPED_TRACE(link.event);
+        CMachine* machine = Drive(link.row);
+        const std::string which = std::to_string(link.row + 1);
+        bool quit = false;
+        sim->Sim().Execute("mute " + which, &quit);
+        ASSERT_TRUE(Connected({link.row}, MACHINE_STATE_DISCONNECTED));
+        EXPECT_TRUE(QTest::qWaitFor([&] { return frame->EventText() == QString::fromUtf8(link.event); }, kWaitMs))
+            << frame->EventText().toStdString();
+        EXPECT_TRUE(QTest::qWaitFor(
+            [&] { return status->List()->GetItemText(status->Rows(link.row).at(0), 1) == offline; }, kWaitMs));
+        EXPECT_TRUE(QTest::qWaitFor(
+            [&] { return GetProjectView()->RecordOf(machine)->hItem[0]->text(0).endsWith(u'(' + offline + u')'); },
+            kWaitMs));
+
+        TickOnly(panel, {link.row});
+        const std::size_t from = AskedCount();
+        Click(panel, 1045);
+        EXPECT_EQ(Asked(from), std::vector<QString>{Text(link.refusal)});
+
+        sim->Sim().Execute("mute " + which + " off", &quit);
+        Click(panel, 1138);
+        ASSERT_TRUE(Connected({link.row}));
+        const int state0 = machine->GetStatusAddress(0);
+        sim->Sim().Drive(link.row).TakeRequests();
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&] {
+                for (const auto& r : sim->Sim().Drive(link.row).TakeRequests()) {
+                    log[link.row].push_back(r);
+                    if (!r.write && r.start == state0)
+                        return true;
+                }
+                return false;
+            },
+            kWaitMs));
+        EXPECT_TRUE(Written(link.row, kControlWord).empty());
+        EXPECT_EQ(sim->Sim().Drive(link.row).State(), RunState::Stopped);
+    }
+}
 
 KIVORA_QT_TEST_MAIN()

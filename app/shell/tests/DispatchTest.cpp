@@ -200,10 +200,12 @@ TEST_F(EventTexts, FollowTheLinkAndTheEventKind)
         std::int64_t lParam;
         std::string serial, udp, tcp;
     } cases[] = {
-        {"connected", COMM_EVT_CONNECTED, "Station 5 answers again.", "127.0.0.20 answers again.", ""},
+        {"connected", COMM_EVT_CONNECTED, "Station 5 answers again.", "127.0.0.20 answers again.",
+         "127.0.0.21 answers again."},
         {"open failed", COMM_EVT_OPEN_FAILED, "Station 5: the link could not be opened.",
-         "127.0.0.20: the link could not be opened.", ""},
-        {"disconnected", COMM_EVT_DISCONNECTED, "Station 5 was disconnected.", "127.0.0.20 was disconnected.", ""},
+         "127.0.0.20: the link could not be opened.", "127.0.0.21: the link could not be opened."},
+        {"disconnected", COMM_EVT_DISCONNECTED, "Station 5 was disconnected.", "127.0.0.20 was disconnected.",
+         "127.0.0.21 was disconnected."},
         {"limit", limit,
          "Station 5: the value of group 0, index 3 (" + name.toStdString() +
              ") is outside the limits set by other parameters.",
@@ -212,7 +214,7 @@ TEST_F(EventTexts, FollowTheLinkAndTheEventKind)
          "Station 9: the value of group 0, index 3 (" + name.toStdString() +
              ") is outside the limits set by other parameters."},
         {"failed task", failed, "Station 5, register 4660: No answer (time-out)",
-         "127.0.0.20, register 4660: No answer (time-out)", ""},
+         "127.0.0.20, register 4660: No answer (time-out)", "127.0.0.21, register 4660: No answer (time-out)"},
         {"refused task", refused, "A request to register 8192 could not be queued.",
          "A request to register 8192 could not be queued.", "A request to register 8192 could not be queued."},
     };

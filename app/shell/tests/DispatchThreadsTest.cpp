@@ -188,7 +188,7 @@ TEST_F(SimulatedDrives, ALostLinkDisconnectsTheDriveAndTheEventPaneSaysSoForEach
     const struct {
         int drive;
         const char* text;
-    } links[] = {{1, "Drive VQ7400_2.00:  "}, // Modbus-TCP names no address
+    } links[] = {{1, "Drive VQ7400_2.00:  127.0.0.3 was disconnected."},
                  {0, "Drive KV300_1.00:  127.0.0.2 was disconnected."},
                  {2, "Drive uMPX_1.00:  Station 1 was disconnected."}};
     for (const auto& link : links) {

@@ -946,9 +946,10 @@ std::string SimDrive::Describe()
     char buf[256];
     const bool turning = state_ == RunState::Running || state_ == RunState::Jogging || state_ == RunState::Stopping;
     const bool reversing = reverse_ != commandReverse_ && (state_ == RunState::Running || state_ == RunState::Jogging);
-    std::snprintf(buf, sizeof buf, "%s%s%s, %.2f Hz, fault %d, keep-alives %d, stream %s%s", RunStateName(state_),
+    std::snprintf(buf, sizeof buf, "%s%s%s, %.2f Hz, fault %d, keep-alives %d, stream %s%s%s", RunStateName(state_),
                   turning ? (reverse_ ? " reverse" : " forward") : "", reversing ? " (reversing)" : "", freq_,
-                  faultCode_, keepAlives_.load(), streaming_ ? "mapped" : "off", locked_ ? ", parameters locked" : "");
+                  faultCode_, keepAlives_.load(), streaming_ ? "mapped" : "off", locked_ ? ", parameters locked" : "",
+                  muted_.load() ? ", muted" : "");
     return buf;
 }
 

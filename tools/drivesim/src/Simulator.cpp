@@ -427,6 +427,7 @@ constexpr ConsoleCommand kConsoleCommands[] = {
     {"quit", "", 0, 0},
     {"exit", "", 0, 0},
     {"hold", "D ITEM VALUE|off", 3, 3},
+    {"mute", "D [off]", 1, 2},
 };
 
 std::string UsageOf(const ConsoleCommand& c) { return std::string(c.name) + (*c.args ? " " : "") + c.args; }
@@ -558,6 +559,14 @@ std::string Simulator::Execute(const std::string& line, bool* quit)
         if (!Number(arg, 1, 64, &code))
             return who + "alarm needs a code 1..64 or clear\n";
         return who + (d.InjectAlarm(code, &msg) ? "" : "refused: ") + msg + "\n";
+    }
+    if (cmd == "mute") {
+        // The links stay open (socket, port, pseudo-terminal); the drive takes and answers
+        // nothing, as a drive whose cable is pulled.
+        if (argCount == 2 && arg != "off")
+            return "usage: " + UsageOf(*known) + "\n";
+        d.SetMuted(argCount == 1);
+        return who + (argCount == 1 ? "muted: answers nothing" : "answers again") + "\n";
     }
     if (cmd == "hold") {
         int item = 0, value = 0;

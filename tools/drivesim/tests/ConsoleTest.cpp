@@ -111,7 +111,7 @@ TEST_F(Console, HelpListsEveryCommandWithItsWords)
 {
     const std::string help = Say("help");
     for (const char* usage : {"list", "status [D]", "fault D CODE", "alarm D CODE|clear", "reset D", "run D [reverse]",
-                              "jog D [reverse]", "stop D", "coast D", "hold D ITEM VALUE|off", "quit"})
+                              "jog D [reverse]", "stop D", "coast D", "hold D ITEM VALUE|off", "mute D [off]", "quit"})
         EXPECT_NE(help.find(usage), std::string::npos) << usage << " in\n" << help;
     EXPECT_NE(help.find("\"KV300 pump\""), std::string::npos) << help;
 }
@@ -166,6 +166,28 @@ TEST_F(Console, HoldKeepsAStatusItemAtAWordUntilReleased)
     // A held run-state word leaves the drive's own state alone.
     Say("hold 1 0 4");
     EXPECT_EQ(sim.Drive(0).State(), SimDrive::RunState::Stopped);
+}
+
+// A muted drive keeps its links and answers nothing until it is heard again.
+TEST_F(Console, MuteSilencesADriveUntilOff)
+{
+    const struct {
+        const char* line;
+        const char* reply;
+        bool muted;
+    } cases[] = {
+        {"mute 1", "drive 1: muted: answers nothing\n", true},
+        {"mute 1 on", "usage: mute D [off]\n", true},
+        {"mute 1 off", "drive 1: answers again\n", false},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(Say(c.line), c.reply) << c.line;
+        EXPECT_EQ(sim.Drive(0).Muted(), c.muted) << c.line;
+    }
+    Say("mute 1");
+    EXPECT_NE(Say("status 1").find(", muted"), std::string::npos);
+    Say("mute 1 off");
+    EXPECT_EQ(Say("status 1").find(", muted"), std::string::npos);
 }
 
 TEST_F(Console, QuitEndsAndOtherCommandsDoNot)

@@ -565,7 +565,16 @@ void CMachine::WritePeriodic(int reg, u16 value)
     AddTask(t);
 }
 
-bool CMachine::WriteValue(int reg, u16 value)
+bool CMachine::WriteValue(int reg, u16 value) { return WriteValue(reg, value, {}); }
+
+bool CMachine::HasPendingWrite(int reg) const
+{
+    std::lock_guard<std::recursive_mutex> guard(lock);
+    return std::any_of(pendingWrites.begin(), pendingWrites.end(),
+                       [reg](const auto& w) { return w.second.reg == reg; });
+}
+
+bool CMachine::WriteValue(int reg, u16 value, std::function<void(int result)> refused)
 {
     if (!commuManage.load())
         return false;
@@ -588,7 +597,8 @@ bool CMachine::WriteValue(int reg, u16 value)
             // The value before the edit that this write carries: SetValue has usually stored the new
             // value already and kept the one it replaced.
             w.previous = (g == lastGroup && i == lastIndex && lastValue == value) ? lastPrevious : values[g][i];
-            pendingWrites[tag] = w;
+            w.refused = std::move(refused);
+            pendingWrites[tag] = std::move(w);
         }
     }
     tagTaskItem t = NewTask(TASK_TYPE_ONCE_FIRST, id, 6, reg, 1, 0, &CMachine::OnAnswer);

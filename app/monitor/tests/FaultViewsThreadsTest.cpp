@@ -324,13 +324,6 @@ protected:
         ASSERT_NO_FATAL_FAILURE(OpenProject({"fan", "compressor"}));
         ASSERT_TRUE(AllConnected(2));
     }
-    void Say(const std::string& line)
-    {
-        bool quit = false;
-        const std::string answer = sim->Sim().Execute(line, &quit);
-        EXPECT_EQ(answer.find("usage"), std::string::npos) << answer;
-        EXPECT_EQ(answer.find("refuse"), std::string::npos) << answer;
-    }
 };
 
 TEST_F(ShippedAlarmTexts, AlarmsCellFaultsAndUnitFaultsShowTheirNames)

@@ -614,13 +614,19 @@ QString CMachine::RunStateText() const
     return key ? Key(key) : GetUnknownValueText();
 }
 
-QString CMachine::ErrorText(int result) const
+QString CMachine::ErrorText(int result, int reg) const
 {
     switch (result) {
     case TASK_RESULT_TIMEOUT: return Key("IDS_CMachine_str24");
     case TASK_RESULT_CRC: return Key("IDS_CMachine_str25");
     case TASK_RESULT_FORMAT: return Key("IDS_CMachine_str26");
     default: break;
+    }
+    if (result == 6 && reg >= 0) {
+        const int code = AddressToIndex(reg);
+        const tagFunCodeParam* p = code >= 0 ? ParamAt(code >> 16, code & 0xFFFF) : nullptr;
+        if (p && p->writeLevel == 1)
+            return Key("IDS_CMachine_str58");
     }
     QString text;
     {

@@ -28,6 +28,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <cstdint>
+#include <functional>
 #include <list>
 #include <map>
 #include <memory>
@@ -177,7 +178,10 @@ public:
     int OptionTextToValue(int group, int index, const QString& text) const;
     static int ParseOptionNumber(const QString& text);
     QString RunStateText() const;
-    QString ErrorText(int result) const;
+    // The text of a task result. reg, when given, is the register the refused request addressed:
+    // a parameter that may be changed only while the drive stands still, refused with code 6,
+    // is said to be so ("cannot be changed while running"), whatever the model's table calls 6.
+    QString ErrorText(int result, int reg = -1) const;
     QString FaultName(int code) const;
 
     // --- connection ---
@@ -201,6 +205,12 @@ public:
     void StartHeartbeat();
     void WritePeriodic(int reg, u16 value);
     bool WriteValue(int reg, u16 value);
+    // The same; when the drive refuses this write (or it gets no answer) and the table takes back
+    // the value before it, `refused` runs on the user interface thread with the result code,
+    // provided the drive still exists then. Writes that are taken need no call.
+    bool WriteValue(int reg, u16 value, std::function<void(int result)> refused);
+    // Whether a parameter write to the register is still waiting for its answer.
+    bool HasPendingWrite(int reg) const;
     bool WriteMulti(int reg, int count, int functionCode, const u16* words);
     bool WriteControlWord(u16 value);
     void RemoveTasks(int idFrom, int idTo);
@@ -274,6 +284,7 @@ private:
         int index = -1;
         u16 previous = 0; // the value the table held before the write
         int reg = -1;
+        std::function<void(int result)> refused; // told on the user interface thread
     };
 
     // Queue helpers: the drive's lock must not be held.

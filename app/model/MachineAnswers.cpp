@@ -120,6 +120,7 @@ void CMachine::HandleAnswer(int, u8 functionCode, int reg, int count, const u16*
     if (functionCode == 6) {
         bool restore = false;
         tagPendingWrite undo;
+        std::vector<std::function<void(int)>> told;
         {
             std::lock_guard<std::recursive_mutex> guard(lock);
             auto it = pendingWrites.begin();
@@ -129,14 +130,31 @@ void CMachine::HandleAnswer(int, u8 functionCode, int reg, int count, const u16*
                         restore = true;
                         undo = it->second;
                     }
+                    if (result != TASK_RESULT_OK && it->second.refused)
+                        told.push_back(std::move(it->second.refused));
                     it = pendingWrites.erase(it);
                 } else {
                     ++it;
                 }
             }
         }
-        if (restore)
+        if (restore) {
             SetValue(undo.group, undo.index, undo.previous);
+            // A drive that answered with a refusal is asked what it holds, so that the views show
+            // its value rather than one taken for it.
+            const tagFunCodeParam* p = ParamAt(undo.group, undo.index);
+            if (result < TASK_RESULT_TIMEOUT && p && p->noRead < 2 && connState.load() == MACHINE_STATE_CONNECTED)
+                ReadBlock(reg, 0, 1);
+        }
+        if (!told.empty()) {
+            const std::uint64_t id = serial;
+            PostToUiThread([id, told = std::move(told), result] {
+                if (!FindLiveMachine(id))
+                    return;
+                for (const auto& call : told)
+                    call(result);
+            });
+        }
     }
     if (result != TASK_RESULT_OK) {
         // Reads that fail while the drive is offline are not said again and again; a write is
@@ -271,9 +289,11 @@ bool CMachine::WritePendingAt(int reg) const
 void CMachine::HandleStatusBlock(int p, int reg, int count, const u16* data)
 {
     bool switchState = false;
+    bool leftFault = false;
     {
         std::lock_guard<std::recursive_mutex> guard(lock);
         const int n = std::min(count, kStatusItems - p);
+        const bool wasInFault = status[0] == ModelQuirks::FaultRunState(modelKind);
         std::copy(data, data + n, &status[p]);
         if (ModelQuirks::MasksRunState(modelKind) && p == 0)
             status[0] &= 0x000F;
@@ -296,6 +316,7 @@ void CMachine::HandleStatusBlock(int p, int reg, int count, const u16* data)
         }
         if (modelKind == ModelKind::VQ150PRO)
             proStatusWord = status[26];
+        leftFault = p == 0 && wasInFault && status[0] != ModelQuirks::FaultRunState(modelKind);
     }
     if (switchState)
         PostMachineMessage(WM_MACHINE_SWITCH_STATE, this, 1);
@@ -326,6 +347,10 @@ void CMachine::HandleStatusBlock(int p, int reg, int count, const u16* data)
     }
     if (cleared)
         eventText = TimeText("IDS_CMachine_str4");
+    // Out of the fault state (a reset at the drive): the views that show the fault hear of it as
+    // of any other change of the drive's faults.
+    if (cleared || leftFault)
+        PostMachineMessage(WM_MACHINE_FAULT_CHANGED, this, 0);
 }
 
 void CMachine::HandleFaultWords(const u16* data, int count)

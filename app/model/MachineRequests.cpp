@@ -580,7 +580,16 @@ void CMachine::WritePeriodic(int reg, u16 value)
     AddTask(t);
 }
 
-bool CMachine::WriteValue(int reg, u16 value)
+bool CMachine::WriteValue(int reg, u16 value) { return WriteValue(reg, value, {}); }
+
+bool CMachine::HasPendingWrite(int reg) const
+{
+    std::lock_guard<std::recursive_mutex> guard(lock);
+    return std::any_of(pendingWrites.begin(), pendingWrites.end(),
+                       [reg](const auto& w) { return w.second.reg == reg; });
+}
+
+bool CMachine::WriteValue(int reg, u16 value, std::function<void(int result)> refused)
 {
     // A drive that does not answer gets no write to carry out whenever it comes back: the value
     // is refused now (the caller reports it), not queued for later.
@@ -607,7 +616,8 @@ bool CMachine::WriteValue(int reg, u16 value)
             // The value before the edit that this write carries: SetValue has usually stored the new
             // value already and kept the one it replaced.
             w.previous = (g == lastGroup && i == lastIndex && lastValue == value) ? lastPrevious : values[g][i];
-            pendingWrites[tag] = w;
+            w.refused = std::move(refused);
+            pendingWrites[tag] = std::move(w);
         }
     }
     tagTaskItem t = NewTask(TASK_TYPE_ONCE_FIRST, id, 6, reg, 1, 0, &CMachine::OnAnswer);

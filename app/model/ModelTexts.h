@@ -30,4 +30,5 @@ inline const char* const kBadFileAtScan = "IDS_CDlgloadResult_str9";
 inline const char* const kBadRefreshClass = "IDS_CReadExcelConfigure_str32";
 inline const char* const kDefaultOutOfRange = "IDS_CReadExcelConfigure_str33";
 inline const char* const kTooManyRecorded = "IDS_CReadExcelConfigure_str34";
+inline const char* const kBadFaultNumber = "IDS_CReadExcelConfigure_str35";
 } // namespace ModelKeys

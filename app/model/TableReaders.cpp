@@ -446,7 +446,14 @@ int ReadAlarmTable(const ITableGrid& grid, tagAlarmTable& table, tagReadFault* f
         const bool continuation = count > 0 && grid.Cell(0, r).contains(QLatin1Char('/'));
         if (!continuation) {
             tagAlarmItem& it = table.items[count];
-            it.faultNum = CellToInt(grid.Cell(0, r));
+            // The views find an alarm by its number: a row without a number of its own ("/" before
+            // any alarm, a text, 0) is refused rather than loaded as an alarm nobody can name.
+            bool whole = false;
+            const QString number = grid.Cell(0, r).trimmed();
+            const long long n = number.toLongLong(&whole);
+            if (!whole || n < 1 || n > std::numeric_limits<int>::max() || !number.at(0).isDigit())
+                return Fail(fault, ModelKeys::kBadFaultNumber, r, 0), -1;
+            it.faultNum = static_cast<int>(n);
             it.faultCode = FunCodeText::Bounded(grid.Cell(1, r), 199);
             if (it.faultCode.isEmpty())
                 return Fail(fault, "IDS_CReadExcelConfigure_str2", r, 1), -1;

@@ -196,6 +196,13 @@ void CFormviewAlarm::SetMachine(CMachine* machine)
         AddRow(Base() + count, Text("IDS_CFormviewAlarm_str3"));
         AddRow(Base() + count + 1, Text("IDS_CFormviewAlarm_str4"));
     }
+    // The drive's present state at once: a drive already in fault shows its fault, not empty rows
+    // until its next fault message.
+    const int state = machine->GetConnState();
+    if (state == MACHINE_STATE_CONNECTED)
+        RefreshFault();
+    else
+        SetConnectState(state);
 }
 
 void CFormviewAlarm::ReleaseMachine(CMachine* gone, CMachine* next)

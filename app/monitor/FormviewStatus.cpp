@@ -4,6 +4,7 @@
 #include "Machine.h"
 #include "MachineManager.h"
 #include "MonitorKit.h"
+#include "ParamViewKit.h"
 #include "TreeListCtrl.h"
 
 #include <algorithm>
@@ -118,7 +119,7 @@ std::vector<HTREEITEM> CFormviewStatus::Rows(int position) const
 HTREEITEM CFormviewStatus::AppendRow(const CMachine* machine)
 {
     const HTREEITEM item = treeList->InsertItem(QString(), TVI_ROOT, TVI_LAST);
-    treeList->SetItemText(item, monitorkit::DriveName(machine), 0);
+    treeList->SetItemText(item, paramkit::DriveName(machine), 0);
     return item;
 }
 
@@ -318,9 +319,9 @@ void CFormviewStatus::OfflineReset(CMachine* machine, Kind kind)
     panel->SetLabelText(IControlView::kUnitStateLabel,
                         Text(kind == Kind::VQ7400 ? "IDS_CFormviewUnit_str9" : "IDS_CViewControl_str22"));
     panel->SetLabelText(IControlView::kAlarmLabel, monitorkit::DialogText(kPanelDialog, IControlView::kAlarmLabel));
-    if (kind == Kind::VQ7400)
-        panel->SetAlarmRed(false);
-    else
+    // An offline drive reports no alarm: the alarm text loses its red for both models.
+    panel->SetAlarmRed(false);
+    if (kind != Kind::VQ7400)
         panel->SetLabelText(IControlView::kBreakerLabel,
                             monitorkit::DialogText(kPanelDialog, IControlView::kBreakerLabel));
 }
@@ -397,7 +398,7 @@ void CFormviewStatus::UpdateFault(CMachine* machine)
             block.strSolution[k].clear();
         }
         const HTREEITEM item = block.hItem[0];
-        treeList->SetItemText(item, monitorkit::DriveName(machine), 0);
+        treeList->SetItemText(item, paramkit::DriveName(machine), 0);
         SetText(item, 2, QString());
         SetText(item, 3, QString());
         SetText(item, 4, QString());

@@ -239,14 +239,7 @@ void CFormviewUnit::UpdatePanelUnitState(CMachine* drive)
     IControlView* panel = shellviews::Control();
     if (!panel)
         return;
-    int state = 0;
-    {
-        std::lock_guard<std::recursive_mutex> guard(drive->Lock());
-        state = static_cast<std::uint16_t>(drive->unitHead);
-    }
-    const QString text = Text(state == 0   ? "IDS_CFormviewUnit_str7"
-                              : state == 1 ? "IDS_CFormviewUnit_str8"
-                                           : "IDS_CFormviewUnit_str9");
+    const QString text = monitorkit::Vq7400UnitStateText(*drive);
     // Written, and so repainted, only when it changes: the drive answers every second.
     if (panel->LabelText(IControlView::kUnitStateLabel) != text)
         panel->SetLabelText(IControlView::kUnitStateLabel, text);

@@ -18,13 +18,17 @@ QString DialogText(int dialog, int id)
     return app->GetLanHandle()->LoadIniString(QStringLiteral("IDD%1_%2").arg(dialog).arg(id));
 }
 
-QString DriveName(const CMachine* machine)
+QString Vq7400UnitStateText(const CMachine& machine)
 {
-    if (!machine)
-        return QString();
-    std::lock_guard<std::recursive_mutex> guard(machine->Lock());
-    const CConverterFile* file = machine->GetConverterFile();
-    return file ? QString::fromStdString(file->GetInfo().strName) : QString();
+    int state = 0;
+    {
+        std::lock_guard<std::recursive_mutex> guard(machine.Lock());
+        // -1 until the cell record is answered; the word it holds is never taken for state 0.
+        state = machine.unitHead;
+    }
+    return Text(state == 0   ? "IDS_CFormviewUnit_str7"
+                : state == 1 ? "IDS_CFormviewUnit_str8"
+                             : "IDS_CFormviewUnit_str9");
 }
 
 AlarmTexts AlarmRow(const CMachine* machine, int row)

@@ -18,8 +18,6 @@ namespace monitorkit {
 QString Text(const char* key);
 // The text of control `id` of dialog `dialog` (key "IDD<dialog>_<id>").
 QString DialogText(int dialog, int id);
-// The drive's name from its project record; empty without one.
-QString DriveName(const CMachine* machine);
 
 // The three texts of ALARM row `row` (0-based) of the drive's parameter model; empty texts for a
 // row at or beyond the table's count, or without a table.
@@ -45,6 +43,11 @@ struct FaultBit {
 enum class FaultMap { StatusTree, CurrentFaults };
 std::vector<FaultBit> Vq7400FaultBits(const std::array<std::uint32_t, 3>& words, FaultMap map);
 std::vector<FaultBit> MpxFaultBits(const std::array<std::uint16_t, 4>& words);
+
+// The VQ7400 unit-state text of the control panel, from the drive's unit-state word (register
+// 4105): 0 and 1 their own texts, any other value, and a word the drive never answered, the
+// unknown state.
+QString Vq7400UnitStateText(const CMachine& machine);
 
 // A VQ7400's fault words are unread until the drive has read them: it starts all three at -1 and
 // stores all three with each read, so only the three marks together say "unread". A word read

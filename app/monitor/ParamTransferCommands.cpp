@@ -24,11 +24,13 @@
 #include "Machine.h"
 #include "MachineManager.h"
 #include "MainFrame.h"
+#include "ParamViewKit.h"
 #include "ParamViews.h"
 #include "ProjectView.h"
 #include "SoftSettings.h"
 #include "ViewControl.h"
 
+#include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QMdiArea>
@@ -131,6 +133,18 @@ IParamFileDialogs* GetParamFileDialogs() { return Installed() ? Installed() : &R
 
 namespace paramtransfer {
 
+QString CsvField(const QString& text)
+{
+    const auto special = [](QChar c) {
+        return c == QLatin1Char(',') || c == QLatin1Char('"') || c == QLatin1Char('\r') || c == QLatin1Char('\n');
+    };
+    if (std::none_of(text.begin(), text.end(), special))
+        return text;
+    QString quoted = text;
+    quoted.replace(QLatin1Char('"'), QStringLiteral("\"\""));
+    return QLatin1Char('"') + quoted + QLatin1Char('"');
+}
+
 QStringList CsvLines(const CMachine& machine, const QString& heading)
 {
     QStringList lines{heading};
@@ -149,7 +163,8 @@ QStringList CsvLines(const CMachine& machine, const QString& heading)
             const int reg = machine.IndexToAddress(g, i);
             const QString value = p->showLevel == 0 ? machine.OptionTextByAddress(reg, machine.GetValueByAddress(reg))
                                                     : machine.ValueTextByAddress(reg);
-            lines.push_back(QString::asprintf("P%02d.%02d,", g, i) + p->name + QLatin1Char(',') + value);
+            lines.push_back(QString::asprintf("P%02d.%02d,", g, i) + CsvField(p->name) + QLatin1Char(',') +
+                            CsvField(value));
         }
     }
     return lines;
@@ -276,13 +291,18 @@ bool CViewControl::WriteExportFile(CMachine* machine, int type)
     const QString path = GetParamFileDialogs()->SaveFileName(this, csv);
     if (path.isEmpty())
         return true;
+    // A written file shows nothing of itself: the status bar says where it went.
+    const QString done =
+        Text("IDS_CViewControl_str47").arg(paramkit::DriveName(machine)).arg(QDir::toNativeSeparators(path));
     if (!csv) {
-        if (!machine->ExportParameters(path))
+        if (machine->ExportParameters(path))
+            paramkit::ShowDoneText(done);
+        else
             KXMessageBox(Text("IDS_CMainFrame_str17"), MsgButtons::Ok, MsgIcon::Warning, this);
         return true;
     }
     switch (paramtransfer::WriteCsv(path, paramtransfer::CsvLines(*machine, Text("IDS_CViewControl_str18")))) {
-    case paramtransfer::CsvResult::Ok: return true;
+    case paramtransfer::CsvResult::Ok: paramkit::ShowDoneText(done); return true;
     case paramtransfer::CsvResult::CannotCreate:
         KXMessageBox(Text("IDS_CViewControl_str16"), MsgButtons::Ok, MsgIcon::Warning, this);
         return false;
@@ -367,7 +387,19 @@ bool CViewControl::ImportInto(CMachine* machine, bool online)
         // Records the drive could not take are results already finished: the dialog counts every
         // result, so that it ends only when the last queued write has been answered.
         RunDownloadProgress(machine->GetTransferResultCount());
+        // The result list shows only what failed: a download without a failure says so in the
+        // status bar.
+        bool allWritten = true;
+        {
+            std::lock_guard<std::recursive_mutex> guard(machine->Lock());
+            for (int k = 0; k < machine->GetTransferResultCount(); ++k) {
+                const tagDownResult* r = machine->GetTransferResult(k);
+                allWritten = allWritten && r && r->done && r->ok;
+            }
+        }
         ShowTransferResults(machine);
+        if (allWritten)
+            paramkit::ShowDoneText(Text("IDS_CViewControl_str48").arg(paramkit::DriveName(machine)));
         return true;
     }
 

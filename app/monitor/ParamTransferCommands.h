@@ -4,8 +4,9 @@
 //
 // Files: the function-code file (*.dat, a record file the drive writes and the import reads back)
 // and the text list (*.csv, an export only). The text list is UTF-8 without a byte-order mark, one
-// line per parameter ending in CR LF; its fields are neither quoted nor escaped, so a comma in a
-// name stays as it is.
+// line per parameter ending in CR LF. A field that holds a comma, a double quote or a line break
+// is written between double quotes with its quotes doubled (RFC 4180), so that a spreadsheet reads
+// it as one field ("1:Even check (E,8,1)"); every other field is written as it is.
 //
 // Threads: UI thread only.
 #pragma once
@@ -45,6 +46,9 @@ IParamFileDialogs* SetParamFileDialogs(IParamFileDialogs* dialogs);
 IParamFileDialogs* GetParamFileDialogs();
 
 namespace paramtransfer {
+
+// A field of the text list: as it is, or quoted when it holds a comma, a double quote, CR or LF.
+QString CsvField(const QString& text);
 
 // The lines of the drive's text list without their line ends: the heading, then one line per
 // parameter of its model, groups 0 to 99 and within a group indexes 0 to count - 1, the hidden

@@ -8,6 +8,7 @@
 #include "KivoraApp.h"
 #include "LimitCheck.h"
 #include "MachineManager.h"
+#include "MonitorKit.h"
 #include "ModelQuirks.h"
 #include "ScaledValue.h"
 #include "SoftSettings.h"
@@ -1046,7 +1047,7 @@ void CViewControl::RefreshStatusTexts()
         return;
     }
     SetLabelText(kRunState, Text("IDS_CMainFrame_str32") + m_pMachine->RunStateText());
-    u16 unit, alarm, fault = 0;
+    u16 unit = 0, alarm, fault = 0;
     {
         std::lock_guard<std::recursive_mutex> guard(m_pMachine->Lock());
         if (mpx) {
@@ -1054,7 +1055,6 @@ void CViewControl::RefreshStatusTexts()
             alarm = m_pMachine->umpxWords[1];
             fault = m_pMachine->umpxWords[2];
         } else {
-            unit = m_pMachine->unitImage[0];
             alarm = m_pMachine->unitAlarmWords[0];
         }
     }
@@ -1066,9 +1066,7 @@ void CViewControl::RefreshStatusTexts()
         SetAlarmRed(alarm == 1);
         SetLabelText(kFaultState, Text(fault == 1 ? "IDS_CViewControl_str36" : "IDS_CViewControl_str37"));
     } else {
-        SetLabelText(kUnitState, Text(unit == 0   ? "IDS_CFormviewUnit_str7"
-                                      : unit == 1 ? "IDS_CFormviewUnit_str8"
-                                                  : "IDS_CFormviewUnit_str9"));
+        SetLabelText(kUnitState, monitorkit::Vq7400UnitStateText(*m_pMachine));
         SetLabelText(kAlarmState, Text(alarm != 0 ? "IDS_CFormviewAlarmHandle_str8" : "IDS_CFormviewAlarmHandle_str9"));
         SetAlarmRed(alarm != 0);
     }

@@ -255,6 +255,7 @@ void CDlgCompareCode::Compare()
     if (!tree || !data)
         return;
     const QString byModel = Text("IDS_TYPE_MACHINE");
+    const bool vq7400 = machine->GetModelName() == QLatin1String("VQ7400");
     for (HTREEITEM g = tree->GetFirstItem(); g; g = tree->GetNextSiblingItem(g)) {
         std::vector<HTREEITEM> row{g};
         const HTREEITEM first = tree->GetChildItem(g);
@@ -267,9 +268,19 @@ void CDlgCompareCode::Compare()
             if (!p)
                 continue;
             const QString def = tree->GetItemText(u, kEditorDefault);
+            QString value = tree->GetItemText(u, kEditorValue);
+            const bool cellNumber = vq7400 && paramkit::IsCellNumberParameter(group, index);
+            if (cellNumber) {
+                // The editor shows a cell ("B2") or "0" for these: the stored number is compared.
+                value = machine->ValueText(group, index);
+            }
             QString shown;
-            if (!ValueDiffers(tree->GetItemText(u, kEditorValue), def, p->showLevel, p->scale, byModel, &shown))
+            if (!ValueDiffers(value, def, p->showLevel, p->scale, byModel, &shown))
                 continue;
+            if (cellNumber) {
+                const unsigned v = machine->GetValue(group, index);
+                shown = v >= 1 && v <= 36 ? paramkit::CellNumberText(v) : value;
+            }
             if (!resultGroup) {
                 resultGroup = result_->InsertItem(tree->GetItemText(g, 0), TVI_ROOT, TVI_LAST);
                 if (!resultGroup)

@@ -267,7 +267,7 @@ void CDownloadDlg::ChooseItem(int group, int slot)
     const int image = treeSource->GetItemImageEx(source, 0);
     if (image == kMarked || image == kNotSelectable)
         return;
-    treeSource->SetItemImageEx(source, kMarked, 0);
+    SetRowPicture(*treeSource, source, kMarked);
 
     // The group row goes after the nearest lower group that is shown, the parameter row after the
     // nearest lower parameter of its group: the right tree keeps the order of the left.
@@ -309,7 +309,7 @@ void CDownloadDlg::UnchooseItem(int group, int slot)
     const int image = treeSource->GetItemImageEx(source, 0);
     if (image == kUnmarked || image == kNotSelectable)
         return;
-    treeSource->SetItemImageEx(source, kUnmarked, 0);
+    SetRowPicture(*treeSource, source, kUnmarked);
     if (const HTREEITEM row = (*hChosenRow)[group][slot]) {
         ForgetRow(kChosenTree, group, slot);
         treeChosen->DeleteItem(row);
@@ -400,7 +400,7 @@ void CDownloadDlg::OnGroupDblClk(CTreeListCtrl* tree, NMTREEVIEWW& nm, int which
         return;
     // The picture of the state the double-click leads to.
     const bool expanded = (tree->GetItemState(item, TVIS_EXPANDED) & TVIS_EXPANDED) != 0;
-    tree->SetItemImageEx(item, expanded ? kGroupCollapsed : kGroupExpanded, 0);
+    SetRowPicture(*tree, item, expanded ? kGroupCollapsed : kGroupExpanded);
 }
 
 void CDownloadDlg::OnSourceDblClk(NMTREEVIEWW& nm) { OnGroupDblClk(treeSource, nm, kSourceTree); }

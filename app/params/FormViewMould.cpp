@@ -8,7 +8,6 @@
 #include "KivoraApp.h"
 #include "LimitCheck.h"
 #include "Machine.h"
-#include "MachineNotify.h"
 #include "ParamWritePath.h"
 
 #include <QAction>
@@ -407,15 +406,11 @@ void CFormViewMould::ApplyValueTo(CMachine* machine, int group, int index, const
 {
     if (!machine || group != nGroup)
         return;
-    if (paramwrite::ApplyCheckedText(machine, group, index, previous, typed, CodeText(group, index)).outcome !=
+    // A check that ends after the current drive changed writes to the drive that checked: only
+    // the views that show that drive paint the cell.
+    if (paramwrite::ApplyCheckedText(machine, group, index, previous, typed, CodeText(group, index)).outcome ==
         paramwrite::Outcome::Written)
-        return;
-    if (machine == pMachine)
-        MarkWritten(group, index);
-    if (CFormviewParaEdit* editor = GetFormviewParaEdit(); editor && editor->GetMachine() == machine)
-        editor->MarkWritten(group, index);
-    if (IMarkedParaView* marked = GetFormViewSelectPara())
-        marked->MarkWritten(group, index);
+        paramwrite::PaintWritten(machine, group, index, true);
 }
 
 void CFormViewMould::MarkWritten(int group, int index)
@@ -424,6 +419,14 @@ void CFormViewMould::MarkWritten(int group, int index)
         return;
     if (const HTREEITEM item = RowOf(index))
         treeList->SetItemBkColor(item, kValueColumn, kWrittenCell);
+}
+
+void CFormViewMould::ClearWritten(int group, int index)
+{
+    if (group != nGroup || !treeList)
+        return;
+    if (const HTREEITEM item = RowOf(index))
+        treeList->SetItemBkColor(item, kValueColumn, CLR_NONE);
 }
 
 void CFormViewMould::SetCheckOf(int index, bool checked)
@@ -521,8 +524,9 @@ void CFormViewMould::FillOptions(int index)
         head += QLatin1Char(' ');
     head += Text("IDS_CFormViewMould_str11");
     optionList_->addItem(head);
+    // The list shows every option; only the drop-down list of an edit stops at 100.
     const CFunCodeData* data = pMachine->GetFunCodeData();
-    optionList_->addItems(OptionTexts(data ? data->GetGroup(nGroup) : nullptr, index));
+    optionList_->addItems(OptionTexts(data ? data->GetGroup(nGroup) : nullptr, index, -1));
 }
 
 void CFormViewMould::ShowFocusedOptions()
@@ -633,13 +637,9 @@ LRESULT CFormViewMould::OnTreeEndEdit(NMTREEVIEWW& nm)
     if (index < 0)
         return 0;
     const QString typed = nm.itemNew.pszText;
-    tagLimitValue result =
-        CheckParameterValue(nGroup, index, typed, pMachine->GetModelName(), pMachine->GetModelVersion(), -1);
-    result.oldText = strOldValue;
-    if (!result.valid) {
+    tagLimitValue result;
+    if (!paramwrite::CheckTypedText(pMachine, nGroup, index, typed, strOldValue, &result)) {
         nm.itemNew.pszText = strOldValue;
-        PostMachineMessage(WM_MACHINE_COMM_ERROR, pMachine,
-                           (static_cast<std::int64_t>(nGroup) << 24) | (index << 16) | COMM_EVT_LIMIT_ERROR);
         return 0;
     }
     if (result.limitIsParam) {

@@ -103,7 +103,7 @@ public:
     int GetGroup() const { return nGroup; }
     // Keeps the drive and rebuilds the rows (null empties the page).
     void SetMachine(CMachine* machine);
-    CMachine* GetMachine() const { return pMachine; }
+    CMachine* GetMachine() const override { return pMachine; }
     void FillGroup();
     // Rewrites value, limit, default and code texts of every row and the group label.
     void RefreshRows();
@@ -117,6 +117,7 @@ public:
     void ApplyValueTo(CMachine* machine, int group, int index, const QString& previous, const QString& typed);
     // IGroupPageView: marks act on the parameter window's page of the group.
     void MarkWritten(int group, int index) override;
+    void ClearWritten(int group, int index) override;
     void CheckParameter(int group, int index) override;
     void UncheckParameter(int group, int index) override;
     // Fills the option list when the focused row changed since the last look.

@@ -235,7 +235,7 @@ void CFormViewSelectPara::UnmarkRow(int k)
     const int i = code & 0xFFFF;
     if (CFormviewParaEdit* editor = GetFormviewParaEdit())
         editor->SetMarkImage(g, i);
-    if (IGroupPageView* page = GetFormViewMould())
+    if (IGroupPageView* page = GetGroupPage(g))
         page->UncheckParameter(g, i);
 }
 
@@ -290,7 +290,7 @@ void CFormViewSelectPara::SetMachine(CMachine* machine)
                 file->DelMark(k);
             continue;
         }
-        if (IGroupPageView* page = GetFormViewMould())
+        if (IGroupPageView* page = GetGroupPage(g))
             page->CheckParameter(g, i);
         ++k;
     }
@@ -389,6 +389,14 @@ void CFormViewSelectPara::MarkWritten(int group, int index)
         return;
     if (const HTREEITEM item = RowOf(group, index))
         treeList->SetItemBkColor(item, kValueColumn, kWrittenCell);
+}
+
+void CFormViewSelectPara::ClearWritten(int group, int index)
+{
+    if (!pMachine || !treeList)
+        return;
+    if (const HTREEITEM item = RowOf(group, index))
+        treeList->SetItemBkColor(item, kValueColumn, CLR_NONE);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -572,13 +580,8 @@ LRESULT CFormViewSelectPara::OnListEndEdit(NMTREEVIEWW& nm)
     if (r.outcome == paramwrite::Outcome::Unchanged || r.outcome == paramwrite::Outcome::Written ||
         r.outcome == paramwrite::Outcome::NotSent)
         strNewValue = r.cellText;
-    if (r.outcome == paramwrite::Outcome::Written) {
-        treeList->SetItemBkColor(nm.itemNew.hItem, kValueColumn, kWrittenCell);
-        if (IGroupPageView* page = GetGroupPage(nGroup))
-            page->MarkWritten(nGroup, nIndex);
-        if (CFormviewParaEdit* editor = GetFormviewParaEdit(); editor && editor->GetMachine() == pMachine)
-            editor->MarkWritten(nGroup, nIndex);
-    }
+    if (r.outcome == paramwrite::Outcome::Written)
+        paramwrite::PaintWritten(pMachine, nGroup, nIndex, true);
     bKeyFilter = false;
     return 0;
 }

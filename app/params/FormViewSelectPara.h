@@ -64,6 +64,8 @@ public:
     void AddMarked(int group, int index) override;
     void RemoveMarked(int group, int index) override;
     void MarkWritten(int group, int index) override;
+    void ClearWritten(int group, int index) override;
+    CMachine* GetMachine() const override { return pMachine; }
 
     int GetHelpTopic();
     void OnCommand(int id);
@@ -71,7 +73,6 @@ public:
     void OnClearMarks();
 
     // --- for the program's tests ---
-    CMachine* GetMachine() const { return pMachine; }
     CTreeListCtrl* GetTree() const { return treeList; }
     int RowCount() const { return static_cast<int>(listRows.size()); }
     HTREEITEM RowAt(int k) const { return k >= 0 && k < RowCount() ? listRows[k] : 0; }

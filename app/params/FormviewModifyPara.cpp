@@ -5,6 +5,7 @@
 #include "KivoraApp.h"
 #include "Machine.h"
 #include "ParamViewKit.h"
+#include "ParamWritePath.h"
 
 #include <QAction>
 #include <QMenu>
@@ -203,15 +204,6 @@ int CFormviewModifyPara::WriteAndRecord(CMachine* drive, int group, int index, c
     if (!drive)
         return -1;
     const int reg = drive->IndexToAddress(group, index);
-    // The result of the write is not awaited: a write that fails at the drive is reported by the
-    // drive. One that never left is reported here the same way.
-    const bool sent = reg >= 0 && drive->WriteValue(reg, newRaw);
-    if (!sent && reg >= 0)
-        PostMachineMessage(WM_MACHINE_COMM_ERROR, drive,
-                           (static_cast<std::int64_t>(reg & 0xFFFF) << 16) | COMM_EVT_TASK_REFUSED);
-    if (queued)
-        *queued = sent;
-
     tagValueInfo record;
     record.nStrCount = 1;
     record.strText[0] = timeText.toStdString();
@@ -219,6 +211,8 @@ int CFormviewModifyPara::WriteAndRecord(CMachine* drive, int group, int index, c
     record.nValue[0] = (group << 16) | (index & 0xFFFF);
     record.nValue[1] = newRaw;
     record.nValue[2] = oldRaw;
+    // The record is made whatever the write's fate, before the write goes out.
+    bool logged = false;
     {
         std::lock_guard<std::recursive_mutex> guard(drive->Lock());
         if (CConverterFile* file = drive->GetConverterFile()) {
@@ -231,15 +225,65 @@ int CFormviewModifyPara::WriteAndRecord(CMachine* drive, int group, int index, c
             if (!held) {
                 while (file->GetModifyCount() > kMaxRecords - 1 && file->DelModify(0)) {}
                 file->AddModify(record);
+                logged = true;
             }
         }
     }
+    // The result of the write is not awaited: a write that fails at the drive is reported by the
+    // drive. One that never left is reported here the same way. When the drive refuses it, the
+    // change did not happen: its record and row go again and its cells are no longer "written".
+    const auto refused = [drive, record, logged, codeText, newText, timeText](int) {
+        ForgetRefusedChange(drive, record, logged, codeText, newText, timeText);
+    };
+    const bool sent = reg >= 0 && drive->WriteValue(reg, newRaw, refused);
+    if (!sent && reg >= 0)
+        PostMachineMessage(WM_MACHINE_COMM_ERROR, drive,
+                           (static_cast<std::int64_t>(reg & 0xFFFF) << 16) | COMM_EVT_TASK_REFUSED);
+    if (queued)
+        *queued = sent;
+
     CFormviewModifyPara* log = GetFormviewModifyPara();
     if (!log || log->pMachine != drive)
         return 0;
     const int result = log->AddRow(codeText, newText, oldText, timeText);
     log->TrimRows();
     return result;
+}
+
+void CFormviewModifyPara::ForgetRefusedChange(CMachine* drive, const tagValueInfo& record, bool logged,
+                                              const QString& codeText, const QString& newText, const QString& timeText)
+{
+    const int group = (record.nValue[0] >> 16) & 0xFFFF;
+    const int index = record.nValue[0] & 0xFFFF;
+    if (logged) {
+        {
+            std::lock_guard<std::recursive_mutex> guard(drive->Lock());
+            if (CConverterFile* file = drive->GetConverterFile()) {
+                // The newest record of this change: older ones may have gone for newer changes.
+                for (int k = file->GetModifyCount() - 1; k >= 0; --k) {
+                    const tagValueInfo* r = file->GetModify(k);
+                    if (r && r->SameAs(record)) {
+                        file->DelModify(k);
+                        break;
+                    }
+                }
+            }
+        }
+        CFormviewModifyPara* log = GetFormviewModifyPara();
+        if (log && log->pMachine == drive && log->treeList) {
+            CTreeListCtrl* rows = log->treeList;
+            for (HTREEITEM row = rows->GetFirstItem(); row; row = rows->GetNextSiblingItem(row)) {
+                if (rows->GetItemText(row, 1) == codeText && rows->GetItemText(row, kNewValueColumn) == newText &&
+                    rows->GetItemText(row, 5) == timeText) {
+                    rows->DeleteItem(row);
+                    break;
+                }
+            }
+        }
+    }
+    // A later write of the parameter that is still on its way keeps the cells "written".
+    if (!drive->HasPendingWrite(drive->IndexToAddress(group, index)))
+        paramwrite::PaintWritten(drive, group, index, false);
 }
 
 // ---------------------------------------------------------------------------------------------

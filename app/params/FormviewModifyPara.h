@@ -22,6 +22,7 @@
 
 class CMachine;
 class QMenu;
+struct tagValueInfo;
 
 inline constexpr int ID_VIEW_HELP = 32896;
 
@@ -74,6 +75,10 @@ private:
     void OnTreeRClick(NMTREEVIEWW& nm);
     // Drops rows from the bottom until the list holds at most kMaxRecords.
     void TrimRows();
+    // The drive refused the write of a change: its record (when this write made one) and its row
+    // go, and the parameter's cells are painted as not written.
+    static void ForgetRefusedChange(CMachine* drive, const tagValueInfo& record, bool logged, const QString& codeText,
+                                    const QString& newText, const QString& timeText);
 
     CTreeListCtrl* treeList = nullptr;
     CMachine* pMachine = nullptr;

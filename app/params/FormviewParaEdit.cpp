@@ -153,6 +153,8 @@ QString CFormviewParaEdit::BuildValueText(int group, int index) const
 
 void CFormviewParaEdit::LoadMachine(CMachine* machine)
 {
+    if (machine != pMachine)
+        rereadRuns_.clear();
     pMachine = machine;
     if (treeList) {
         treeList->EndEditLabelNow(true);
@@ -260,6 +262,8 @@ void CFormviewParaEdit::UpdateValues(int code)
 {
     if (!pMachine || !treeList)
         return;
+    if (rereadRuns_.erase(code) && rereadRuns_.empty())
+        ShowDoneText(Text("IDS_CFormviewParaEdit_str4").arg(DriveName(pMachine)));
     const int g = (code >> 24) & 0xFF;
     const int first = (code >> 16) & 0xFF;
     const int count = code & 0xFF;
@@ -297,7 +301,7 @@ void CFormviewParaEdit::SetMarkImage(int group, int index)
     if (index < 0)
         return;
     if (const HTREEITEM item = ItemOf(group, index))
-        treeList->SetItemImageEx(item, kUnmarked, 0);
+        SetRowPicture(*treeList, item, kUnmarked);
 }
 
 void CFormviewParaEdit::SetMarkedImage(int group, int index)
@@ -305,7 +309,7 @@ void CFormviewParaEdit::SetMarkedImage(int group, int index)
     if (index < 0)
         return;
     if (const HTREEITEM item = ItemOf(group, index))
-        treeList->SetItemImageEx(item, kMarked, 0);
+        SetRowPicture(*treeList, item, kMarked);
 }
 
 void CFormviewParaEdit::MarkWritten(int group, int index)
@@ -316,18 +320,26 @@ void CFormviewParaEdit::MarkWritten(int group, int index)
         treeList->SetItemBkColor(item, kValueColumn, kWrittenCell);
 }
 
+void CFormviewParaEdit::ClearWritten(int group, int index)
+{
+    if (index < 0)
+        return;
+    if (const HTREEITEM item = ItemOf(group, index))
+        treeList->SetItemBkColor(item, kValueColumn, CLR_NONE);
+}
+
 void CFormviewParaEdit::ToggleMark(HTREEITEM item, int group, int index)
 {
     IMarkedParaView* marked = GetFormViewSelectPara();
-    IGroupPageView* page = GetFormViewMould();
+    IGroupPageView* page = GetGroupPage(group);
     if (treeList->GetItemImageEx(item, 0) == kMarked) {
-        treeList->SetItemImageEx(item, kUnmarked, 0);
+        SetRowPicture(*treeList, item, kUnmarked);
         if (marked)
             marked->RemoveMarked(group, index);
         if (page)
             page->UncheckParameter(group, index);
     } else {
-        treeList->SetItemImageEx(item, kMarked, 0);
+        SetRowPicture(*treeList, item, kMarked);
         if (marked)
             marked->AddMarked(group, index);
         if (page)
@@ -350,8 +362,8 @@ void CFormviewParaEdit::OnSelectGroup()
             continue;
         if (IMarkedParaView* marked = GetFormViewSelectPara())
             marked->AddMarked(g, i);
-        treeList->SetItemImageEx(item, kMarked, 0);
-        if (IGroupPageView* page = GetFormViewMould())
+        SetRowPicture(*treeList, item, kMarked);
+        if (IGroupPageView* page = GetGroupPage(g))
             page->CheckParameter(g, i);
     }
 }
@@ -365,8 +377,8 @@ void CFormviewParaEdit::OnClearMarks()
                 continue;
             if (IMarkedParaView* marked = GetFormViewSelectPara())
                 marked->RemoveMarked(g, i);
-            treeList->SetItemImageEx(item, kUnmarked, 0);
-            if (IGroupPageView* page = GetFormViewMould())
+            SetRowPicture(*treeList, item, kUnmarked);
+            if (IGroupPageView* page = GetGroupPage(g))
                 page->UncheckParameter(g, i);
         }
     }
@@ -377,7 +389,7 @@ void CFormviewParaEdit::OnExpandAll()
     for (int g = 0; g < kGroups; ++g)
         if (const HTREEITEM row = hItems[g][0]) {
             treeList->Expand(row, TVE_EXPAND);
-            treeList->SetItemImageEx(row, kGroupExpanded, 0);
+            SetRowPicture(*treeList, row, kGroupExpanded);
         }
 }
 
@@ -386,7 +398,7 @@ void CFormviewParaEdit::OnCollapseAll()
     for (int g = 0; g < kGroups; ++g)
         if (const HTREEITEM row = hItems[g][0]) {
             treeList->Expand(row, TVE_COLLAPSE);
-            treeList->SetItemImageEx(row, kGroupCollapsed, 0);
+            SetRowPicture(*treeList, row, kGroupCollapsed);
         }
 }
 
@@ -421,7 +433,7 @@ void CFormviewParaEdit::OnTreeClick(NMTREEVIEWW& nm)
     const bool known = Locate(item, &g, &i);
     if (known && i < 0) {
         const bool expanded = (treeList->GetItemState(item, TVIS_EXPANDED) & TVIS_EXPANDED) != 0;
-        treeList->SetItemImageEx(item, expanded ? kGroupExpanded : kGroupCollapsed, 0);
+        SetRowPicture(*treeList, item, expanded ? kGroupExpanded : kGroupCollapsed);
     }
     if (known && i >= 0 && column == 0)
         ToggleMark(item, g, i);
@@ -467,7 +479,7 @@ void CFormviewParaEdit::OnTreeDblClk(NMTREEVIEWW& nm)
     if (current && i < 0 && hEditItem) {
         // The picture of the state the double click leads to.
         const bool expanded = (treeList->GetItemState(hEditItem, TVIS_EXPANDED) & TVIS_EXPANDED) != 0;
-        treeList->SetItemImageEx(hEditItem, expanded ? kGroupCollapsed : kGroupExpanded, 0);
+        SetRowPicture(*treeList, hEditItem, expanded ? kGroupCollapsed : kGroupExpanded);
     }
     if (current && i >= 0 && hEditItem && nm.itemNew.cChildren == 0)
         ToggleMark(hEditItem, g, i);
@@ -538,13 +550,8 @@ LRESULT CFormviewParaEdit::OnTreeEndEdit(NMTREEVIEWW& nm)
     if (r.outcome == paramwrite::Outcome::Unchanged || r.outcome == paramwrite::Outcome::Written ||
         r.outcome == paramwrite::Outcome::NotSent)
         strNewValue = r.cellText;
-    if (r.outcome != paramwrite::Outcome::Written)
-        return 0;
-    treeList->SetItemBkColor(item, kValueColumn, kWrittenCell);
-    if (IGroupPageView* page = GetGroupPage(g))
-        page->MarkWritten(g, i);
-    if (IMarkedParaView* marked = GetFormViewSelectPara())
-        marked->MarkWritten(g, i);
+    if (r.outcome == paramwrite::Outcome::Written)
+        paramwrite::PaintWritten(pMachine, g, i, true);
     return 0;
 }
 
@@ -583,8 +590,17 @@ void CFormviewParaEdit::OnRefreshGroup()
 
 void CFormviewParaEdit::OnRefreshAll()
 {
-    if (pMachine)
-        pMachine->ReadAll();
+    rereadRuns_.clear();
+    if (!pMachine || !pMachine->ReadAll())
+        return;
+    // Reading every parameter takes a while and shows nothing on its own: the runs read are
+    // counted off as their values come, and the status bar says when the last has come.
+    const int hidden = pMachine->GetHiddenGroup();
+    for (const tagReadRun& run : pMachine->GetReadRuns()) {
+        const int code = pMachine->AddressToIndex(run.start);
+        if (run.group != hidden && code >= 0)
+            rereadRuns_.insert((run.group << 24) | ((code & 0xFF) << 16) | (run.count & 0xFF));
+    }
 }
 
 void CFormviewParaEdit::OnUpdateRefresh(CCmdUI* ui)

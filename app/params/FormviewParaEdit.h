@@ -22,6 +22,7 @@
 #include <QWidget>
 
 #include <array>
+#include <set>
 #include <unordered_map>
 
 class CMachine;
@@ -68,8 +69,10 @@ public:
     // Mark pictures of a parameter's row: 7 not marked, 8 marked; nothing without a row.
     void SetMarkImage(int group, int index);
     void SetMarkedImage(int group, int index);
-    // Paints a parameter's value cell as written from this program (until the next rebuild).
+    // Paints a parameter's value cell as written from this program (until the next rebuild), or
+    // as not written again when the drive refused the write.
     void MarkWritten(int group, int index);
+    void ClearWritten(int group, int index);
     void OnHelp();
     int GetHelpTopic();
     static QString GetHelpFilePath(const QString& model) { return paramkit::GetHelpFilePath(model); }
@@ -151,6 +154,9 @@ private:
     QStringList pOptionText;
     QMenu* menu_ = nullptr;
     bool searchUp_ = false;
+    // The runs a "read all again" still waits for (group << 24 | first index << 16 | count, as
+    // their value changes come); when the last has come, the status bar says so.
+    std::set<int> rereadRuns_;
     bool sizedWhenShown_ = false;
     paramkit::ColumnShares<kColumns> shares_; // the column widths last given as shares of the view's width
 };

@@ -4,6 +4,8 @@
 #include "FunCodeData.h"
 #include "KXLanHandle.h"
 #include "KivoraApp.h"
+#include "Machine.h"
+#include "MainFrame.h"
 
 #include <QAction>
 #include <QDesktopServices>
@@ -13,6 +15,7 @@
 #include <QUrl>
 
 #include <algorithm>
+#include <mutex>
 
 namespace paramkit {
 
@@ -122,6 +125,11 @@ CImageList* RowImages()
         return l;
     }();
     return list;
+}
+
+void SetRowPicture(CTreeListCtrl& tree, HTREEITEM item, int picture)
+{
+    tree.SetItem(item, 0, TVIF_IMAGE | TVIF_SELECTEDIMAGE, QString(), picture, picture, 0, 0, 0);
 }
 
 void SetUpTree(CTreeListCtrl& tree, COLORREF rowColour1)
@@ -234,12 +242,13 @@ QString LimitText(const QString& text, int showLevel)
     return QString::asprintf("0x%04X", static_cast<unsigned>(v) & 0xFFFFu);
 }
 
-QStringList OptionTexts(const CFunCodeGroup* group, int index)
+QStringList OptionTexts(const CFunCodeGroup* group, int index, int limit)
 {
     QStringList out;
     if (!group)
         return out;
-    const int n = std::min<int>(group->GetOptionCount(index), kMaxOptions);
+    const int count = group->GetOptionCount(index);
+    const int n = limit < 0 ? count : std::min(count, limit);
     const tagFunCodeOption* o = group->GetOptionList(index);
     for (int k = 0; k < n && o; ++k, o = o->next.get())
         out << o->text;
@@ -295,5 +304,20 @@ void HtmlHelpW(QWidget* parent, const QString& file, int command, int topic)
 }
 
 QString Text(const char* key) { return ShellText(key); }
+
+QString DriveName(const CMachine* machine)
+{
+    if (!machine)
+        return QString();
+    std::lock_guard<std::recursive_mutex> guard(machine->Lock());
+    const CConverterFile* file = machine->GetConverterFile();
+    return file ? QString::fromStdString(file->GetInfo().strName) : QString();
+}
+
+void ShowDoneText(const QString& text)
+{
+    if (CMainFrame* frame = GetMainFrame())
+        frame->ShowEventText(text);
+}
 
 } // namespace paramkit

@@ -66,6 +66,9 @@ inline bool IsReadOnlyLevel(int writeLevel) { return writeLevel >= 2; }
 // The ten 16-pixel pictures of our own drawing (the list lives as long as the program).
 CImageList* RowImages();
 QPixmap DrawRowPicture(int index);
+// Gives a row the picture in its first column as its image and its selected image alike: a row
+// that is selected (as a clicked row is) shows the selected image.
+void SetRowPicture(CTreeListCtrl& tree, HTREEITEM item, int picture);
 
 // Creates nothing: sets up a freshly made tree-list as every parameter view does (extended style,
 // 256 bytes of user data, row colours, background) with colour 1 as given.
@@ -148,8 +151,9 @@ QString VersionText(const QString& valueText, unsigned storedValue);
 // stays as it is, as do the limits of every other kind.
 QString LimitText(const QString& text, int showLevel);
 
-// The option texts of a parameter in list order, at most 100.
-QStringList OptionTexts(const CFunCodeGroup* group, int index);
+// The option texts of a parameter in list order: at most `limit` (a drop-down list offers 100),
+// every one with a negative limit (the option list of a group page).
+QStringList OptionTexts(const CFunCodeGroup* group, int index, int limit = kMaxOptions);
 
 // Arms (or disarms) the value column's in-place editor for a click on that parameter's value:
 // never for writeLevel 2 and above; an edit box for decimals, a drop-down list of the option
@@ -177,5 +181,11 @@ void HtmlHelpW(QWidget* parent, const QString& file, int command, int topic);
 
 // The language text of a key (empty without an application).
 QString Text(const char* key);
+
+// The drive's name from its project record; empty without one.
+QString DriveName(const CMachine* machine);
+
+// Says in the main window's status bar that a long piece of work is done (nothing without one).
+void ShowDoneText(const QString& text);
 
 } // namespace paramkit

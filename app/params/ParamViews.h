@@ -7,6 +7,7 @@
 #pragma once
 
 class CFormviewParaEdit;
+class CMachine;
 
 // The marked-parameters list.
 class IMarkedParaView {
@@ -18,6 +19,10 @@ public:
     virtual void RemoveMarked(int group, int index) = 0;
     // Paints the value cell of Pgg.ii as written from this program.
     virtual void MarkWritten(int group, int index) = 0;
+    // Paints it as not written again: the drive refused the write.
+    virtual void ClearWritten(int group, int index) = 0;
+    // The drive whose marks the list shows (null when none).
+    virtual CMachine* GetMachine() const = 0;
 };
 
 // A parameter group page.
@@ -29,11 +34,17 @@ public:
     virtual void UncheckParameter(int group, int index) = 0;
     // Paints the value cell of Pgg.ii as written from this program.
     virtual void MarkWritten(int group, int index) = 0;
+    // Paints it as not written again: the drive refused the write.
+    virtual void ClearWritten(int group, int index) = 0;
+    // The drive the page shows (null when none): a page keeps its drive until its group is opened
+    // again, so it may show another drive than the editor.
+    virtual CMachine* GetMachine() const = 0;
 };
 
 IMarkedParaView* GetFormViewSelectPara();
 void SetFormViewSelectPara(IMarkedParaView* view);
-// The group page made last (the pages pass marks on among themselves).
+// The group page made last. It goes with any page that goes, also one of a parameter window that
+// is being replaced: the views reach a group's page through GetGroupPage.
 IGroupPageView* GetFormViewMould();
 void SetFormViewMould(IGroupPageView* view);
 // The page the parameter window holds for group 0..99, null when it holds none.

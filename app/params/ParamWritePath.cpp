@@ -4,10 +4,12 @@
 #include "DlgHex.h"
 #include "DlgSetPassWord.h"
 #include "FormviewModifyPara.h"
+#include "FormviewParaEdit.h"
 #include "FunCodeData.h"
 #include "LimitCheck.h"
 #include "Machine.h"
 #include "MachineManager.h"
+#include "ParamViews.h"
 #include "ScaledValue.h"
 
 #include <QDateTime>
@@ -138,6 +140,37 @@ std::uint16_t RawValueOf(const tagFunCodeParam& param, const QString& normalised
 
 QString ChangeTimeText() { return QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")); }
 
+void PaintWritten(CMachine* drive, int group, int index, bool written)
+{
+    if (!drive)
+        return;
+    if (CFormviewParaEdit* editor = GetFormviewParaEdit(); editor && editor->GetMachine() == drive)
+        written ? editor->MarkWritten(group, index) : editor->ClearWritten(group, index);
+    if (IGroupPageView* page = GetGroupPage(group); page && page->GetMachine() == drive)
+        written ? page->MarkWritten(group, index) : page->ClearWritten(group, index);
+    if (IMarkedParaView* marked = GetFormViewSelectPara(); marked && marked->GetMachine() == drive)
+        written ? marked->MarkWritten(group, index) : marked->ClearWritten(group, index);
+}
+
+bool CheckTypedText(CMachine* drive, int group, int index, const QString& typed, const QString& oldText,
+                    tagLimitValue* result)
+{
+    if (!drive)
+        return false;
+    const tagFunCodeParam* p = ParamOf(*drive, group, index);
+    const QString text = typed.trimmed();
+    tagLimitValue r = CheckParameterValue(group, index, text, drive->GetModelName(), drive->GetModelVersion(), -1);
+    r.oldText = oldText;
+    if (result)
+        *result = r;
+    // The check reads an empty text or "12abc" as a number; a value must be wholly one.
+    if (!p || !r.valid || !IsValueOfKind(*p, text)) {
+        PostLimitError(drive, group, index);
+        return false;
+    }
+    return true;
+}
+
 Result WriteTypedValue(CMachine* drive, int group, int index, const QString& typed, const QString& oldText,
                        const QString& codeText)
 {
@@ -147,14 +180,10 @@ Result WriteTypedValue(CMachine* drive, int group, int index, const QString& typ
     // A password typed into a cell would end up in the log in clear.
     if (!p || IsPasswordInput(*drive, group, index))
         return {Outcome::Refused, oldText};
-    const QString text = typed.trimmed();
-    tagLimitValue r = CheckParameterValue(group, index, text, drive->GetModelName(), drive->GetModelVersion(), -1);
-    r.oldText = oldText;
-    // The check reads an empty text or "12abc" as a number; a value must be wholly one.
-    if (!r.valid || !IsValueOfKind(*p, text)) {
-        PostLimitError(drive, group, index);
+    tagLimitValue r;
+    if (!CheckTypedText(drive, group, index, typed, oldText, &r))
         return {Outcome::Refused, oldText};
-    }
+    const QString text = typed.trimmed();
     if (r.limitIsParam) {
         drive->CheckDependentLimits(r);
         return {Outcome::Pending, text};
@@ -168,8 +197,15 @@ Result ApplyCheckedText(CMachine* drive, int group, int index, const QString& ol
     if (!drive)
         return {Outcome::Refused, oldText};
     const tagFunCodeParam* p = ParamOf(*drive, group, index);
-    if (!p || IsPasswordInput(*drive, group, index) || !IsValueOfKind(*p, typed))
+    if (!p || IsPasswordInput(*drive, group, index))
         return {Outcome::Refused, oldText};
+    if (!IsValueOfKind(*p, typed)) {
+        // Never silent, also at the end of a dependent-limit check: the views that kept the typed
+        // text show the stored value again.
+        PostLimitError(drive, group, index);
+        drive->SetValue(group, index, drive->GetValue(group, index));
+        return {Outcome::Refused, oldText};
+    }
     const QString n = NormalisedText(*p, typed);
     if (n == oldText)
         return {Outcome::Unchanged, n};

@@ -19,6 +19,7 @@
 class CMachine;
 class QWidget;
 struct tagFunCodeParam;
+struct tagLimitValue;
 
 namespace paramwrite {
 
@@ -37,13 +38,21 @@ struct Result {
     QString cellText;
 };
 
+// The check of a typed text for Pgg.ii: the parameter's kind and limits, and the text wholly a
+// value of that kind ("", "abc" and "12abc" are none, whatever the limits allow). A refused text is
+// reported to the frame as the limit error of Pgg.ii and gives false. *result gets the check, its
+// old text set, for the hand-over to the drive's dependent-limit check.
+bool CheckTypedText(CMachine* drive, int group, int index, const QString& typed, const QString& oldText,
+                    tagLimitValue* result);
+
 // The whole path for a typed text: the check, the hand-over to the drive's dependent-limit check,
 // the normalising, the raw value, the store, the write and the log.
 Result WriteTypedValue(CMachine* drive, int group, int index, const QString& typed, const QString& oldText,
                        const QString& codeText);
 
 // The path from the normalising on, for a text whose limits were checked already (a completed
-// dependent-limit check, a group page's ApplyValue).
+// dependent-limit check, a group page's ApplyValue). A text that is no value of the parameter's
+// kind is refused as the check would: reported as a limit error, the stored value shown again.
 Result ApplyCheckedText(CMachine* drive, int group, int index, const QString& oldText, const QString& typed,
                         const QString& codeText);
 
@@ -77,5 +86,10 @@ std::uint16_t RawValueOf(const tagFunCodeParam& param, const QString& normalised
 
 // Local time of a change as the log keeps it: "yyyy-MM-dd HH:mm:ss".
 QString ChangeTimeText();
+
+// Paints the value cell of Pgg.ii of the drive as written from this program (written false: as not
+// written again) in each parameter view that shows that drive: the editor, the parameter window's
+// page of the group and the marked list. A view that shows another drive is left alone.
+void PaintWritten(CMachine* drive, int group, int index, bool written);
 
 } // namespace paramwrite

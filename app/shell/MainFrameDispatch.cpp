@@ -351,7 +351,7 @@ QString CMainFrame::CommEventText(CMachine* machine, std::int64_t lParam) const
         detail = Text("IDS_CMachine_str67").arg(static_cast<int>(value >> 16));
     } else {
         const int reg = static_cast<int>(value >> 16);
-        const QString error = machine->ErrorText(static_cast<int>(value & 0xFF));
+        const QString error = machine->ErrorText(static_cast<int>(value & 0xFF), reg);
         if (serial)
             detail = Text("IDS_CMainFrame_str25").arg(station).arg(reg).arg(error);
         else if (udp)

@@ -491,8 +491,7 @@ INSERT INTO ALARM VALUES('7', 'OV1', '加速过压', '输入电压异常；对�
 INSERT INTO ALARM VALUES('8', 'OV2', '减速过压', '减速太快；负载惯量过大', '增大减速时间；加装制动单元');
 INSERT INTO ALARM VALUES('9', 'OV3', '恒速过压', '输入电压异常变化', '加装输入电抗器');
 INSERT INTO ALARM VALUES('10', 'UV', '母线欠压', '电网电压偏低', '检查电网输入电源');
-INSERT INTO ALARM VALUES('11', 'OL1', '电机过载', '电网电压偏低；电机额定电流设置不正确；电机堵转', '检查电网电压；重新设置电机额定电流；检查负载');
-INSERT INTO ALARM VALUES('/', NULL, NULL, '，或电机长时间低速运行', '；选用强制冷却电机');
+INSERT INTO ALARM VALUES('11', 'OL1', '电机过载', '电网电压偏低；电机额定电流设置不正确；电机堵转，或电机长时间低速运行', '检查电网电压；重新设置电机额定电流；检查负载；选用强制冷却电机');
 INSERT INTO ALARM VALUES('12', 'OL2', '变频器过载', '加速太快；对旋转中的电机再起动；负载过大', '增大加速时间；避免停机后再起动；选用功率更大的变频器');
 INSERT INTO ALARM VALUES('13', 'SPI', '输入侧缺相', '输入R、S、T缺相或波动', '检查输入电源；检查接线');
 INSERT INTO ALARM VALUES('14', 'SPO', '输出侧缺相', 'U、V、W缺相输出（或负载三相严重不对称）', '检查输出接线；检查电机和电缆');

@@ -491,8 +491,7 @@ INSERT INTO ALARM VALUES('7', 'OV1', 'Overvoltage during acceleration', 'Input v
 INSERT INTO ALARM VALUES('8', 'OV2', 'Overvoltage during deceleration', 'Deceleration too fast; load inertia too large', 'Increase the deceleration time; add a braking unit');
 INSERT INTO ALARM VALUES('9', 'OV3', 'Overvoltage at constant speed', 'Abnormal change of the input voltage', 'Install an input reactor');
 INSERT INTO ALARM VALUES('10', 'UV', 'Bus undervoltage', 'Grid voltage too low', 'Check the input power of the grid');
-INSERT INTO ALARM VALUES('11', 'OL1', 'Motor overload', 'Grid voltage too low; wrong motor rated current; motor stall', 'Check the grid voltage; reset the rated current of the motor; check the load');
-INSERT INTO ALARM VALUES('/', NULL, NULL, ' or the motor was run at low speed for a long time', '; use a motor with forced cooling');
+INSERT INTO ALARM VALUES('11', 'OL1', 'Motor overload', 'Grid voltage too low; wrong motor rated current; motor stall or the motor was run at low speed for a long time', 'Check the grid voltage; reset the rated current of the motor; check the load; use a motor with forced cooling');
 INSERT INTO ALARM VALUES('12', 'OL2', 'Inverter overload', 'Acceleration too fast; restart of a rotating motor; load too heavy', 'Increase the acceleration time; avoid restarting after stop; select a larger inverter');
 INSERT INTO ALARM VALUES('13', 'SPI', 'Phase loss on input side', 'Phase loss or fluctuation of input R, S, T', 'Check the input power; check the wiring');
 INSERT INTO ALARM VALUES('14', 'SPO', 'Phase loss on output side', 'U, V, W phase loss output (or serious asymmetry of the three phases of the load)', 'Check the output wiring; check the motor and cable');

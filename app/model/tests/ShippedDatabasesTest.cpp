@@ -144,9 +144,21 @@ TEST_P(ShippedDatabases, EveryModelFileReadsWithoutFaultAndMatchesItsModelRow)
             EXPECT_LE(status.items[i].refreshRate % 10, 7);
             EXPECT_LE(status.items[i].refreshRate / 10 % 10, 7);
         }
-        // Fault code n is described by row n - 1.
+        // Fault code n is described by row n - 1, each alarm in one row of its own.
         for (int i = 0; i < alarms.count; ++i)
             EXPECT_EQ(alarms.items[i].faultNum, i + 1);
+        EXPECT_EQ(tables[QStringLiteral("ALARM")].GetRow(), alarms.count);
+        // Every row the views name for a fault or alarm the drives report has its texts: VQ7400
+        // fault bits to row 85, cell fault bits rows 44 to 59, alarm handling to row 139; uMPX
+        // four fault words of 16 bits, rows 0 to 63.
+        const int named = model == QLatin1String("VQ7400") ? 140 : model == QLatin1String("uMPX") ? 64 : 1;
+        EXPECT_GE(alarms.count, named);
+        for (int i = 0; i < alarms.count; ++i) {
+            const tagAlarmItem& a = alarms.items[i];
+            EXPECT_FALSE(a.faultCode.isEmpty() || a.faultrName.isEmpty() || a.faultReason.isEmpty() ||
+                         a.solution.isEmpty())
+                << "alarm row " << i;
+        }
         // uMPX: status item 8 is the alarm state the drive watches.
         if (model == QLatin1String("uMPX")) {
             // The drive copies items 1, 2, 3, 5, 6, 7, 8 and 9 as the unit state, QF, KM1, KM2,

@@ -497,7 +497,27 @@ INSTANTIATE_TEST_SUITE_P(
                       CellCase{"no reason", {"2", "E02", "n", "", "s"}, "IDS_CReadExcelConfigure_str4", 3},
                       CellCase{"no solution", {"2", "E02", "n", "r", ""}, "IDS_CReadExcelConfigure_str5", 4},
                       CellCase{
-                          "continuation without reason", {"/", "", "", "", "s"}, "IDS_CReadExcelConfigure_str4", 3}));
+                          "continuation without reason", {"/", "", "", "", "s"}, "IDS_CReadExcelConfigure_str4", 3},
+                      CellCase{"number a text", {"abc", "E02", "n", "r", "s"}, "IDS_CReadExcelConfigure_str35", 0},
+                      CellCase{"number with a tail", {"2x", "E02", "n", "r", "s"}, "IDS_CReadExcelConfigure_str35", 0},
+                      CellCase{"number 0", {"0", "E02", "n", "r", "s"}, "IDS_CReadExcelConfigure_str35", 0},
+                      CellCase{"number below 0", {"-2", "E02", "n", "r", "s"}, "IDS_CReadExcelConfigure_str35", 0},
+                      CellCase{"number missing", {"NULL", "E02", "n", "r", "s"}, "IDS_CReadExcelConfigure_str35", 0},
+                      CellCase{"number empty", {"", "E02", "n", "r", "s"}, "IDS_CReadExcelConfigure_str35", 0}));
+
+// A continuation mark before any alarm continues nothing: the row has no number of its own.
+TEST(AlarmTable, AContinuationBeforeAnyAlarmIsRefused)
+{
+    tagAlarmTable table;
+    tagReadFault fault;
+    ASSERT_EQ(ReadAlarmTable(CMemoryGrid({{"/", "NULL", "NULL", " more", " too"}, {"1", "E", "Name", "why", "fix"}}, 5),
+                             table, &fault),
+              -1);
+    EXPECT_EQ(fault.key, QStringLiteral("IDS_CReadExcelConfigure_str35"));
+    EXPECT_EQ(fault.row, 1);
+    EXPECT_EQ(fault.col, 0);
+    EXPECT_EQ(table.count, 0);
+}
 
 TEST(AlarmTable, ContinuationRowsAppendAndCountAsRows)
 {

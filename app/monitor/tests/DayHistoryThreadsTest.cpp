@@ -37,14 +37,6 @@ protected:
         ASSERT_TRUE(handle && faults && states);
         ASSERT_TRUE(AllConnected(3));
     }
-    void Say(const std::string& line)
-    {
-        bool quit = false;
-        const std::string answer = sim->Sim().Execute(line, &quit);
-        EXPECT_EQ(answer.find("usage"), std::string::npos) << answer;
-        EXPECT_EQ(answer.find("refuse"), std::string::npos) << answer;
-    }
-
     CFormviewAlarmHandle* handle = nullptr;
     CFormViewHistoryAlarm* faults = nullptr;
     CFormViewHistoryStatus* states = nullptr;

@@ -172,6 +172,14 @@ protected:
     CMachine* Drive(int i) const { return GetMachineManager()->GetMachine(i); }
     QString Text(const char* key) const { return app->Text(key); }
     static bool Wait(const std::function<bool()>& done) { return QTest::qWaitFor(done, kWaitMs); }
+    // A console command to the simulation, which must take it.
+    void Say(const std::string& line)
+    {
+        bool quit = false;
+        const std::string answer = sim->Sim().Execute(line, &quit);
+        EXPECT_EQ(answer.find("usage"), std::string::npos) << answer;
+        EXPECT_EQ(answer.find("refuse"), std::string::npos) << answer;
+    }
     CViewControl* Panel() const { return GetViewControl(); }
 
     TestModelProgramFolder folder;

@@ -4,6 +4,7 @@
 // is awaited as it arrives through the drives' messages.
 #include "FaultViewsTestSupport.h"
 
+#include "FormviewAlarmHandle.h"
 #include "QtTsanSuppressions.h"
 #include "ViewControl.h"
 
@@ -91,17 +92,37 @@ TEST_F(SimulatedFaultViews, AKv300FaultShowsItsNameRecordReasonAndSolutionUntilI
     EXPECT_TRUE(Wait([&] { return StatusColumn(kPump, 2) == std::vector<QString>{pump->FaultName(4)}; }));
     EXPECT_EQ(StatusColumn(kPump, 3), std::vector<QString>{item->faultReason});
 
-    // Out of the fault state the drive clears its fault word without a fault message: the next
-    // refresh shows no fault and no values.
+    // Out of the fault state (reset at the drive) the view shows no fault and no values, without
+    // being asked to look again.
     Say("reset", kPump);
-    ASSERT_TRUE(Wait([&] { return pump->GetStatusValue(0) != 4 && pump->GetFaultWord() == 0; }));
-    alarm->RefreshFault();
-    EXPECT_EQ(AlarmValue(1), Text("IDS_CMachine_str22"));
+    ASSERT_TRUE(Wait([&] { return AlarmValue(1) == Text("IDS_CMachine_str22"); })) << AlarmValue(1).toStdString();
+    EXPECT_TRUE(pump->GetStatusValue(0) != 4 && pump->GetFaultWord() == 0);
     EXPECT_EQ(AlarmValue(2 + count), QString());
     for (int i = 0; i < count; ++i)
         EXPECT_EQ(AlarmValue(2 + i), QString()) << i;
     EXPECT_EQ(AlarmValue(3 + count), QString());
     EXPECT_TRUE(Wait([&] { return StatusColumn(kPump, 2) == std::vector<QString>{Text("IDS_CMachine_str22")}; }));
+}
+
+// Switched to while in fault, the view shows the drive's fault at once; reset at the drive, it
+// shows none, without another fault of the drive.
+TEST_F(SimulatedFaultViews, TheViewShowsTheFaultOfADriveSwitchedToAndNoneAfterItsReset)
+{
+    CMachine* fan = Drive(kFan);
+    ASSERT_EQ(alarm->GetMachine(), Drive(kPump));
+    Say("fault", kFan, 4);
+    ASSERT_TRUE(Wait([&] { return fan->GetStatusValue(0) == 4 && fan->GetFaultWord() == 8; }));
+    Settle();
+    frame->SetCurrentMachine(fan);
+    EXPECT_EQ(AlarmValue(1), QStringLiteral("N3"));
+    const int first = alarm->Base() + fan->GetFaultCount();
+    EXPECT_EQ(AlarmValue(first), QStringLiteral("R3"));
+    EXPECT_EQ(AlarmValue(first + 1), QStringLiteral("S3"));
+
+    Say("reset", kFan);
+    ASSERT_TRUE(Wait([&] { return AlarmValue(1) == Text("IDS_CMachine_str22"); })) << AlarmValue(1).toStdString();
+    for (int i = 0; i < fan->GetFaultCount(); ++i)
+        EXPECT_EQ(AlarmValue(alarm->Base() + i), QString()) << i;
 }
 
 TEST_F(SimulatedFaultViews, AParameterLockedDriveShowsQuestionMarksForItsRecord)
@@ -253,6 +274,24 @@ TEST_F(SimulatedFaultViews, GoingOfflineEmptiesTheCellTableAndResetsThePanelOnly
     EXPECT_EQ(unit->List()->GetItemText(unit->List()->GetItemOfRow(0), 6), QStringLiteral("780.0"));
 }
 
+TEST_F(SimulatedFaultViews, AUmpxInAlarmLosesTheRedAlarmTextWhenItGoesOffline)
+{
+    CMachine* compressor = Drive(kCompressor);
+    frame->SetCurrentMachine(compressor);
+    ASSERT_EQ(Panel()->GetMachine(), compressor);
+    Say("alarm", kCompressor, 3);
+    ASSERT_TRUE(Wait([&] {
+        std::lock_guard<std::recursive_mutex> guard(compressor->Lock());
+        return compressor->umpxWords[1] != 0;
+    }));
+    Panel()->RefreshStatusTexts();
+    ASSERT_TRUE(Panel()->IsAlarmRed());
+    compressor->Disconnect();
+    ASSERT_TRUE(Wait([&] { return StatusColumn(kCompressor, 1) == Texts({"Offline"}); }));
+    EXPECT_EQ(Panel()->LabelText(1218), Text("IDD326_1218"));
+    EXPECT_FALSE(Panel()->IsAlarmRed());
+}
+
 TEST_F(SimulatedFaultViews, DeletingTheDriveTheViewsShowLeavesThemWithoutIt)
 {
     CMachine* fan = Drive(kFan);
@@ -271,6 +310,54 @@ TEST_F(SimulatedFaultViews, DeletingTheDriveTheViewsShowLeavesThemWithoutIt)
     ASSERT_TRUE(Wait([&] { return StatusColumn(0, 2) == std::vector<QString>{Drive(0)->FaultName(4)}; }));
     unit->RefreshUnits();
     alarm->RefreshFault();
+}
+
+// The shipped tables as they are: every fault, cell fault and alarm the drives report has its name.
+class ShippedAlarmTexts : public SimulatedDrivesTest {
+protected:
+    void SetUp() override
+    {
+        ASSERT_NO_FATAL_FAILURE(StartProgram({
+            {"VQ7400", "2.00", "127.0.0.3", 0, -1, 1, {{"P00.08", "12"}}},
+            {"uMPX", "1.00", "127.0.0.4"},
+        }));
+        ASSERT_NO_FATAL_FAILURE(OpenProject({"fan", "compressor"}));
+        ASSERT_TRUE(AllConnected(2));
+    }
+};
+
+TEST_F(ShippedAlarmTexts, AlarmsCellFaultsAndUnitFaultsShowTheirNames)
+{
+    CMachine* fan = Drive(0);
+    ASSERT_EQ(frame->GetCurrentMachine(), fan); // the first drive is current after opening
+    CFormviewAlarmHandle* handle = GetFormviewAlarmHandle();
+    CFormviewUnit* unit = GetFormviewUnit();
+    CFormviewAlarm* alarm = GetFormviewAlarm();
+    ASSERT_TRUE(handle && unit && alarm);
+    ASSERT_EQ(handle->GetMachine(), fan);
+
+    // Alarm group 3 (a cell), bit 5: ALARM row 124 + 5.
+    Say("alarm 1 3 5");
+    ASSERT_TRUE(Wait([&] { return handle->List()->GetRowCount() == 1; }));
+    EXPECT_EQ(handle->List()->GetItemText(handle->List()->GetItemOfRow(0), 1),
+              QStringLiteral("5 Cell board temperature high"));
+
+    // Fault 46 is bit 1 of cell A1's fault word: ALARM row 44 + 1.
+    Say("fault 1 46");
+    ASSERT_TRUE(Wait([&] { return unit->List()->GetRowCount() == 36; }));
+    EXPECT_TRUE(Wait([&] {
+        return unit->List()->GetItemText(unit->List()->GetItemOfRow(0), 2) == QStringLiteral("Cell DC overvoltage");
+    })) << unit->List()->GetItemText(unit->List()->GetItemOfRow(0), 2).toStdString();
+
+    // uMPX fault 64, bit 15 of its fourth word: ALARM row 63, under the caption of row 48.
+    CMachine* compressor = Drive(1);
+    ASSERT_TRUE(frame->SetCurrentMachine(compressor));
+    Say("fault 2 64");
+    EXPECT_TRUE(Wait([&] {
+        return alarm->SlotItem(4) &&
+               alarm->List()->GetItemText(alarm->SlotItem(4), 1) == QStringLiteral("Controller fault (U4)");
+    }));
+    EXPECT_EQ(alarm->List()->GetItemText(alarm->SlotItem(4), 0), QStringLiteral("U4F01 fault"));
 }
 
 } // namespace

@@ -89,22 +89,54 @@ protected:
     }
 };
 
-// The lines of a text list split at CR LF; false when a line end is anything else.
+// The records of a text list as a spreadsheet reads them (RFC 4180): split at CR LF outside double
+// quotes; false when a record end is anything else. Each record keeps its bytes as written.
 bool SplitCrLf(const QByteArray& bytes, std::vector<std::string>* lines)
 {
     lines->clear();
-    qsizetype pos = 0;
-    while (pos < bytes.size()) {
-        const qsizetype end = bytes.indexOf("\r\n", pos);
-        if (end < 0)
-            return false;
-        const QByteArray line = bytes.mid(pos, end - pos);
-        if (line.contains('\n') || line.contains('\r'))
-            return false;
-        lines->push_back(line.toStdString());
-        pos = end + 2;
+    std::string line;
+    bool quoted = false;
+    for (qsizetype k = 0; k < bytes.size(); ++k) {
+        const char c = bytes[k];
+        if (c == '"')
+            quoted = !quoted;
+        if (!quoted && (c == '\r' || c == '\n')) {
+            if (c != '\r' || k + 1 >= bytes.size() || bytes[k + 1] != '\n')
+                return false;
+            lines->push_back(line);
+            line.clear();
+            ++k;
+            continue;
+        }
+        line += c;
     }
-    return true;
+    return line.empty() && !quoted;
+}
+
+// The fields of a record (RFC 4180): a quoted field ends at its lone closing quote, a doubled
+// quote inside it stands for one.
+std::vector<std::string> Fields(const std::string& record)
+{
+    std::vector<std::string> out(1);
+    bool quoted = false;
+    for (std::size_t k = 0; k < record.size(); ++k) {
+        const char c = record[k];
+        if (quoted) {
+            if (c == '"' && k + 1 < record.size() && record[k + 1] == '"')
+                out.back() += '"', ++k;
+            else if (c == '"')
+                quoted = false;
+            else
+                out.back() += c;
+        } else if (c == '"') {
+            quoted = true;
+        } else if (c == ',') {
+            out.emplace_back();
+        } else {
+            out.back() += c;
+        }
+    }
+    return out;
 }
 
 std::string LineOf(const std::vector<std::string>& lines, const std::string& code)
@@ -130,6 +162,24 @@ private:
     QString before_;
 };
 
+TEST(TextListField, OnlyAFieldWithACommaQuoteOrLineBreakIsQuoted)
+{
+    const struct {
+        const char* text;
+        const char* written;
+    } cases[] = {
+        {"Acceleration time 1", "Acceleration time 1"}, // as it is: files without such fields keep their bytes
+        {"", ""},
+        {"0x001F", "0x001F"},
+        {"1:Even check (E,8,1)", "\"1:Even check (E,8,1)\""},
+        {"Say \"run\"", "\"Say \"\"run\"\"\""},
+        {"two\nlines", "\"two\nlines\""},
+        {"two\r\nlines", "\"two\r\nlines\""},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(paramtransfer::CsvField(QString::fromUtf8(c.text)), QString::fromUtf8(c.written)) << c.text;
+}
+
 TEST_F(OfflineTransfer, TheTextListHoldsEveryParameterInModelOrderWithItsDisplayText)
 {
     CMachine* pump = Drive(0);
@@ -140,7 +190,9 @@ TEST_F(OfflineTransfer, TheTextListHoldsEveryParameterInModelOrderWithItsDisplay
     };
     const Case cases[] = {
         {0, 0, 1, "P00.00,Speed control mode,1:V/F control"},
-        {0, 1, 9, "P00.01,Run command, channel,Unknown"}, // no option 9; the comma stays
+        {0, 1, 9, "P00.01,\"Run command, channel\",Unknown"}, // no option 9; the name quoted
+        {14, 2, 1, "P14.02,Data bit check,\"1:Even check (E,8,1)\""},
+        {5, 0, 1, "P05.00,\"Say \"\"run\"\"\nnow\",1:Forward running"},
         {0, 8, 123, "P00.08,Acceleration time 1,12.3"},
         {0, 3, 5000, "P00.03,Max. output frequency,50.00"},
         {5, 4, 0x1F, "P05.04,Polarity of input terminals,0x001F"},
@@ -152,6 +204,7 @@ TEST_F(OfflineTransfer, TheTextListHoldsEveryParameterInModelOrderWithItsDisplay
     for (const Case& c : cases)
         ASSERT_TRUE(pump->SetValue(c.group, c.index, c.value));
     RenamedParameter comma(pump, 0, 1, QStringLiteral("Run command, channel"));
+    RenamedParameter quotes(pump, 5, 0, QStringLiteral("Say \"run\"\nnow"));
 
     ChooserAnswers chooser(CDlgFileType::kCsv);
     ScriptedFileDialogs files;
@@ -165,6 +218,9 @@ TEST_F(OfflineTransfer, TheTextListHoldsEveryParameterInModelOrderWithItsDisplay
     EXPECT_EQ(progress.Count(), 0) << "an offline drive is written at once";
     EXPECT_EQ(results.Count(), 0);
     EXPECT_TRUE(Asked(asked).empty());
+    EXPECT_EQ(
+        frame->EventText(),
+        Text("IDS_CViewControl_str47").arg(QStringLiteral("pump")).arg(QDir::toNativeSeparators(Path("pump.csv"))));
 
     const QByteArray bytes = ReadBytes(Path("pump.csv"));
     ASSERT_FALSE(bytes.isEmpty());
@@ -175,7 +231,14 @@ TEST_F(OfflineTransfer, TheTextListHoldsEveryParameterInModelOrderWithItsDisplay
     EXPECT_EQ(lines.front(), "Code,Name,Value");
     for (const Case& c : cases)
         EXPECT_EQ(LineOf(lines, QString::asprintf("P%02d.%02d", c.group, c.index).toStdString()), c.line);
-    EXPECT_EQ(std::count(lines[2].begin(), lines[2].end(), ','), 3) << lines[2];
+    // Read back as a spreadsheet does, every record has its three fields: code, name and value.
+    for (const std::string& line : lines)
+        EXPECT_EQ(Fields(line).size(), 3u) << line;
+    EXPECT_EQ(Fields(LineOf(lines, "P00.01")), (std::vector<std::string>{"P00.01", "Run command, channel", "Unknown"}));
+    EXPECT_EQ(Fields(LineOf(lines, "P14.02")),
+              (std::vector<std::string>{"P14.02", "Data bit check", "1:Even check (E,8,1)"}));
+    EXPECT_EQ(Fields(LineOf(lines, "P05.00")),
+              (std::vector<std::string>{"P05.00", "Say \"run\"\nnow", "1:Forward running"}));
 
     // One line per parameter of the model, groups and indexes ascending, the hidden group too.
     std::vector<std::string> codes;
@@ -233,6 +296,7 @@ TEST_F(OfflineTransfer, AnExportWithoutAChoiceOrPathWritesNothingAndAFileThatCan
         ScriptedFileDialogs files;
         files.Then(c.path);
         const std::size_t asked = AskedCount();
+        frame->ShowEventText(QString());
         Click(panel, kExport);
         EXPECT_EQ(files.calls.size(), 1u);
         const std::vector<QString> want = c.message ? std::vector<QString>{Text(c.message)} : std::vector<QString>{};
@@ -240,6 +304,12 @@ TEST_F(OfflineTransfer, AnExportWithoutAChoiceOrPathWritesNothingAndAFileThatCan
         if (!c.path.isEmpty()) {
             EXPECT_EQ(QFileInfo::exists(c.path), c.written) << c.path.toStdString();
         }
+        // Only a file written is said to be so in the status bar.
+        EXPECT_EQ(frame->EventText(),
+                  c.written
+                      ? Text("IDS_CViewControl_str47").arg(QStringLiteral("pump")).arg(QDir::toNativeSeparators(c.path))
+                      : QString())
+            << c.path.toStdString();
     }
     EXPECT_EQ(QDir(Q(folder.Root())).entryList({QStringLiteral("*.tmp")}, QDir::Files | QDir::Hidden).size(), 0)
         << "no temporary file stays behind";

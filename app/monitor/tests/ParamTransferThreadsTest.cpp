@@ -7,6 +7,8 @@
 #include "QtTsanSuppressions.h"
 #include "SimDrive.h"
 
+#include <QDir>
+
 #include <map>
 
 using namespace paneltest;
@@ -121,9 +123,14 @@ TEST_F(SimulatedTransfer, AnExportOfAConnectedDriveReadsItWholeFirst)
         files.Then(path);
         ProgressEnds progress;
         ResultRows results;
+        frame->ShowEventText(QString());
         Click(panel, kExport);
         EXPECT_EQ(progress.done, std::vector<bool>{true});
         EXPECT_EQ(results.Count(), 0) << "every block was read";
+        // Nothing failed, so no list shows: the status bar says where the file went.
+        EXPECT_EQ(frame->EventText(), Text("IDS_CViewControl_str47")
+                                          .arg(QString::fromLatin1(row == kTcp ? "tcp" : "rtu"))
+                                          .arg(QDir::toNativeSeparators(path)));
         int reads = 0;
         for (const auto& r : Sim(row).TakeRequests())
             reads += !r.write && r.start <= 8 && r.start + r.count > 8;
@@ -184,10 +191,13 @@ TEST_F(SimulatedTransfer, AnImportWritesTheChosenValuesAndListsWhatTheDriveRefus
         ProgressEnds progress;
         ResultRows results;
         const std::size_t asked = AskedCount();
+        frame->ShowEventText(QString());
         Click(panel, kImport);
         EXPECT_TRUE(Asked(asked).empty());
         EXPECT_EQ(progress.done, std::vector<bool>{true});
         EXPECT_EQ(results.Count(), 0);
+        EXPECT_EQ(frame->EventText(),
+                  Text("IDS_CViewControl_str48").arg(QString::fromLatin1(row == kTcp ? "tcp" : "rtu")));
         EXPECT_EQ(Sim(row).ParamRaw(0, 8), 250 + row);
         EXPECT_EQ(Sim(row).ParamRaw(0, 9), 260 + row);
         EXPECT_NE(Sim(row).ParamRaw(1, 1), 99) << "not chosen";
@@ -207,9 +217,12 @@ TEST_F(SimulatedTransfer, AnImportWritesTheChosenValuesAndListsWhatTheDriveRefus
         ChoiceAnswers choice([](CDownloadDlg* d) { d->OnSelectAll(); }, true);
         ProgressEnds progress;
         ResultRows results;
+        frame->ShowEventText(QString());
         Click(panel, kImport);
         EXPECT_EQ(progress.done, std::vector<bool>{true});
         EXPECT_EQ(results.codes, std::vector<std::string>{"P00.08"});
+        EXPECT_NE(frame->EventText(), Text("IDS_CViewControl_str48").arg(QStringLiteral("rtu")))
+            << "a download with a failure is not said to be done";
         EXPECT_EQ(Sim(kRtu).ParamRaw(0, 9), 77);
         EXPECT_EQ(Sim(kRtu).ParamRaw(1, 1), 150);
         EXPECT_NE(Sim(kRtu).ParamRaw(0, 8), 36001);

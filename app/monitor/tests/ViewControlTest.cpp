@@ -217,6 +217,29 @@ TEST_F(OfflinePanel, DeletingTheTickedPanelDriveThatIsNotCurrentLeavesNoTraceOfI
     EXPECT_EQ(panel->TickState(), 2);
 }
 
+// A VQ7400 whose cell record was never answered: its cell state is unknown on the panel, as in the
+// power-cell view, and not "not ready".
+TEST_F(OfflinePanel, AVq7400WhoseCellRecordWasNeverAnsweredShowsTheCellStateUnknown)
+{
+    ASSERT_TRUE(OpenPanel());
+    CMachine* fan = Drive(0);
+    ASSERT_EQ(panel->GetMachine(), fan);
+    fan->SetConnState(MACHINE_STATE_CONNECTED);
+    Settle();
+    panel->RefreshStatusTexts();
+    EXPECT_EQ(LabelOf(panel, 1217), Text("IDS_CFormviewUnit_str9"));
+    // Once the record is answered, its word decides.
+    {
+        std::lock_guard<std::recursive_mutex> guard(fan->Lock());
+        fan->unitImage[0] = 0;
+        fan->unitHead = 0;
+    }
+    panel->RefreshStatusTexts();
+    EXPECT_EQ(LabelOf(panel, 1217), Text("IDS_CFormviewUnit_str7"));
+    fan->SetConnState(MACHINE_STATE_DISCONNECTED);
+    Settle();
+}
+
 TEST_F(OfflinePanel, AProgressPositionWithoutADialogDoesNothing)
 {
     ASSERT_TRUE(OpenPanel());

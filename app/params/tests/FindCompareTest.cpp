@@ -365,6 +365,24 @@ TEST_F(Comparison, ReadThatDoesNotCompleteLeavesBothListsAsTheyWere)
     EXPECT_EQ(cancelled, 1);
 }
 
+// The VQ7400 shows the cell-number parameters as cells ("B2", "0" beyond C12): what is compared is
+// the number the drive holds.
+TEST_F(Comparison, Vq7400CellNumbersAreComparedByTheValueTheDriveHolds)
+{
+    editor = Show(1);
+    ASSERT_EQ(editor->GetMachine(), Drive(1));
+    // Read again: the editor shows the cell texts of the values just read.
+    Drive(1)->ReadGroup(9, 0);
+    ASSERT_TRUE(WaitForValue(Drive(1), 9, 50, 37));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return ValueCell(9, 31) == QStringLiteral("B2"); }, kWaitMs));
+    ASSERT_EQ(ValueCell(9, 50), QStringLiteral("0"));
+    Lists lists;
+    Compare([&](CDlgCompareCode& d) { lists = Press(d, {MsgAnswer::No}); });
+    EXPECT_TRUE(Contains(lists.result, "  P09.31|Cell of fault 31|B2|0.0"));
+    EXPECT_TRUE(Contains(lists.result, "  P09.50|Cell of fault 50|37|0.0"));
+    EXPECT_FALSE(Contains(lists.result, "  P09.12|Cell of fault 12|0|0.0"));
+}
+
 TEST_F(Comparison, DriveNotConnectedIsComparedOnlyWhenTheUserSaysSo)
 {
     CMachine* pump = Drive(0);

@@ -233,23 +233,54 @@ TEST_F(GroupPages, ARefusedTextKeepsTheCellAndReportsTheLimitError)
     CFormViewMould* page = Open(1, 5);
     ASSERT_NE(page, nullptr);
     const QString before = Cell(page, 1, 3);
-    Type(page, 1, QStringLiteral("1.2.3"));
-    EXPECT_EQ(Cell(page, 1, 3), before);
-    // The main frame shows the limit error of P05.01.
+    // The main frame shows the limit error of P05.01 for every text that is no value within the
+    // limits, also for those the limits alone would let through.
     const QString error = frame->CommEventText(Drive(1), 5 << 24 | 1 << 16 | COMM_EVT_LIMIT_ERROR);
     EXPECT_TRUE(error.contains(QStringLiteral("PID gain")));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return frame->EventText() == error; }, kWaitMs));
-    // Out of range is refused the same way, and nothing was stored.
-    frame->ShowEventText(QString());
-    Type(page, 1, QStringLiteral("10.01"));
-    EXPECT_EQ(Cell(page, 1, 3), before);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return frame->EventText() == error; }, kWaitMs));
+    for (const char* typed : {"1.2.3", "10.01", "", "abc", "12abc"}) {
+        frame->ShowEventText(QString());
+        Type(page, 1, QString::fromLatin1(typed));
+        EXPECT_EQ(Cell(page, 1, 3), before) << typed;
+        EXPECT_TRUE(QTest::qWaitFor([&] { return frame->EventText() == error; }, kWaitMs)) << typed;
+    }
     EXPECT_EQ(Drive(1)->GetValue(5, 1), 100);
+    {
+        std::lock_guard<std::recursive_mutex> guard(Drive(1)->Lock());
+        EXPECT_EQ(Drive(1)->GetConverterFile()->GetModifyCount(), 0);
+    }
+
+    // The pump's P00.04, whose limits name P00.05 and P00.03: no text that is no value goes to
+    // the drive's check.
+    CFormViewMould* pumpPage = Open(0, 0);
+    ASSERT_NE(pumpPage, nullptr);
+    ASSERT_TRUE(WaitForValue(Drive(0), 0, 3, 5000));
+    const QString shown = Cell(pumpPage, 4, 3);
+    const u16 stored = Drive(0)->GetValue(0, 4);
+    const QString pumpError = frame->CommEventText(Drive(0), 0 << 24 | 4 << 16 | COMM_EVT_LIMIT_ERROR);
+    const int low = Drive(0)->IndexToAddress(0, 5), high = Drive(0)->IndexToAddress(0, 3);
+    Reads reads;
+    for (const char* typed : {"", "abc", "12abc"}) {
+        frame->ShowEventText(QString());
+        Type(pumpPage, 4, QString::fromLatin1(typed));
+        EXPECT_EQ(reads.Within(Drive(0), low, low) + reads.Within(Drive(0), high, high), 0) << typed;
+        EXPECT_TRUE(QTest::qWaitFor([&] { return frame->EventText() == pumpError; }, kWaitMs)) << typed;
+        EXPECT_EQ(Cell(pumpPage, 4, 3), shown) << typed;
+    }
+    EXPECT_EQ(Drive(0)->GetValue(0, 4), stored);
+    // Nor is a check that ends with such a text silent: it is refused with the limit error.
+    frame->ShowEventText(QString());
+    EXPECT_TRUE(Pane()->ApplyCheckedValue(Drive(0), 0, 4, shown, QStringLiteral("12abc")));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return frame->EventText() == pumpError; }, kWaitMs));
+    EXPECT_EQ(Drive(0)->GetValue(0, 4), stored);
+    {
+        std::lock_guard<std::recursive_mutex> guard(Drive(0)->Lock());
+        EXPECT_EQ(Drive(0)->GetConverterFile()->GetModifyCount(), 0);
+    }
 }
 
 TEST_F(GroupPages, AValueInRangeIsWrittenToTheDriveAndPaintsThePageAndTheEditor)
 {
-    MarkedList marked;
+    MarkedList marked(Drive(1));
     CFormviewParaEdit* editor = Show(1);
     CFormViewMould* page = Open(1, 5);
     ASSERT_TRUE(editor && page);
@@ -292,7 +323,9 @@ TEST_F(GroupPages, ADependentLimitIsAppliedToTheDriveThatCheckedIt)
     EXPECT_TRUE(DriveHolds(pump, 0, 4, 4000));
 
     // Checked on the pump, completed after the fan became current and its group 0 was opened: the
-    // page keeps the fan, the value goes to the pump.
+    // page keeps the fan, the value goes to the pump, and the marked list, which shows the fan
+    // then, paints none of its cells.
+    MarkedList marked(pump);
     Click(page, 4, 3);
     ASSERT_NE(page->GetTree()->EditLabel(page->RowOf(4), 3), nullptr);
     auto* edit = qobject_cast<QLineEdit*>(page->GetTree()->GetEditControl());
@@ -302,11 +335,13 @@ TEST_F(GroupPages, ADependentLimitIsAppliedToTheDriveThatCheckedIt)
     QTest::keyClick(edit, Qt::Key_Return);
     // No event was handled since: the reads' answers wait for the loop.
     frame->OpenTreeItem(1, CMainFrame::kKindGroupFirst + 0, QString());
+    marked.machine = Drive(1);
     EXPECT_EQ(page->GetMachine(), Drive(1));
     ASSERT_TRUE(WaitForValue(pump, 0, 4, 3000));
     EXPECT_EQ(page->GetMachine(), Drive(1));
     EXPECT_TRUE(DriveHolds(pump, 0, 4, 3000));
     EXPECT_NE(Drive(1)->GetValue(0, 4), 3000);
+    EXPECT_TRUE(marked.calls.empty());
 
     // Out of range: the stored value is shown again and the limit error reported.
     page = Open(0, 0);
@@ -372,6 +407,40 @@ TEST_F(GroupPages, MarksShowTickedAndTheBoxesMarkThroughTheOtherViews)
         EXPECT_FALSE(tree->GetCheck(page->RowOf(i))) << i;
     EXPECT_EQ(static_cast<int>(marked.calls.size()), page->RowCount());
     EXPECT_EQ(editor->GetTree()->GetItemImageEx(editor->ItemOf(0, 7), 0), kUnmarked);
+}
+
+// A project opened over the open one makes a new parameter window before the old one goes, and the
+// old pages go last: the editor and the marked list still tick the new window's pages.
+TEST_F(GroupPages, TicksReachTheNewPagesAfterAProjectIsOpenedOverTheOpenOne)
+{
+    CAllParaTabPane* old = Pane();
+    ASSERT_TRUE(frame->OpenStartupProject(projectPath));
+    ASSERT_TRUE(BothConnected());
+    // The old window goes as the program's event loop lets it go: after the new one was made.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    Settle();
+    ASSERT_NE(Pane(), nullptr);
+    ASSERT_NE(Pane(), old);
+    MarkedList marked(Drive(1));
+    CFormViewMould* page = Open(1, 0);
+    CFormviewParaEdit* editor = Show(1);
+    ASSERT_TRUE(editor && page);
+    CTreeListCtrl* tree = editor->GetTree();
+    editor->OnExpandAll();
+    const HTREEITEM row = editor->ItemOf(0, 2);
+    tree->EnsureVisible(row, 0);
+    Settle();
+    RECT r;
+    ASSERT_TRUE(tree->GetItemRect(row, 0, &r, 0x80));
+    const QPoint at((r.left + r.right) / 2, (r.top + r.bottom) / 2);
+    QTest::mouseClick(tree->viewport(), Qt::LeftButton, Qt::NoModifier, at);
+    Settle();
+    EXPECT_EQ(tree->GetItemImageEx(row, 0), kMarked);
+    EXPECT_TRUE(page->GetTree()->GetCheck(page->RowOf(2)));
+    QTest::mouseClick(tree->viewport(), Qt::LeftButton, Qt::NoModifier, at);
+    Settle();
+    EXPECT_FALSE(page->GetTree()->GetCheck(page->RowOf(2)));
+    EXPECT_EQ(marked.calls, (std::vector<std::string>{"AddMarked P00.02", "RemoveMarked P00.02"}));
 }
 
 TEST_F(GroupPages, TheBitEditorOpensOnWholeNumbersOnly)
@@ -532,6 +601,36 @@ TEST_F(GroupPages, TheTipIsCentredWithItsTopAtHalfHeight)
         EXPECT_LE(std::abs((left + right) / 2 - size.width() / 2), 4) << left << " " << right;
         EXPECT_EQ(tip->TextRect().top(), size.height() / 2);
     }
+}
+
+// A parameter with more options than a drop-down list offers.
+class GroupPageOptions : public GroupPages {
+protected:
+    void SetUp() override
+    {
+        // 120 options: a cell holds fewer, so the second half goes on in a continuation row.
+        std::string first, second;
+        for (int v = 0; v < 120; ++v)
+            (v < 60 ? first : second) += (v % 60 ? "\n" : "") + std::to_string(v) + ":C" + std::to_string(v);
+        extraGroups = GroupRow(12, "Options") + Row(12, 0, "Many options", "0", 1, 0, 0, "0", "119", "-", first) +
+                      "INSERT INTO FUNCODE_290 VALUES('/', NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, "
+                      "NULL, '" +
+                      second + "');\n";
+        GroupPages::SetUp();
+    }
+};
+
+TEST_F(GroupPageOptions, TheOptionListShowsEveryOptionAndTheDropDownTheFirstHundred)
+{
+    CFormViewMould* page = Open(1, 12);
+    ASSERT_NE(page, nullptr);
+    Click(page, 0, 3);
+    CMyListBox* list = page->GetOptionList();
+    ASSERT_EQ(list->count(), 1 + 120);
+    EXPECT_EQ(list->item(1)->text(), QStringLiteral("0:C0"));
+    EXPECT_EQ(list->item(120)->text(), QStringLiteral("119:C119"));
+    EXPECT_EQ(page->OptionTextsOfClick().size(), 100);
+    EXPECT_EQ(page->OptionTextsOfClick().back(), QStringLiteral("99:C99"));
 }
 
 } // namespace

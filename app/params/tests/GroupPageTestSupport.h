@@ -18,15 +18,18 @@ namespace grouppagetest {
 using namespace paramstest;
 using namespace paramkit;
 
-// The marked-parameters list as the pages see it.
+// The marked-parameters list as the pages see it, showing `machine`.
 class MarkedList : public IMarkedParaView {
 public:
-    MarkedList() { SetFormViewSelectPara(this); }
+    explicit MarkedList(CMachine* shown = nullptr) : machine(shown) { SetFormViewSelectPara(this); }
     ~MarkedList() override { SetFormViewSelectPara(nullptr); }
     void AddMarked(int g, int i) override { Add("AddMarked", g, i); }
     void RemoveMarked(int g, int i) override { Add("RemoveMarked", g, i); }
     void MarkWritten(int g, int i) override { Add("MarkWritten", g, i); }
+    void ClearWritten(int g, int i) override { Add("ClearWritten", g, i); }
+    CMachine* GetMachine() const override { return machine; }
     std::vector<std::string> calls;
+    CMachine* machine = nullptr;
 
 private:
     void Add(const char* op, int g, int i) { calls.push_back(std::string(op) + " " + CodeText(g, i).toStdString()); }
@@ -149,7 +152,10 @@ protected:
         auto* edit = qobject_cast<QLineEdit*>(tree->GetEditControl());
         ASSERT_NE(edit, nullptr);
         edit->selectAll();
-        QTest::keyClicks(edit, text);
+        if (text.isEmpty())
+            QTest::keyClick(edit, Qt::Key_Backspace);
+        else
+            QTest::keyClicks(edit, text);
         QTest::keyClick(edit, Qt::Key_Return);
         Settle();
     }

@@ -208,6 +208,31 @@ TEST_F(ParaEditBuild, ValuesReadFromTheDriveRewriteOnlyTheNamedCells)
     EXPECT_EQ(value(10, 0), "untouched");
 }
 
+// Reading every parameter again shows nothing of itself: the status bar says when the last run
+// has come, and not before.
+TEST_F(ParaEditBuild, ReadAllAgainSaysInTheStatusBarWhenEveryRunHasCome)
+{
+    CFormviewParaEdit* editor = Show(1);
+    ASSERT_NE(editor, nullptr);
+    CMachine* fan = Drive(1);
+    const QString done = Text("IDS_CFormviewParaEdit_str4").arg(QStringLiteral("fan"));
+    int runs = 0;
+    for (const tagReadRun& run : fan->GetReadRuns())
+        runs += run.group != fan->GetHiddenGroup();
+    ASSERT_GT(runs, 1);
+    frame->ShowEventText(QString());
+    editor->OnCommand(ID_PARA_REFRESH_ALL);
+    EXPECT_NE(frame->EventText(), done) << "said before any answer";
+    ASSERT_TRUE(QTest::qWaitFor([&] { return frame->EventText() == done; }, kWaitMs));
+    // A value change afterwards says nothing again.
+    frame->ShowEventText(QString());
+    CTreeListCtrl* tree = editor->GetTree();
+    tree->SetItemText(editor->ItemOf(0, 1), QStringLiteral("stale"), 3);
+    ASSERT_TRUE(fan->ReadGroup(0, 0));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return tree->GetItemText(editor->ItemOf(0, 1), 3) != "stale"; }, kWaitMs));
+    EXPECT_TRUE(frame->EventText().isEmpty());
+}
+
 TEST_F(ParaEditBuild, TheLastIndexOfAHundredParameterGroupIsLikeAnyOther)
 {
     CFormviewParaEdit* editor = Show(1);

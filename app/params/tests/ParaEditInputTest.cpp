@@ -59,7 +59,7 @@ protected:
         Show(1); // the fan is the current drive
         // The parameter window's pages registered themselves as they were made: the editor's calls
         // into a group page go to the recorder again.
-        SetFormViewMould(&views);
+        views.StandIn(Drive(1));
         editor = std::make_unique<CFormviewParaEdit>();
         editor->resize(1200, 700);
         editor->show();
@@ -114,10 +114,15 @@ protected:
 TEST_F(ParaEditInput, AClickInTheMarkColumnTogglesTheMarkThroughTheOtherViews)
 {
     const HTREEITEM decimal = editor->ItemOf(0, 1);
+    // The clicked row is the selected one: it shows its selected picture, which follows the mark.
+    int selected = -1;
     Click(decimal, 0);
-    EXPECT_EQ(tree->GetItemImageEx(decimal, 0), kMarked);
+    EXPECT_EQ(tree->GetItemImageEx(decimal, &selected, 0), kMarked);
+    EXPECT_EQ(selected, kMarked);
+    EXPECT_EQ(tree->GetSelectedItem(), decimal);
     Click(decimal, 0);
-    EXPECT_EQ(tree->GetItemImageEx(decimal, 0), kUnmarked);
+    EXPECT_EQ(tree->GetItemImageEx(decimal, &selected, 0), kUnmarked);
+    EXPECT_EQ(selected, kUnmarked);
     EXPECT_EQ(views.calls, (std::vector<std::string>{"AddMarked P00.01", "CheckParameter P00.01", "RemoveMarked P00.01",
                                                      "UncheckParameter P00.01"}));
     // A click elsewhere in the row marks nothing.
@@ -243,7 +248,8 @@ TEST_F(ParaEditInput, AnEditedValueGoesThroughTheWritePath)
     EXPECT_EQ(tree->GetItemText(decimal, 3), "7.00");
     EXPECT_EQ(Drive(1)->GetValue(0, 1), 700);
     EXPECT_EQ(tree->GetItemBkColor(decimal, 3), kWrittenCell);
-    EXPECT_EQ(views.calls, std::vector<std::string>{"MarkWritten P00.01"});
+    // The group page's cell and the marked list's (the recorder stands in for both).
+    EXPECT_EQ(views.calls, (std::vector<std::string>{"MarkWritten P00.01", "MarkWritten P00.01"}));
 }
 
 TEST_F(ParaEditInput, TheBitAndHexadecimalCommandIsEnabledOnlyForWholeWritableNumbers)

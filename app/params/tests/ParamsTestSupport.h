@@ -201,7 +201,9 @@ inline tagConverterInfo TcpDrive(const char* model, const char* version, const c
     return r;
 }
 
-// Records the calls the editor makes into the marked list and the group pages.
+// Records the calls the editor makes into the marked list and the group pages. Made, it stands in
+// for the marked list; StandIn makes it the page of every group as well (after the parameter
+// window's own pages registered), showing the given drive.
 class RecordingViews : public IMarkedParaView, public IGroupPageView {
 public:
     RecordingViews()
@@ -213,13 +215,26 @@ public:
     {
         SetFormViewSelectPara(nullptr);
         SetFormViewMould(nullptr);
+        for (int g = 0; g < 100; ++g)
+            if (GetGroupPage(g) == this)
+                SetGroupPage(g, nullptr);
+    }
+    void StandIn(CMachine* shown)
+    {
+        machine = shown;
+        SetFormViewMould(this);
+        for (int g = 0; g < 100; ++g)
+            SetGroupPage(g, this);
     }
     void AddMarked(int g, int i) override { Add("AddMarked", g, i); }
     void RemoveMarked(int g, int i) override { Add("RemoveMarked", g, i); }
     void CheckParameter(int g, int i) override { Add("CheckParameter", g, i); }
     void UncheckParameter(int g, int i) override { Add("UncheckParameter", g, i); }
     void MarkWritten(int g, int i) override { Add("MarkWritten", g, i); }
+    void ClearWritten(int g, int i) override { Add("ClearWritten", g, i); }
+    CMachine* GetMachine() const override { return machine; }
     std::vector<std::string> calls;
+    CMachine* machine = nullptr;
 
 private:
     void Add(const char* op, int g, int i)

@@ -429,6 +429,60 @@ TEST_F(TransferDialogs, OkSetsEveryFlagFromTheChosenTreeAndKeepsTheHeaderCancelC
         EXPECT_TRUE((*records)[r]->SameAs(chosenOnce[r])) << r;
 }
 
+// What the screen shows: a click on a row's picture repaints it at once, also while the clicked
+// row is the selected one, and OK downloads exactly the rows painted ticked.
+TEST_F(TransferDialogs, TheClickedPictureIsRepaintedAsTheChoiceItMakes)
+{
+    ExportAndOpen(false);
+    Show();
+    Expand(source, dialog->SourceRow(0, -1));
+    // The picture of a row as the tree paints it: which of the three mark pictures lies where the
+    // row's picture is hit, -1 for none.
+    auto painted = [&](HTREEITEM item, QPoint* centre) {
+        source->EnsureVisible(item, 0);
+        Settle();
+        RECT r;
+        EXPECT_TRUE(source->GetItemRect(item, 0, &r, 0x80));
+        const int y = (r.top + r.bottom) / 2;
+        int left = -1;
+        for (int x = r.left; x < r.right && left < 0; ++x) {
+            std::uint32_t flags = 0;
+            if (source->HitTest(QPoint(x, y), &flags) == item && (flags & TVHT_ONITEMICON))
+                left = x;
+        }
+        if (left < 0)
+            return -1;
+        const int top = r.top + (r.bottom - r.top - 16) / 2;
+        *centre = QPoint(left + 8, top + 8);
+        const QImage shown = source->viewport()->grab().toImage();
+        for (int picture : {kUnmarked, kMarked, kNotSelectable}) {
+            const QImage want = DrawRowPicture(picture).toImage();
+            bool same = true;
+            for (int py = 0; py < 16 && same; ++py)
+                for (int px = 0; px < 16 && same; ++px)
+                    if (qAlpha(want.pixel(px, py)) == 255)
+                        same = shown.pixel(left + px, top + py) == want.pixel(px, py);
+            if (same)
+                return picture;
+        }
+        return -1;
+    };
+    const HTREEITEM row = dialog->SourceRow(0, 1);
+    QPoint at;
+    ASSERT_EQ(painted(row, &at), kMarked); // chosen as exported
+    for (int picture : {kUnmarked, kMarked, kUnmarked}) {
+        QTest::mouseClick(source->viewport(), Qt::LeftButton, Qt::NoModifier, at);
+        Settle();
+        EXPECT_EQ(source->GetSelectedItem(), row);
+        EXPECT_EQ(painted(row, &at), picture);
+        EXPECT_EQ(dialog->ChosenRow(0, 1) != 0, picture == kMarked);
+    }
+    QTest::mouseClick(dialog->OkButton(), Qt::LeftButton);
+    for (std::size_t r = 1; r < records->size(); ++r)
+        if (GroupOf(*(*records)[r]) == 0 && IndexOf(*(*records)[r]) == 1)
+            EXPECT_EQ(FlagOf(*(*records)[r]), 0);
+}
+
 TEST_F(TransferDialogs, TheFactoryGroupIsOfferedOnlyInFactoryMode)
 {
     ExportAndOpen(true);

@@ -3,6 +3,8 @@
 // that name other parameters, a drive whose link takes no write, and the password input.
 #include "WritePathTestSupport.h"
 
+#include "AllParaTabPane.h"
+
 namespace {
 
 using namespace writetest;
@@ -128,6 +130,61 @@ TEST_F(WritePath, ALimitNamingAParameterHandsTheValueToTheDrivesCheck)
         QTest::qWaitFor([&] { return messages->Count(WM_MACHINE_COMM_ERROR, pump, LimitError(0, 7)) == 1; }, kWaitMs));
     EXPECT_EQ(pump->GetValue(0, 7), 2000);
     EXPECT_EQ(RecordsOf(pump).size(), 1u);
+}
+
+// P00.03 may change only while the drive stands still: written while the pump runs, the drive
+// refuses it. A refused write is no change: its record and row go, no cell stays "written", the
+// views show the value the drive holds, and the refusal says why.
+TEST_F(WritePath, AWriteTheDriveRefusesLeavesNoChangeBehind)
+{
+    CMachine* pump = Drive(0);
+    ASSERT_TRUE(WaitForValue(pump, 0, 3, 5000));
+    CFormviewParaEdit* shown = GetAllParaTabPane()->Editor();
+    ASSERT_EQ(shown->GetMachine(), pump);
+    CTreeListCtrl* log = GetFormviewModifyPara()->GetTree();
+    const int reg = pump->IndexToAddress(0, 3);
+    ASSERT_TRUE(pump->WriteControlWord(1)); // run forward
+    ASSERT_TRUE(QTest::qWaitFor([&] { return pump->GetStatusValue(0) == 1; }, kWaitMs));
+
+    messages->Clear();
+    Type(0, 3, QStringLiteral("60"));
+    // Its limit names P00.04: written once that was read, and refused.
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return messages->Count(WM_MACHINE_COMM_ERROR, pump, (static_cast<std::int64_t>(reg) << 16) | 6) == 1; },
+        kWaitMs));
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] {
+            return RecordsOf(pump).empty() && std::count(views.calls.begin(), views.calls.end(), "ClearWritten P00.03");
+        },
+        kWaitMs));
+    EXPECT_EQ(std::count(views.calls.begin(), views.calls.end(), "MarkWritten P00.03"), 2);
+    EXPECT_FALSE(Painted(0, 3));
+    EXPECT_EQ(log->GetRowCount(), 0);
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] { return shown->GetTree()->GetItemText(shown->ItemOf(0, 3), CFormviewParaEdit::kValueColumn) == "50.00"; },
+        kWaitMs));
+    EXPECT_EQ(pump->GetValue(0, 3), 5000);
+    EXPECT_TRUE(DriveHolds(pump, 0, 3, 5000));
+    // The KV300's table calls code 6 "drive busy"; for a parameter that may change only while the
+    // drive stands still, the refusal is said as what it is.
+    EXPECT_EQ(pump->ErrorText(6), Text("IDS_CMachine_str53"));
+    EXPECT_EQ(pump->ErrorText(6, reg), Text("IDS_CMachine_str58"));
+    EXPECT_EQ(pump->ErrorText(6, pump->IndexToAddress(0, 8)), Text("IDS_CMachine_str53")) << "any time";
+
+    // Standing still, the same value is taken and stays a change.
+    ASSERT_TRUE(pump->WriteControlWord(6)); // coast stop
+    ASSERT_TRUE(QTest::qWaitFor([&] { return pump->GetStatusValue(0) == 3; }, kWaitMs));
+    views.calls.clear();
+    editor->UpdateValues((0 << 24) | (3 << 16) | 1); // the test's editor hears of no value change itself
+    Type(0, 3, QStringLiteral("60"));
+    ASSERT_TRUE(WaitForValue(pump, 0, 3, 6000));
+    EXPECT_TRUE(DriveHolds(pump, 0, 3, 6000));
+    Settle();
+    ASSERT_EQ(RecordsOf(pump).size(), 1u);
+    EXPECT_EQ(RecordsOf(pump).back().newRaw, 6000);
+    EXPECT_EQ(log->GetRowCount(), 1);
+    EXPECT_TRUE(Painted(0, 3));
+    EXPECT_EQ(std::count(views.calls.begin(), views.calls.end(), "ClearWritten P00.03"), 0);
 }
 
 TEST_F(WritePath, AValueTheLinkDoesNotTakeIsStoredAndLoggedButNotShownAsWritten)

@@ -144,8 +144,7 @@ protected:
             return;
         messages = std::make_unique<MessageLog>();
         writes = std::make_unique<WriteLog>();
-        for (int g = 0; g < 100; ++g)
-            SetGroupPage(g, &views);
+        views.StandIn(nullptr);
     }
     void TearDown() override
     {
@@ -171,6 +170,7 @@ protected:
         ASSERT_TRUE(QTest::qWaitForWindowExposed(editor.get()));
         editor->LoadMachine(Drive(d));
         editor->RefreshDisplay();
+        views.machine = Drive(d);
         tree = editor->GetTree();
         editor->OnExpandAll();
         Settle();

@@ -175,8 +175,8 @@ public:
     // Takes the stream callback from every drive's manager; once it returns none runs with this
     // view any more.
     void UnregisterStreamCallback();
-    // The frame closes with its project, whose drives still exist: a run is ended as the main
-    // window's close ends it (OnMainClose), then the callback is taken back, the channel slots
+    // The frame closes with its project, whose drives still exist: a running acquisition is ended
+    // as the main window's close ends it (OnMainClose), then the callback is taken back, the channel slots
     // emptied, the trend and the channel set cleared, no drive keeps oscilloscope channels, and
     // neither a fault waveform nor a run is in force any more.
     void OnFrameClosing();

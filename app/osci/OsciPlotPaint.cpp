@@ -120,7 +120,8 @@ void CFormviewOsciView::OnFrameClosing()
     // A run ends as it does when the main window closes: its samples put in order, the record
     // file flushed and the page kept in the replay file, and the channel set's snapshot saved,
     // all before the channels and the trend are cleared.
-    OnMainClose();
+    if (m_bRunning.load())
+        OnMainClose();
     UnregisterStreamCallback();
     m_trend.ClearAll();
     {

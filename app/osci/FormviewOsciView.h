@@ -176,9 +176,9 @@ public:
     // view any more.
     void UnregisterStreamCallback();
     // The frame closes with its project, whose drives still exist: a running acquisition is ended
-    // as the main window's close ends it (OnMainClose), then the callback is taken back, the channel slots
-    // emptied, the trend and the channel set cleared, no drive keeps oscilloscope channels, and
-    // neither a fault waveform nor a run is in force any more.
+    // as the main window's close ends it (OnMainClose), then the callback is taken back, the
+    // channel slots emptied, the trend and the channel set cleared, no drive keeps oscilloscope
+    // channels, and neither a fault waveform nor a run is in force any more.
     void OnFrameClosing();
     // Repaints the plot (one pixel wider on the right) with its time axis and caption.
     void RedrawPlot();

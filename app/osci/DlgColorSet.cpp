@@ -119,7 +119,9 @@ void CDlgColorSet::OnBnClickedColor(int id)
     for (int k = 0; k < 5; ++k) {
         if (kColourButtons[k] != id)
             continue;
-        const QColor chosen = QColorDialog::getColor(QColor(Qt::black), this);
+        // The chooser starts from the colour the button stands for, as the signal properties'
+        // chooser starts from the channel's.
+        const QColor chosen = QColorDialog::getColor(OsciQColor(m_crColor[k]), this);
         if (chosen.isValid())
             m_crColor[k] = OsciColorRef(chosen);
         return;

@@ -30,7 +30,8 @@ public:
     explicit CDlgColorSet(QWidget* parent = nullptr);
 
     // The colour buttons by their ids: 1142 colour 1, 1178 colour 2, 1237 colour 3, 1239 colour 4,
-    // 1238 colour 5. Opens the colour chooser; its colour becomes the button's member.
+    // 1238 colour 5. Opens the colour chooser at the button's colour as edited so far; its colour
+    // becomes the button's member.
     void OnBnClickedColor(int id);
     void OnBnClickedAutoSave();
     void OnBnClickedBrowse();

@@ -4,9 +4,11 @@
 #include "KivoraApp.h"
 #include "ModelTexts.h"
 
+#include <QEventLoop>
 #include <QHBoxLayout>
 #include <QPageLayout>
 #include <QPrinter>
+#include <QPrintPreviewDialog>
 #include <QPushButton>
 #include <QTimerEvent>
 
@@ -46,14 +48,28 @@ CDlgPrintPre::~CDlgPrintPre()
         view->OnEndPrinting();
 }
 
-void CDlgPrintPre::showEvent(QShowEvent* event)
+void CDlgPrintPre::StartTimer()
 {
-    QDialog::showEvent(event);
     if (m_nTimerId == 0) {
         m_bOpenPending = 1;
         m_bPreviewClosed = 0;
         m_nTimerId = startTimer(kTimerPeriod);
     }
+}
+
+void CDlgPrintPre::showEvent(QShowEvent* event)
+{
+    QDialog::showEvent(event);
+    StartTimer();
+}
+
+int CDlgPrintPre::DoModal()
+{
+    StartTimer();
+    QEventLoop loop;
+    connect(this, &QDialog::finished, &loop, &QEventLoop::quit);
+    loop.exec(QEventLoop::DialogExec);
+    return result();
 }
 
 void CDlgPrintPre::timerEvent(QTimerEvent* event)
@@ -86,6 +102,8 @@ void CDlgPrintPre::OpenPreview()
         std::make_unique<CSevFrame>(app ? app->GetPrinterDefaultsFlag() : 0, app ? app->GetPrinterDlg() : nullptr,
                                     app ? app->GetLanHandle() : nullptr, &PrintPreviewDrawCallback, this, this, 0);
     frame->Printer()->setPageOrientation(QPageLayout::Landscape);
+    // The program waits for the preview as it would for a modal dialog.
+    frame->Window()->setWindowModality(Qt::ApplicationModal);
     frame->m_pNotifyWnd = this;
     frame->ShowWindow();
     // A frame opened before stays open; the dialog keeps only the last one as its own.

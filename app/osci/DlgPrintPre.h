@@ -1,6 +1,8 @@
 // The print preview of the oscilloscope page: a small dialog that opens the preview frame, draws
 // the page whenever the frame asks for it (the page the plot view prints), and closes itself once
-// the frame has closed. Its two buttons open a further preview and close the dialog.
+// the frame has closed. Its two buttons open a further preview and close the dialog. Run by the
+// print-preview command it stays out of sight: the preview frame is the window the user works in,
+// modal to the program, and the dialog shows only when a closing frame asks for it.
 #pragma once
 
 #include "SevFrame.h"
@@ -23,6 +25,10 @@ public:
 
     explicit CDlgPrintPre(QWidget* parent = nullptr);
     ~CDlgPrintPre() override;
+
+    // Runs the dialog unseen until the preview frames have closed (or the dialog is closed);
+    // returns its result.
+    int DoModal();
 
     // Opens a preview frame (the dialog keeps the last one).
     void OpenPreview();
@@ -47,6 +53,8 @@ protected:
 
 private:
     void FreeClosedFrames();
+    // The timer that opens the frame and watches it closing.
+    void StartTimer();
 
     // Every frame opened and not yet freed; a closed one is freed at the next tick, outside its own
     // closing.

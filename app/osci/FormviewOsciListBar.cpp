@@ -15,6 +15,9 @@ namespace {
 
 QString Text(const char* key) { return ModelText(QString::fromLatin1(key)); }
 
+// Polled packets after which the cursors stay where the user puts them.
+constexpr int kPolledCursorResetPackets = 50;
+
 int PositionOf(const CMachine* machine)
 {
     CMachineManager* list = GetMachineManager();
@@ -155,6 +158,9 @@ void CFormviewOsciListBar::OnPolledValue(CMachine* machine, int block)
             const tagOsciChannel& c = set->aChannel[k];
             if (c.bUsed && c.nDrive == i + 1 && c.nRegister == reg) {
                 m_pView->AddPolledSamples(m_pView->PollDrive(i).nPacket, i, pos, pos + count);
+                // The first packets of a polled run bring the cursors back to the plot's edges.
+                if (m_pView->PollDrive(i).nPacket < kPolledCursorResetPackets)
+                    m_pView->ResetCursors();
                 break;
             }
         }
@@ -201,9 +207,13 @@ void CFormviewOsciListBar::OnStop()
 
 void CFormviewOsciListBar::OnFaultWave()
 {
-    if (m_pView && m_pView->Trend().GetFillCount() > 0)
-        // Saving first belongs to the list's save command; the upload goes on either way.
-        KXMessageBox(Text("IDS_CFormviewOsciListBar_str8"), MsgButtons::OkCancel, MsgIcon::Default, this);
+    // The upload wipes the samples: on OK they are saved first through the list's save command, and
+    // a save that did not happen (cancelled, refused or failed) keeps them and asks for no upload.
+    if (m_pView && m_pView->Trend().GetFillCount() > 0 &&
+        KXMessageBox(Text("IDS_CFormviewOsciListBar_str8"), MsgButtons::OkCancel, MsgIcon::Default, this) ==
+            MsgAnswer::Ok &&
+        !m_pView->OnSaveAs())
+        return;
     ClearRows();
     if (!m_pView)
         return;

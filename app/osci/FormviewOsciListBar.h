@@ -150,9 +150,14 @@ public:
     void OnPrintPreview();
     int m_bBoxZoomOn = 1;
 
+    // At least the toolbar and a list that shows its header and three rows, so that the splitter
+    // of a small window never squeezes the list out of sight.
+    QSize minimumSizeHint() const override;
+
 protected:
     void customEvent(QEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
+    void showEvent(QShowEvent* event) override;
 
 private:
     QPointer<CFormviewOsciView> m_pView; // null once the view has gone (the frame deletes it first)

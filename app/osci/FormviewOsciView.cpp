@@ -372,9 +372,17 @@ void CFormviewOsciView::OnCommTaskDone(CMachine* machine, int answer)
     const int result = answer & 0xFF;
     QueueAnswerReads(machine);
     tagDriveAcq& acq = m_acq[machine->GetSerial()];
-    if (acq.left)
-        return;
     const tagOsciRegisters regs = OsciRegistersOf(machine->GetModelName());
+    if (acq.left) {
+        // A drive left out is written no more, but a stop still waits for its STOP answer, done
+        // or refused alike: the run ends with it when no drive samples any more.
+        if (reg == regs.nStop) {
+            machine->osciActive = false;
+            if (!AnySampling())
+                EndAcquisition(true);
+        }
+        return;
+    }
     const bool connected = machine->GetConnState() == MACHINE_STATE_CONNECTED;
     const bool ok = result == TASK_RESULT_OK;
     if (ok)
@@ -706,9 +714,10 @@ void CFormviewOsciView::AddPolledSamples(int a, int i, int first, int end)
     if (n < 1)
         return;
 
-    const CFunCodeData* data = m->GetFunCodeData();
-    const tagSignalTable* table = data ? data->comSignals.get() : nullptr;
-    const int c0 = table && table->count > 0 ? table->items[0].sigControlCode : 0;
+    // The drive's own table: the user's signed or unsigned choice and its scale file went there.
+    const tagSignalTable* table = GetSeatedSignalTable(m);
+    const int rows = table ? std::clamp(table->count, 0, tagSignalTable::kCapacity) : 0;
+    const int c0 = rows > 0 ? table->items[0].sigControlCode : 0;
     struct Position {
         int p;
         const tagSignalItem* row;
@@ -719,8 +728,8 @@ void CFormviewOsciView::AddPolledSamples(int a, int i, int first, int end)
     for (int p = 0; p < kPollPositions - 1; ++p) {
         if (!d.anChannel[static_cast<size_t>(p)])
             continue;
-        const tagSignalItem* row = table && table->count > 0 ? &table->items[0] : nullptr;
-        for (int r = 0; table && r < table->count; ++r)
+        const tagSignalItem* row = rows > 0 ? &table->items[0] : nullptr;
+        for (int r = 0; r < rows; ++r)
             if (table->items[r].sigControlCode == p + c0) {
                 row = &table->items[r];
                 break;

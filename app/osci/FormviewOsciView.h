@@ -175,12 +175,15 @@ public:
     // Takes the stream callback from every drive's manager; once it returns none runs with this
     // view any more.
     void UnregisterStreamCallback();
-    // The frame closes with its project, whose drives still exist: the callback is taken back,
-    // the channel slots emptied, the trend and the channel set cleared, no drive keeps
-    // oscilloscope channels, and neither a fault waveform nor a run is in force any more.
+    // The frame closes with its project, whose drives still exist: a running acquisition is ended
+    // as the main window's close ends it (OnMainClose), then the callback is taken back, the
+    // channel slots emptied, the trend and the channel set cleared, no drive keeps oscilloscope
+    // channels, and neither a fault waveform nor a run is in force any more.
     void OnFrameClosing();
-    // Repaints the plot (one pixel wider on the right).
+    // Repaints the plot (one pixel wider on the right) with its time axis and caption.
     void RedrawPlot();
+    // What a redraw of the plot repaints: the plot and the band of its time labels and caption.
+    QRect PlotPageRect() const;
     void ResetCursors();
     // The right-click undo without the mouse.
     void UndoZoomAndRedraw();
@@ -239,8 +242,9 @@ public:
     void OnOpenTrendFile();
     void OnOpenSdCardFile();
     // The list bar's save: every stored sample as a new trend file (.osc), or the samples on the
-    // screen as comma-separated text (.csv).
-    void OnSaveAs();
+    // screen as comma-separated text (.csv). False when nothing was saved (the dialog cancelled, a
+    // wrong file type, a failed write) while there was something to save.
+    bool OnSaveAs();
     // The view's own save: a shown record written back into its file; live data copied from the
     // current trend file to a file of the user's choice.
     void OnSaveShownPage();

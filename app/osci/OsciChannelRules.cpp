@@ -151,7 +151,7 @@ void DropChannels(IOsciChannelRows* rows, Pred drop)
 
 // --- the drives' signal tables ---
 
-void SeatSignalTable(CMachine* machine, bool modbusTcp)
+void SeatSignalTable(CMachine* machine)
 {
     PruneSeatedTables();
     if (!machine)
@@ -163,7 +163,7 @@ void SeatSignalTable(CMachine* machine, bool modbusTcp)
     std::shared_ptr<tagSignalTable> source;
     if (type == COMM_TYPE_ETHERNET_UDP)
         source = model->ethSignals;
-    else if (type == COMM_TYPE_SERIAL || (modbusTcp && type == COMM_TYPE_MODBUS_TCP))
+    else if (type == COMM_TYPE_SERIAL || type == COMM_TYPE_MODBUS_TCP)
         source = model->comSignals;
     else
         return;

@@ -29,13 +29,13 @@ public:
 // --- the drives' signal tables ---
 
 // Seats the drive's active signal table: the UDP rows of its parameter model for a UDP link, the
-// serial rows for a serial link and, when modbusTcp is set, for a Modbus-TCP link; any other link
-// keeps the table it has. Each drive gets a table of its own (copied when it is first changed), so
-// a range or a scale set for one drive stays with that drive. Seated again for the same kind of
-// link, a drive keeps its table and what was set in it; a change of the kind gives it a fresh copy
-// of the model's rows. Tables of drives that no longer exist are let go; channels that pointed at
-// rows of a table let go lose their row pointer.
-void SeatSignalTable(CMachine* machine, bool modbusTcp = true);
+// serial rows for a serial or Modbus-TCP link; any other link keeps the table it has. Each drive
+// gets a table of its own (copied when it is first changed), so a range or a scale set for one
+// drive stays with that drive. Seated again for the same kind of link, a drive keeps its table and
+// what was set in it; a change of the kind gives it a fresh copy of the model's rows. Tables of
+// drives that no longer exist are let go; channels that pointed at rows of a table let go lose
+// their row pointer.
+void SeatSignalTable(CMachine* machine);
 // The drive's active table, made its own first when it still shares the model's rows; null while
 // none is seated. Channels that pointed at the shared rows of this drive are moved to the copy.
 tagSignalTable* GetWritableSignalTable(CMachine* machine);

@@ -259,17 +259,28 @@ void StepRecord(CFormviewOsciView& view, int delta)
         }
     }
     SetOsciPageModified(false);
+    const int before = view.m_nRecord;
     view.m_nRecord += delta;
     // Stepping through the replay file of this run leaves the view live, so that the next run
     // goes on appending to the same file.
     const int shown = view.m_bFileShown.load();
-    view.ShowTrendRecord(view.m_strTrendFile);
+    const bool stepped = view.ShowTrendRecord(view.m_strTrendFile);
+    bool read = stepped;
+    if (!stepped) {
+        // The record cannot be shown: the number stays with the record shown before, read again
+        // when it can be, and a page that is no record's is written back into none.
+        view.m_nRecord = before;
+        read = view.ShowTrendRecord(view.m_strTrendFile);
+        view.m_nReadError = 0;
+    }
     view.m_bFileShown = shown;
     if (view.m_pListBar)
         view.m_pListBar->RefreshList();
     SetOsciFileLoading(false);
-    view.m_bPageWriteBack = 1;
+    view.m_bPageWriteBack = read ? 1 : 0;
     view.RedrawPlot();
+    if (!stepped)
+        Message("IDS_CFormviewOsciView_str51", &view);
 }
 
 } // namespace
@@ -290,6 +301,23 @@ void CFormviewOsciView::OnPreviousRecord()
 
 // --- reading files -----------------------------------------------------------------------------
 
+namespace {
+
+// A page just read: the view takes its time axis and its own sample period (the view's may still
+// be another page's, an SD-card page's for instance, and a record saved from such a page carries
+// that page's period), and its channels are bound to the project's drives.
+void FollowReadPage(CFormviewOsciView& view)
+{
+    CTrend& trend = view.Trend();
+    view.m_fTimeAxis = trend.GetTimePerScreen();
+    view.m_nPacketPeriod = trend.GetSamplePeriod();
+    trend.SetSamplesPerScreen(SamplesPerScreen(view.m_fTimeAxis, view.m_nPacketPeriod));
+    RebindChannels();
+    view.m_bFileShown = 1;
+}
+
+} // namespace
+
 bool CFormviewOsciView::ShowTrendRecord(const QString& path)
 {
     SetOsciFileView(true);
@@ -303,10 +331,7 @@ bool CFormviewOsciView::ShowTrendRecord(const QString& path)
         m_nReadError = result;
         return false;
     }
-    m_fTimeAxis = m_trend.GetTimePerScreen();
-    m_trend.SetSamplesPerScreen(SamplesPerScreen(m_fTimeAxis, m_nPacketPeriod));
-    RebindChannels();
-    m_bFileShown = 1;
+    FollowReadPage(*this);
     return true;
 }
 
@@ -319,11 +344,7 @@ bool CFormviewOsciView::ShowSdCardRecord(const QString& path)
     // A file that could not be read has left the oscilloscope empty: nothing to bind.
     if (result < 0)
         return false;
-    m_fTimeAxis = m_trend.GetTimePerScreen();
-    m_nPacketPeriod = m_trend.GetSamplePeriod();
-    m_trend.SetSamplesPerScreen(SamplesPerScreen(m_fTimeAxis, m_nPacketPeriod));
-    RebindChannels();
-    m_bFileShown = 1;
+    FollowReadPage(*this);
     return true;
 }
 
@@ -434,10 +455,11 @@ bool CFormviewOsciView::MoveTrendFile(const QString& source, const QString& targ
 
 // --- saving ------------------------------------------------------------------------------------
 
-void CFormviewOsciView::OnSaveAs()
+bool CFormviewOsciView::OnSaveAs()
 {
+    // Nothing recorded: nothing to lose either.
     if (m_trend.GetRecordedChannelCount() == 0)
-        return;
+        return true;
     tagOsciFileRequest request;
     request.bSave = true;
     request.strFolder = FileDialogFolder();
@@ -445,29 +467,32 @@ void CFormviewOsciView::OnSaveAs()
     request.strDefaultSuffix = QStringLiteral("osc");
     const QString path = AskFile(request, this);
     if (path.isEmpty())
-        return;
+        return false;
     const bool osc = HasSuffix(path, "osc");
     if (!osc && !HasSuffix(path, "csv")) {
         Message("IDS_CFormviewOsciView_str7", this);
-        return;
+        return false;
     }
     if (m_pListBar)
         m_pListBar->RenumberChannels();
     if (osc) {
         // Every stored sample as a new trend file of one record.
-        if (m_trend.WriteTrendFile(path, 1, 0, m_trend.GetFillCount() - 1, 0) != 0)
+        if (m_trend.WriteTrendFile(path, 1, 0, m_trend.GetFillCount() - 1, 0) != 0) {
             Message("IDS_CFormviewOsciView_str14", this);
-        else
-            m_bUnsaved = 0;
-        return;
+            return false;
+        }
+        m_bUnsaved = 0;
+        return true;
     }
     // The samples on the screen.
     const int v = m_trend.GetViewPos();
     const int first = std::max(v - m_trend.GetSamplesPerScreen(), 0);
-    if (m_trend.WriteCsvFile(path, 1, first, v, 0) != 0)
+    if (m_trend.WriteCsvFile(path, 1, first, v, 0) != 0) {
         Message("IDS_CFormviewOsciView_str15", this);
-    else
-        m_bUnsaved = 0;
+        return false;
+    }
+    m_bUnsaved = 0;
+    return true;
 }
 
 void CFormviewOsciView::OnSaveShownPage()

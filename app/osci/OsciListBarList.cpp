@@ -11,7 +11,9 @@
 #include "ModelTexts.h"
 #include "OsciDriveFiles.h"
 
+#include <QHeaderView>
 #include <QResizeEvent>
+#include <QScrollBar>
 #include <QToolBar>
 
 #include <algorithm>
@@ -170,13 +172,11 @@ void CFormviewOsciListBar::InitColumns()
 
 void CFormviewOsciListBar::OnInitialUpdate()
 {
+    // Every drive's table, Modbus-TCP drives' too: their restored channels, scale and range files
+    // need it as much as the others'.
     CMachineManager* list = GetMachineManager();
-    for (int d = 0; d < list->GetMachineCount(); ++d) {
-        CMachine* m = list->GetMachine(d);
-        const int link = m->GetCommType();
-        if (link == COMM_TYPE_ETHERNET_UDP || link == COMM_TYPE_SERIAL)
-            SeatSignalTable(m, false);
-    }
+    for (int d = 0; d < list->GetMachineCount(); ++d)
+        SeatSignalTable(list->GetMachine(d));
     if (m_pView)
         m_pView->ResetChannels();
     LoadScaleFile();
@@ -191,6 +191,22 @@ void CFormviewOsciListBar::resizeEvent(QResizeEvent* event)
     QWidget::resizeEvent(event);
     if (isVisible())
         LayoutList();
+}
+
+void CFormviewOsciListBar::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    // A bar sized while hidden (its window behind another tab) gets its layout now.
+    LayoutList();
+}
+
+QSize CFormviewOsciListBar::minimumSizeHint() const
+{
+    constexpr int kRowsShown = 3;
+    const int list = m_list->horizontalHeader()->sizeHint().height() +
+                     kRowsShown * m_list->verticalHeader()->defaultSectionSize() +
+                     m_list->horizontalScrollBar()->sizeHint().height() + 2 * m_list->frameWidth();
+    return QSize(0, kToolBarHeight + list);
 }
 
 void CFormviewOsciListBar::LayoutList()

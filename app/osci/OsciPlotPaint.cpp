@@ -117,6 +117,11 @@ void CFormviewOsciView::UnregisterStreamCallback()
 
 void CFormviewOsciView::OnFrameClosing()
 {
+    // A run ends as it does when the main window closes: its samples put in order, the record
+    // file flushed and the page kept in the replay file, and the channel set's snapshot saved,
+    // all before the channels and the trend are cleared.
+    if (m_bRunning.load())
+        OnMainClose();
     UnregisterStreamCallback();
     m_trend.ClearAll();
     {
@@ -222,10 +227,18 @@ void CFormviewOsciView::paintEvent(QPaintEvent*)
         m_pListBar->UpdateReadouts();
 }
 
+QRect CFormviewOsciView::PlotPageRect() const
+{
+    // The time labels below the plot and the caption above it change with every redraw: the
+    // caption 29 pixels above the plot, the labels down to 24 below it and up to 40 right of it.
+    const QRect band(0, m_rcPlot.y() - 29, width(), m_rcPlot.height() + 29 + 25);
+    return band.united(m_rcPlot.adjusted(0, 0, 1, 0)).intersected(rect());
+}
+
 void CFormviewOsciView::RedrawPlot()
 {
     m_bBackDirty = true;
-    update(m_rcPlot.adjusted(0, 0, 1, 0));
+    update(PlotPageRect());
 }
 
 void CFormviewOsciView::ResetCursors()
@@ -256,8 +269,9 @@ void CFormviewOsciView::OnTimerTick(int timer)
     const COsciChannelSet* set = GetOsciChannelSet();
     if (m_bRunning.load()) {
         if (timer == OSCI_TIMER_REDRAW) {
+            // The time labels follow the clock while acquiring: they are repainted with the plot.
             m_bBackDirty = true;
-            update(m_rcPlot);
+            update(PlotPageRect());
         } else if (timer == OSCI_TIMER_READOUT) {
             if (!m_trend.IsLoadingModelData() && m_pListBar)
                 m_pListBar->UpdateReadouts();
@@ -352,7 +366,7 @@ void CFormviewOsciView::ApplyTimeAxis(float seconds)
             SetOsciPageModified(true);
     }
     m_bBackDirty = true;
-    update(m_rcPlot);
+    update(PlotPageRect());
 }
 
 // --- zoom ---------------------------------------------------------------------------------------

@@ -9,6 +9,7 @@
 #include "Machine.h"
 #include "MachineManager.h"
 #include "MainFrame.h"
+#include "ModelTexts.h"
 
 #include <QAction>
 #include <QPainter>
@@ -204,7 +205,10 @@ void CFormviewOsciListBar::CreateToolBar()
     for (int id : ToolBarIds()) {
         if (id == 0)
             continue;
-        auto* action = new QAction(ToolIcon(id), QString(), this);
+        // The tip's text is the button's text too, so that the buttons a narrow bar moves into
+        // its overflow menu are listed by name.
+        const char* key = CMFCToolBarToolTip::KeyOf(id);
+        auto* action = new QAction(ToolIcon(id), key ? ModelText(QString::fromLatin1(key)) : QString(), this);
         action->setData(id);
         action->setCheckable(IsCheckButton(id));
         connect(action, &QAction::triggered, this, [this, id] { OnCommand(id); });
@@ -376,5 +380,5 @@ void CFormviewOsciListBar::OnPrintPreview()
     if (!m_pView)
         return;
     CDlgPrintPre dialog(nullptr);
-    dialog.exec();
+    dialog.DoModal();
 }

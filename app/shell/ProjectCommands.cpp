@@ -346,12 +346,8 @@ void CProjectCommands::DeleteDrives(const std::vector<CMachine*>& drives, CMachi
             osci->RemoveDriveSlot(j);
     }
     flags.clear();
-    for (int i = 0; i < list->GetMachineCount(); ++i) {
-        CMachine* machine = list->GetMachine(i);
-        const int link = machine->GetCommType();
-        if (link == COMM_TYPE_ETHERNET_UDP || link == COMM_TYPE_SERIAL)
-            SeatSignalTable(machine, false);
-    }
+    for (int i = 0; i < list->GetMachineCount(); ++i)
+        SeatSignalTable(list->GetMachine(i));
     DropOrphanChannels(nullptr);
     SetDeletingDrives(false);
     // A current drive that went without a remaining one to follow it: the first drive takes over.

@@ -16,6 +16,7 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -85,13 +86,17 @@ protected:
     CMachine* Drive(int k) const { return list->GetMachine(k); }
 
     // A project of these drives, their signal tables seated, and the oscilloscope made for it.
-    void Open(const std::vector<tagConverterInfo>& records)
+    // Unseated, the window seats them itself; beforeViews runs once the drives exist.
+    void Open(const std::vector<tagConverterInfo>& records, bool seat = true,
+              const std::function<void()>& beforeViews = {})
     {
         ASSERT_TRUE(list->NewProject(Folder(), QStringLiteral("Acq"), &records[0]));
         for (size_t i = 1; i < records.size(); ++i)
             ASSERT_TRUE(list->AddMachine(&records[i]));
-        for (int k = 0; k < list->GetMachineCount(); ++k)
+        for (int k = 0; seat && k < list->GetMachineCount(); ++k)
             SeatSignalTable(Drive(k));
+        if (beforeViews)
+            beforeViews();
         view = std::make_unique<CFormviewOsciView>();
         bar = std::make_unique<CFormviewOsciListBar>(view.get());
     }

@@ -4,7 +4,9 @@
 // UDP, polled on a serial line and on Modbus-TCP, stopped, refused, taken off line, and a fault
 // waveform uploaded by a drive.
 #include "AcqTestSupport.h"
+#include "OsciDriveFiles.h"
 #include "OsciViews.h"
+#include "ReportCtrl.h"
 #include "ShellPlaceholders.h"
 #include "support/QtDialogTestSupport.h"
 
@@ -255,6 +257,30 @@ INSTANTIATE_TEST_SUITE_P(Polled, PolledClock,
                                            ClockCase{"FortySecondGap", 1000, 41000, 1250},
                                            ClockCase{"Midnight", 86399990, 60, 2}),
                          [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(PolledTables, ASignalTheUserMadeSignedIsInterpolatedAsSigned)
+{
+    // The choice goes into the drive's own table (and its scale file), not the model's rows.
+    bar->ApplyChannelEdit(REPORT_SIGNED_COLUMN, voltage, 0);
+    ASSERT_LT(GetOsciChannelSet()->aChannel[voltage].sScale, 0);
+    clock.Set(1000);
+    SetStatus(5, 0);
+    view->AddPolledSamples(0, 0, 0, 0);
+    clock.Set(1000 + 3 * 32);
+    SetStatus(static_cast<u16>(-3), 0);
+    view->AddPolledSamples(view->PollDrive(0).nPacket, 0, 0, 0);
+    ASSERT_EQ(3, view->PollDrive(0).nPacket);
+    // From 5 down to -3 through the values between, never through the unsigned middle.
+    int previous = 5;
+    for (std::uint32_t packet = 0; packet <= 3; ++packet)
+        for (int j = 0; j < OSCI_PACKET_SAMPLES; ++j) {
+            const int v = static_cast<std::int16_t>(Sample(voltage, packet, j));
+            EXPECT_LE(v, previous) << packet << ":" << j;
+            EXPECT_GE(v, -3) << packet << ":" << j;
+            previous = v;
+        }
+    EXPECT_EQ(-3, static_cast<std::int16_t>(Sample(voltage, 3, 63)));
+}
 
 TEST_F(PolledTables, EveryLaterDriveKeepsItsMapWhenADriveGoes)
 {
@@ -515,6 +541,53 @@ TEST_F(SimulatedDrives, PolledAndStreamedDrivesEndOnceARunAndAppendOneRecordEach
     EXPECT_EQ(2, reader.GetFileRecordCount());
 }
 
+TEST_F(SimulatedDrives, AModbusTcpDriveHasItsTableItsFilesAndItsRunFromTheWindowsStart)
+{
+    sim = std::make_unique<Simulation>(std::vector<Simulation::Drive>{{"KV300", "1.00", "127.0.0.5", 0}});
+    ASSERT_TRUE(sim->Ok());
+    const int rows = GetMachineConfigList()->Find(QStringLiteral("KV300"), QStringLiteral("1.00"))->comSignals->count;
+    ASSERT_GT(rows, 4);
+    // The drive's files as an earlier session left them: rows 2 and 4 signed and hexadecimal, row 2
+    // with a range of its own.
+    auto writeFile = [&](const char* name, const char* magic, auto line) {
+        QFile f(OsciDriveFilePath(Drive(0), name));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        QByteArray text = QByteArray(magic) + "\r\n";
+        for (int r = 0; r < rows; ++r)
+            text += QByteArray::number(r) + ',' + line(r) + "\r\n";
+        f.write(text + "12345678\r\n");
+    };
+    Open({TcpRecord("T", "127.0.0.5", sim->TcpPort(0))}, false, [&] {
+        writeFile(OSCI_SCALE_FILE, OSCI_SCALE_MAGIC,
+                  [](int r) { return QByteArray(r == 2 || r == 4 ? "-1,16" : "1,10"); });
+        writeFile(OSCI_RANGE_FILE, OSCI_RANGE_MAGIC, [](int r) { return QByteArray(r == 2 ? "777,-7" : "1000,0"); });
+    });
+    const tagSignalTable* table = GetSeatedSignalTable(Drive(0));
+    ASSERT_NE(nullptr, table);
+    EXPECT_EQ(-1, table->items[2].unitScale);
+    EXPECT_EQ(16, table->items[4].scaleBase);
+    EXPECT_EQ(777, table->items[2].maxVal);
+    ASSERT_TRUE(PumpUntil([this] { return AllConnected(); }));
+
+    // A channel of it runs: polled from the drive.
+    const int k = AddChannel(0, 2);
+    EXPECT_EQ(-1, GetOsciChannelSet()->aChannel[k].sScale);
+    bar->OnRun();
+    ASSERT_TRUE(PumpUntil([&] { return view->IsRunning() && ChannelHasPackets(k); }));
+    EXPECT_TRUE(Drive(0)->osciActive);
+    bar->OnStop();
+    ASSERT_TRUE(PumpUntil([&] { return !view->IsRunning(); }));
+
+    // An edit writes the file again from what the drive's table holds, row 4 kept.
+    bar->ApplyChannelEdit(REPORT_RADIX_COLUMN, k, 0);
+    QFile f(OsciDriveFilePath(Drive(0), OSCI_SCALE_FILE));
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const QList<QByteArray> lines = f.readAll().split('\n');
+    ASSERT_GT(lines.size(), 5);
+    EXPECT_EQ(QByteArray("2,-1,10"), lines[3].trimmed());
+    EXPECT_EQ(QByteArray("4,-1,16"), lines[5].trimmed());
+}
+
 TEST_F(SimulatedDrives, APolledDriveGoingOfflineKeepsTheStreamTheLastDriveEndsIt)
 {
     OpenDrives(true, true);
@@ -562,6 +635,70 @@ TEST_F(SimulatedDrives, ARefusingDriveIsRetriedThreeTimesThenReportedOnceAndLeft
     EXPECT_TRUE(Asked()[0].contains(QStringLiteral("\"K\""))) << Asked()[0].toStdString();
     EXPECT_FALSE(Drive(0)->osciActive);
     EXPECT_FALSE(view->IsRunning());
+}
+
+TEST_F(SimulatedDrives, StreamedPerUnitSignalsReadWhatTheRunParameterPaneShows)
+{
+    OpenDrives(true, false);
+    // The KV300's status items held: bus voltage 538.0 V (kind 1, rated 537.4 V), output current
+    // 11.0 A (kind 2 by P02.05 x 0.1), rotating speed 1234 rpm (kind 2 by P02.03).
+    const struct {
+        int row;  // of the UDP signal table
+        int item; // status item of the same register
+        int word;
+    } held[] = {{4, 5, 5380}, {3, 4, 110}, {6, 7, 1234}};
+    bool quit = false;
+    std::vector<int> channels;
+    for (const auto& s : held) {
+        sim->Sim().Execute("hold 1 " + std::to_string(s.item) + " " + std::to_string(s.word), &quit);
+        channels.push_back(AddChannel(0, s.row));
+    }
+    bar->OnRun();
+    ASSERT_TRUE(PumpUntil([&] {
+        return view->IsRunning() &&
+               std::all_of(channels.begin(), channels.end(), [&](int c) { return ChannelHasPackets(c); });
+    }));
+    for (size_t i = 0; i < channels.size(); ++i) {
+        SCOPED_TRACE(held[i].row);
+        const int c = channels[i];
+        const tagOsciChannel& ch = GetOsciChannelSet()->aChannel[c];
+        ASSERT_NE(0, ch.nConvert);
+        // What the pane shows, once the drive's status reads brought the held word.
+        ASSERT_TRUE(PumpUntil([&] { return Drive(0)->GetStatusValue(held[i].item) == held[i].word; }));
+        const double pane = Drive(0)->FormatStatusValue(held[i].item).toDouble();
+        // The oscilloscope's read-out, to the step of its own decimals.
+        const QString shown = view->Trend().FormatLastValue(c);
+        const int decimals = static_cast<int>(QString::number(ch.nRatedScale).size()) - 1;
+        EXPECT_NEAR(pane, shown.toDouble(), std::pow(10.0, -decimals)) << shown.toStdString();
+    }
+    bar->OnStop();
+    ASSERT_TRUE(PumpUntil([&] { return !view->IsRunning(); }));
+}
+
+TEST_F(SimulatedDrives, AStopEndsTheRunOnTheStopAnswerOfADriveLeftOutWhenNoDriveSamplesAnyMore)
+{
+    OpenDrives(true, false);
+    const int k = AddChannel(0, 0);
+    const int v = AddChannel(1, 0);
+    bar->OnRun();
+    ASSERT_TRUE(PumpUntil([&] { return view->IsRunning() && ChannelHasPackets(k) && ChannelHasPackets(v); }));
+    // The KV300 refuses its channel map until it is left out; its stream goes on meanwhile.
+    relayAnswers = false;
+    for (int refusal = 0; refusal <= OSCI_WRITE_REPEATS; ++refusal)
+        view->OnCommTaskDone(Drive(0), (0x3220 << 16) | 4);
+    Relay();
+    relayAnswers = true;
+    ASSERT_FALSE(Drive(0)->osciActive);
+    ASSERT_TRUE(view->IsRunning());
+    // The only sampling drive goes offline; the drive left out still has a connected channel.
+    Drive(1)->Disconnect();
+    ASSERT_TRUE(PumpUntil([&] { return Drive(1)->GetConnState() != MACHINE_STATE_CONNECTED; }));
+    ASSERT_TRUE(view->IsRunning());
+    bar->OnStop();
+    ASSERT_TRUE(PumpUntil([&] { return !view->IsRunning(); }));
+    EXPECT_TRUE(Wrote(0, 0x3213));
+    EXPECT_EQ(1, view->ReplayRecordsWritten());
+    EXPECT_FALSE(HasEthLinkOverride());
 }
 
 TEST_F(SimulatedDrives, AFaultWaveformAssignsItsRecordsOverTheRegistersOfTheWindowAndFillsItsParts)

@@ -567,6 +567,43 @@ protected:
     QByteArray SettingsText() const { return ReadAll(GetSoftSettingsPath()); }
 };
 
+TEST_F(ColourDialog, EveryColourChooserStartsFromTheColourItChanges)
+{
+    // The settings dialog's buttons from the colours as edited so far, the signal properties'
+    // from the channel's colour.
+    auto d = OpenDialog();
+    Choose(d.get(), 1142, QColor(10, 20, 30));
+    const struct {
+        int button;
+        QColor initial;
+    } buttons[] = {{1142, QColor(10, 20, 30)},
+                   {1178, QColor(230, 230, 230)},
+                   {1237, QColor(0, 0, 0)},
+                   {1239, QColor(0, 0, 255)},
+                   {1238, QColor(200, 200, 200)}};
+    for (const auto& b : buttons) {
+        SCOPED_TRACE(b.button);
+        QColor shown;
+        WhenShown<QColorDialog> chooser([&shown](QColorDialog* c) {
+            shown = c->currentColor();
+            c->reject();
+        });
+        Click(d.get(), b.button);
+        ASSERT_EQ(1, chooser.Count());
+        EXPECT_EQ(b.initial, shown);
+    }
+    Click(d.get(), 1241);
+    QColor shown;
+    WhenShown<QColorDialog> chooser([&shown](QColorDialog* c) {
+        shown = c->currentColor();
+        c->reject();
+    });
+    Show();
+    Click(dlg.get(), 1166);
+    ASSERT_EQ(1, chooser.Count());
+    EXPECT_EQ(OsciQColor(Channel().crColor), shown);
+}
+
 TEST_F(ColourDialog, TheControlsAreLabelledByTheirKeysAndShowTheSettings)
 {
     SetOsciAutoSave(false);

@@ -598,6 +598,45 @@ TEST_F(FileCommands, ShownRecordsAreWrittenBackOrTheLiveFileCopied)
     EXPECT_FALSE(view->OnFileCommand(32805));
 }
 
+TEST_F(FileCommands, ARecordThatCannotBeReadIsReportedAndTheShownRecordKeepsItsNumberAndItsWriteBack)
+{
+    OpenNowhere();
+    const QString path = MakeTrendFile(QStringLiteral("two.osc"));
+    ASSERT_EQ(0, view->Trend().WriteTrendFile(path, 2, 0, view->Trend().GetFillCount() - 1, 0));
+    ASSERT_TRUE(view->LoadTrendFile(path));
+    ASSERT_EQ(2, view->m_nRecordCount);
+    ASSERT_TRUE(view->OnFileCommand(32803));
+    ASSERT_EQ(2, view->m_nRecord);
+    // The count promises a third record the file does not hold.
+    view->m_nRecordCount = 3;
+    const size_t asked = Asked().size();
+    EXPECT_TRUE(view->OnFileCommand(32803));
+    ASSERT_EQ(asked + 1, Asked().size());
+    EXPECT_EQ(Text("IDS_CFormviewOsciView_str51"), Asked().back());
+    EXPECT_EQ(2, view->m_nRecord);
+    EXPECT_EQ(2, bar->GetRowCount()); // record 2 shown again
+    EXPECT_FALSE(IsOsciFileLoading());
+    // A change of that page goes into record 2, not into a record 3.
+    bar->List()->SelectRowAlone(0);
+    bar->OnInvert();
+    const int c = static_cast<int>(bar->GetRowData(0) & 0xFF);
+    EXPECT_TRUE(view->OnFileCommand(32800));
+    EXPECT_EQ(1, view->m_nRecord);
+    EXPECT_EQ(0, GetOsciChannelSet()->aChannel[c].bInvert);
+    EXPECT_EQ(2, HeaderCount(path));
+    view->m_nRecordCount = 2;
+    EXPECT_TRUE(view->OnFileCommand(32803));
+    EXPECT_EQ(1, GetOsciChannelSet()->aChannel[c].bInvert);
+
+    // A file gone altogether: reported, and nothing shown is written back anywhere.
+    const QString gone = Folder() + QStringLiteral("/gone.osc");
+    ASSERT_TRUE(QFile::rename(path, gone));
+    EXPECT_TRUE(view->OnFileCommand(32800));
+    EXPECT_EQ(Text("IDS_CFormviewOsciView_str51"), Asked().back());
+    EXPECT_EQ(2, view->m_nRecord);
+    EXPECT_EQ(0, view->m_bPageWriteBack);
+}
+
 TEST_F(FileCommands, AddingChannelsOverAFaultWaveformOffersTheSaveAs)
 {
     OpenNowhere();
@@ -612,6 +651,61 @@ TEST_F(FileCommands, AddingChannelsOverAFaultWaveformOffersTheSaveAs)
     bar->OnAddChannels();
     CFormviewOsciListBar::SetAddChannelsDialogRunner(nullptr);
     EXPECT_EQ(1, HeaderCount(saved));
+}
+
+TEST_F(FileCommands, TheFaultWaveformStartsOnlyOnceUnsavedSamplesAreSavedWhenTheUserAskedForIt)
+{
+    OpenStreaming();
+    bar->SetMachine(Drive(0));
+    AddChannel(0, 0);
+    AddChannel(0, 1);
+    Fill(40);
+    const std::vector<int> kept = Samples(0, 40 * OSCI_PACKET_SAMPLES);
+    auto faultRequests = [&] {
+        int n = 0;
+        for (const auto& r : sim->TakeSeen(0))
+            n += r.write && r.start == 0x3214;
+        return n;
+    };
+    // OK, then the save dialog cancelled or given a name of another type: nothing is saved, so the
+    // samples stay and no waveform is asked for.
+    const struct {
+        const char* name;
+        QString path;
+        const char* message; // null: none
+    } refused[] = {
+        {"cancelled", QString(), nullptr},
+        {"wrong type", Folder() + QStringLiteral("/fault.txt"), "IDS_CFormviewOsciView_str7"},
+    };
+    for (const auto& c : refused) {
+        SCOPED_TRACE(c.name);
+        if (!c.path.isEmpty())
+            files.Then(c.path);
+        boxes.Then(MsgAnswer::Ok);
+        const size_t asked = Asked().size();
+        bar->OnFaultWave();
+        EXPECT_EQ(Text("IDS_CFormviewOsciListBar_str8"), Asked()[asked]);
+        if (c.message) {
+            EXPECT_EQ(Text(c.message), Asked().back());
+        }
+        EXPECT_TRUE(files.asked.back().bSave);
+        EXPECT_FALSE(IsOsciFaultWaveMode());
+        EXPECT_EQ(0, bar->m_bFaultWaveAsked);
+        EXPECT_EQ(2, bar->GetRowCount());
+        EXPECT_EQ(2, GetOsciChannelSet()->nChannelCount);
+        EXPECT_EQ(kept, Samples(0, 40 * OSCI_PACKET_SAMPLES));
+        EXPECT_EQ(1, view->m_bUnsaved.load());
+    }
+    Relay();
+    EXPECT_EQ(0, faultRequests());
+    // Saved: the file holds the samples, and then the upload starts.
+    const QString saved = Folder() + QStringLiteral("/before-fault.osc");
+    files.Then(saved);
+    boxes.Then(MsgAnswer::Ok);
+    bar->OnFaultWave();
+    EXPECT_EQ(1, HeaderCount(saved));
+    EXPECT_EQ(1, bar->m_bFaultWaveAsked);
+    ASSERT_TRUE(PumpUntil([&] { return faultRequests() > 0; }));
 }
 
 // --- SD-card files -----------------------------------------------------------------------------
@@ -697,6 +791,49 @@ TEST_F(SdCardFiles, AFixtureFileLoadsAsAPageAndADamagedOneIsReportedNeitherBound
     const size_t asked = Asked().size();
     ASSERT_TRUE(Click(32914));
     EXPECT_EQ(asked, Asked().size());
+}
+
+// Every page shown spans what its axis says: a trend file's record takes the period it was
+// recorded at, whatever page was shown before it.
+TEST_F(SdCardFiles, ATrendFileIsShownAtThePeriodItsRecordCarries)
+{
+    tagConverterInfo kv = UdpRecord("KV300", "1.00", "K", "127.0.0.90", 0);
+    kv.nOsciPort = 0;
+    Open({kv, Vq19()});
+    Show();
+    bar->SetMachine(Drive(1));
+    const QString fast = MakeTrendFile(QStringLiteral("fast.osc"));
+    const QString slow = Folder() + QStringLiteral("/slow.osc");
+    view->Trend().SetSamplePeriod(64);
+    ASSERT_EQ(0, view->Trend().WriteTrendFile(slow, 1, 0, view->Trend().GetFillCount() - 1, 0));
+    view->Trend().SetSamplePeriod(OSCI_PACKET_PERIOD);
+    const QString sdCard = Folder() + QStringLiteral("/slow.csv");
+    ASSERT_TRUE(WriteAll(sdCard, ReadAll(QStringLiteral(KIVORA_TEST_SD_CARD_FILE))
+                                     .replace("VQ19,UDP,SD-card record,32", "VQ19,UDP,SD-card record,64")));
+    boxes.Then(MsgAnswer::No); // the live data is not saved
+
+    const struct {
+        const char* name;
+        QString path;
+        int command;
+        int period;
+        int samplesPerScreen; // ten seconds across the plot
+    } steps[] = {
+        {"a record of 64 ms after live data of 32 ms", slow, 32844, 64, 10000},
+        {"a record of 32 ms after one of 64 ms", fast, 32844, OSCI_PACKET_PERIOD, 20000},
+        {"an SD-card page of 64 ms", sdCard, 32914, 64, 10000},
+        {"a record of 32 ms after an SD-card page", fast, 32844, OSCI_PACKET_PERIOD, 20000},
+    };
+    for (const auto& step : steps) {
+        SCOPED_TRACE(step.name);
+        files.Then(step.path);
+        ASSERT_TRUE(Click(step.command));
+        ASSERT_EQ(step.path, view->m_strTrendFile);
+        EXPECT_EQ(step.period, view->m_nPacketPeriod);
+        EXPECT_EQ(step.period, view->Trend().GetSamplePeriod());
+        EXPECT_EQ(step.samplesPerScreen, view->Trend().GetSamplesPerScreen());
+        EXPECT_FLOAT_EQ(10.0f, view->Trend().GetTimePerScreen());
+    }
 }
 
 // A file sampled at another period sets the view's period while it is shown; the next live run

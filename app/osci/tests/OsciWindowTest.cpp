@@ -7,12 +7,14 @@
 #include "FormViewFrameOsci.h"
 #include "MFCToolBarToolTip.h"
 #include "OsciViews.h"
+#include "ReportCtrl.h"
 #include "ShellViews.h"
 #include "SoftSettings.h"
 #include "TrendDraw.h"
 #include "support/QtDialogTestSupport.h"
 
 #include <QAction>
+#include <QHeaderView>
 #include <QMdiArea>
 #include <QPainter>
 #include <QPrintPreviewDialog>
@@ -21,6 +23,8 @@
 #include <QRegularExpression>
 #include <QSplitter>
 #include <QTest>
+#include <QTimer>
+#include <QToolButton>
 
 using namespace acqtest;
 
@@ -192,6 +196,59 @@ TEST_F(PlotView, TheRedrawTimerRepaintsThePlotWhileRunningAndCursorMovesPaintOve
     EXPECT_EQ(before + 2, view->FullPaints()); // the timer's repaint draws the curves again
     view->m_bDragCursor = 0;
     view->m_bRunning = 0;
+}
+
+// The paint regions a widget is given.
+class PaintRegions : public QObject {
+public:
+    bool eventFilter(QObject*, QEvent* e) override
+    {
+        if (e->type() == QEvent::Paint)
+            region += static_cast<QPaintEvent*>(e)->region();
+        return false;
+    }
+    QRegion region;
+};
+
+TEST_F(PlotView, TheTimeLabelsAreRepaintedWithThePlotWhileRunningAndAfterPaging)
+{
+    Feed(800);
+    view->repaint();
+    PaintRegions painted;
+    view->installEventFilter(&painted);
+    // Every label below the plot and the caption above it lie in what the window repaints.
+    auto labelsRepainted = [&] {
+        const std::vector<tagTrendLabel> labels =
+            TrendTimeAxisLabels(TrendTimeAxisState(view->Trend()), 0, true, QStringLiteral("caption"));
+        EXPECT_EQ(6u, labels.size());
+        QRegion missing;
+        for (const tagTrendLabel& l : labels)
+            missing += l.rect.intersected(view->rect());
+        return missing.subtracted(painted.region).isEmpty();
+    };
+    const struct {
+        const char* name;
+        std::function<void()> redraw;
+    } redraws[] = {
+        {"a tick of the redraw timer while running",
+         [&] {
+             view->m_bRunning = 1;
+             view->Trend().SetRunState(1, 0);
+             view->OnTimerTick(OSCI_TIMER_REDRAW);
+         }},
+        {"paging earlier", [&] { view->OnPageEarlier(); }},
+        {"the bar's paging later", [&] { bar->OnPageLater(); }},
+        {"a new time axis", [&] { view->ApplyTimeAxis(5.0f); }},
+    };
+    for (const auto& r : redraws) {
+        SCOPED_TRACE(r.name);
+        painted.region = QRegion();
+        r.redraw();
+        EXPECT_TRUE(QTest::qWaitFor(labelsRepainted, 2000));
+        view->Trend().SetRunState(0, 0);
+        view->m_bRunning = 0;
+    }
+    view->removeEventFilter(&painted);
 }
 
 TEST_F(PlotView, TheRedrawPeriodFollowsTheTimeAxisAndTheZooms)
@@ -395,6 +452,134 @@ TEST_F(PlotView, TheWatchdogStopsARunAfter17TicksWithoutABody)
     EXPECT_EQ(0, bar->m_bFaultWaveAsked);
 }
 
+// --- the window with its drives -------------------------------------------------------------------
+
+// A KV300 of the simulation polled over Modbus-TCP, the plot shown.
+class PolledWindow : public AcqTest {
+protected:
+    void SetUp() override
+    {
+        AcqTest::SetUp();
+        sim = std::make_unique<Simulation>(std::vector<Simulation::Drive>{{"KV300", "1.00", "127.0.0.5", 0}});
+        ASSERT_TRUE(sim->Ok());
+        Open({TcpRecord("T", "127.0.0.5", sim->TcpPort(0))});
+        view->resize(600, 400);
+        view->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(view.get()));
+        ASSERT_TRUE(PumpUntil([this] { return AllConnected(); }));
+    }
+    void TearDown() override
+    {
+        AcqTest::TearDown();
+        sim.reset();
+    }
+    std::unique_ptr<Simulation> sim;
+};
+
+TEST_F(PolledWindow, TheFirstPolledPacketsPutTheCursorsOnThePlotEdgesLaterOnesLeaveThemWhereTheUserPutsThem)
+{
+    AddChannel(0, 2);
+    CTrend& trend = view->Trend();
+    trend.SetCursorSelection(0, 1);
+    trend.SetCursorOffsets(100, 80, 1);
+    bar->OnRun();
+    ASSERT_TRUE(PumpUntil([&] {
+        return view->IsRunning() && view->PollDrive(0).nPacket > 0 && trend.GetCursorAOffset() == 0 &&
+               trend.GetCursorBOffset() == 0;
+    }));
+    EXPECT_EQ(1, trend.IsCursorASelected());
+    // From the fiftieth packet on, a cursor moved stays.
+    ASSERT_TRUE(PumpUntil([&] { return view->PollDrive(0).nPacket >= 50; }));
+    QTest::keyClick(view.get(), Qt::Key_Right);
+    ASSERT_EQ(1, trend.GetCursorAOffset());
+    const int before = view->PollDrive(0).nPacket;
+    ASSERT_TRUE(PumpUntil([&] { return view->PollDrive(0).nPacket > before + 3; }));
+    EXPECT_EQ(1, trend.GetCursorAOffset());
+    bar->OnStop();
+    ASSERT_TRUE(PumpUntil([&] { return !view->IsRunning(); }));
+}
+
+// The oscilloscope frame, made as the main window makes it, on a drive whose link leads nowhere.
+class FrameWindow : public AcqTest {
+protected:
+    void TearDown() override
+    {
+        delete frame.data();
+        shellviews::SetOsciFrameViewMaker(nullptr);
+        SetTrendMessageFunc(nullptr);
+        AcqTest::TearDown();
+    }
+    void OpenFrame()
+    {
+        tagConverterInfo r = UdpRecord("KV300", "1.00", "K", "127.0.0.99", 0);
+        r.nOsciPort = 0;
+        Open({r});
+        bar.reset();
+        view.reset();
+        InstallOsciViews();
+        frame = MakeOsciFrame();
+        ASSERT_TRUE(frame);
+    }
+    QPointer<CFormViewFrameOsci> frame;
+};
+
+TEST_F(FrameWindow, TheChannelListShowsRowsWhenTheFrameOpensInTheDefaultLayoutsDocumentArea)
+{
+    OpenFrame();
+    // At 1366 x 768 the panes leave the document area some 890 x 455 pixels; the frame gets that
+    // size while another tab is in front, and shows only later.
+    frame->resize(890, 455);
+    QCoreApplication::processEvents();
+    frame->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(frame.data()));
+    CFormviewOsciListBar* b = frame->ListBar();
+    CReportCtrl* list = b->List();
+    EXPECT_TRUE(list->isVisible());
+    EXPECT_EQ(b->height() - 33, list->height());
+    const int rowHeight = list->verticalHeader()->defaultSectionSize();
+    EXPECT_GE(list->viewport()->height(), 3 * rowHeight);
+    EXPECT_GT(frame->View()->height(), 2 * b->height());
+    // The rows stay in sight when the window gets smaller.
+    frame->resize(890, 300);
+    QCoreApplication::processEvents();
+    EXPECT_GE(list->viewport()->height(), 3 * rowHeight);
+}
+
+TEST_F(FrameWindow, ClosingTheFrameEndsTheRunAndKeepsItsPageAndItsChannels)
+{
+    OpenFrame();
+    CFormviewOsciView* v = frame->View();
+    // A channel as the channel dialog makes it, and a run that stored 40 packets.
+    const tagSignalTable* table = GetSeatedSignalTable(Drive(0));
+    {
+        std::lock_guard<std::recursive_mutex> guard(v->Trend().GetLock());
+        ASSERT_TRUE(AssignChannelFromSignal(0, table->items[0].sigCode, 0));
+        GetOsciChannelSet()->nChannelCount = 1;
+        Drive(0)->osciChannelCount = 1;
+        v->Trend().SetChannelCount(1);
+    }
+    frame->ListBar()->RefreshList();
+    v->m_bRunning = 1;
+    SetOsciRunning(true);
+    v->Trend().SetDriveConnState(1, MACHINE_STATE_CONNECTED);
+    v->Trend().SetRunState(1, 0);
+    tagEthernetOscilloBody body{};
+    for (std::uint32_t n = 0; n < 40; ++n) {
+        std::fill_n(body.wSample, OSCI_PACKET_SAMPLES, static_cast<std::uint16_t>(n));
+        v->Trend().AddPacket(n, &body);
+    }
+    frame->DestroyFrame();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(frame.isNull());
+    EXPECT_FALSE(IsOsciRunning());
+    EXPECT_EQ(0, GetOsciChannelSet()->nChannelCount);
+    // The run's page is the replay file's record, and the channels are the snapshot's.
+    CTrend reader;
+    ASSERT_EQ(0, reader.ReadTrendFile(ReplayPath(), 1));
+    EXPECT_EQ(40 * OSCI_PACKET_SAMPLES, reader.GetFillCount());
+    EXPECT_TRUE(QFile::exists(ProjectFolder() + QStringLiteral("/OscChSave.ods")));
+}
+
 // --- the toolbar ----------------------------------------------------------------------------------
 
 TEST_F(PlotView, EveryToolbarButtonHasItsTipKeyWithTextsInBothLanguages)
@@ -432,6 +617,28 @@ TEST_F(PlotView, EveryToolbarButtonHasItsTipKeyWithTextsInBothLanguages)
         EXPECT_FALSE(tips.TipText(keys[i].first).isEmpty());
         EXPECT_TRUE(cn.HasString(QLatin1String(keys[i].second)));
     }
+}
+
+TEST_F(PlotView, ButtonsANarrowBarMovesIntoItsOverflowMenuAreListedByTheirTips)
+{
+    bar->resize(300, 200);
+    bar->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(bar.get()));
+    auto* extension = bar->ToolBar()->findChild<QToolButton*>(QStringLiteral("qt_toolbar_ext_button"));
+    ASSERT_NE(nullptr, extension);
+    EXPECT_TRUE(extension->isVisible());
+    int overflowing = 0;
+    for (QAction* a : bar->ToolBar()->actions()) {
+        if (a->isSeparator())
+            continue;
+        const int id = a->data().toInt();
+        SCOPED_TRACE(id);
+        EXPECT_EQ(ModelText(QString::fromLatin1(CMFCToolBarToolTip::KeyOf(id))), a->text());
+        EXPECT_FALSE(a->text().isEmpty());
+        QWidget* button = bar->ToolBar()->widgetForAction(a);
+        overflowing += button && !button->isVisible();
+    }
+    EXPECT_GT(overflowing, 0);
 }
 
 // The state of the view and bar a row of the table is given in.
@@ -603,6 +810,41 @@ TEST_F(PrintedPage, ThePrintCommandPrintsOneLandscapePageToPdfAndNothingWhileRun
     EXPECT_EQ(0, view->Trend().IsPrinting());
     EXPECT_EQ(screenPlot, view->m_rcPlot);
     EXPECT_EQ(screenPlot.x(), Plot().left);
+}
+
+TEST_F(PrintedPage, ThePreviewCommandShowsThePreviewAloneModalAndEndsWhenItCloses)
+{
+    bool previewShown = false;
+    bool dialogShown = true;
+    Qt::WindowModality modality = Qt::NonModal;
+    int ticks = 0;
+    std::function<void()> watch = [&] {
+        CDlgPrintPre* dialog = nullptr;
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (auto* d = qobject_cast<CDlgPrintPre*>(w))
+                dialog = d;
+        if (dialog && dialog->PreviewFrame() && dialog->PreviewFrame()->Window()->isVisible() &&
+            view->PagesDrawn() > 0) {
+            previewShown = true;
+            dialogShown = dialog->isVisible();
+            modality = dialog->PreviewFrame()->Window()->windowModality();
+            dialog->PreviewFrame()->Close();
+            return;
+        }
+        if (++ticks > 500) { // a preview that never came: the command ends all the same
+            if (dialog)
+                dialog->reject();
+            return;
+        }
+        QTimer::singleShot(20, watch);
+    };
+    QTimer::singleShot(0, watch);
+    bar->OnCommand(32907); // returns once the preview has closed
+    EXPECT_TRUE(previewShown);
+    EXPECT_FALSE(dialogShown);
+    EXPECT_EQ(Qt::ApplicationModal, modality);
+    for (QWidget* w : QApplication::topLevelWidgets())
+        EXPECT_EQ(nullptr, qobject_cast<CDlgPrintPre*>(w));
 }
 
 TEST_F(PrintedPage, ThePreviewDrawsTheSamePageAndClosingItClosesTheDialog)

@@ -808,8 +808,29 @@ uint16_t SimDrive::SignalValue(const SignalItem& s)
     // each bit channel's bit out of the word.
     uint16_t v = 0;
     if (ReadOne(Link::Udp, s.sigCode, &v) != kOk)
-        v = 0;
-    return v;
+        return 0;
+    if (s.sigType != 0 || s.dataType < 1 || s.dataType > 6)
+        return v;
+    // A signal of a per-unit kind goes out as its quantity (the register's value at the row's
+    // scale) in per unit of its rated value, the kind's full scale standing for the rated value;
+    // a receiver turns it back into the quantity the status registers show.
+    const bool isSigned = s.unitScale < 0;
+    const double quantity = (isSigned ? static_cast<double>(static_cast<int16_t>(v)) : static_cast<double>(v)) /
+                            std::abs(s.unitScale == 0 ? 1 : s.unitScale);
+    double rated = s.rated;
+    if (s.dataType != 1 && s.dataType != 3) {
+        const Param* p = s.termGroup >= 0 ? model_.Find(s.termGroup, s.termIndex) : nullptr;
+        if (!p)
+            return 0;
+        const double value = values_[p - model_.params.data()] + (s.dataType == 5 ? 2000.0 : 0.0);
+        rated = value * s.termFactor / std::abs(p->scale == 0 ? 1 : p->scale);
+    }
+    static constexpr int kFullScale[] = {0, 0x1000, 0x1000, 0x4000, 0x4000, 0x7FFF, 0xB50};
+    if (rated == 0 || !std::isfinite(rated))
+        return 0;
+    const long x = std::lround(quantity * kFullScale[s.dataType] / rated);
+    return isSigned ? static_cast<uint16_t>(static_cast<int16_t>(std::clamp(x, -32768L, 32767L)))
+                    : static_cast<uint16_t>(std::clamp(x, 0L, 65535L));
 }
 
 void SimDrive::StreamRequest(uint32_t peer)

@@ -147,6 +147,39 @@ std::string VersionKey(const std::string& v)
     return o;
 }
 
+double LeadingDouble(const std::string& s)
+{
+    size_t i = 0;
+    while (i < s.size() && (s[i] == ' ' || s[i] == '\t' || s[i] == '+'))
+        ++i;
+    double d = 0;
+    std::from_chars(s.data() + i, s.data() + s.size(), d);
+    return d;
+}
+
+// The terms of a signal's conversion, as the tables write them: the rated value for kinds 1 and
+// 3 ("537.4"), parameter codes with an optional factor for the others ("P02.05*0.1 P02.02"), of
+// which the first is the one a receiver uses.
+void ParseConversionTerm(const std::string& text, SignalItem* s)
+{
+    if (s->dataType == 1 || s->dataType == 3) {
+        s->rated = LeadingDouble(text);
+        return;
+    }
+    const size_t start = text.find_first_not_of(" \t");
+    if (start == std::string::npos)
+        return;
+    const std::string first = text.substr(start, text.find_first_of(" \t", start) - start);
+    const size_t star = first.find('*');
+    Limit code;
+    if (!ParseLimit(first.substr(0, star), 1, &code) || !code.isParam)
+        return;
+    s->termGroup = code.group;
+    s->termIndex = code.index;
+    if (star != std::string::npos)
+        s->termFactor = LeadingDouble(first.substr(star + 1));
+}
+
 bool LoadSignals(Db& db, const std::vector<std::string>& tables, const char* name, std::vector<SignalItem>* out,
                  std::string* error)
 {
@@ -163,6 +196,8 @@ bool LoadSignals(Db& db, const std::vector<std::string>& tables, const char* nam
         s.unitScale = Int(Cell(r, 3));
         s.sigType = Int(Cell(r, 8));
         s.bitIndex = Int(Cell(r, 10));
+        s.dataType = Int(Cell(r, 11));
+        ParseConversionTerm(Cell(r, 12), &s);
         out->push_back(s);
     }
     return true;

@@ -56,6 +56,14 @@ struct SignalItem {
     int unitScale = 1;
     int sigType = 0; // 0 analogue, otherwise a bit signal
     int bitIndex = 0;
+    // The conversion kind 0..6 (sigDataType); kinds 1 to 6 go out in per unit of a rated value:
+    // the row's own (kinds 1 and 3), or the value of a drive parameter, times its factor, over
+    // its scale (the first term of kinds 2, 4, 5 and 6; kind 5 adds 2000 to the parameter).
+    int dataType = 0;
+    double rated = 0;
+    int termGroup = -1;
+    int termIndex = -1;
+    double termFactor = 1;
 };
 
 // One row of the MACHINE_LIST table, columns in their order.

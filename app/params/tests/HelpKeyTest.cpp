@@ -101,13 +101,13 @@ TEST_F(HelpKey, EachViewWithTheFocusOpensItsTopicsShippedPage)
         int topic;
     };
     const Case cases[] = {
-        {"parameter editor on P00.01", CProjectView::SLOT_PARAMETER_LIST,
+        {"parameter editor on P03.01", CProjectView::SLOT_PARAMETER_LIST,
          [] {
              CFormviewParaEdit* editor = GetFormviewParaEdit();
-             editor->GetTree()->SelectItem(editor->ItemOf(0, 1), 0);
+             editor->GetTree()->SelectItem(editor->ItemOf(3, 1), 0);
              return editor->GetTree();
          },
-         10000},
+         10003},
         {"group page P02", CProjectView::kGroupSlot + 2, [] { return GetAllParaTabPane()->GetPage(2)->GetTree(); },
          10002},
         {"modified-parameter log", CProjectView::SLOT_MODIFY_LOG, [] { return GetFormviewModifyPara()->GetTree(); },
@@ -126,9 +126,9 @@ TEST_F(HelpKey, EachViewWithTheFocusOpensItsTopicsShippedPage)
         ASSERT_EQ(viewer.shown.size(), 1u);
         const QFileInfo page(viewer.shown[0].page);
         EXPECT_TRUE(page.isFile()) << page.filePath().toStdString();
-        EXPECT_EQ(page.absolutePath(), HelpFolder("VQ7400"));
+        EXPECT_EQ(page.absolutePath().toStdString(), HelpFolder("VQ7400").toStdString());
         // The shipped pages hold the main topic; every other topic opens the contents.
-        EXPECT_EQ(page.fileName(), c.topic == 10000 ? QStringLiteral("10000.html") : QStringLiteral("index.html"));
+        EXPECT_EQ(page.fileName().toStdString(), c.topic == 10000 ? "10000.html" : "index.html");
         EXPECT_EQ(viewer.shown[0].topic, c.topic);
         EXPECT_EQ(viewer.shown[0].command, paramkit::kHelpContext);
     }
@@ -142,10 +142,11 @@ TEST_F(HelpKey, AModelWithoutHelpPagesIsSaid)
     PressF1In(CProjectView::SLOT_DRIVE, [] { return GetProjectView()->Tree(); });
     PressF1In(CProjectView::SLOT_FAULTS, [] { return dynamic_cast<CFormviewAlarm*>(shellviews::Alarm())->List(); });
     EXPECT_TRUE(viewer.shown.empty());
-    const QString said = app->Text("IDS_CDlghelp_str1").arg(QDir::toNativeSeparators(HelpFolder("VQ7400")));
+    const std::string said =
+        app->Text("IDS_CDlghelp_str1").arg(QDir::toNativeSeparators(HelpFolder("VQ7400"))).toStdString();
     ASSERT_EQ(app->box.Asked().size(), 2u);
-    EXPECT_EQ(app->box.Asked()[0].text, said);
-    EXPECT_EQ(app->box.Asked()[1].text, said);
+    EXPECT_EQ(app->box.Asked()[0].text.toStdString(), said);
+    EXPECT_EQ(app->box.Asked()[1].text.toStdString(), said);
 }
 
 } // namespace helpkeytest

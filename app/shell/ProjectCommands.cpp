@@ -267,8 +267,7 @@ void CProjectCommands::OnProSaveAs()
     if (folder.endsWith(QLatin1String(".kpj")))
         folder.chop(4);
     const QString copy = QDir::toNativeSeparators(QDir(folder).filePath(title + QStringLiteral(".kpj")));
-    const QString open = QString::fromStdString(list->GetProjectFile()->GetInfo().strName);
-    KXMessageBox(Text("IDS_CMainFrame_str16").arg(copy, open), MsgButtons::Ok, MsgIcon::Information, frame_);
+    KXMessageBox(Text("IDS_CMainFrame_str16").arg(copy), MsgButtons::Ok, MsgIcon::Information, frame_);
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -13,6 +13,7 @@
 #include "MonitorViews.h"
 #include "ParaTabHost.h"
 #include "ParamViewKit.h"
+#include "ParamsTestSupport.h"
 #include "ProjectView.h"
 #include "ShellIds.h"
 
@@ -21,26 +22,7 @@
 namespace helpkeytest {
 
 using namespace dispatchtest;
-
-// Checks what each help request would open: the page must exist in the model's help folder.
-class PageCheckingViewer : public paramkit::IHelpViewer {
-public:
-    PageCheckingViewer() : before_(paramkit::SetHelpViewer(this)) {}
-    ~PageCheckingViewer() override { paramkit::SetHelpViewer(before_); }
-    void Show(QWidget*, const QString& page, int command, int topic) override
-    {
-        shown.push_back({page, command, topic});
-    }
-    struct Call {
-        QString page;
-        int command;
-        int topic;
-    };
-    std::vector<Call> shown;
-
-private:
-    paramkit::IHelpViewer* before_;
-};
+using paramstest::RecordingHelp;
 
 class HelpKey : public ::testing::Test {
 protected:
@@ -93,7 +75,7 @@ protected:
 
 TEST_F(HelpKey, EachViewWithTheFocusOpensItsTopicsShippedPage)
 {
-    PageCheckingViewer viewer;
+    RecordingHelp viewer;
     struct Case {
         const char* view;
         int kind; // the fan's tree item that shows the view
@@ -124,7 +106,7 @@ TEST_F(HelpKey, EachViewWithTheFocusOpensItsTopicsShippedPage)
         viewer.shown.clear();
         PressF1In(c.kind, c.widget);
         ASSERT_EQ(viewer.shown.size(), 1u);
-        const QFileInfo page(viewer.shown[0].page);
+        const QFileInfo page(viewer.shown[0].file);
         EXPECT_TRUE(page.isFile()) << page.filePath().toStdString();
         EXPECT_EQ(page.absolutePath().toStdString(), HelpFolder("VQ7400").toStdString());
         // The shipped pages hold the main topic; every other topic opens the contents.
@@ -137,7 +119,7 @@ TEST_F(HelpKey, EachViewWithTheFocusOpensItsTopicsShippedPage)
 
 TEST_F(HelpKey, AModelWithoutHelpPagesIsSaid)
 {
-    PageCheckingViewer viewer;
+    RecordingHelp viewer;
     fs::remove_all(folder.Program() / "Help" / "EN_VQ7400");
     PressF1In(CProjectView::SLOT_DRIVE, [] { return GetProjectView()->Tree(); });
     PressF1In(CProjectView::SLOT_FAULTS, [] { return dynamic_cast<CFormviewAlarm*>(shellviews::Alarm())->List(); });

@@ -467,16 +467,14 @@ TEST_F(Commands, SaveAsAddsTheSuffixAndSaysWhetherItWorked)
         auto dialog = AnswerFileDialog(Q(folder.Root() / "Blocked.kpj"));
         Click(ID_PRO_SAVE_AS);
     }
-    EXPECT_EQ(Asked(),
-              (std::vector<QString>{
-                  Text("IDS_CMainFrame_str16").arg(Q(folder.Root() / "Copy" / "Copy.kpj"), QStringLiteral("Plant")),
-                  Text("IDS_CMainFrame_str17")}));
+    EXPECT_EQ(Asked(), (std::vector<QString>{Text("IDS_CMainFrame_str16").arg(Q(folder.Root() / "Copy" / "Copy.kpj")),
+                                             Text("IDS_CMainFrame_str17")}));
     EXPECT_EQ(GetMachineManager()->GetProjectPath(), path);
 }
 
 // Saved as a copy in a new folder while simulated drives answer: the copy is the project of its
 // own name (its tree shows that name once it is opened), the project open here stays as it was,
-// and the message names both.
+// and the message says where the copy is.
 TEST_F(Commands, SaveAsMakesACopyOfItsOwnNameAndTheOpenProjectStays)
 {
     DriveSimulation sim({{"KV300", "1.00", "127.0.0.35", 0}, {"VQ7400", "2.00", "127.0.0.36", 0}});
@@ -499,7 +497,7 @@ TEST_F(Commands, SaveAsMakesACopyOfItsOwnNameAndTheOpenProjectStays)
     }
     const fs::path copy = folder.Root() / "Copies" / "Line2" / "Line2.kpj";
     ASSERT_TRUE(fs::exists(copy));
-    EXPECT_EQ(Asked(), std::vector<QString>{Text("IDS_CMainFrame_str16").arg(Q(copy), QStringLiteral("Plant"))});
+    EXPECT_EQ(Asked(), std::vector<QString>{Text("IDS_CMainFrame_str16").arg(Q(copy))});
     EXPECT_EQ(GetMachineManager()->GetProjectPath(), path);
     EXPECT_EQ(GetProjectView()->Root()->text(0), QStringLiteral("Plant"));
 

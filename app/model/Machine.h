@@ -318,6 +318,7 @@ private:
     void HandleAnswer(int id, u8 functionCode, int reg, int count, const u16* data, int tag, enCommuType type,
                       u8 result);
     void HandleLinkAnswer(u8 result);
+    void HandleTypeCode(int code);
     void HandleTransferAnswer(u8 functionCode, int reg, int count, const u16* data, u8 result);
     void HandleStatusBlock(int position, int reg, int count, const u16* data);
     void HandleFaultWords(const u16* data, int count);

@@ -11,6 +11,10 @@
 
 namespace {
 
+// The Modbus-TCP exceptions of a gateway behind which no drive answered.
+constexpr u8 kGatewayPathUnavailable = 10;
+constexpr u8 kGatewayTargetFailed = 11;
+
 CMachine* Registered(void* user) { return static_cast<CMachine*>(g_CommuAction.GetMachine(user)); }
 
 } // namespace
@@ -108,6 +112,26 @@ void CMachine::HandleLinkAnswer(u8 result)
     SetConnState(MACHINE_STATE_CONNECTED);
 }
 
+// The model code read from the drive, or TYPE_CODE_REFUSED.
+void CMachine::HandleTypeCode(int code)
+{
+    bool wrong = false;
+    {
+        std::lock_guard<std::recursive_mutex> guard(lock);
+        readTypeCode = code;
+        // Only the first answer decides; a mismatch is resolved by the user alone.
+        if (typeCheckState == TYPE_CHECK_NONE) {
+            if (code != TYPE_CODE_REFUSED && IsTypeCodeAccepted(code))
+                typeCheckState = TYPE_CHECK_ACCEPTED;
+            else
+                wrong = true;
+        }
+    }
+    if (wrong)
+        PostMachineMessage(WM_MACHINE_COMM_ERROR, this,
+                           (static_cast<std::int64_t>(code & 0xFFFF) << 16) | COMM_EVT_WRONG_TYPE);
+}
+
 // ---------------------------------------------------------------------------------------------
 // Answers of reads and writes
 
@@ -165,6 +189,13 @@ void CMachine::HandleAnswer(int, u8 functionCode, int reg, int count, const u16*
             OnLimitReadFailed(reg);
         if (result == TASK_RESULT_TIMEOUT || result == TASK_RESULT_CRC)
             return;
+        // A drive that answers but refuses the register where every drive of its model keeps the
+        // model code is of another model; without a result here its check would never end.
+        const bool gatewayOnly =
+            type == COMMU_MODBUS_TCP && (result == kGatewayPathUnavailable || result == kGatewayTargetFailed);
+        if (functionCode == 3 && count == 1 && reg == GetTypeCodeAddress() && result < TASK_RESULT_TIMEOUT &&
+            !gatewayOnly && !(modelRow && result == modelRow->pswFaultCode))
+            HandleTypeCode(TYPE_CODE_REFUSED);
         if (modelRow && result == modelRow->pswFaultCode && functionCode == 3) {
             bool detailRead = false;
             {
@@ -205,23 +236,8 @@ void CMachine::HandleAnswer(int, u8 functionCode, int reg, int count, const u16*
         return;
 
     // The model code.
-    if (count == 1 && reg == GetTypeCodeAddress()) {
-        bool wrong = false;
-        {
-            std::lock_guard<std::recursive_mutex> guard(lock);
-            readTypeCode = data[0];
-            // Only the first answer decides; a mismatch is resolved by the user alone.
-            if (typeCheckState == TYPE_CHECK_NONE) {
-                if (IsTypeCodeAccepted(data[0]))
-                    typeCheckState = TYPE_CHECK_ACCEPTED;
-                else
-                    wrong = true;
-            }
-        }
-        if (wrong)
-            PostMachineMessage(WM_MACHINE_COMM_ERROR, this,
-                               (static_cast<std::int64_t>(data[0]) << 16) | COMM_EVT_WRONG_TYPE);
-    }
+    if (count == 1 && reg == GetTypeCodeAddress())
+        HandleTypeCode(data[0]);
 
     if (count == 1 && OnLimitAnswer(reg, data[0]))
         return;

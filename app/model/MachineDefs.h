@@ -58,6 +58,8 @@ constexpr int MACHINE_STATE_WAITING = 2;
 constexpr int TYPE_CHECK_NONE = 0;
 constexpr int TYPE_CHECK_MISMATCH = 1;
 constexpr int TYPE_CHECK_ACCEPTED = 2;
+// The model code read when the drive refused the read of its model's model-code register.
+constexpr int TYPE_CODE_REFUSED = -1;
 
 // Link kinds of a drive record (tagConverterInfo::nCommType: COMM_TYPE_SERIAL, _ETHERNET_UDP,
 // _MODBUS_TCP of the project store) are not the library's channel types (enCommuType): the drive

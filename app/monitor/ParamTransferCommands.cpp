@@ -17,6 +17,7 @@
 #include "DlgProgress.h"
 #include "DlgUpDownResult.h"
 #include "DownloadDlg.h"
+#include "FileDialogFolders.h"
 #include "FormViewMould.h"
 #include "FormviewParaEdit.h"
 #include "KXMessageBox.h"
@@ -97,6 +98,7 @@ QString CQtParamFileDialogs::SaveFileName(QWidget* parent, bool csv)
 {
     QFileDialog dialog(parent);
     dialog.setObjectName(QStringLiteral("ParamFileDialog"));
+    dialog.setDirectory(ProjectFilesFolder());
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     dialog.setFileMode(QFileDialog::AnyFile);
     dialog.setNameFilter(csv ? QStringLiteral("ORVA File (*.csv)") : QStringLiteral("ORVA File (*.dat)"));
@@ -110,6 +112,7 @@ QString CQtParamFileDialogs::OpenFileName(QWidget* parent)
 {
     QFileDialog dialog(parent);
     dialog.setObjectName(QStringLiteral("ParamFileDialog"));
+    dialog.setDirectory(ProjectFilesFolder());
     dialog.setAcceptMode(QFileDialog::AcceptOpen);
     dialog.setFileMode(QFileDialog::ExistingFile);
     dialog.setNameFilter(QStringLiteral("ORVA File (*.dat)"));

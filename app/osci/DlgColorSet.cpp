@@ -1,5 +1,6 @@
 #include "DlgColorSet.h"
 
+#include "FileDialogFolders.h"
 #include "FormviewOsciView.h"
 #include "KXMessageBox.h"
 #include "MachineManager.h"
@@ -136,7 +137,10 @@ void CDlgColorSet::OnBnClickedAutoSave()
 
 void CDlgColorSet::OnBnClickedBrowse()
 {
-    const QString chosen = QFileDialog::getExistingDirectory(nullptr);
+    // From the folder chosen so far, else beside the project.
+    const QString shown = m_editFolder->text();
+    const QString start = !shown.isEmpty() && QFileInfo(shown).isDir() ? shown : ProjectFilesFolder();
+    const QString chosen = QFileDialog::getExistingDirectory(nullptr, QString(), start);
     // A folder name with a line break would break the colour file's lines: it is not taken.
     if (chosen.isEmpty() || chosen.contains(QLatin1Char('\n')) || chosen.contains(QLatin1Char('\r')))
         return;

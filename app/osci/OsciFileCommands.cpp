@@ -9,6 +9,7 @@
 //
 // User interface thread only. The open, stepping and paging commands are offered only while no
 // acquisition runs, so no packet arrives during a read.
+#include "FileDialogFolders.h"
 #include "FormviewOsciListBar.h"
 #include "FormviewOsciView.h"
 #include "KXMessageBox.h"
@@ -19,7 +20,6 @@
 #include "TrendFileFormat.h"
 #include "OsciUiHelpers.h"
 
-#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
@@ -77,8 +77,6 @@ QString AskFile(const tagOsciFileRequest& request, QWidget* parent)
 }
 
 // --- helpers ---
-
-using osciui::ProjectFolder;
 
 // The samples per screen of a time axis in seconds at a packet period in milliseconds.
 int SamplesPerScreen(float seconds, int period)
@@ -381,12 +379,13 @@ QString CFormviewOsciView::FileDialogFolder() const
     const QString last = GetOsciLastFolder();
     if (!last.isEmpty() && QFileInfo(last).isDir())
         return last;
+    // The recordings' folder beside the project when there is one, else the project's folder (or
+    // the user's home): a dialog given a folder that does not exist would start in any folder.
     QString base = GetOsciBaseFolder();
-    if (base.isEmpty())
-        base = ProjectFolder();
-    if (base.isEmpty())
-        base = QCoreApplication::applicationDirPath();
-    return QDir(base).filePath(QStringLiteral("Trend"));
+    if (base.isEmpty() || !QFileInfo(base).isDir())
+        base = ProjectFilesFolder();
+    const QString trend = QDir(base).filePath(QStringLiteral("Trend"));
+    return QFileInfo(trend).isDir() ? trend : base;
 }
 
 // --- the open commands -------------------------------------------------------------------------

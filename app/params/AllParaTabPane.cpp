@@ -241,6 +241,10 @@ void CAllParaTabPane::UpdateValues(int code)
         page->UpdateValues(code >> 16, code & 0xFFFF);
 }
 
+IHelpView* CAllParaTabPane::ActivePageHelp() { return qobject_cast<CFormViewMould*>(currentWidget()); }
+
+IHelpView* CAllParaTabPane::EditorHelp() { return editor_; }
+
 void CAllParaTabPane::RefreshActivePage()
 {
     // Another tab leaves the page remembered last.

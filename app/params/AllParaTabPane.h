@@ -68,6 +68,8 @@ public:
     void SetActiveTab(int index) override;
     void UpdateValues(int code) override;
     void RefreshActivePage() override;
+    IHelpView* ActivePageHelp() override;
+    IHelpView* EditorHelp() override;
     void ReleaseMachine(CMachine* gone, CMachine* next) override;
 
     // IMachineViews: a drive's dependent-limit check ended in range.

@@ -16,6 +16,7 @@
 #include "CmdUi.h"
 #include "ParamViewKit.h"
 #include "ParamViews.h"
+#include "ShellViews.h"
 #include "TreeListCtrl.h"
 
 #include <QBasicTimer>
@@ -71,7 +72,7 @@ public:
 // Replaces the dialogs (nullptr: none) and returns the ones before.
 IGroupPageDialogs* SetGroupPageDialogs(IGroupPageDialogs* dialogs);
 
-class CFormViewMould : public QWidget, public IGroupPageView {
+class CFormViewMould : public QWidget, public IGroupPageView, public IHelpView {
     Q_OBJECT
 
 public:
@@ -122,7 +123,9 @@ public:
     void UncheckParameter(int group, int index) override;
     // Fills the option list when the focused row changed since the last look.
     void ShowFocusedOptions();
-    void OnHelp();
+    // IHelpView: the help key with the focus on the page.
+    QWidget* HelpWidget() override { return this; }
+    void OnHelp() override;
 
     // Commands and their update handlers.
     void OnCommand(int id);

@@ -60,7 +60,9 @@ public:
     // Puts one row on top of the list and focuses it; 0.
     int AddRow(const QString& codeText, const QString& newText, const QString& oldText, const QString& timeText);
 
-    void OnHelp();
+    // IHelpView: the help key with the focus in the log.
+    QWidget* HelpWidget() override { return this; }
+    void OnHelp() override;
     int GetHelpTopic();
 
     CTreeListCtrl* GetTree() const { return treeList; }

@@ -15,6 +15,7 @@
 #include "CmdUi.h"
 #include "ParamViewKit.h"
 #include "ProjectCommands.h"
+#include "ShellViews.h"
 #include "TreeListCtrl.h"
 
 #include <QString>
@@ -38,7 +39,7 @@ inline constexpr int ID_PARA_SELECT_GROUP = 32846;
 inline constexpr int ID_PARA_CLEAR_MARKS = 32851;
 inline constexpr int ID_PARAEDIT_HELP = 32892;
 
-class CFormviewParaEdit : public QWidget, public IParaEditCommands {
+class CFormviewParaEdit : public QWidget, public IParaEditCommands, public IHelpView {
     Q_OBJECT
 
 public:
@@ -73,7 +74,9 @@ public:
     // as not written again when the drive refused the write.
     void MarkWritten(int group, int index);
     void ClearWritten(int group, int index);
-    void OnHelp();
+    // IHelpView: the help key with the focus in the editor.
+    QWidget* HelpWidget() override { return this; }
+    void OnHelp() override;
     int GetHelpTopic();
     static QString GetHelpFilePath(const QString& model) { return paramkit::GetHelpFilePath(model); }
 

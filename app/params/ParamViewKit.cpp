@@ -8,11 +8,9 @@
 #include "MainFrame.h"
 
 #include <QAction>
-#include <QDesktopServices>
 #include <QLocale>
 #include <QMenu>
 #include <QPainter>
-#include <QUrl>
 
 #include <algorithm>
 #include <mutex>
@@ -20,8 +18,6 @@
 namespace paramkit {
 
 namespace {
-
-IHelpViewer* g_helpViewer = nullptr;
 
 // The pictures: folders for groups, a pen for what the user may write, a padlock for what he may
 // not, a struck-through corner for what is not read from the drive, and three boxes for marks.
@@ -271,36 +267,11 @@ std::uint32_t ArmValueEditor(CTreeListCtrl& tree, int column, const tagFunCodePa
     return mode;
 }
 
-QString GetHelpFilePath(const QString& model)
-{
-    const CKivoraApp* app = GetKivoraApp();
-    QString dir = app ? app->GetAppDir() : QString();
-    if (!dir.isEmpty() && !dir.endsWith(QLatin1Char('/')))
-        dir += QLatin1Char('/');
-    QString code;
-    if (app && app->GetLanHandle())
-        if (const tagLanguage* lang = app->GetLanHandle()->CurrentLanguage())
-            code = lang->strCode;
-    return dir + QStringLiteral("Help/") + code + QLatin1Char('_') + model + QStringLiteral(".chm");
-}
-
-IHelpViewer* SetHelpViewer(IHelpViewer* viewer)
-{
-    IHelpViewer* before = g_helpViewer;
-    g_helpViewer = viewer;
-    return before;
-}
+QString GetHelpFilePath(const QString& model) { return HelpFolderPath(model); }
 
 void HtmlHelpW(QWidget* parent, const QString& file, int command, int topic)
 {
-    if (g_helpViewer) {
-        g_helpViewer->Show(parent, file, command, topic);
-        return;
-    }
-    // The desktop's viewer opens the file; the topic travels as the page's fragment.
-    QUrl url = QUrl::fromLocalFile(file);
-    url.setFragment(QStringLiteral("topic-%1").arg(topic));
-    QDesktopServices::openUrl(url);
+    ShowHelpTopic(parent, file, command, topic);
 }
 
 QString Text(const char* key) { return ShellText(key); }

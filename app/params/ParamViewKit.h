@@ -5,6 +5,7 @@
 // Everything here belongs to the user interface thread.
 #pragma once
 
+#include "ShellHelp.h"
 #include "TreeListCtrl.h"
 
 #include <QString>
@@ -160,23 +161,18 @@ QStringList OptionTexts(const CFunCodeGroup* group, int index, int limit = kMaxO
 // texts for option lists, nothing for hexadecimal and hidden values. Returns the mode set.
 std::uint32_t ArmValueEditor(CTreeListCtrl& tree, int column, const tagFunCodeParam& param, const QStringList& options);
 
-// The help file of a drive model: the program folder, "Help/", the current language's code, "_",
-// the model name, ".chm".
+// The help of a drive model: its help folder in the program folder's Help folder, "<code>_<model>"
+// (ShellHelp.h), whose pages HtmlHelpW opens by topic.
 QString GetHelpFilePath(const QString& model);
 // Help topics: a group's parameters, and where nothing is focused.
 inline constexpr int kGroupTopicBase = 10000;
 inline constexpr int kNoTopic = 60000;
 inline constexpr int kHelpContext = 15;
 
-// Shows help topics. The program opens the help file with the desktop's viewer; tests install
-// their own viewer.
-class IHelpViewer {
-public:
-    virtual ~IHelpViewer() = default;
-    virtual void Show(QWidget* parent, const QString& file, int command, int topic) = 0;
-};
-// Replaces the viewer (nullptr: the desktop's again) and returns the one before.
-IHelpViewer* SetHelpViewer(IHelpViewer* viewer);
+// The program's one help path: the topic's page of the help folder, else its contents, opened by
+// the shell's help viewer; help that cannot be shown is said.
+using IHelpViewer = ::IHelpViewer;
+using ::SetHelpViewer;
 void HtmlHelpW(QWidget* parent, const QString& file, int command, int topic);
 
 // The language text of a key (empty without an application).

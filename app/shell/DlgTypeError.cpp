@@ -65,8 +65,13 @@ bool CDlgTypeError::OnInitDialog()
         treeList_.SetItemText(item, QString::number(++number), 0);
         treeList_.SetItemText(item, name, 1);
         treeList_.SetItemText(item, model, 2);
-        treeList_.SetItemText(item, row ? CodeText(row->machineCode) : QString(), 3);
-        treeList_.SetItemText(item, CodeText(machine->GetReadTypeCode()), 4);
+        // A model that takes any code, and a drive that refused to tell its code, say so in words.
+        const QString expected = !row                     ? QString()
+                                 : row->machineCode == -1 ? Text("IDS_CDlgTypeError_str10")
+                                                          : CodeText(row->machineCode);
+        const int read = machine->GetReadTypeCode();
+        treeList_.SetItemText(item, expected, 3);
+        treeList_.SetItemText(item, read == TYPE_CODE_REFUSED ? Text("IDS_CDlgTypeError_str9") : CodeText(read), 4);
     }
 
     ColourList();

@@ -775,8 +775,22 @@ bool CMainFrame::OnLanguageCommand(int id)
     if (KXMessageBox(Text("IDS_CMainFrame_str33"), MsgButtons::YesNo, MsgIcon::Question, this) != MsgAnswer::Yes)
         return false;
     const QString code = chosen->strCode;
+    const QString name = chosen->strName;
+    const QString before = current ? current->strCode : QString();
     lan->LoadLanguage(lan->GetSettingIniPathName(), app_->GetAppDir(), code);
-    WriteLanguageCode(code);
+    const tagLanguage* loaded = lan->CurrentLanguage();
+    if (!loaded || loaded->strCode.compare(code, Qt::CaseInsensitive) != 0) {
+        // A language that does not load is never stored: the next start would stop at it.
+        KXMessageBox(Text("IDS_CMainFrame_str41").arg(name), MsgButtons::Ok, MsgIcon::Warning, this);
+        return true;
+    }
+    if (!WriteLanguageCode(code)) {
+        // The next start would come up in the old language: the program goes on in it as it was.
+        if (!before.isEmpty())
+            lan->LoadLanguage(lan->GetSettingIniPathName(), app_->GetAppDir(), before);
+        KXMessageBox(Text("IDS_CMainFrame_str42"), MsgButtons::Ok, MsgIcon::Warning, this);
+        return true;
+    }
     // With the project closed the close asks nothing; the new language applies at the next start.
     CloseProjectViews();
     close();

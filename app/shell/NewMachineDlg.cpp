@@ -497,8 +497,12 @@ void CNewMachineDlg::SearchAndChoose(LinkKind kind)
     for (tagConverterInfo& r : named) {
         const QString suffix = QStringLiteral("-%1").arg(nMaxNum++);
         const QString model = QString::fromStdString(r.strModel);
+        // A name tells the version the drive is added with: the one chosen here for a drive of the
+        // chosen model; a drive found to be of another model takes that model's newest version.
+        if (model != unknown && r.strModel != record0.strModel)
+            r.strVersion = GetLatestVersion(model).toStdString();
         const QString name = model == unknown ? unknown + QStringLiteral("-V1.00") + suffix
-                                              : model + u'-' + GetLatestVersion(model) + suffix;
+                                              : model + u'-' + QString::fromStdString(r.strVersion) + suffix;
         r.strName = name.toStdString();
     }
 

@@ -1,6 +1,7 @@
 #include "ProjectCommands.h"
 
 #include "DlgLoading.h"
+#include "FileDialogFolders.h"
 #include "KXLanHandle.h"
 #include "KXMessageBox.h"
 #include "KivoraApp.h"
@@ -39,12 +40,6 @@ NewMachineDialogFactory& Factory()
 }
 
 const char kProjectFilter[] = "ORVA File (*.kpj)";
-
-bool IsPlainFileName(const QString& name)
-{
-    return !name.isEmpty() && name != QLatin1String(".") && name != QLatin1String("..") && !name.contains(u'/') &&
-           !name.contains(u'\\') && !name.contains(QChar(0));
-}
 
 // The project header's running number; 1 when it is not a number.
 int MaxNumOf(const CMachineManager* list)
@@ -86,28 +81,6 @@ int TakeDeletedPosition(std::vector<int>& flags)
     const int j = static_cast<int>(it - flags.begin());
     flags.erase(it);
     return j;
-}
-
-QString HelpTopicPath(const QString& appDir, const QString& languageCode, const QString& model, int topic)
-{
-    const QString folderName = languageCode + u'_' + model;
-    if (languageCode.isEmpty() || model.isEmpty() || !IsPlainFileName(folderName))
-        return QString();
-    const QString folder = QDir(appDir).filePath(QStringLiteral("Help/") + folderName);
-    for (const QString& page : {QStringLiteral("%1.html").arg(topic), QStringLiteral("index.html")}) {
-        const QFileInfo file(folder + u'/' + page);
-        if (file.isFile())
-            return file.absoluteFilePath();
-    }
-    return QString();
-}
-
-QString UserManualPath(const QString& appDir, const QString& file)
-{
-    if (!IsPlainFileName(file))
-        return QString();
-    const QFileInfo info(QDir(appDir).filePath(QStringLiteral("Help/") + file));
-    return info.isFile() ? info.absoluteFilePath() : QString();
 }
 
 bool CProjectCommands::IsAccessPromptOpen() { return g_accessPromptOpen; }
@@ -172,6 +145,7 @@ QString CProjectCommands::AskProjectPath(bool save)
 {
     QFileDialog dialog(frame_, Text(save ? "IDS_FILE_SAVE_AS" : "IDS_Pro_OPEN"));
     dialog.setObjectName(QStringLiteral("ProjectFileDialog"));
+    dialog.setDirectory(ProjectsFolder());
     dialog.setNameFilter(QString::fromLatin1(kProjectFilter));
     dialog.setDefaultSuffix(QStringLiteral("kpj"));
     dialog.setOption(QFileDialog::ReadOnly, false);
@@ -284,8 +258,16 @@ void CProjectCommands::OnProSaveAs()
     CMachineManager* list = GetMachineManager();
     const QString title = QFileInfo(path).completeBaseName();
     const bool saved = list->GetProjectFile()->SaveAs(path.toStdString(), title.toStdString());
-    KXMessageBox(Text(saved ? "IDS_CMainFrame_str16" : "IDS_CMainFrame_str17"), MsgButtons::Ok,
-                 saved ? MsgIcon::Information : MsgIcon::Warning, frame_);
+    if (!saved) {
+        KXMessageBox(Text("IDS_CMainFrame_str17"), MsgButtons::Ok, MsgIcon::Warning, frame_);
+        return;
+    }
+    // The copy goes into a folder of its name; the project open here stays the one that is open.
+    QString folder = path;
+    if (folder.endsWith(QLatin1String(".kpj")))
+        folder.chop(4);
+    const QString copy = QDir::toNativeSeparators(QDir(folder).filePath(title + QStringLiteral(".kpj")));
+    KXMessageBox(Text("IDS_CMainFrame_str16").arg(copy), MsgButtons::Ok, MsgIcon::Information, frame_);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -324,18 +306,21 @@ void CProjectCommands::DeleteDrives(const std::vector<CMachine*>& drives, CMachi
     CMachineManager* list = GetMachineManager();
     SetDeletingDrives(true);
     std::vector<int>& flags = GetDeletedDriveFlags();
+    QStringList refused;
     for (CMachine* machine : drives) {
         if (!list->Contains(machine))
             continue;
         if (machine == frame_->GetCurrentMachine() && remain && list->Contains(remain))
             frame_->SetCurrentMachine(remain);
-        // No view may keep the drive once it is freed, whichever drive it was last given.
-        frame_->ReleaseMachineFromViews(machine);
+        // The views let go of the drive only once the store has given it up (the drive list tells
+        // them), so that a drive the store keeps stays in every view.
+        const QString name = CProjectView::NameOf(machine);
         if (!list->DeleteMachine(machine)) {
             // The drive stays where it is: its flag goes, and nothing behind it moves.
             const auto it = std::find_if(flags.begin(), flags.end(), [](int f) { return f != 0; });
             if (it != flags.end())
                 *it = 0;
+            refused << name;
             continue;
         }
         const int j = TakeDeletedPosition(flags);
@@ -354,6 +339,9 @@ void CProjectCommands::DeleteDrives(const std::vector<CMachine*>& drives, CMachi
     if (!frame_->GetCurrentMachine() && list->GetMachineCount() > 0)
         frame_->SetCurrentMachine(list->GetMachine(0));
     frame_->UpdateCommandUI();
+    if (!refused.isEmpty())
+        KXMessageBox(Text("IDS_CMainFrame_str40").arg(refused.join(QStringLiteral(", "))), MsgButtons::Ok,
+                     MsgIcon::Warning, frame_);
 }
 
 void CProjectCommands::OnOperateOnline()
@@ -461,34 +449,25 @@ void CProjectCommands::OnAccessOff() { SetHiddenParamMode(false); }
 
 void CProjectCommands::OnHelpHelp()
 {
-    // A view with the focus that has help of its own gives it.
-    IRunParamView* runParam = shellviews::RunParam();
+    // The view that holds the focus gives its own help, first match in this order.
+    IParaTabView* tabs = shellviews::ParaTab();
+    IHelpView* const views[] = {tabs ? tabs->ActivePageHelp() : nullptr,
+                                shellviews::ModifyPara(),
+                                tabs ? tabs->EditorHelp() : nullptr,
+                                shellviews::RunParam(),
+                                shellviews::Alarm(),
+                                shellviews::SelectPara()};
     const QWidget* focus = QApplication::focusWidget();
-    if (runParam && focus && runParam->Widget() &&
-        (runParam->Widget() == focus || runParam->Widget()->isAncestorOf(focus))) {
-        runParam->OnHelp();
-        return;
-    }
-    IAlarmView* alarm = shellviews::Alarm();
-    const QWidget* alarmWidget = alarm ? alarm->HelpWidget() : nullptr;
-    if (focus && alarmWidget && (alarmWidget == focus || alarmWidget->isAncestorOf(focus))) {
-        alarm->OnHelp();
-        return;
-    }
-    ISelectParaView* marked = shellviews::SelectPara();
-    const QWidget* markedWidget = marked ? marked->HelpWidget() : nullptr;
-    if (focus && markedWidget && (markedWidget == focus || markedWidget->isAncestorOf(focus))) {
-        marked->OnHelp();
-        return;
+    for (IHelpView* view : views) {
+        const QWidget* widget = view ? view->HelpWidget() : nullptr;
+        if (focus && widget && (widget == focus || widget->isAncestorOf(focus))) {
+            view->OnHelp();
+            return;
+        }
     }
     CMachine* current = frame_->GetCurrentMachine();
-    const CKXLanHandle* lan = app_ ? app_->GetLanHandle() : nullptr;
-    const tagLanguage* language = lan ? lan->CurrentLanguage() : nullptr;
-    if (!current || !language)
-        return;
-    const QString page = HelpTopicPath(app_->GetAppDir(), language->strCode, current->GetModelName(), kMainHelpTopic);
-    if (!page.isEmpty())
-        QDesktopServices::openUrl(QUrl::fromLocalFile(page));
+    if (current)
+        ShowHelpTopic(frame_, HelpFolderPath(current->GetModelName()), kHelpContext, kMainHelpTopic);
 }
 
 void CProjectCommands::OnHelpUser()

@@ -6,6 +6,8 @@
 // main frame with SetCommandHandler.
 #pragma once
 
+#include "ShellHelp.h"
+
 #include <QObject>
 #include <QString>
 
@@ -35,20 +37,14 @@ IParaEditCommands* ParaEditCommands();
 // unchanged, when none is ticked.
 int TakeDeletedPosition(std::vector<int>& flags);
 
-// The help page of a topic of a drive model in a language: "<program folder>Help/<code>_<model>/
-// <topic>.html", else that folder's "index.html"; empty when neither exists (or the model's name
-// cannot name a folder).
-QString HelpTopicPath(const QString& appDir, const QString& languageCode, const QString& model, int topic);
-// The user manual "<program folder>Help/<file>"; empty for a name with a folder part or a file
-// that does not exist.
-QString UserManualPath(const QString& appDir, const QString& file);
-
 class CProjectCommands : public QObject {
     Q_OBJECT
 
 public:
-    // The help topic F1 opens when no view with the focus gives its own.
+    // The help topic F1 opens when no view with the focus gives its own, and the help command
+    // that asks for a topic.
     static constexpr int kMainHelpTopic = 10000;
+    static constexpr int kHelpContext = 15;
 
     // Installs the commands on the frame; the frame owns the object.
     static CProjectCommands* Install(CMainFrame* frame, CKivoraApp* app);

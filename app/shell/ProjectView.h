@@ -96,6 +96,8 @@ public:
     void SelectParameterItem();
     // The double-click: opens the view of the selected item.
     void OnTreeDblClk();
+    // A drive's name (its record's), read under its lock; empty without its converter file.
+    static QString NameOf(const CMachine* machine);
 
     void ReleaseMachine(CMachine* gone, CMachine* next) override;
 
@@ -125,7 +127,6 @@ private:
     tagMachineTreeitem* FindRecord(const CMachine* machine);
     QTreeWidgetItem* NewItem(QTreeWidgetItem* parent, const QString& text, int image);
     void InsertGroupItems(tagMachineTreeitem& record);
-    static QString NameOf(const CMachine* machine);
     QString Text(const char* key) const;
 
     QFont font_;

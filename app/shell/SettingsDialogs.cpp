@@ -242,24 +242,27 @@ void CDlgSet::OnBnClickedOk()
     stored = SetEthRetry(Value(1021)) && stored;
     stored = SetRetryConnect(reconnect_->isChecked()) && stored;
     stored = SetRetryTime(Value(1089)) && stored;
+    // What the settings hold from here on: a value the file refused keeps the old one.
     if (IOsciView* osci = shellviews::OsciView())
-        osci->SetSavedEthLink(Value(1093), Value(1021));
+        osci->SetSavedEthLink(GetEthTimeOut(), GetEthRetry());
 
     int period = Value(1094);
     if (!refresh_->isChecked())
         period = -period;
-    bFuncodeTimeChanged = period != GetFuncodeTime();
+    const int periodBefore = GetFuncodeTime();
     stored = SetFuncodeTime(period) && stored;
+    // A change stored by an earlier OK of the same dialog still counts.
+    bFuncodeTimeChanged = bFuncodeTimeChanged || GetFuncodeTime() != periodBefore;
 
+    stored = SetSaveTime(m_nSaveTime) && stored;
     CMachineManager* list = GetMachineManager();
     for (int i = 0; i < list->GetMachineCount(); ++i) {
         CMachine* machine = list->GetMachine(i);
         std::lock_guard<std::recursive_mutex> guard(machine->Lock());
-        machine->savePeriod = m_nSaveTime * 1000;
+        machine->savePeriod = GetSaveTime() * 1000;
     }
-    stored = SetSaveTime(m_nSaveTime) && stored;
     if (!stored) {
-        // The program works with the new values; the file keeps the old ones for the next start.
+        // Nothing the file refused is in use; the dialog stays open to try again or to cancel.
         KXMessageBox(Text("IDS_CDlgSet_str5"), MsgButtons::Ok, MsgIcon::Warning, this);
         return;
     }

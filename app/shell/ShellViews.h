@@ -31,6 +31,18 @@ public:
     virtual void ReleaseMachine(CMachine* gone, CMachine* next) = 0;
 };
 
+// --- Help of a view ------------------------------------------------------------------------------
+
+// A view that gives help of its own: the help key asks it while the keyboard focus is inside its
+// widget.
+class IHelpView {
+public:
+    virtual ~IHelpView() = default;
+    // The widget that holds the focus when the help key is meant for this view (null: none).
+    virtual QWidget* HelpWidget() { return nullptr; }
+    virtual void OnHelp() {}
+};
+
 // --- Project tree (left pane) ---------------------------------------------------------------
 
 class IProjectPaneView : public IMachineView {
@@ -42,16 +54,17 @@ public:
 
 // The run-parameter view of the run-parameter pane: the status values of a drive marked for the
 // run view.
-class IRunParamView : public IMachineView {
+class IRunParamView : public IMachineView, public IHelpView {
 public:
     virtual QWidget* Widget() = 0;
+    QWidget* HelpWidget() override { return Widget(); }
     // The drive to show (null: none).
     virtual void SetMachine(CMachine* machine) = 0;
     // A connection state of the shown drive (a state other than connected blanks the values).
     virtual void ShowConnState(int state) = 0;
     // A status block was read: start register | count << 16.
     virtual void UpdateBlock(int block) = 0;
-    virtual void OnHelp() = 0;
+    void OnHelp() override = 0;
 };
 
 // The parameter window: 102 tabs, 0 the parameter editor, 1 the modified-parameter log, 2 + g the
@@ -77,24 +90,23 @@ public:
     virtual void UpdateValues(int code) = 0;
     // Remembers the active tab when it is a group page and refreshes that page's title.
     virtual void RefreshActivePage() = 0;
+    // The help of the group page on the active tab, and of the parameter editor (null: none).
+    virtual IHelpView* ActivePageHelp() { return nullptr; }
+    virtual IHelpView* EditorHelp() { return nullptr; }
 };
 
-// The marked parameters (statistics tab 1).
-class ISelectParaView : public IMachineView {
+// The marked parameters (statistics tab 1). Its help is that of its focused row.
+class ISelectParaView : public IMachineView, public IHelpView {
 public:
     virtual void SetMachine(CMachine* machine) = 0;
     // group << 24 | index << 16 | count: refreshes the marked rows in that run.
     virtual void UpdateValues(int code) = 0;
     // Re-formats every row and drops the marks of the drive's hidden group.
     virtual void RefreshAll() = 0;
-    // The help key while the view holds the keyboard focus: the help of its focused row. The
-    // view's widget (null: none) tells whether it holds the focus.
-    virtual QWidget* HelpWidget() { return nullptr; }
-    virtual void OnHelp() {}
 };
 
-// The modified-parameter log (tab 1 of the parameter window).
-class IModifyParaView : public IMachineView {
+// The modified-parameter log (tab 1 of the parameter window). Its help is that of its focused row.
+class IModifyParaView : public IMachineView, public IHelpView {
 public:
     virtual void SetMachine(CMachine* machine) = 0;
 };
@@ -125,16 +137,12 @@ public:
     virtual void HideAllTabs() = 0;
 };
 
-// Current faults (tab 0).
-class IAlarmView : public IMachineView {
+// Current faults (tab 0). Its help is the view's own topic.
+class IAlarmView : public IMachineView, public IHelpView {
 public:
     virtual void SetMachine(CMachine* machine) = 0;
     virtual void RefreshFault() = 0;
     virtual void SetConnectState(int state) = 0;
-    // The help key while the view holds the keyboard focus: the view's own help topic. The view's
-    // widget (null: none) tells whether it holds the focus.
-    virtual QWidget* HelpWidget() { return nullptr; }
-    virtual void OnHelp() {}
 };
 
 // Alarm handling (tab 5).

@@ -107,21 +107,26 @@ void CallHook(int what, int value, int serial)
 
 bool InRange(int v, int lo, int hi) { return v >= lo && v <= hi; }
 
-// The common path of the setters: unchanged values are not written.
+// The common path of the setters: unchanged values are not written, and a value counts only once
+// the file holds it, so that the cache and the file never disagree.
 bool SetInt(std::atomic<int>& slot, const char* key, int value)
 {
     if (slot.load() == value)
         return true;
+    if (!WriteRaw(kSetting, key, std::to_string(value)))
+        return false;
     slot.store(value);
-    return WriteRaw(kSetting, key, std::to_string(value));
+    return true;
 }
 
 bool SetFlag(std::atomic<bool>& slot, const char* key, bool value)
 {
     if (slot.load() == value)
         return true;
+    if (!WriteRaw(kSetting, key, value ? "TRUE" : "FALSE"))
+        return false;
     slot.store(value);
-    return WriteRaw(kSetting, key, value ? "TRUE" : "FALSE");
+    return true;
 }
 
 bool SetLink(std::atomic<int>& slot, const char* key, int value, int lo, int hi, int what, int serial)
@@ -130,9 +135,10 @@ bool SetLink(std::atomic<int>& slot, const char* key, int value, int lo, int hi,
         return false;
     if (slot.load() == value)
         return true;
-    const bool written = SetInt(slot, key, value);
+    if (!SetInt(slot, key, value))
+        return false;
     CallHook(what, value, serial);
-    return written;
+    return true;
 }
 
 int ReadNumber(const char* key, const char* def)

@@ -70,10 +70,10 @@ int GetFuncodeTime(); // s of the Ethernet parameter refresh; negative: refresh 
 bool GetRetryConnect();
 bool GetOsciSetFlag();
 
-// Each setter does nothing when the value equals the cached one; otherwise it updates the cache,
-// writes the key and, for time-outs and retries, calls the modify-task hook. False when the value
-// is refused (a time-out outside 1..65535 ms, a retry count outside 1..255: nothing changes) or the
-// file could not be written (the cache holds the new value all the same).
+// Each setter does nothing when the value equals the cached one; otherwise it writes the key and,
+// once the file holds it, updates the cache and, for time-outs and retries, calls the modify-task
+// hook. False when the value is refused (a time-out outside 1..65535 ms, a retry count outside
+// 1..255) or the file could not be written; nothing changes then.
 bool SetComTimeOut(int ms);
 bool SetEthTimeOut(int ms);
 bool SetComRetry(int count);

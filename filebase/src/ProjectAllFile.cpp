@@ -4,6 +4,25 @@
 
 CProjectAllFile* g_pProjectFile = nullptr;
 
+namespace {
+
+// A copied project file, opened only to carry the name it was saved under; its close date stays
+// the original's, so that opening the copy keeps the history copied with it.
+class CProjectCopy : public CProjectFile {
+public:
+    bool TakeName(const std::string& path, const std::string& name)
+    {
+        if (OpenProject(path) != ERR_OK)
+            return false;
+        m_info.strName = name;
+        const bool saved = Save();
+        CloseWithoutSave();
+        return saved;
+    }
+};
+
+} // namespace
+
 CProjectAllFile::CProjectAllFile(KXTodayFunc today) : CProjectFile(std::move(today)) {}
 
 CProjectAllFile::~CProjectAllFile() { CProjectAllFile::CloseProject(); }
@@ -199,7 +218,11 @@ bool CProjectAllFile::SaveAs(const std::string& path, const std::string& name)
         target.pop_back();
     if (target.empty() || !kxfb::MakeDir(target))
         return false;
-    if (!CProjectFile::SaveAs(target + "/" + name + ".kpj"))
+    const std::string copy = target + "/" + name + ".kpj";
+    if (!CProjectFile::SaveAs(copy))
+        return false;
+    // The copy is the project of its own folder and file name.
+    if (m_info.strName != name && (!IsStorableText(name) || !CProjectCopy().TakeName(copy, name)))
         return false;
     // Every drive is tried even after one fails; what was copied stays, and the open project is
     // left as it was.

@@ -337,11 +337,12 @@ TEST_F(ProjectAllFileTest, SaveAsCopiesProjectFileAndDriveFolders)
     EXPECT_EQ(RecordsIn(Path("work/New/B/3/fault_10.kxdb")), 1);
     EXPECT_TRUE(fs::exists(Path("work/New/A/config.kxdb")));
     EXPECT_TRUE(p.IsOpen());
-    // The copy opens on its own; its text still carries the stored project name.
+    // The copy opens on its own, as the project of its name; the original keeps its own.
     CProjectAllFile copy(clock);
     ASSERT_EQ(copy.OpenProject(Path("work/New/New.kpj")), ERR_OK);
-    EXPECT_EQ(copy.GetInfo().strName, "Line1");
+    EXPECT_EQ(copy.GetInfo().strName, "New");
     EXPECT_EQ(copy.GetInfo().nCount, 2);
+    EXPECT_EQ(p.GetInfo().strName, "Line1");
     // Onto itself: refused, nothing destroyed.
     EXPECT_FALSE(p.SaveAs(ProjectDir(), "Line1"));
     EXPECT_FALSE(p.SaveAs(Path("work/X"), ".."));

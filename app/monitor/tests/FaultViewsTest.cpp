@@ -319,7 +319,8 @@ TEST_F(OfflineViews, HelpOpensTopic60002OnlyWhileADriveIsShown)
     ASSERT_EQ(log.shown.size(), 1u);
     EXPECT_EQ(log.shown[0].topic, 60002);
     EXPECT_EQ(log.shown[0].command, paramkit::kHelpContext);
-    EXPECT_TRUE(log.shown[0].file.endsWith(QStringLiteral("Help/EN_KV300.chm"))) << log.shown[0].file.toStdString();
+    EXPECT_TRUE(log.shown[0].file.endsWith(QStringLiteral("Help/EN_KV300/index.html")))
+        << log.shown[0].file.toStdString();
     alarm->SetMachine(nullptr);
     EXPECT_FALSE(alarm->IsHelpEnabled());
     alarm->OnHelp();

@@ -10,6 +10,7 @@
 #include "ParaTabHost.h"
 #include "ParamViews.h"
 
+#include <QFileDialog>
 #include <QMdiArea>
 
 using namespace paneltest;
@@ -313,6 +314,27 @@ TEST_F(OfflineTransfer, AnExportWithoutAChoiceOrPathWritesNothingAndAFileThatCan
     }
     EXPECT_EQ(QDir(Q(folder.Root())).entryList({QStringLiteral("*.tmp")}, QDir::Files | QDir::Hidden).size(), 0)
         << "no temporary file stays behind";
+}
+
+// The export's and the import's own file dialogs start in the open project's folder, not in the
+// folder the program was started from.
+TEST_F(OfflineTransfer, TheFileDialogsStartInTheProjectsFolder)
+{
+    std::vector<QString> starts;
+    WhenShown<QFileDialog> dialogs([&](QFileDialog* d) {
+        starts.push_back(QFileInfo(d->directory().absolutePath()).canonicalFilePath());
+        d->reject();
+    });
+    for (int type : {CDlgFileType::kDat, CDlgFileType::kCsv}) {
+        ChooserAnswers chooser(type);
+        Click(panel, kExport);
+    }
+    {
+        ChooserAnswers unused(CDlgFileType::kNone);
+        Click(panel, kImport);
+    }
+    const QString project = QFileInfo(QFileInfo(projectPath).absolutePath()).canonicalFilePath();
+    EXPECT_EQ(starts, std::vector<QString>(3, project));
 }
 
 TEST_F(OfflineTransfer, AFunctionCodeFileReadBackStoresTheChosenValuesInTheProject)

@@ -604,6 +604,27 @@ TEST_F(ColourDialog, EveryColourChooserStartsFromTheColourItChanges)
     EXPECT_EQ(OsciQColor(Channel().crColor), shown);
 }
 
+// The record folder's browser starts in the folder chosen so far, else in the project's folder.
+TEST_F(ColourDialog, TheFolderBrowserStartsInTheChosenFolderElseBesideTheProject)
+{
+    SetOsciAutoSave(true);
+    std::vector<QString> starts;
+    WhenShown<QFileDialog> browser([&](QFileDialog* f) {
+        starts.push_back(QFileInfo(f->directory().absolutePath()).canonicalFilePath());
+        f->reject();
+    });
+    const QString chosen = ProjectFolder() + QStringLiteral("/records");
+    ASSERT_TRUE(QDir().mkpath(chosen));
+    for (const QString& folder : {QString(), chosen}) {
+        SetOsciSavePath(folder);
+        auto d = OpenDialog();
+        Click(d.get(), 1248);
+    }
+    ASSERT_TRUE(QDir(chosen).removeRecursively());
+    const QString project = QFileInfo(ProjectFolder()).canonicalFilePath();
+    EXPECT_EQ(starts, (std::vector<QString>{project, project + QStringLiteral("/records")}));
+}
+
 TEST_F(ColourDialog, TheControlsAreLabelledByTheirKeysAndShowTheSettings)
 {
     SetOsciAutoSave(false);

@@ -14,6 +14,7 @@
 #include "support/QtDialogTestSupport.h"
 
 #include <QAction>
+#include <QFileDialog>
 #include <QTest>
 #include <QToolButton>
 
@@ -369,10 +370,10 @@ TEST_F(FileCommands, UnsavedLiveDataIsSavedUnderANewNameBeforeAFileIsOpened)
     ASSERT_TRUE(Click(32844));
     EXPECT_EQ(2, view->m_nRecordCount);
     EXPECT_EQ(saved, view->m_strTrendFile);
-    // Every dialog started in the project's Trend folder until a file was opened from elsewhere,
-    // and the save dialogs add "osc" to a bare name.
+    // Every dialog started in the project's folder (it has no Trend folder) until a file was
+    // opened from elsewhere, and the save dialogs add "osc" to a bare name.
     ASSERT_GE(files.asked.size(), 2u);
-    EXPECT_EQ(ProjectFolder() + QStringLiteral("/Trend"), files.asked[0].strFolder);
+    EXPECT_EQ(ProjectFolder(), files.asked[0].strFolder);
     EXPECT_EQ(QStringLiteral("Trend files (*.osc)"), files.asked[0].strFilter);
     EXPECT_EQ(workingFolder, QDir::currentPath());
     EXPECT_FALSE(files.asked[0].bSave);
@@ -528,6 +529,28 @@ TEST_F(FileCommands, SavingWritesEveryStoredSampleAsOscAndTheScreenAsCsv)
     ASSERT_EQ(fill, trend.GetFillCount());
     EXPECT_EQ(first, Samples(0, fill));
     EXPECT_EQ(second, Samples(1, fill));
+}
+
+// The real save dialog of the data starts in the project's "Trend" folder when there is one, else
+// in the project's folder, never in the folder the program was started from.
+TEST_F(FileCommands, TheSaveDialogStartsBesideTheProject)
+{
+    OpenNowhere();
+    AddChannel(0, 0);
+    Fill(40);
+    SetOsciFileDialog(nullptr);
+    std::vector<QString> starts;
+    WhenShown<QFileDialog> dialogs([&](QFileDialog* d) {
+        starts.push_back(QFileInfo(d->directory().absolutePath()).canonicalFilePath());
+        d->reject();
+    });
+    ASSERT_TRUE(Click(32845));
+    ASSERT_TRUE(QDir(ProjectFolder()).mkdir(QStringLiteral("Trend")));
+    ASSERT_TRUE(Click(32845));
+    ASSERT_TRUE(QDir(ProjectFolder()).rmdir(QStringLiteral("Trend")));
+    SetOsciFileDialog(&files);
+    const QString project = QFileInfo(ProjectFolder()).canonicalFilePath();
+    EXPECT_EQ(starts, (std::vector<QString>{project, project + QStringLiteral("/Trend")}));
 }
 
 TEST_F(FileCommands, ShownRecordsAreWrittenBackOrTheLiveFileCopied)

@@ -510,7 +510,7 @@ TEST_F(GroupPages, HelpOpensTheGroupsTopic)
     page->OnCommand(ID_GROUP_HELP);
     ASSERT_EQ(help.shown.size(), 1u);
     EXPECT_EQ(help.shown[0].topic, 10009);
-    EXPECT_TRUE(help.shown[0].file.endsWith("_VQ7400.chm"));
+    EXPECT_TRUE(help.shown[0].file.endsWith("Help/EN_VQ7400/index.html")) << help.shown[0].file.toStdString();
     // A page without a drive opens nothing.
     Pane()->GetPage(30)->OnHelp();
     EXPECT_EQ(help.shown.size(), 1u);

@@ -569,7 +569,7 @@ TEST_F(MarkedPara, HelpOpensTheTopicOfTheFocusedRowsGroup)
     ASSERT_EQ(help.shown.size(), 1u);
     EXPECT_EQ(help.shown[0].topic, 10001);
     EXPECT_EQ(help.shown[0].command, paramkit::kHelpContext);
-    EXPECT_TRUE(help.shown[0].file.endsWith(QStringLiteral("_KV300.chm")));
+    EXPECT_TRUE(help.shown[0].file.endsWith(QStringLiteral("Help/EN_KV300/index.html")));
     // The context menu offers both commands.
     ClickList(1, 2, 2);
     CTreeListCtrl* tree = List()->GetTree();

@@ -388,11 +388,14 @@ TEST_F(ParaEditInput, SearchNormalisesCodesAndWalksOnFromTheFocus)
     EXPECT_EQ(tree->GetSelectedItem(), tree->GetFirstItem());
 }
 
-TEST_F(ParaEditInput, HelpOpensTheModelsFileAtTheTopicOfTheFocusedRow)
+TEST_F(ParaEditInput, HelpOpensTheModelsPageOfTheTopicOfTheFocusedRow)
 {
     RecordingHelp help;
-    const QString file = app->app.GetAppDir() + QStringLiteral("Help/EN_VQ7400.chm");
-    EXPECT_EQ(CFormviewParaEdit::GetHelpFilePath(QStringLiteral("VQ7400")), file);
+    const QString folder = app->app.GetAppDir() + QStringLiteral("Help/EN_VQ7400");
+    EXPECT_EQ(CFormviewParaEdit::GetHelpFilePath(QStringLiteral("VQ7400")), folder);
+    // The shipped pages have no page of these topics: their contents page opens.
+    const QString file = QFileInfo(folder + QStringLiteral("/index.html")).absoluteFilePath();
+    ASSERT_TRUE(QFileInfo(file).isFile());
 
     // Nothing focused after a build.
     editor->RefreshDisplay();

@@ -4,6 +4,7 @@
 // the main frame relays them.
 #include "FormViewRunParam.h"
 #include "FormViewSelectPara.h"
+#include "KXMessageBox.h"
 #include "MachineTestSupport.h"
 #include "ParamViewKit.h"
 
@@ -201,8 +202,11 @@ TEST_F(RunParam, ADisconnectionShowsTheNoOptionTextUntilTheNextBlock)
 TEST_F(RunParam, HelpAndItsMenuOnlyForVqModels)
 {
     // The view is not shown: showing a window starts Qt's own pooled threads, which this build's
-    // ThreadSanitizer cannot see into.
+    // ThreadSanitizer cannot see into. Without an application there is no program folder with
+    // help pages: help asked for is said to be missing (the pages open in the main frame's tests).
     RecordingHelp help;
+    CScriptedMessageBox box;
+    CMessageBoxScope scope(&box);
     struct Case {
         const char* model;
         const char* version;
@@ -213,7 +217,7 @@ TEST_F(RunParam, HelpAndItsMenuOnlyForVqModels)
         DriveFolder folder(Record(c.model, c.version, COMM_TYPE_MODBUS_TCP));
         auto m = Drive(c.model, c.version, folder);
         view.SetMachine(m.get());
-        help.topics.clear();
+        const std::size_t asked = box.Asked().size();
         CTreeListCtrl* tree = view.GetTree();
         const HTREEITEM row = view.RowOfItem(1);
         ASSERT_NE(row, 0u);
@@ -224,14 +228,15 @@ TEST_F(RunParam, HelpAndItsMenuOnlyForVqModels)
         QTest::mouseClick(tree->viewport(), Qt::RightButton, Qt::NoModifier,
                           QPoint((r.left + r.right) / 2, (r.top + r.bottom) / 2));
         QApplication::processEvents();
+        EXPECT_TRUE(help.topics.empty());
         if (c.help) {
             const QString code = tree->GetItemText(row, 0);
-            ASSERT_EQ(help.topics.size(), 1u);
-            EXPECT_EQ(help.topics[0], 10000 + code.mid(1, 2).toInt());
+            EXPECT_EQ(view.GetHelpTopic(), 10000 + code.mid(1, 2).toInt());
+            EXPECT_EQ(box.Asked().size(), asked + 1);
             ASSERT_NE(view.ContextMenu(), nullptr);
             view.ContextMenu()->close();
         } else {
-            EXPECT_TRUE(help.topics.empty());
+            EXPECT_EQ(box.Asked().size(), asked);
             EXPECT_EQ(view.ContextMenu(), nullptr);
         }
         view.SetMachine(nullptr);

@@ -363,6 +363,47 @@ TEST_F(ModelCheck, AMismatchReportedWhileTheDialogIsOpenGetsADialogOfItsOwn)
         EXPECT_EQ(Drive(i)->GetTypeCheckState(), TYPE_CHECK_ACCEPTED) << i;
 }
 
+// A drive of another model behind a uMPX record on UDP, as a drive search lists it (the search
+// cannot tell them apart): the uMPX model takes any model code, but the drive refuses the read of
+// the uMPX's model-code register, and that ends its check in the type-error dialog. A refusal
+// disconnects it; the KV300 beside it, whose code fits, is left alone.
+class ModelCodeRefused : public ModelCheck {
+protected:
+    std::vector<DriveSimulation::Drive> Drives() const override
+    {
+        return {{"VQ7400", "2.00", "127.0.0.3"}, {"KV300", "1.00", "127.0.0.2"}};
+    }
+    std::vector<tagConverterInfo> Records() const override
+    {
+        tagConverterInfo compressor = sim->Record(0, COMM_TYPE_ETHERNET_UDP, "compressor");
+        compressor.strModel = "uMPX";
+        compressor.strVersion = "1.00";
+        return {compressor, sim->Record(1, COMM_TYPE_MODBUS_TCP, "pump")};
+    }
+};
+
+TEST_F(ModelCodeRefused, ADriveThatRefusesItsModelsCodeRegisterEndsInTheTypeErrorDialog)
+{
+    std::vector<std::vector<QString>> rows;
+    WhenShown<CDlgTypeError> dialogs([&](CDlgTypeError* dialog) {
+        rows = Rows(dialog);
+        QTest::mouseClick(dialog->CancelButton(), Qt::LeftButton);
+    });
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            return dialogs.Count() == 1 && !frame->IsTypeDialogOpen() &&
+                   Drive(0)->GetConnState() == MACHINE_STATE_DISCONNECTED;
+        },
+        kWaitMs));
+    EXPECT_EQ(rows,
+              (std::vector<std::vector<QString>>{{"1", "compressor", "uMPX_1.00", app->Text("IDS_CDlgTypeError_str10"),
+                                                  app->Text("IDS_CDlgTypeError_str9")}}));
+    EXPECT_EQ(Drive(0)->GetTypeCheckState(), TYPE_CHECK_NONE);
+    EXPECT_EQ(Drive(0)->GetReadTypeCode(), TYPE_CODE_REFUSED);
+    EXPECT_EQ(Drive(1)->GetTypeCheckState(), TYPE_CHECK_ACCEPTED);
+    EXPECT_EQ(Drive(1)->GetConnState(), MACHINE_STATE_CONNECTED);
+}
+
 } // namespace
 
 KIVORA_QT_TEST_MAIN()

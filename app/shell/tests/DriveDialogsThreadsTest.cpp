@@ -140,6 +140,37 @@ TEST_F(AddWithSearch, ACancelledChooserRestoresTheRunningNumberAndOkHandsBackThe
     EXPECT_EQ(r.strModel, "KV300");
 }
 
+// A found drive is named with the version it is added with, the one chosen in the dialog, also
+// when the model has a newer one (the simulated drive is a KV300; searched as a uMPX it is taken for
+// one, as nothing in its answers tells the two apart).
+TEST_F(AddWithSearch, AFoundDriveIsNamedWithTheChosenVersion)
+{
+    SimulatedDrives sims({"127.0.0.10"}, 64);
+    for (const char* model : {"KV300", "uMPX"}) {
+        SCOPED_TRACE(model);
+        Open("COM64");
+        Pick(dlg->ModelCombo(), QString::fromLatin1(model));
+        ASSERT_GT(dlg->VersionCombo()->count(), 1) << "the model has a newer version than 100";
+        Pick(dlg->VersionCombo(), QStringLiteral("100"));
+        Retype(dlg->EndStation(), "1");
+        std::vector<tagConverterInfo> offered;
+        WhenShown<CFindMachineDlg> choose([&](CFindMachineDlg* chooser) {
+            offered = chooser->GetFoundInfos();
+            QTest::mouseClick(chooser->OkButton(), Qt::LeftButton);
+        });
+        Ok();
+        ASSERT_EQ(offered.size(), 1u);
+        const std::string name = std::string(model) + "-100-5";
+        EXPECT_EQ(offered[0].strName, name);
+        EXPECT_EQ(offered[0].strVersion, "100");
+        ASSERT_EQ(dlg->GetAddCount(), 1);
+        EXPECT_EQ(dlg->GetAddInfos()[0].strName, name);
+        EXPECT_EQ(dlg->GetAddInfos()[0].strVersion, "100");
+        EXPECT_EQ(dlg->GetAddInfos()[0].strModel, model);
+        EXPECT_TRUE(box.Asked().empty());
+    }
+}
+
 TEST_F(AddWithSearch, NoAnswerOrNoLinkIsSaid)
 {
     {

@@ -10,6 +10,7 @@
 #include "ShellIds.h"
 #include "ShellPlaceholders.h"
 #include "ShellTestSupport.h"
+#include "SoftSettings.h"
 
 #include <QDockWidget>
 #include <QLabel>
@@ -497,6 +498,52 @@ TEST_P(LanguageSwitch, StoresTheLanguageClosesTheProjectAndTheWindow)
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, LanguageSwitch, kExitCases,
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// The chosen language is stored only when it loaded and setting.ini took it; otherwise that is said
+// and the program goes on in its language with its project, and starts in it next time.
+struct LanguageRefusal {
+    const char* name;
+    bool brokenFile;     // the chosen language's file is not UTF-8
+    bool unwritableFile; // setting.ini cannot be written
+    const char* said;
+};
+
+void PrintTo(const LanguageRefusal& c, std::ostream* os) { *os << c.name; }
+
+class LanguageNotSwitched : public MainFrameTest, public ::testing::WithParamInterface<LanguageRefusal> {};
+
+TEST_P(LanguageNotSwitched, SaysWhyAndKeepsTheProgramAsItWas)
+{
+    const LanguageRefusal& c = GetParam();
+    OpenProject();
+    if (c.brokenFile)
+        WriteFile(folder.Program() / "Language" / "CN.lng", "IDS_SoftTitle=\xff\xfe\n"); // not UTF-8
+    const QString settings = GetSoftSettingsPath();
+    if (c.unwritableFile) {
+        // A settings file whose folder takes no new file, not even from root: its write fails.
+        fs::create_symlink("/proc/version", folder.Root() / "setting-ro.ini");
+        SetSoftSettingsPath(Q(folder.Root() / "setting-ro.ini"));
+    }
+    // Said in the language in use.
+    const QString said = c.brokenFile ? Text(c.said).arg(QStringLiteral("简体中文")) : Text(c.said);
+    app.box.Then(MsgAnswer::Yes);
+    frame->LanguageMenu()->actions()[1]->trigger(); // 简体中文
+    SetSoftSettingsPath(settings);
+    ASSERT_EQ(app.box.Asked().size(), 2u);
+    EXPECT_EQ(app.box.Asked()[0].text, Text("IDS_CMainFrame_str33"));
+    EXPECT_EQ(app.box.Asked()[1].text, said);
+    EXPECT_EQ(folder.Setting("Language"), "EN");
+    EXPECT_EQ(app.app.GetLanHandle()->CurrentLanguage()->strCode, QStringLiteral("EN"));
+    EXPECT_TRUE(GetMachineManager()->IsProjectOpen());
+    EXPECT_TRUE(frame->isVisible());
+    frame->UpdateCommandUI();
+    EXPECT_TRUE(frame->LanguageMenu()->actions()[0]->isChecked());
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, LanguageNotSwitched,
+                         ::testing::Values(LanguageRefusal{"BrokenLanguageFile", true, false, "IDS_CMainFrame_str41"},
+                                           LanguageRefusal{"UnwritableSettings", false, true, "IDS_CMainFrame_str42"}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(MainFrameTest, ChoosingTheCurrentLanguageDoesNothing)

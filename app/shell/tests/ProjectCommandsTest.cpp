@@ -467,8 +467,76 @@ TEST_F(Commands, SaveAsAddsTheSuffixAndSaysWhetherItWorked)
         auto dialog = AnswerFileDialog(Q(folder.Root() / "Blocked.kpj"));
         Click(ID_PRO_SAVE_AS);
     }
-    EXPECT_EQ(Asked(), Keys({"IDS_CMainFrame_str16", "IDS_CMainFrame_str17"}));
+    EXPECT_EQ(Asked(), (std::vector<QString>{Text("IDS_CMainFrame_str16").arg(Q(folder.Root() / "Copy" / "Copy.kpj")),
+                                             Text("IDS_CMainFrame_str17")}));
     EXPECT_EQ(GetMachineManager()->GetProjectPath(), path);
+}
+
+// Saved as a copy in a new folder while simulated drives answer: the copy is the project of its
+// own name (its tree shows that name once it is opened), the project open here stays as it was,
+// and the message says where the copy is.
+TEST_F(Commands, SaveAsMakesACopyOfItsOwnNameAndTheOpenProjectStays)
+{
+    DriveSimulation sim({{"KV300", "1.00", "127.0.0.35", 0}, {"VQ7400", "2.00", "127.0.0.36", 0}});
+    ASSERT_TRUE(sim.Ok());
+    ASSERT_TRUE(Open({sim.Record(0, COMM_TYPE_MODBUS_TCP, "pump"), sim.Record(1, COMM_TYPE_MODBUS_TCP, "fan")}));
+    auto connected = [&] {
+        return QTest::qWaitFor(
+            [&] {
+                return Drive(0)->GetConnState() == MACHINE_STATE_CONNECTED &&
+                       Drive(1)->GetConnState() == MACHINE_STATE_CONNECTED;
+            },
+            20000);
+    };
+    ASSERT_TRUE(connected());
+    const QString path = GetMachineManager()->GetProjectPath();
+    fs::create_directories(folder.Root() / "Copies");
+    {
+        auto dialog = AnswerFileDialog(Q(folder.Root() / "Copies" / "Line2"));
+        Click(ID_PRO_SAVE_AS);
+    }
+    const fs::path copy = folder.Root() / "Copies" / "Line2" / "Line2.kpj";
+    ASSERT_TRUE(fs::exists(copy));
+    EXPECT_EQ(Asked(), std::vector<QString>{Text("IDS_CMainFrame_str16").arg(Q(copy))});
+    EXPECT_EQ(GetMachineManager()->GetProjectPath(), path);
+    EXPECT_EQ(GetProjectView()->Root()->text(0), QStringLiteral("Plant"));
+
+    app.box.Then(MsgAnswer::Yes); // close the open project
+    {
+        auto dialog = AnswerFileDialog(Q(copy));
+        Click(ID_PRO_OPEN);
+    }
+    ASSERT_EQ(QFileInfo(GetMachineManager()->GetProjectPath()).canonicalFilePath(), Q(fs::canonical(copy)));
+    EXPECT_EQ(GetProjectView()->Root()->text(0), QStringLiteral("Line2"));
+    EXPECT_EQ(Names(), (std::vector<std::string>{"pump", "fan"}));
+    EXPECT_TRUE(connected());
+}
+
+// The project file dialogs start in the folder that holds the open project's folder, where the
+// projects lie side by side, and without a project in the user's home folder.
+TEST_F(Commands, TheProjectFileDialogsStartBesideTheOpenProjectElseAtHome)
+{
+    std::vector<QString> starts;
+    auto look = [&](QFileDialog* d) {
+        starts.push_back(QFileInfo(d->directory().absolutePath()).canonicalFilePath());
+        d->reject();
+    };
+    {
+        WhenShown<QFileDialog> dialog(look);
+        Click(ID_PRO_OPEN);
+    }
+    ASSERT_TRUE(Open());
+    {
+        WhenShown<QFileDialog> dialog(look);
+        Click(ID_PRO_SAVE_AS);
+    }
+    {
+        WhenShown<QFileDialog> dialog(look);
+        Click(ID_PRO_OPEN);
+    }
+    const QString projects = Q(fs::canonical(folder.Root()));
+    EXPECT_EQ(starts, (std::vector<QString>{QFileInfo(QDir::homePath()).canonicalFilePath(), projects, projects}));
+    EXPECT_TRUE(Asked().empty());
 }
 
 // --- Add --------------------------------------------------------------------------------------
@@ -563,6 +631,52 @@ TEST_F(DeleteDrives, TickingTwoAndFourDeletesThemWithFlagsAndTheLastUntickedDriv
         if (call.view == u"OsciView" && call.op == u"RemoveDriveSlot")
             moved.push_back(call.value);
     EXPECT_EQ(moved, (std::vector<std::int64_t>{1, 2}));
+}
+
+// Makes a folder take no new file, for root too: the folder moves aside and a plain file takes its
+// name, while the files opened in it stay open. Put back when this ends.
+class FolderTakingNoFiles {
+public:
+    explicit FolderTakingNoFiles(fs::path folder) : folder_(std::move(folder)), aside_(folder_.string() + ".aside")
+    {
+        fs::rename(folder_, aside_);
+        WriteFile(folder_, "in the way");
+    }
+    ~FolderTakingNoFiles()
+    {
+        fs::remove(folder_);
+        fs::rename(aside_, folder_);
+    }
+
+private:
+    fs::path folder_;
+    fs::path aside_;
+};
+
+TEST_F(DeleteDrives, ADeleteTheProjectFolderRefusesIsSaidAndTheDriveStaysInEveryView)
+{
+    CMachine* second = Drive(1);
+    const QString path = GetMachineManager()->GetProjectPath();
+    {
+        FolderTakingNoFiles refusing(fs::path(path.toStdString()).parent_path());
+        app.box.Then(MsgAnswer::Yes);
+        auto dialog = Tick({2});
+        Click(ID_OPERATE_DEL);
+    }
+    EXPECT_EQ(Asked(), (std::vector<QString>{Text("IDS_CSelectDelDlg_str4"),
+                                             Text("IDS_CMainFrame_str40").arg(QStringLiteral("d2"))}));
+    EXPECT_EQ(Names(), (std::vector<std::string>{"d1", "d2", "d3", "d4", "d5"}));
+    EXPECT_EQ(Drive(1), second);
+    ASSERT_NE(GetProjectView()->RecordOf(second), nullptr);
+    EXPECT_EQ(GetProjectView()->Records().size(), 5u);
+    const std::vector<CMachine*> status = PlaceholderOf<CPlaceholderStatusTreeView>(shellviews::StatusTree())->Rows();
+    EXPECT_NE(std::find(status.begin(), status.end(), second), status.end());
+    EXPECT_TRUE(GetDeletedDriveFlags().empty());
+    EXPECT_FALSE(IsDeletingDrives());
+    // The project file still lists the drive.
+    frame->CloseProjectViews();
+    ASSERT_TRUE(frame->OpenStartupProject(path));
+    EXPECT_EQ(Names(), (std::vector<std::string>{"d1", "d2", "d3", "d4", "d5"}));
 }
 
 TEST_F(DeleteDrives, TickingEveryDriveIsRefusedAndNoAnswerKeepsThemAll)
@@ -855,7 +969,6 @@ TEST_F(AccessMode, WithoutAConfiguredCodeNothingIsAccepted)
 
 TEST_F(Commands, F1OpensTheCurrentModelsTopicAndTheManualItsFile)
 {
-    fs::copy(SourceDir() / "data" / "Help", folder.Program() / "Help", fs::copy_options::recursive);
     UrlCatcher desktop;
     Click(ID_HELP_USER);
     ASSERT_TRUE(Open());

@@ -196,6 +196,51 @@ TEST_F(SettingsDialogs, AnUnchangedRefreshIsNotReportedAndAFileThatCannotBeWritt
     second->reject();
 }
 
+// A value counts only once setting.ini holds it: while the file takes nothing (a link into /proc,
+// where no file can be made, not even by root) every OK says so, the dialog stays open and the
+// settings in use stay those of the file; once the file takes them, OK stores them and reports the
+// changed refresh.
+TEST_F(SettingsDialogs, EveryOkOnAFileThatTakesNothingSaysSoAndNothingIsTakenUntilTheFileHoldsIt)
+{
+    ASSERT_TRUE(Open());
+    auto dialog = OpenWith({{"FUNCODE-TIME", "15"}, {"COM-TIME_OUT", "1000"}, {"SAVE-TIME", "30"}});
+    dialog->List(1092)->setCurrentIndex(2); // 2000 ms
+    dialog->List(1094)->setCurrentIndex(3); // 60 s
+    dialog->SaveEdit()->setText(QStringLiteral("45"));
+    dialog->show();
+    auto period = [this] {
+        std::lock_guard<std::recursive_mutex> guard(Drive(0)->Lock());
+        return Drive(0)->savePeriod;
+    };
+    const int savePeriod = period();
+    const QString path = GetSoftSettingsPath();
+    fs::create_symlink("/proc/version", folder.Root() / "setting-ro.ini");
+    SetSoftSettingsPath(Q(folder.Root() / "setting-ro.ini")); // the cache keeps the file's values
+    for (int ok = 1; ok <= 2; ++ok) {
+        SCOPED_TRACE(ok);
+        QTest::mouseClick(dialog->OkButton(), Qt::LeftButton);
+        EXPECT_TRUE(dialog->isVisible());
+        EXPECT_EQ(Asked(), std::vector<QString>(static_cast<std::size_t>(ok), Text("IDS_CDlgSet_str5")));
+        EXPECT_EQ(GetComTimeOut(), 1000);
+        EXPECT_EQ(GetFuncodeTime(), 15);
+        EXPECT_EQ(GetSaveTime(), 30);
+        EXPECT_EQ(period(), savePeriod);
+        EXPECT_FALSE(dialog->IsFuncodeTimeChanged());
+    }
+    SetSoftSettingsPath(path);
+    QTest::mouseClick(dialog->OkButton(), Qt::LeftButton);
+    EXPECT_EQ(dialog->result(), QDialog::Accepted);
+    EXPECT_FALSE(dialog->isVisible());
+    EXPECT_TRUE(dialog->IsFuncodeTimeChanged());
+    EXPECT_EQ(Asked().size(), 2u);
+    EXPECT_EQ(GetComTimeOut(), 2000);
+    EXPECT_EQ(GetFuncodeTime(), 60);
+    EXPECT_EQ(period(), 45000);
+    EXPECT_EQ(folder.Setting("COM-TIME_OUT"), "2000");
+    EXPECT_EQ(folder.Setting("FUNCODE-TIME"), "60");
+    EXPECT_EQ(folder.Setting("SAVE-TIME"), "45");
+}
+
 TEST_F(SettingsDialogs, TheCommandRestartsTheCurrentDrivesPollingOnlyWhenTheRefreshChanged)
 {
     ASSERT_TRUE(Open());

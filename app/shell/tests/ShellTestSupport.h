@@ -1,7 +1,7 @@
 // What the start-up and main-window tests share: a program folder of their own in a temporary
-// folder (the shipped language files and setting.ini, the built drive-type databases), its own
-// runtime folder for the single-instance lock and its own settings folder for the window layout,
-// message boxes answered from a script, and the application started on it.
+// folder (the shipped language files, help pages and setting.ini, the built drive-type
+// databases), its own runtime folder for the single-instance lock and its own settings folder for
+// the window layout, message boxes answered from a script, and the application started on it.
 #pragma once
 
 #include "KXLanHandle.h"
@@ -43,6 +43,7 @@ public:
         fs::permissions(root_ / "run", fs::perms::owner_all, fs::perm_options::replace);
         fs::copy(SourceDir() / "data" / "Language", Program() / "Language", fs::copy_options::recursive);
         fs::copy_file(SourceDir() / "data" / "setting.ini", Program() / "setting.ini");
+        fs::copy(KIVORA_TEST_PROGRAM_DIR "/Help", Program() / "Help", fs::copy_options::recursive);
         for (const auto& e : fs::directory_iterator(KIVORA_TEST_PROGRAM_DIR "/Database"))
             if (e.path().extension() == ".kxdb")
                 fs::copy_file(e.path(), Program() / "Database" / e.path().filename());

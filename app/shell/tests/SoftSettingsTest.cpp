@@ -331,13 +331,24 @@ TEST_F(Settings, SettersWorkWithoutAHook)
     EXPECT_EQ(Stored("ETH-TIME_OUT"), "1500");
 }
 
-TEST_F(Settings, UnwritableFileIsReportedButTheValueApplies)
+// A value counts only once the file holds it: a refused write changes nothing, also when the
+// same value is set again.
+TEST_F(Settings, AValueTheFileRefusesIsNotTaken)
 {
     Load(kFile);
+    const int retry = GetComRetry();
+    const int saveTime = GetSaveTime();
+    const bool reconnect = GetRetryConnect();
     SetSoftSettingsPath(QString::fromStdString((dir / "missing-folder" / "setting.ini").string()));
-    EXPECT_FALSE(SetComRetry(5));
-    EXPECT_EQ(GetComRetry(), 5);
-    EXPECT_EQ(calls, (std::vector<Call>{Call{kModifyTaskRetry, 5, 1}}));
+    for (int round = 0; round < 2; ++round) {
+        EXPECT_FALSE(SetComRetry(retry + 2));
+        EXPECT_FALSE(SetSaveTime(saveTime + 5));
+        EXPECT_FALSE(SetRetryConnect(!reconnect));
+    }
+    EXPECT_EQ(GetComRetry(), retry);
+    EXPECT_EQ(GetSaveTime(), saveTime);
+    EXPECT_EQ(GetRetryConnect(), reconnect);
+    EXPECT_TRUE(calls.empty());
 }
 
 TEST_F(Settings, WindowSection)

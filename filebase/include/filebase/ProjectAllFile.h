@@ -24,8 +24,8 @@ public:
     // Removes the drive from the project file (saved at once) and deletes its folder.
     enErrorMessage DelConverter(const std::string& name);
     CConverterFile* FindConverterFile(const std::string& name);
-    // Copies the project file to "<path>/<name>.kpj" (a trailing ".kpj" of path is cut) and every
-    // drive folder beside it.
+    // Copies the project file to "<path>/<name>.kpj" (a trailing ".kpj" of path is cut), named
+    // name in its header, and every drive folder beside it. The open project stays as it is.
     bool SaveAs(const std::string& path, const std::string& name);
     tagProjectSaveInfo GetInfo() const;
     void setMaxNum(const std::string& text);

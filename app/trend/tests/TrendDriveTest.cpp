@@ -509,7 +509,8 @@ TEST_F(TrendDrives, ARecordFlushedAtTheEndKeepsTheDriveParameterOfThatMoment)
     trend.WaitForRecords();
     {
         std::lock_guard<std::mutex> g(files.lock);
-        EXPECT_EQ(files.termsRead, (std::vector<bool>{false, true}));
+        // Neither record reached the writer without its drive parameters.
+        EXPECT_EQ(files.termsRead, (std::vector<bool>{true, true}));
     }
     float expected = 120.0f;
     if (ch.bTermFactor[0])

@@ -45,13 +45,14 @@ protected:
         ResetOsciState();
     }
     // Feeds packets first to last of channel c and lets the writer finish every record handed
-    // over before the next packet, so that what a record holds does not depend on timing.
+    // over that waits for no lagging drive before the next packet, so that what a record holds
+    // does not depend on timing.
     void FeedSync(int c, std::uint32_t first, std::uint32_t last)
     {
         for (std::uint32_t n = first;; ++n) {
             Feed(trend, c, n, n);
             if (trend.GetPendingRecordCount() > 0)
-                trend.WaitForRecords();
+                trend.WaitForSettledRecords();
             if (n == last)
                 break;
         }
@@ -132,27 +133,38 @@ TEST_F(TrendRecords, ARecordBegunAtPacketZeroStartsWithPacketZero)
     EXPECT_FLOAT_EQ(records[0].fTimePerScreen, 10.0f);
 }
 
-TEST_F(TrendRecords, ADriveAFewPacketsBehindDoesNotRotate)
+TEST_F(TrendRecords, ADriveAFewPacketsBehindDoesNotRotateAndEndsTheRecordWithItsOwnPackets)
 {
     UseChannel(0, 1);
     UseChannel(1, 2);
-    for (std::uint32_t n = 0; n <= kSpan + 10; ++n) {
+    const std::uint32_t behind = TREND_LAG_PACKETS;
+    for (std::uint32_t n = 0; n <= kSpan + 2 * behind; ++n) {
         FeedSync(0, n, n);
-        if (n >= 5)
-            FeedSync(1, n - 5, n - 5);
+        // While a packet of the lagging drive up to the record's last is still to come, the
+        // record waits for it.
+        if (n >= kSpan && n - behind < kSpan)
+            EXPECT_EQ(trend.GetPendingRecordCount(), 1) << n;
+        if (n >= behind)
+            FeedSync(1, n - behind, n - behind);
     }
     const auto records = Written();
     ASSERT_EQ(records.size(), 1u);
     EXPECT_EQ(records[0].nFirstPacket, 0u);
     EXPECT_EQ(records[0].nLastPacket, kSpan - 1);
+    // The lagging drive's packets up to the record's last came after the hand-over: they are in
+    // the record, not gaps.
     ExpectRecordPackets(records[0], 0, 0);
-    // The lagging drive had sent up to packet 16,377 when the record was handed over: the
-    // rest of its span is a gap, not the packets 20,000 older that its slots still held.
-    for (int k = 0; k < records[0].PacketCount(); ++k) {
-        const std::uint32_t n = static_cast<std::uint32_t>(k);
-        ASSERT_EQ(RecordPacket(records[0], 1, k), n <= kSpan - 6 ? Expected(n, 1) : Gap()) << n;
-    }
+    ExpectRecordPackets(records[0], 1, 0);
     EXPECT_EQ(trend.GetRecordFirst(), kSpan);
+    // Its later packets belong to the next record, which ends with the positions it never sent.
+    trend.FlushRecordFile();
+    const auto after = Written();
+    ASSERT_EQ(after.size(), 2u);
+    EXPECT_EQ(after[1].nFirstPacket, kSpan);
+    for (int k = 0; k < after[1].PacketCount(); ++k) {
+        const std::uint32_t n = kSpan + static_cast<std::uint32_t>(k);
+        ASSERT_EQ(RecordPacket(after[1], 1, k), n <= kSpan + behind ? Expected(n, 1) : Gap()) << n;
+    }
 }
 
 TEST_F(TrendRecords, ARestartedStreamEndsTheRecordAtTheNewestPacketAndOpensANewOne)
@@ -166,18 +178,18 @@ TEST_F(TrendRecords, ARestartedStreamEndsTheRecordAtTheNewestPacketAndOpensANewO
     ASSERT_EQ(records.size(), 1u);
     EXPECT_EQ(records[0].nFirstPacket, 0u);
     EXPECT_EQ(records[0].nLastPacket, 1000u);
-    // The new stream's packet 0 reuses the number: it never stands in for the old one.
-    EXPECT_EQ(RecordPacket(records[0], 0, 0), Gap());
-    for (int k = 1; k < records[0].PacketCount(); ++k)
-        ASSERT_EQ(RecordPacket(records[0], 0, k), Expected(static_cast<std::uint32_t>(k), 0)) << k;
-    EXPECT_EQ(trend.GetRecordFirst(), 0u);
+    // The new stream reuses the numbers but goes on after packet 1,000: the old record keeps
+    // every packet of its own, packet 0 included.
+    ExpectRecordPackets(records[0], 0, 0);
+    EXPECT_EQ(trend.GetRecordFirst(), 1001u);
     EXPECT_EQ(trend.GetRecordStartTime(), restart);
     trend.FlushRecordFile();
     const auto after = Written();
     ASSERT_EQ(after.size(), 2u);
-    EXPECT_EQ(after[1].nFirstPacket, 0u);
-    EXPECT_EQ(after[1].nLastPacket, 10u);
-    ExpectRecordPackets(after[1], 0, 0);
+    EXPECT_EQ(after[1].nFirstPacket, 1001u);
+    EXPECT_EQ(after[1].nLastPacket, 1011u);
+    for (int k = 0; k < after[1].PacketCount(); ++k)
+        ASSERT_EQ(RecordPacket(after[1], 0, k), Expected(static_cast<std::uint32_t>(k), 0)) << k;
 }
 
 TEST_F(TrendRecords, TheFlushAfterRotatingAFullRingHoldsItsOwnPacketsUpToTheNewest)

@@ -68,7 +68,6 @@ void CTrend::ChannelRing::Clear()
 
 CTrend::CTrend(ITrendClock* clock)
     : m_clock(clock ? clock : GetSystemTrendClock()), m_rings(std::make_unique<ChannelRing[]>(OSCI_CHANNEL_COUNT)),
-      m_scratchStamps(std::make_unique<std::int64_t[]>(TREND_RING_PACKETS)),
       m_fileSink(std::make_unique<CTrendRecordFileSink>(this)), m_uiContext(std::make_unique<QObject>()),
       m_driveWatch(std::make_unique<DriveWatch>(this))
 {
@@ -320,6 +319,21 @@ void CTrend::UpdateEnvelopeLocked(int c, int base, int count) const
     }
 }
 
+void CTrend::RebuildCoarseEnvelopeLocked(int c) const
+{
+    ChannelRing& r = m_rings[c];
+    constexpr int perCoarse = TREND_COARSE_BLOCK / TREND_FINE_BLOCK;
+    for (int cb = 0; cb < TREND_COARSE_BLOCKS; ++cb) {
+        tagTrendMinMax mm{INT_MAX, INT_MIN};
+        const tagTrendMinMax* f = r.fine.get() + cb * perCoarse;
+        for (int k = 0; k < perCoarse; ++k) {
+            mm.nMin = std::min(mm.nMin, f[k].nMin);
+            mm.nMax = std::max(mm.nMax, f[k].nMax);
+        }
+        r.coarse[cb] = mm;
+    }
+}
+
 void CTrend::RebuildEnvelopeLocked(int c) const
 {
     m_rings[c].clears = GetOsciSampleClears(c);
@@ -374,28 +388,44 @@ void CTrend::Linearize()
     if (m_nFillCount != N || !m_bHasHead)
         return;
     m_stStart = m_clock->Now().addMSecs(-static_cast<qint64>(m_nPacketPeriod) * TREND_RING_PACKETS);
-    // The oldest packet the ring can hold follows the newest one; each slot keeps its samples
-    // only when it holds the packet that belongs there, anything else becomes a gap.
-    const int headSlot = SlotOf(m_nHead);
+    // The oldest packet the ring can hold follows the newest one: the ring turns by that many
+    // packets to begin with it. The fine envelopes turn with the samples (a packet is whole fine
+    // blocks); the coarse ones, which a turn may split, are made again from the fine ones.
+    const int turn = (SlotOf(m_nHead) + 1) % TREND_RING_PACKETS;
+    constexpr int finePerPacket = P / TREND_FINE_BLOCK;
     int* scratch = Buffer(OSCI_SCRATCH_BUFFER);
-    std::int64_t* scratchStamps = m_scratchStamps.get();
     for (int c = 0; c < OSCI_CHANNEL_COUNT; ++c) {
+        ChannelRing& r = m_rings[c];
         int* buf = Buffer(c);
-        std::int64_t* stamps = m_rings[c].stamps.get();
-        for (int k = 0; k < TREND_RING_PACKETS; ++k) {
-            const int old = (headSlot + 1 + k) % TREND_RING_PACKETS;
-            const std::uint32_t expected = m_nHead - static_cast<std::uint32_t>(TREND_RING_PACKETS - 1 - k);
-            if (stamps[old] == static_cast<std::int64_t>(expected)) {
-                std::memcpy(scratch + k * P, buf + old * P, sizeof(int) * P);
-                scratchStamps[k] = stamps[old];
-            } else {
-                std::fill_n(scratch + k * P, P, OSCI_NO_SAMPLE);
-                scratchStamps[k] = kNoPacket;
-            }
+        const bool envelopesHold = r.clears == GetOsciSampleClears(c);
+        // Moves the first `turn` packets behind the others, copying the smaller part aside.
+        const size_t head = static_cast<size_t>(turn) * P;
+        const size_t tail = static_cast<size_t>(N) - head;
+        if (head > 0 && head <= tail) {
+            std::memcpy(scratch, buf, sizeof(int) * head);
+            std::memmove(buf, buf + head, sizeof(int) * tail);
+            std::memcpy(buf + tail, scratch, sizeof(int) * head);
+        } else if (head > tail) {
+            std::memcpy(scratch, buf + head, sizeof(int) * tail);
+            std::memmove(buf + tail, buf, sizeof(int) * head);
+            std::memcpy(buf, scratch, sizeof(int) * tail);
         }
-        std::memcpy(buf, scratch, sizeof(int) * N);
-        std::memcpy(stamps, scratchStamps, sizeof(std::int64_t) * TREND_RING_PACKETS);
-        RebuildEnvelopeLocked(c);
+        std::rotate(r.stamps.get(), r.stamps.get() + turn, r.stamps.get() + TREND_RING_PACKETS);
+        std::rotate(r.fine.get(), r.fine.get() + turn * finePerPacket, r.fine.get() + TREND_FINE_BLOCKS);
+        // Each slot keeps its samples only when it holds the packet that belongs there; anything
+        // else becomes a gap.
+        for (int k = 0; k < TREND_RING_PACKETS; ++k) {
+            const std::uint32_t expected = m_nHead - static_cast<std::uint32_t>(TREND_RING_PACKETS - 1 - k);
+            if (r.stamps[k] == static_cast<std::int64_t>(expected))
+                continue;
+            r.stamps[k] = kNoPacket;
+            std::fill_n(buf + k * P, P, OSCI_NO_SAMPLE);
+            std::fill_n(r.fine.get() + k * finePerPacket, finePerPacket, tagTrendMinMax{INT_MAX, INT_MIN});
+        }
+        if (envelopesHold)
+            RebuildCoarseEnvelopeLocked(c);
+        else
+            RebuildEnvelopeLocked(c);
     }
     m_nShiftSlots = static_cast<int>((TREND_RING_PACKETS - 1 + TREND_RING_PACKETS - m_nHead % TREND_RING_PACKETS) %
                                      TREND_RING_PACKETS);

@@ -456,6 +456,7 @@ private:
     // date when the channel set has cleared the buffer behind the trend's back.
     void UpdateEnvelopeLocked(int c, int base, int count) const;
     void RebuildEnvelopeLocked(int c) const;
+    void RebuildCoarseEnvelopeLocked(int c) const;
     void SyncEnvelopeLocked(int c) const;
     void ClearRingLocked(int c);
     std::uint32_t ViewPacketLocked(std::uint32_t n) const;
@@ -494,7 +495,6 @@ private:
     std::uint32_t m_nOffset[OSCI_CHANNEL_COUNT] = {};
     int m_nShiftSlots = 0; // slot of packet n: (n mod 20,000 + shift) mod 20,000
     std::unique_ptr<ChannelRing[]> m_rings;
-    std::unique_ptr<std::int64_t[]> m_scratchStamps;
 
     // Automatic record.
     int m_bRecording = 0;

@@ -1,6 +1,7 @@
 // The automatic recording's hand-over, against a sink that keeps every record: the record budget,
-// consecutive records of whole packets, a lagging drive and a restarted stream, the flush after a
-// rotated ring, a held-up sink, and a clear while records still wait for their samples.
+// consecutive records of whole packets, a lagging drive, a restarted stream and a restart of one
+// drive among others, the flush after a rotated ring, a held-up sink, and a clear while records
+// still wait for their samples.
 #include "TrendTestSupport.h"
 
 #include <string>
@@ -190,6 +191,51 @@ TEST_F(TrendRecords, ARestartedStreamEndsTheRecordAtTheNewestPacketAndOpensANewO
     EXPECT_EQ(after[1].nLastPacket, 1011u);
     for (int k = 0; k < after[1].PacketCount(); ++k)
         ASSERT_EQ(RecordPacket(after[1], 0, k), Expected(static_cast<std::uint32_t>(k), 0)) << k;
+}
+
+TEST_F(TrendRecords, ARestartOfOneDriveIsOneHandOverAndLeavesEveryOtherDrivesPacketsWhereTheyAre)
+{
+    UseChannel(0, 1);
+    UseChannel(1, 2);
+    UseChannel(2, 2);
+    // Drive 2 (channels 1 and 2) starts its numbers again at packet 21,000 of drive 1, after the
+    // ring has wrapped.
+    constexpr std::uint32_t kRestart = 21000;
+    constexpr std::uint32_t kLast = 21999;
+    auto drive2 = [&](std::uint32_t n) { return n < kRestart ? n : n - kRestart; };
+    for (std::uint32_t n = 0; n <= kLast; ++n) {
+        FeedSync(1, drive2(n), drive2(n));
+        FeedSync(2, drive2(n), drive2(n));
+        FeedSync(0, n, n);
+    }
+    trend.SetRunState(0, 0);
+    trend.Linearize();
+    trend.FlushRecordFile();
+
+    // The ring: drive 1 whole; drive 2 its old stream, then the new one where it went on.
+    const std::vector<int> ring[3] = {Samples(trend, 0, 0, N), Samples(trend, 1, 0, N), Samples(trend, 2, 0, N)};
+    for (int c = 0; c < 3; ++c)
+        for (int k = 0; k < TREND_RING_PACKETS; ++k) {
+            const std::uint32_t n = kLast - static_cast<std::uint32_t>(TREND_RING_PACKETS - 1 - k);
+            const std::vector<int> got(ring[c].begin() + k * P, ring[c].begin() + (k + 1) * P);
+            ASSERT_EQ(got, Expected(c == 0 ? n : drive2(n), c)) << "channel " << c << " packet " << n;
+        }
+
+    // One record up to the restart, one from it on: every packet of each drive in exactly one.
+    const auto records = Written();
+    ASSERT_EQ(records.size(), 3u);
+    const std::uint32_t bounds[3][2] = {{0, kSpan - 1}, {kSpan, kRestart - 1}, {kRestart, kLast}};
+    for (size_t r = 0; r < records.size(); ++r) {
+        SCOPED_TRACE(r);
+        EXPECT_EQ(records[r].nFirstPacket, bounds[r][0]);
+        EXPECT_EQ(records[r].nLastPacket, bounds[r][1]);
+        for (int c = 0; c < 3; ++c)
+            for (int k = 0; k < records[r].PacketCount(); ++k) {
+                const std::uint32_t n = records[r].nFirstPacket + static_cast<std::uint32_t>(k);
+                ASSERT_EQ(RecordPacket(records[r], c, k), Expected(c == 0 ? n : drive2(n), c))
+                    << "channel " << c << " packet " << n;
+            }
+    }
 }
 
 TEST_F(TrendRecords, TheFlushAfterRotatingAFullRingHoldsItsOwnPacketsUpToTheNewest)

@@ -68,8 +68,7 @@ void CTrend::ChannelRing::Clear()
 
 CTrend::CTrend(ITrendClock* clock)
     : m_clock(clock ? clock : GetSystemTrendClock()), m_rings(std::make_unique<ChannelRing[]>(OSCI_CHANNEL_COUNT)),
-      m_fileSink(std::make_unique<CTrendRecordFileSink>(this)), m_uiContext(std::make_unique<QObject>()),
-      m_driveWatch(std::make_unique<DriveWatch>(this))
+      m_fileSink(std::make_unique<CTrendRecordFileSink>(this)), m_driveWatch(std::make_unique<DriveWatch>(this))
 {
     // Records go into record files unless a caller chooses another sink; the writer thread starts
     // with the first record handed over.
@@ -159,6 +158,7 @@ void CTrend::AddPacket(std::uint32_t n, const tagEthernetOscilloBody* body)
     if (autoSave) {
         if (!m_bRecording) {
             BeginRecordLocked(t);
+            m_bRecordReachesBack = true;
         } else if (restart) {
             // One hand-over per restart: the drive's other channels follow the new offset.
             if (m_bHasHead)
@@ -168,6 +168,11 @@ void CTrend::AddPacket(std::uint32_t n, const tagEthernetOscilloBody* body)
             // Whole packets from the record's first to the one before t; t opens the next.
             HandOverLocked(m_nRecordFirst, t - 1, false);
             BeginRecordLocked(t);
+        } else if (m_bRecordReachesBack && t < m_nRecordFirst &&
+                   m_nRecordFirst - t <= static_cast<std::uint32_t>(TREND_LAG_PACKETS + 1)) {
+            // The first record of a run begins with the first packet that came; a drive that
+            // lags behind sends the packets of the same moments after it.
+            m_nRecordFirst = t;
         }
     }
     if (behind && !restart)
@@ -490,6 +495,7 @@ void CTrend::BeginRecordLocked(std::uint32_t n)
     if (m_nRecordCap > 0)
         m_nRecordLimit = std::min(m_nRecordLimit, std::max(2, m_nRecordCap));
     m_nRecordFirst = n;
+    m_bRecordReachesBack = false;
     m_bRecording = 1;
     m_recordStart = m_clock->Now();
 }

@@ -45,7 +45,6 @@
 #include <CommuDefine.h>
 
 #include <QDateTime>
-#include <QObject>
 #include <QPoint>
 #include <QString>
 #include <QStringList>
@@ -166,8 +165,8 @@ public:
     void WaitForSettledRecords();
     // Takes the drive parameters the records handed over convert by (conversion kinds 2, 4, 5 and
     // 6), for every record that has not got them: user interface thread only, where drives are
-    // deleted. A record handed over on another thread asks for it through the event loop of the
-    // thread that made the trend; the writer writes no record before it has them.
+    // deleted. A record handed over asks for it through the drives' notify sink
+    // (PostToUiThread); the writer writes no record before it has them.
     void TakeRecordTerms();
     // Drive number `drive` (1-based) is about to leave the project while its channels still hold
     // their samples (user interface thread; the trend hears it from the drive list itself): a
@@ -499,6 +498,8 @@ private:
     // Automatic record.
     int m_bRecording = 0;
     std::uint32_t m_nRecordFirst = 0;
+    // The open record is the run's first: a lagging drive's older packets still join it.
+    bool m_bRecordReachesBack = false;
     int m_nRecordLimit = TREND_RECORD_PACKETS;
     int m_nRecordCap = 0; // 0: no cap
     QDateTime m_recordStart;
@@ -529,9 +530,9 @@ private:
     // Records wait for lagging drives (trend lock): the oldest such record's last packet.
     bool m_bHeldBack = false;
     std::uint32_t m_nHeldBackLast = 0;
-    // Lives on the thread that made the trend (the user interface thread): a record handed over
-    // elsewhere asks it to take the record's drive parameters.
-    std::unique_ptr<QObject> m_uiContext;
+    // Work the trend posts to the user interface thread (taking a record's drive parameters)
+    // runs only while this lives.
+    std::shared_ptr<int> m_alive = std::make_shared<int>(0);
     // Hears of drives that leave the project.
     std::unique_ptr<DriveWatch> m_driveWatch;
 

@@ -12,6 +12,7 @@
 #include "Trend.h"
 
 #include "MachineDefs.h"
+#include "MachineNotify.h"
 #include "SoftSettings.h"
 
 #include <algorithm>
@@ -73,9 +74,13 @@ void CTrend::HandOverLocked(std::uint32_t first, std::uint32_t last, bool final)
     if (m_bHeldBack)
         ReleaseSettledRecordsLocked();
     m_queueWake.notify_all();
-    if (askTerms)
-        QMetaObject::invokeMethod(
-            m_uiContext.get(), [this] { TakeRecordTerms(); }, Qt::QueuedConnection);
+    if (askTerms) {
+        const std::weak_ptr<int> alive = m_alive;
+        PostToUiThread([this, alive] {
+            if (alive.lock())
+                TakeRecordTerms();
+        });
+    }
 }
 
 // The records whose packets every drive within the lag rule has delivered may be copied (trend

@@ -522,3 +522,46 @@ TEST_F(TrendDrives, ARecordFlushedAtTheEndKeepsTheDriveParameterOfThatMoment)
     SetOsciFileLoading(false);
     SetOsciSavePath(QString());
 }
+
+TEST_F(TrendDrives, ARecordWaitingWhenAutoSaveIsSwitchedOffTakesTheDriveParameterAtTheEndOfTheRun)
+{
+    CMachine* pump = Drive(0);
+    Assign(0, 3, 0); // "Output current", kind 2 by P02.05
+    const tagOsciChannel& ch = Channel(0);
+    ASSERT_EQ(ch.nConvert, 2);
+    trend.SetDriveConnState(1, pump->GetConnState());
+    TempDir records;
+    SetOsciAutoSave(true);
+    SetOsciSavePath(QString::fromStdString(records.path().string()));
+    HeldFileSink files(&trend);
+    trend.SetRecordSink(&files);
+    trendtest::RestoreFileSink restore(trend);
+    trend.SetRecordPacketCap(4);
+    ASSERT_TRUE(pump->SetValue(2, 5, 120));
+    for (std::uint32_t n = 0; n <= 4; ++n) {
+        const tagEthernetOscilloBody b = trendtest::FlatPacket(0, 2048);
+        trend.AddPacket(n, &b);
+    }
+    // The user interface thread is busy until after the end of the run, and auto-save has been
+    // switched off meanwhile: the record still waiting takes the parameter as the run ends.
+    SetOsciAutoSave(false);
+    trend.FlushRecordFile();
+    ASSERT_TRUE(pump->SetValue(2, 5, 300));
+    sink.RunUiWork();
+    files.WaitEntered(1);
+    files.Release();
+    trend.WaitForRecords();
+    {
+        std::lock_guard<std::mutex> g(files.lock);
+        EXPECT_EQ(files.termsRead, (std::vector<bool>{true}));
+    }
+    float expected = 120.0f;
+    if (ch.bTermFactor[0])
+        expected = expected * ch.fTermFactor[0];
+    expected = expected / static_cast<float>(std::abs(ch.nTermScale[0]) == 0 ? 1 : std::abs(ch.nTermScale[0]));
+    const QString first = QString::fromStdString((records.path() / "20240309 140506.osc").string());
+    ASSERT_EQ(trend.ReadTrendFile(first, 1), 0);
+    EXPECT_FLOAT_EQ(GetOsciChannelSet()->aChannel[0].fRated, expected);
+    SetOsciFileLoading(false);
+    SetOsciSavePath(QString());
+}

@@ -1,9 +1,11 @@
 // The automatic recording's hand-over, against a sink that keeps every record: the record budget,
 // consecutive records of whole packets, a lagging drive, a restarted stream and a restart of one
-// drive among others, the flush after a rotated ring, a held-up sink, and a clear while records
-// still wait for their samples.
+// drive among others, the flush after a rotated ring, a held-up sink, the end of a run while a
+// record is being written, and a clear while records still wait for their samples.
 #include "TrendTestSupport.h"
 
+#include <chrono>
+#include <future>
 #include <string>
 
 using namespace trendtest;
@@ -138,33 +140,36 @@ TEST_F(TrendRecords, ADriveAFewPacketsBehindDoesNotRotateAndEndsTheRecordWithIts
 {
     UseChannel(0, 1);
     UseChannel(1, 2);
+    // Drive 2 sends, at every moment, the packet 30 numbers behind drive 1's, from the start on.
     const std::uint32_t behind = TREND_LAG_PACKETS;
-    for (std::uint32_t n = 0; n <= kSpan + 2 * behind; ++n) {
+    const std::uint32_t start = 1000;
+    const std::uint32_t first = start - behind;
+    const std::uint32_t rotation = first + kSpan;
+    for (std::uint32_t n = start; n <= rotation + 2 * behind; ++n) {
         FeedSync(0, n, n);
         // While a packet of the lagging drive up to the record's last is still to come, the
         // record waits for it.
-        if (n >= kSpan && n - behind < kSpan)
+        if (n >= rotation && n - behind < rotation)
             EXPECT_EQ(trend.GetPendingRecordCount(), 1) << n;
-        if (n >= behind)
-            FeedSync(1, n - behind, n - behind);
+        FeedSync(1, n - behind, n - behind);
     }
     const auto records = Written();
     ASSERT_EQ(records.size(), 1u);
-    EXPECT_EQ(records[0].nFirstPacket, 0u);
-    EXPECT_EQ(records[0].nLastPacket, kSpan - 1);
-    // The lagging drive's packets up to the record's last came after the hand-over: they are in
-    // the record, not gaps.
-    ExpectRecordPackets(records[0], 0, 0);
-    ExpectRecordPackets(records[0], 1, 0);
-    EXPECT_EQ(trend.GetRecordFirst(), kSpan);
+    // The first record reaches back to the lagging drive's first packet, and its packets up to
+    // the record's last came after the hand-over: they are in the record, not gaps.
+    EXPECT_EQ(records[0].nFirstPacket, first);
+    EXPECT_EQ(records[0].nLastPacket, rotation - 1);
+    ExpectRecordPackets(records[0], 0, start);
+    ExpectRecordPackets(records[0], 1, first);
+    EXPECT_EQ(trend.GetRecordFirst(), rotation);
     // Its later packets belong to the next record, which ends with the positions it never sent.
     trend.FlushRecordFile();
     const auto after = Written();
     ASSERT_EQ(after.size(), 2u);
-    EXPECT_EQ(after[1].nFirstPacket, kSpan);
+    EXPECT_EQ(after[1].nFirstPacket, rotation);
     for (int k = 0; k < after[1].PacketCount(); ++k) {
-        const std::uint32_t n = kSpan + static_cast<std::uint32_t>(k);
-        ASSERT_EQ(RecordPacket(after[1], 1, k), n <= kSpan + behind ? Expected(n, 1) : Gap()) << n;
+        const std::uint32_t n = rotation + static_cast<std::uint32_t>(k);
+        ASSERT_EQ(RecordPacket(after[1], 1, k), n <= rotation + behind ? Expected(n, 1) : Gap()) << n;
     }
 }
 
@@ -274,6 +279,39 @@ TEST_F(TrendRecords, AHeldUpSinkDoesNotHoldUpTheIntakeAndOverwrittenPacketsBecom
     for (int k = 0; k < records[2].PacketCount(); ++k) {
         const std::uint32_t n = 2 * kSpan + static_cast<std::uint32_t>(k);
         ASSERT_EQ(RecordPacket(records[2], 0, k), n >= 40001 ? Expected(n, 0) : Gap()) << n;
+    }
+}
+
+TEST_F(TrendRecords, TheEndOfARunWaitsForNoRecordBeingWritten)
+{
+    // A channel that converts by a parameter of a drive that is not there: its own rated value
+    // stands in.
+    tagOsciChannel& ch = UseChannel(0);
+    ch.nConvert = 2;
+    ch.fRated = 12.5f;
+    ch.pTermValue[0] = {0x7FFFFFFFu, 2, 5};
+    trend.SetRecordPacketCap(4);
+    sink.Hold();
+    Feed(trend, 0, 0, 5);
+    // The record waits for its drive parameters, which only the user interface thread takes.
+    trend.TakeRecordTerms();
+    sink.WaitEntered(1);
+    // The end of the run while the writer is in the middle of that record: the user interface
+    // thread (here another one, so that a wait cannot hang the test) comes back at once.
+    auto stop = std::async(std::launch::async, [this] {
+        trend.SetRunState(0, 0);
+        trend.Linearize();
+        trend.FlushRecordFile();
+    });
+    const bool returned = stop.wait_for(std::chrono::seconds(60)) == std::future_status::ready;
+    sink.Release();
+    stop.wait();
+    EXPECT_TRUE(returned) << "the end of the run waited for the record being written";
+    const auto records = Written();
+    ASSERT_EQ(records.size(), 2u);
+    for (const tagTrendRecord& r : records) {
+        EXPECT_TRUE(r.bTermsRead);
+        EXPECT_FLOAT_EQ(r.aTermRated[0], 12.5f);
     }
 }
 

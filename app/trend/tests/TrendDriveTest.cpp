@@ -4,7 +4,7 @@
 // the communication library into the rings, armed through the drive object.
 #include "CrtText.h"
 #include "MachineManager.h"
-#include "MachineTestSupport.h"
+#include "TrendDriveTestSupport.h"
 #include "OsciChannelRules.h"
 #include "TrendTestSupport.h"
 
@@ -22,17 +22,7 @@
 namespace {
 
 using machinetest::Eventually;
-using machinetest::Ip;
-
-tagConverterInfo UdpDrive(const std::string& name, const char* ip, int port, const std::string& model,
-                          const std::string& version)
-{
-    tagConverterInfo r = machinetest::Record(model, version, COMM_TYPE_ETHERNET_UDP, name);
-    r.dwIP = static_cast<int32_t>(Ip(ip));
-    r.nDataPort = port;
-    r.nOsciPort = port + 1;
-    return r;
-}
+using trendtest::UdpDrive;
 
 tagConverterInfo SerialDrive(const std::string& name, int com)
 {

@@ -547,9 +547,7 @@ int CTrend::WriteTrendFile(const QString& path, const tagTrendRecord& record)
     src.page.fTimePerScreen = record.fTimePerScreen;
     src.page.szText = record.szText;
     for (int c : src.channels)
-        src.page.channels.push_back(
-            FileChannelOf(record.aChannel[c], false, false, true,
-                          record.bTermsRead ? &record.aTermRated[c] : &record.aChannel[c].fRated));
+        src.page.channels.push_back(FileChannelOf(record.aChannel[c], false, false, true, &record.aTermRated[c]));
     const QByteArray body =
         EncodeTrendTimeLine(src.page) + EncodeTrendChannelBlock(src.page) + EncodeTrendNoteBlock(src.page);
     return TrendFileAccess::WriteNew(path, src, body, [&](QFileDevice& f) {

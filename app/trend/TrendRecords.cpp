@@ -3,12 +3,20 @@
 // A rotation happens on the stream thread inside AddPacket. Writing a record there (tens of
 // megabytes, maybe a purge of old files first) would stall the stream past the socket's buffer
 // and freeze the window waiting for the lock; so the stream thread only hands the record's
-// description over. The writer thread copies the samples of one channel per hold of the trend
-// lock, well before the ring overwrites them (a record spans 16,383 packets of the 20,000 the
-// ring holds, which leaves 3,617 packets, almost two minutes), and passes the record to the
-// sink without any lock. Packets are found by their number, so a rotation of the ring in
-// between (Linearize) moves nothing out from under a record, and a packet the ring no longer
-// holds becomes a gap.
+// description over. A drive that lags behind the others (within the lag rule) still sends
+// packets of the record after the hand-over: the record waits until every such drive has sent
+// its last packet, or has fallen out of the rule, or the acquisition ends. The writer thread
+// then copies the samples of one channel per hold of the trend lock, well before the ring
+// overwrites them (a record spans 16,383 packets of the 20,000 the ring holds, which leaves
+// 3,617 packets, almost two minutes), and passes the record to the sink without any lock.
+// Packets are found by their number, so a rotation of the ring in between (Linearize) moves
+// nothing out from under a record, and a packet the ring no longer holds becomes a gap.
+//
+// The rated values of channels that convert by a drive parameter are taken on the user
+// interface thread, the only one that may read a drive (drives are deleted there): the
+// hand-over asks it through the drives' notify sink, the end of the acquisition and a drive
+// that leaves the project take them at once. The writer waits for them and never reads a drive;
+// nothing on the user interface thread ever waits for the writer's file work.
 #include "Trend.h"
 
 #include "MachineDefs.h"
@@ -127,7 +135,8 @@ void CTrend::SettleAllRecordsLocked()
     {
         std::lock_guard<std::mutex> q(m_queueLock);
         for (auto& record : m_queue)
-            record->bReady = true;
+            if (!record->bReady) // a record being written is ready, and only read meanwhile
+                record->bReady = true;
         m_bHeldBack = false;
     }
     m_queueWake.notify_all();
@@ -163,7 +172,8 @@ void CTrend::CompletePendingCopiesLocked()
             for (int c = 0; c < OSCI_CHANNEL_COUNT; ++c)
                 if (record->aChannel[c].bUsed && !record->aCopied[c])
                     CopyChannelLocked(*record, c);
-            record->bReady = true;
+            if (!record->bReady)
+                record->bReady = true;
         }
         m_bHeldBack = false;
     }
@@ -269,6 +279,8 @@ void CTrend::WriterLoop()
                 return; // stopped, and every record is written
             record = m_queue.front().get();
             sink = m_sink;
+            // From here on the others only read it, also when the trend shuts down.
+            record->bReady = true;
         }
         // One channel per hold of the trend lock, so the intake goes on in between.
         for (int c = 0; c < OSCI_CHANNEL_COUNT; ++c) {
@@ -279,8 +291,10 @@ void CTrend::WriterLoop()
                 CopyChannelLocked(*record, c);
         }
         {
+            // Shutting down without them, the channels' own rated values stand in.
             std::unique_lock<std::mutex> q(m_queueLock);
             m_queueWake.wait(q, [&] { return record->bTermsRead || m_bStopWriter; });
+            record->bTermsRead = true;
         }
         if (sink)
             sink->WriteRecord(*record);

@@ -313,22 +313,14 @@ void CTrend::UpdateEnvelopeLocked(int c, int base, int count) const
         r.fine[b] = mm;
     }
     constexpr int perCoarse = TREND_COARSE_BLOCK / TREND_FINE_BLOCK;
-    for (int cb = firstFine / perCoarse; cb <= lastFine / perCoarse; ++cb) {
-        tagTrendMinMax mm{INT_MAX, INT_MIN};
-        const tagTrendMinMax* f = r.fine.get() + cb * perCoarse;
-        for (int k = 0; k < perCoarse; ++k) {
-            mm.nMin = std::min(mm.nMin, f[k].nMin);
-            mm.nMax = std::max(mm.nMax, f[k].nMax);
-        }
-        r.coarse[cb] = mm;
-    }
+    UpdateCoarseEnvelopeLocked(c, firstFine / perCoarse, lastFine / perCoarse);
 }
 
-void CTrend::RebuildCoarseEnvelopeLocked(int c) const
+void CTrend::UpdateCoarseEnvelopeLocked(int c, int first, int last) const
 {
     ChannelRing& r = m_rings[c];
     constexpr int perCoarse = TREND_COARSE_BLOCK / TREND_FINE_BLOCK;
-    for (int cb = 0; cb < TREND_COARSE_BLOCKS; ++cb) {
+    for (int cb = first; cb <= last; ++cb) {
         tagTrendMinMax mm{INT_MAX, INT_MIN};
         const tagTrendMinMax* f = r.fine.get() + cb * perCoarse;
         for (int k = 0; k < perCoarse; ++k) {
@@ -402,6 +394,12 @@ void CTrend::Linearize()
     for (int c = 0; c < OSCI_CHANNEL_COUNT; ++c) {
         ChannelRing& r = m_rings[c];
         int* buf = Buffer(c);
+        // A channel that holds no packet of the run is all gap: nothing to turn.
+        if (std::all_of(r.stamps.get(), r.stamps.get() + TREND_RING_PACKETS,
+                        [](std::int64_t stamp) { return stamp == kNoPacket; })) {
+            ClearRingLocked(c);
+            continue;
+        }
         const bool envelopesHold = r.clears == GetOsciSampleClears(c);
         // Moves the first `turn` packets behind the others, copying the smaller part aside.
         const size_t head = static_cast<size_t>(turn) * P;
@@ -428,7 +426,7 @@ void CTrend::Linearize()
             std::fill_n(r.fine.get() + k * finePerPacket, finePerPacket, tagTrendMinMax{INT_MAX, INT_MIN});
         }
         if (envelopesHold)
-            RebuildCoarseEnvelopeLocked(c);
+            UpdateCoarseEnvelopeLocked(c, 0, TREND_COARSE_BLOCKS - 1);
         else
             RebuildEnvelopeLocked(c);
     }

@@ -455,7 +455,8 @@ private:
     // date when the channel set has cleared the buffer behind the trend's back.
     void UpdateEnvelopeLocked(int c, int base, int count) const;
     void RebuildEnvelopeLocked(int c) const;
-    void RebuildCoarseEnvelopeLocked(int c) const;
+    // The coarse blocks first to last made again from the fine ones.
+    void UpdateCoarseEnvelopeLocked(int c, int first, int last) const;
     void SyncEnvelopeLocked(int c) const;
     void ClearRingLocked(int c);
     std::uint32_t ViewPacketLocked(std::uint32_t n) const;

@@ -90,57 +90,46 @@ struct StreamLog {
 
 // The trend's record-file sink, noting the packets of each record it writes; the next record can
 // be held up in the middle of its writing until released.
-class HoldingFileSink : public CTrendRecordFileSink {
+class HoldingFileSink : public trendtest::NotingFileSink {
 public:
-    using CTrendRecordFileSink::CTrendRecordFileSink;
+    using NotingFileSink::NotingFileSink;
     void WriteRecord(const tagTrendRecord& record) override
     {
         {
-            std::unique_lock<std::mutex> g(lock);
-            ranges.emplace_back(record.nFirstPacket, record.nLastPacket);
+            std::unique_lock<std::mutex> g(holdLock);
             if (holdNext) {
                 holdNext = false;
                 held = true;
-                wake.notify_all();
                 wake.wait(g, [this] { return !held; });
             }
         }
-        CTrendRecordFileSink::WriteRecord(record);
+        NotingFileSink::WriteRecord(record);
     }
     void HoldNext()
     {
-        std::lock_guard<std::mutex> g(lock);
+        std::lock_guard<std::mutex> g(holdLock);
         holdNext = true;
     }
     bool Holding()
     {
-        std::lock_guard<std::mutex> g(lock);
+        std::lock_guard<std::mutex> g(holdLock);
         return held;
     }
     void Release()
     {
         {
-            std::lock_guard<std::mutex> g(lock);
+            std::lock_guard<std::mutex> g(holdLock);
             held = false;
         }
         wake.notify_all();
     }
-    std::mutex lock;
+
+private:
+    std::mutex holdLock;
     std::condition_variable wake;
     bool holdNext = false;
     bool held = false;
-    std::vector<std::pair<std::uint32_t, std::uint32_t>> ranges;
 };
-
-// The rated value a channel of conversion kind 2 is stored with for a drive parameter value.
-float RatedFor(const tagOsciChannel& ch, int parameter)
-{
-    float p = static_cast<float>(parameter);
-    if (ch.bTermFactor[0])
-        p = p * ch.fTermFactor[0];
-    const int scale = std::abs(ch.nTermScale[0]);
-    return p / static_cast<float>(scale == 0 ? 1 : scale);
-}
 
 } // namespace
 
@@ -326,11 +315,7 @@ TEST_F(TrendDriveRun, EveryPacketOfLaggingRestartedAndDeletedDrivesLandsInExactl
         ranges = files.ranges;
     }
     const QDir folder(QString::fromStdString(recordDir.path().string()));
-    QStringList names;
-    for (const QString& name : folder.entryList(QDir::Files))
-        if (IsTrendRecordFileName(name))
-            names.push_back(name);
-    std::sort(names.begin(), names.end(), TrendRecordFileBefore);
+    const QStringList names = trendtest::RecordFileNames(folder);
     ASSERT_EQ(static_cast<size_t>(names.size()), ranges.size());
     ASSERT_GE(names.size(), 5);
 
@@ -363,9 +348,9 @@ TEST_F(TrendDriveRun, EveryPacketOfLaggingRestartedAndDeletedDrivesLandsInExactl
             }
             // The rated values the drives had when the record was handed over.
             if (channel == 0)
-                EXPECT_FLOAT_EQ(set->aChannel[i].fRated, RatedFor(pumpCurrent, before ? 110 : 230));
+                EXPECT_FLOAT_EQ(set->aChannel[i].fRated, trendtest::RatedFor(pumpCurrent, before ? 110 : 230));
             if (channel == 2)
-                EXPECT_FLOAT_EQ(set->aChannel[i].fRated, RatedFor(pressCurrent, 70));
+                EXPECT_FLOAT_EQ(set->aChannel[i].fRated, trendtest::RatedFor(pressCurrent, 70));
         }
         EXPECT_GT(packets, 0) << "a record of gaps only";
     }

@@ -1,6 +1,7 @@
 #include "Trend.h"
 
 #include "MachineDefs.h"
+#include "MachineManager.h"
 #include "SoftSettings.h"
 
 #include <algorithm>
@@ -26,6 +27,27 @@ bool IsBitKind(int kind) { return kind == 1 || kind == 2; }
 
 } // namespace
 
+// Drives leave the project on the user interface thread, through the drive list: the trend takes
+// what its records still need of a drive before it goes.
+class CTrend::DriveWatch final : public IMachineListObserver {
+public:
+    explicit DriveWatch(CTrend* trend) : m_trend(trend) { GetMachineManager()->AddObserver(this); }
+    ~DriveWatch() override { GetMachineManager()->RemoveObserver(this); }
+    DriveWatch(const DriveWatch&) = delete;
+    DriveWatch& operator=(const DriveWatch&) = delete;
+    void OnMachineAdded(CMachineManager*, CMachine*) override {}
+    void OnMachineRemoving(CMachineManager* list, CMachine* machine) override
+    {
+        for (int k = 0; k < list->GetMachineCount(); ++k)
+            if (list->GetMachine(k) == machine)
+                m_trend->ReleaseDrive(k + 1);
+    }
+    void OnMachineRemoved(CMachineManager*, CMachine*) override {}
+
+private:
+    CTrend* m_trend;
+};
+
 float GetTrendFileLimitMB() { return FileLimit().load(); }
 void SetTrendFileLimitMB(float mb) { FileLimit().store(mb); }
 
@@ -46,8 +68,7 @@ void CTrend::ChannelRing::Clear()
 
 CTrend::CTrend(ITrendClock* clock)
     : m_clock(clock ? clock : GetSystemTrendClock()), m_rings(std::make_unique<ChannelRing[]>(OSCI_CHANNEL_COUNT)),
-      m_scratchStamps(std::make_unique<std::int64_t[]>(TREND_RING_PACKETS)),
-      m_fileSink(std::make_unique<CTrendRecordFileSink>(this))
+      m_fileSink(std::make_unique<CTrendRecordFileSink>(this)), m_driveWatch(std::make_unique<DriveWatch>(this))
 {
     // Records go into record files unless a caller chooses another sink; the writer thread starts
     // with the first record handed over.
@@ -61,7 +82,11 @@ CTrend::CTrend(ITrendClock* clock)
         RebuildEnvelopeLocked(c);
 }
 
-CTrend::~CTrend() { Shutdown(); }
+CTrend::~CTrend()
+{
+    m_driveWatch.reset();
+    Shutdown();
+}
 
 void CTrend::Shutdown()
 {
@@ -86,8 +111,6 @@ int CTrend::SlotOf(std::uint32_t n) const
 }
 
 int CTrend::BaseIndex(std::uint32_t n) const { return SlotOf(n) * P; }
-
-std::int64_t CTrend::Stamp(std::uint32_t n) const { return (static_cast<std::int64_t>(m_nEpoch) << 32) | n; }
 
 int CTrend::PacketIndex(std::uint32_t n) const
 {
@@ -120,30 +143,44 @@ void CTrend::AddPacket(std::uint32_t n, const tagEthernetOscilloBody* body)
     m_nLatestPacket = n;
 
     // A packet behind the channel's last one is a late duplicate, unless it lies so far back
-    // that the drive's stream must have started again.
+    // that the drive's stream must have started again; so does a packet older than anything the
+    // ring holds.
+    std::uint32_t t = n + m_nOffset[c];
     const std::uint32_t last = static_cast<std::uint32_t>(ch.nLastPacket);
-    const bool behind = n < last;
-    const bool restart = behind && last - n > static_cast<std::uint32_t>(TREND_LAG_PACKETS);
+    const bool behind = t < last;
+    const bool restart = (behind && last - t > static_cast<std::uint32_t>(TREND_LAG_PACKETS)) ||
+                         (m_bHasHead && t < m_nHead && m_nHead - t >= static_cast<std::uint32_t>(TREND_RING_PACKETS));
+    if (restart) {
+        RestartStreamLocked(c, n);
+        t = n + m_nOffset[c];
+    }
 
     if (autoSave) {
         if (!m_bRecording) {
-            BeginRecordLocked(n);
+            BeginRecordLocked(t);
+            m_bRecordReachesBack = true;
         } else if (restart) {
+            // One hand-over per restart: the drive's other channels follow the new offset.
             if (m_bHasHead)
-                HandOverLocked(m_nRecordFirst, m_nHead);
-            BeginRecordLocked(n);
-        } else if (n >= m_nRecordFirst && n - m_nRecordFirst >= static_cast<std::uint32_t>(m_nRecordLimit - 1)) {
-            // Whole packets from the record's first to the one before n; n opens the next.
-            HandOverLocked(m_nRecordFirst, n - 1);
-            BeginRecordLocked(n);
+                HandOverLocked(m_nRecordFirst, m_nHead, false);
+            BeginRecordLocked(t);
+        } else if (t >= m_nRecordFirst && t - m_nRecordFirst >= static_cast<std::uint32_t>(m_nRecordLimit - 1)) {
+            // Whole packets from the record's first to the one before t; t opens the next.
+            HandOverLocked(m_nRecordFirst, t - 1, false);
+            BeginRecordLocked(t);
+        } else if (m_bRecordReachesBack && t < m_nRecordFirst &&
+                   m_nRecordFirst - t <= static_cast<std::uint32_t>(TREND_LAG_PACKETS + 1)) {
+            // The first record of a run begins with the first packet that came; a drive that
+            // lags behind sends the packets of the same moments after it.
+            m_nRecordFirst = t;
         }
     }
     if (behind && !restart)
         return;
-    if (restart)
-        m_nEpoch = (m_nEpoch + 1) & 0x7FFFFFFFu;
 
-    const int base = BaseIndex(n);
+    if (m_bHasHead && t > m_nHead)
+        EmptyStaleSlotsLocked(m_nHead + 1, t);
+    const int base = BaseIndex(t);
     int values[P];
     if (IsBitKind(ch.nKind) && !faultWave) {
         // Every bit channel of the same register and drive takes its own bit of each word.
@@ -156,27 +193,62 @@ void CTrend::AddPacket(std::uint32_t n, const tagEthernetOscilloBody* body)
             const int bit = o.nBit & 15;
             for (int k = 0; k < P; ++k)
                 values[k] = (words[k] >> bit) & 1;
-            o.nLastPacket = static_cast<int>(n);
-            StorePacketLocked(j, n, base, values);
+            o.nLastPacket = static_cast<int>(t);
+            StorePacketLocked(j, t, base, values);
         }
     } else {
         // During a fault-waveform upload a bit channel stores the whole register word too.
         for (int k = 0; k < P; ++k)
             values[k] =
                 ch.sScale < 0 ? static_cast<int>(static_cast<std::int16_t>(words[k])) : static_cast<int>(words[k]);
-        ch.nLastPacket = static_cast<int>(n);
-        StorePacketLocked(c, n, base, values);
+        ch.nLastPacket = static_cast<int>(t);
+        StorePacketLocked(c, t, base, values);
     }
-    if (!m_bHasHead || n > m_nHead || restart) {
-        m_nHead = n;
+    if (!m_bHasHead || t > m_nHead) {
+        m_nHead = t;
         m_bHasHead = true;
     }
 
-    const std::uint32_t m = ViewPacketLocked(n);
+    const std::uint32_t m = ViewPacketLocked(t);
     if (!m_bPaused)
         m_nViewPos = BaseIndex(m) + P - 1;
     if (m_nFillCount < N)
         m_nFillCount = static_cast<int>(std::min<std::uint64_t>((static_cast<std::uint64_t>(m) + 1) * P, N));
+    if (m_bHeldBack)
+        ReleaseSettledRecordsLocked();
+}
+
+// The stream of channel c's drive started again with packet n: the drive's channels go on right
+// after the newest packet stored (or at n when none is).
+void CTrend::RestartStreamLocked(int c, std::uint32_t n)
+{
+    const std::uint32_t next = m_bHasHead ? m_nHead + 1 : n;
+    const std::uint32_t offset = next - n;
+    const COsciChannelSet* set = GetOsciChannelSet();
+    const int drive = set->aChannel[c].nDrive;
+    for (int j = 0; j < OSCI_CHANNEL_COUNT; ++j)
+        if (j == c || (drive > 0 && set->aChannel[j].nDrive == drive))
+            m_nOffset[j] = offset;
+}
+
+// The newest packet moves on to `to`: the slots of the packets `from` to `to` are emptied in every
+// channel where they still hold an older packet, so that no reader takes it for the new one.
+void CTrend::EmptyStaleSlotsLocked(std::uint32_t from, std::uint32_t to)
+{
+    const std::uint32_t count = std::min<std::uint32_t>(to - from + 1, TREND_RING_PACKETS);
+    for (std::uint32_t p = to - count + 1;; ++p) {
+        const int slot = SlotOf(p);
+        for (int c = 0; c < OSCI_CHANNEL_COUNT; ++c) {
+            std::int64_t& stamp = m_rings[c].stamps[slot];
+            if (stamp == kNoPacket)
+                continue;
+            stamp = kNoPacket;
+            std::fill_n(Buffer(c) + slot * P, P, OSCI_NO_SAMPLE);
+            UpdateEnvelopeLocked(c, slot * P, P);
+        }
+        if (p == to)
+            break;
+    }
 }
 
 // The packet shown at the right edge: the last packet of the first live channel, lowered to
@@ -219,7 +291,7 @@ void CTrend::StorePacketLocked(int c, std::uint32_t n, int base, const int* valu
     o.nMin = lo;
     o.nMax = hi;
     std::memcpy(Buffer(c) + base, values, sizeof(int) * P);
-    m_rings[c].stamps[base / P] = Stamp(n);
+    m_rings[c].stamps[base / P] = n;
     UpdateEnvelopeLocked(c, base, P);
 }
 
@@ -241,7 +313,14 @@ void CTrend::UpdateEnvelopeLocked(int c, int base, int count) const
         r.fine[b] = mm;
     }
     constexpr int perCoarse = TREND_COARSE_BLOCK / TREND_FINE_BLOCK;
-    for (int cb = firstFine / perCoarse; cb <= lastFine / perCoarse; ++cb) {
+    UpdateCoarseEnvelopeLocked(c, firstFine / perCoarse, lastFine / perCoarse);
+}
+
+void CTrend::UpdateCoarseEnvelopeLocked(int c, int first, int last) const
+{
+    ChannelRing& r = m_rings[c];
+    constexpr int perCoarse = TREND_COARSE_BLOCK / TREND_FINE_BLOCK;
+    for (int cb = first; cb <= last; ++cb) {
         tagTrendMinMax mm{INT_MAX, INT_MIN};
         const tagTrendMinMax* f = r.fine.get() + cb * perCoarse;
         for (int k = 0; k < perCoarse; ++k) {
@@ -301,32 +380,55 @@ void CTrend::RebuildEnvelopes()
 
 void CTrend::Linearize()
 {
-    auto guard = LockForRewrite();
+    // Records find their packets by number wherever the rotation puts them: no record waits.
+    std::lock_guard<std::recursive_mutex> guard(m_lock);
     if (m_nFillCount != N || !m_bHasHead)
         return;
     m_stStart = m_clock->Now().addMSecs(-static_cast<qint64>(m_nPacketPeriod) * TREND_RING_PACKETS);
-    // The oldest packet the ring can hold follows the newest one; each slot keeps its samples
-    // only when it holds the packet that belongs there, anything else becomes a gap.
-    const int headSlot = SlotOf(m_nHead);
+    // The oldest packet the ring can hold follows the newest one: the ring turns by that many
+    // packets to begin with it. The fine envelopes turn with the samples (a packet is whole fine
+    // blocks); the coarse ones, which a turn may split, are made again from the fine ones.
+    const int turn = (SlotOf(m_nHead) + 1) % TREND_RING_PACKETS;
+    constexpr int finePerPacket = P / TREND_FINE_BLOCK;
     int* scratch = Buffer(OSCI_SCRATCH_BUFFER);
-    std::int64_t* scratchStamps = m_scratchStamps.get();
     for (int c = 0; c < OSCI_CHANNEL_COUNT; ++c) {
+        ChannelRing& r = m_rings[c];
         int* buf = Buffer(c);
-        std::int64_t* stamps = m_rings[c].stamps.get();
-        for (int k = 0; k < TREND_RING_PACKETS; ++k) {
-            const int old = (headSlot + 1 + k) % TREND_RING_PACKETS;
-            const std::uint32_t expected = m_nHead - static_cast<std::uint32_t>(TREND_RING_PACKETS - 1 - k);
-            if (stamps[old] == Stamp(expected)) {
-                std::memcpy(scratch + k * P, buf + old * P, sizeof(int) * P);
-                scratchStamps[k] = stamps[old];
-            } else {
-                std::fill_n(scratch + k * P, P, OSCI_NO_SAMPLE);
-                scratchStamps[k] = kNoPacket;
-            }
+        // A channel that holds no packet of the run is all gap: nothing to turn.
+        if (std::all_of(r.stamps.get(), r.stamps.get() + TREND_RING_PACKETS,
+                        [](std::int64_t stamp) { return stamp == kNoPacket; })) {
+            ClearRingLocked(c);
+            continue;
         }
-        std::memcpy(buf, scratch, sizeof(int) * N);
-        std::memcpy(stamps, scratchStamps, sizeof(std::int64_t) * TREND_RING_PACKETS);
-        RebuildEnvelopeLocked(c);
+        const bool envelopesHold = r.clears == GetOsciSampleClears(c);
+        // Moves the first `turn` packets behind the others, copying the smaller part aside.
+        const size_t head = static_cast<size_t>(turn) * P;
+        const size_t tail = static_cast<size_t>(N) - head;
+        if (head > 0 && head <= tail) {
+            std::memcpy(scratch, buf, sizeof(int) * head);
+            std::memmove(buf, buf + head, sizeof(int) * tail);
+            std::memcpy(buf + tail, scratch, sizeof(int) * head);
+        } else if (head > tail) {
+            std::memcpy(scratch, buf + head, sizeof(int) * tail);
+            std::memmove(buf + tail, buf, sizeof(int) * head);
+            std::memcpy(buf, scratch, sizeof(int) * tail);
+        }
+        std::rotate(r.stamps.get(), r.stamps.get() + turn, r.stamps.get() + TREND_RING_PACKETS);
+        std::rotate(r.fine.get(), r.fine.get() + turn * finePerPacket, r.fine.get() + TREND_FINE_BLOCKS);
+        // Each slot keeps its samples only when it holds the packet that belongs there; anything
+        // else becomes a gap.
+        for (int k = 0; k < TREND_RING_PACKETS; ++k) {
+            const std::uint32_t expected = m_nHead - static_cast<std::uint32_t>(TREND_RING_PACKETS - 1 - k);
+            if (r.stamps[k] == static_cast<std::int64_t>(expected))
+                continue;
+            r.stamps[k] = kNoPacket;
+            std::fill_n(buf + k * P, P, OSCI_NO_SAMPLE);
+            std::fill_n(r.fine.get() + k * finePerPacket, finePerPacket, tagTrendMinMax{INT_MAX, INT_MIN});
+        }
+        if (envelopesHold)
+            UpdateCoarseEnvelopeLocked(c, 0, TREND_COARSE_BLOCKS - 1);
+        else
+            RebuildEnvelopeLocked(c);
     }
     m_nShiftSlots = static_cast<int>((TREND_RING_PACKETS - 1 + TREND_RING_PACKETS - m_nHead % TREND_RING_PACKETS) %
                                      TREND_RING_PACKETS);
@@ -343,7 +445,7 @@ void CTrend::ClearAll()
         m_bHasHead = false;
         m_nHead = 0;
         m_nShiftSlots = 0;
-        m_nEpoch = 0;
+        std::fill(std::begin(m_nOffset), std::end(m_nOffset), 0u);
         for (int c = 0; c < OSCI_CHANNEL_COUNT; ++c)
             ClearRingLocked(c);
     }
@@ -391,22 +493,26 @@ void CTrend::BeginRecordLocked(std::uint32_t n)
     if (m_nRecordCap > 0)
         m_nRecordLimit = std::min(m_nRecordLimit, std::max(2, m_nRecordCap));
     m_nRecordFirst = n;
+    m_bRecordReachesBack = false;
     m_bRecording = 1;
     m_recordStart = m_clock->Now();
 }
 
 void CTrend::FlushRecordFile()
 {
-    if (IsDeletingDrives() || !GetOsciAutoSave())
-        return;
-    TakeProjectFolder();
+    const bool handOver = !IsDeletingDrives() && GetOsciAutoSave();
+    if (handOver)
+        TakeProjectFolder();
     {
         std::lock_guard<std::recursive_mutex> guard(m_lock);
-        if (!m_bRecording || !m_bHasHead)
-            return;
-        HandOverLocked(m_nRecordFirst, m_nHead);
+        if (handOver && m_bRecording && m_bHasHead)
+            HandOverLocked(m_nRecordFirst, m_nHead, true);
+        // No packet of this acquisition comes any more: nothing waits for lagging drives.
+        SettleAllRecordsLocked();
     }
-    ResolveRecordTerms();
+    // Whatever happened to the setting meanwhile, the records still waiting take their drive
+    // parameters now, while the drives exist.
+    TakeRecordTerms();
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -5,13 +5,22 @@
 // hand-over with its writer thread (which writes the record files), the cursor state, and the
 // read-outs the channel list and the printed legend show.
 //
-// Ring layout. Packet n of a channel lies at ring indexes base(n) to base(n) + 63 with
-// base(n) = (n × 64 + shift) mod 1,280,000, computed in 64 bits for any 32-bit packet number.
-// The shift is 0 after ClearAll; Linearize moves it, so that packets keep their place in the
-// record hand-over and the intake after a rotation. Every packet slot of every channel carries
-// the number of the packet it holds, and the generation of the stream (counted up when a stream
-// starts again and reuses its numbers), so a slot that holds another packet (older, from before
-// a restart, never received) is never taken for the packet asked for.
+// Packet numbers. Each drive numbers its own stream. The trend files every packet under a number
+// of its own: the drive's number plus the offset of the drive's channels, 0 until the drive's
+// stream starts again (its numbers jump back by more than 30 packets, or lie older than the ring);
+// then the offset makes the new stream go on after the newest packet stored, so that it never
+// overwrites the old stream's packets and the other drives' packets keep theirs. A restart of a
+// drive is one event, whichever of its channels brings it.
+//
+// Ring layout. Packet n (the trend's number) of a channel lies at ring indexes base(n) to
+// base(n) + 63 with base(n) = (n × 64 + shift) mod 1,280,000, computed in 64 bits for any 32-bit
+// packet number. The shift is 0 after ClearAll; Linearize moves it, so that packets keep their
+// place in the record hand-over and the intake after a rotation. Every packet slot of every
+// channel carries the number of the packet it holds. When the newest packet moves on, every
+// channel's slots that now stand for the newer packets and still hold a packet 20,000 older (a
+// packet lost, a drive silent or behind) are emptied: no reader (curves, envelopes, read-outs,
+// zoom, export, files) ever finds a sample that is not of the packet its position stands for,
+// live or after the rotation at the end.
 //
 // Threads and locks. AddPacket runs on the communication library's oscilloscope thread (streamed
 // drives) and on the user interface thread (polled drives); every other operation runs on the
@@ -20,10 +29,11 @@
 // record state) together with the sample buffers, the envelopes and the per-channel counters of
 // the channel set (nLastPacket, nMax, nMin, bMinMaxSet, nConnState) while an acquisition runs.
 // AddPacket holds it for one packet; readers hold it only to copy what they need and compute and
-// draw without it. No file is written and no drive is touched under it: the stream thread never
-// reaches a CMachine or the drive list (a drive deleted meanwhile would be read after it is
-// freed); the connection states it needs are copied into the channels by the user interface
-// thread (SetDriveConnState).
+// draw without it. No file is written and no drive is touched under it: neither the stream thread
+// nor the writer thread ever reaches a CMachine or the drive list (a drive deleted meanwhile would
+// be read after it is freed); the connection states the intake needs are copied into the channels
+// by the user interface thread (SetDriveConnState), and the drive parameters a record converts by
+// are taken on the user interface thread (TakeRecordTerms).
 #pragma once
 
 #include "OsciChannelSet.h"
@@ -50,9 +60,10 @@
 class QPainter;
 
 inline constexpr int TREND_RING_PACKETS = OSCI_RING_SAMPLES / OSCI_PACKET_SAMPLES; // 20,000
-// A channel at most this many packets behind the newest one still holds the view back; a packet
-// of a channel this far or less behind the channel's last one is a late duplicate and dropped; a
-// jump back of more is a restarted stream.
+// A channel at most this many packets behind the newest one still holds the view back, and a
+// record handed over waits for its packets before the record's samples are copied; a packet of a
+// channel this far or less behind the channel's last one is a late duplicate and dropped; a jump
+// back of more is a restarted stream.
 inline constexpr int TREND_LAG_PACKETS = 30;
 // Packets per record when the budget allows the whole ring.
 inline constexpr int TREND_RECORD_PACKETS = 20000;
@@ -122,9 +133,10 @@ public:
     void ResetMinMax();
     // Opens a new automatic record at packet n.
     void BeginRecordFile(std::uint32_t n);
-    // Hands the open record over, up to the newest packet stored, at the end of an acquisition
-    // (user interface thread): the drive parameters that the records not yet written convert by
-    // are read now, while the drives still exist.
+    // At the end of an acquisition (user interface thread): hands the open record over, up to the
+    // newest packet stored (with auto-save on), lets no record wait for lagging drives any more
+    // and takes the drive parameters of every record not yet written, while the drives still
+    // exist. It waits for nothing: the records are written on the writer thread.
     void FlushRecordFile();
     // Channel i's samples, packet numbers and envelopes cleared (OSCI_NO_SAMPLE): for a caller
     // that resets a channel while the trend keeps its data.
@@ -144,9 +156,23 @@ public:
     // record handed over or the first sink set; a sink that is replaced first gets every record
     // handed over to it. User interface thread, not with the trend lock held.
     void SetRecordSink(ITrendRecordSink* sink);
-    // Waits until every record handed over so far has been written by the sink. Not with the
-    // trend lock held (the writer needs it to copy).
+    // Waits until every record handed over so far has been written by the sink; a record that
+    // still waits for lagging drives is copied as the rings hold it now. Takes the drive
+    // parameters of the records first (user interface thread). Not with the trend lock held (the
+    // writer needs it to copy).
     void WaitForRecords();
+    // The same, but for the records that wait for lagging drives, which stay as they are.
+    void WaitForSettledRecords();
+    // Takes the drive parameters the records handed over convert by (conversion kinds 2, 4, 5 and
+    // 6), for every record that has not got them: user interface thread only, where drives are
+    // deleted. A record handed over asks for it through the drives' notify sink
+    // (PostToUiThread); the writer writes no record before it has them.
+    void TakeRecordTerms();
+    // Drive number `drive` (1-based) is about to leave the project while its channels still hold
+    // their samples (user interface thread; the trend hears it from the drive list itself): a
+    // running automatic record that holds its channels is handed over now, every record still
+    // waiting takes that drive's samples and every drive's parameters now.
+    void ReleaseDrive(int drive);
     // Records handed over and not yet written.
     int GetPendingRecordCount() const;
     // At most `packets` packets per automatic record (0: the budget alone decides), from the next
@@ -185,10 +211,9 @@ public:
     // 0 when written, -1 otherwise (and the file is as it was, but for a failed rewrite in place).
     int WriteTrendFile(const QString& path, int record, int first, int last, int rewrite);
     // An automatic record: record 1 of a new file from the hand-over copy alone (its channels,
-    // samples, start time, period, time per screen and text; a drive named by its channels'
-    // names). 0 when written, -1 otherwise (the file is then as it was). It touches no state of
-    // the trend, but the rated value of conversion kinds 2, 4, 5 and 6 is read from the drive
-    // parameter: call it where ReadOsciTermValue may be called.
+    // samples, start time, period, time per screen, text and the rated values taken at the
+    // hand-over; a drive named by its channels' names). 0 when written, -1 otherwise (the file is
+    // then as it was). It touches no state of the trend and no drive: any thread.
     int WriteTrendFile(const QString& path, const tagTrendRecord& record);
     // The text with every line feed turned into a carriage return.
     static QString EncodeTextLine(const QString& text);
@@ -251,9 +276,8 @@ public:
 
     // The trend lock, for readers that copy several things that belong together.
     std::recursive_mutex& GetLock() const { return m_lock; }
-    // The trend lock, taken once no record copy is in progress and every record handed over has
-    // its samples: for operations that move or rewrite samples (rotation, clearing, file
-    // readers). Not with the trend lock already held.
+    // The trend lock, taken once every record handed over has its samples: for operations that
+    // rewrite samples (clearing, file readers). Not with the trend lock already held.
     std::unique_lock<std::recursive_mutex> LockForRewrite();
     // Copies count samples of channel i from ring index first on (wrapping at the ring's end);
     // returns the number copied (0 for a channel or index outside the ring).
@@ -415,22 +439,30 @@ private:
         unsigned clears = 0;
     };
 
+    class DriveWatch;
+
     int BaseIndex(std::uint32_t n) const;
-    std::int64_t Stamp(std::uint32_t n) const;
     int SlotOf(std::uint32_t n) const;
+    void RestartStreamLocked(int c, std::uint32_t n);
+    void EmptyStaleSlotsLocked(std::uint32_t from, std::uint32_t to);
     void BeginRecordLocked(std::uint32_t n);
-    void HandOverLocked(std::uint32_t first, std::uint32_t last);
+    // final: no lagging drive is waited for (the acquisition ends).
+    void HandOverLocked(std::uint32_t first, std::uint32_t last, bool final);
+    void ReleaseSettledRecordsLocked();
+    void SettleAllRecordsLocked();
     void StorePacketLocked(int c, std::uint32_t n, int base, const int* values);
     // The envelopes are a cache of the samples: readers that only look (const) bring them up to
     // date when the channel set has cleared the buffer behind the trend's back.
     void UpdateEnvelopeLocked(int c, int base, int count) const;
     void RebuildEnvelopeLocked(int c) const;
+    // The coarse blocks first to last made again from the fine ones.
+    void UpdateCoarseEnvelopeLocked(int c, int first, int last) const;
     void SyncEnvelopeLocked(int c) const;
     void ClearRingLocked(int c);
     std::uint32_t ViewPacketLocked(std::uint32_t n) const;
     void CopyChannelLocked(tagTrendRecord& record, int c) const;
     void CompletePendingCopiesLocked();
-    void ResolveRecordTerms();
+    void WaitForWrites(bool settleAll);
     void WriterLoop();
     void StartWriter();
     int SampleAtColumnLocked(long long p) const;
@@ -457,16 +489,18 @@ private:
     bool m_bLoadingModelData = false;
     int m_bZoomActive = 0;
     std::uint32_t m_nLatestPacket = 0;
-    std::uint32_t m_nHead = 0;  // the newest packet stored
-    std::uint32_t m_nEpoch = 0; // the stream generation, one more at every restart
+    std::uint32_t m_nHead = 0; // the newest packet stored
     bool m_bHasHead = false;
+    // Per channel: the trend's number of a packet minus the drive's (see the top of this file).
+    std::uint32_t m_nOffset[OSCI_CHANNEL_COUNT] = {};
     int m_nShiftSlots = 0; // slot of packet n: (n mod 20,000 + shift) mod 20,000
     std::unique_ptr<ChannelRing[]> m_rings;
-    std::unique_ptr<std::int64_t[]> m_scratchStamps;
 
     // Automatic record.
     int m_bRecording = 0;
     std::uint32_t m_nRecordFirst = 0;
+    // The open record is the run's first: a lagging drive's older packets still join it.
+    bool m_bRecordReachesBack = false;
     int m_nRecordLimit = TREND_RECORD_PACKETS;
     int m_nRecordCap = 0; // 0: no cap
     QDateTime m_recordStart;
@@ -483,19 +517,25 @@ private:
     // Trend files.
     int m_nFileRecordCount = 0;
 
-    // Record writer. Lock order: trend lock, then the queue lock; the sink runs with neither.
+    // Record writer. Lock order: trend lock, then the queue lock; the sink runs with neither. A
+    // record stays in the queue until it is written.
     mutable std::mutex m_queueLock;
     std::condition_variable m_queueWake;
     std::condition_variable m_writtenWake;
     std::deque<std::unique_ptr<tagTrendRecord>> m_queue;
     ITrendRecordSink* m_sink = nullptr;
-    int m_nUnwritten = 0; // handed over, not yet written
+    int m_nUnwritten = 0;              // handed over, not yet written
+    std::uint64_t m_nWrittenCount = 0; // written since the trend was made
     bool m_bStopWriter = false;
     std::thread m_writer;
-    bool m_bCopying = false; // the writer copies a record (trend lock)
-    // The writer writes a record that reads drive parameters itself (queue lock).
-    bool m_bWriterReadsTerms = false;
-    std::condition_variable_any m_copyDone;
+    // Records wait for lagging drives (trend lock): the oldest such record's last packet.
+    bool m_bHeldBack = false;
+    std::uint32_t m_nHeldBackLast = 0;
+    // Work the trend posts to the user interface thread (taking a record's drive parameters)
+    // runs only while this lives.
+    std::shared_ptr<int> m_alive = std::make_shared<int>(0);
+    // Hears of drives that leave the project.
+    std::unique_ptr<DriveWatch> m_driveWatch;
 
     // Plot and cursors (user interface thread).
     tagTrendRect m_rcPlot;

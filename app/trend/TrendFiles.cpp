@@ -536,10 +536,10 @@ int CTrend::WriteTrendFile(const QString& path, const tagTrendRecord& record)
     if (src.channels.size() > static_cast<size_t>(OSCI_CHANNEL_COUNT))
         return -1;
     const int samples = record.SampleCount();
-    if (!record.bCopied || samples < 0 || samples > N)
+    if (samples < 0 || samples > N)
         return -1;
     for (int c : src.channels)
-        if (record.aSamples[c].size() != static_cast<size_t>(samples))
+        if (!record.aCopied[c] || record.aSamples[c].size() != static_cast<size_t>(samples))
             return -1;
     src.page.start = TimeOf(record.stStart);
     src.page.nPacketPeriod = record.nPacketPeriod;
@@ -547,8 +547,7 @@ int CTrend::WriteTrendFile(const QString& path, const tagTrendRecord& record)
     src.page.fTimePerScreen = record.fTimePerScreen;
     src.page.szText = record.szText;
     for (int c : src.channels)
-        src.page.channels.push_back(
-            FileChannelOf(record.aChannel[c], false, false, true, record.bTermsRead ? &record.aTermRated[c] : nullptr));
+        src.page.channels.push_back(FileChannelOf(record.aChannel[c], false, false, true, &record.aTermRated[c]));
     const QByteArray body =
         EncodeTrendTimeLine(src.page) + EncodeTrendChannelBlock(src.page) + EncodeTrendNoteBlock(src.page);
     return TrendFileAccess::WriteNew(path, src, body, [&](QFileDevice& f) {
@@ -635,7 +634,7 @@ void CTrend::ResetForLoad()
         m_bHasHead = false;
         m_nHead = 0;
         m_nShiftSlots = 0;
-        m_nEpoch = 0;
+        std::fill(std::begin(m_nOffset), std::end(m_nOffset), 0u);
         m_bContinuous = 0;
         m_nFillCount = 0;
         m_nViewPos = 0;

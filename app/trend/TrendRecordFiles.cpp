@@ -120,8 +120,10 @@ QString CTrend::MakeRecordFileName()
 {
     QString folder = GetOsciSavePath();
     if (folder.isEmpty()) {
+        // A copy of its own: no string data is shared with the user interface thread, which
+        // replaces the folder.
         std::lock_guard<std::mutex> g(m_folderLock);
-        folder = m_projectFolder;
+        folder = QString(m_projectFolder.constData(), m_projectFolder.size());
     }
     if (folder.isEmpty())
         return QString();

@@ -14,10 +14,10 @@
 #include <vector>
 
 struct tagTrendRecord {
-    // Whole packets nFirstPacket to nLastPacket, both included (at most one ring of them).
+    // Whole packets nFirstPacket to nLastPacket, both included (at most one ring of them), in the
+    // trend's own numbering (CTrend::AddPacket).
     std::uint32_t nFirstPacket = 0;
     std::uint32_t nLastPacket = 0;
-    std::uint32_t nEpoch = 0;    // the stream generation its packet numbers belong to
     QDateTime stStart;           // the record's own start time (local)
     int nPacketPeriod = 0;       // milliseconds per packet
     float fTimePerScreen = 0.0f; // seconds across the plot when the record was handed over
@@ -31,11 +31,15 @@ struct tagTrendRecord {
     // A packet the ring no longer held when it was copied (overwritten, never received) is a gap
     // of OSCI_NO_SAMPLE; no other packet's samples ever stand in for it.
     std::vector<int> aSamples[OSCI_CHANNEL_COUNT];
-    bool bCopied = false; // the samples have been copied out of the rings
+    // Channel c's samples have been copied out of the rings (under the trend lock).
+    bool aCopied[OSCI_CHANNEL_COUNT] = {};
+    // No drive within the lag rule is still behind the record's last packet (or the acquisition
+    // ended): its samples may be copied (the trend's queue lock).
+    bool bReady = false;
     // The rated values of the channels whose conversion reads a drive parameter (kinds 2, 4, 5 and
-    // 6), read on the user interface thread when the acquisition ended. Until then (bTermsRead
-    // false) the writer reads the parameters itself, which it may only while the acquisition
-    // holds the drives.
+    // 6), taken on the user interface thread when the record was handed over (the queue lock). The
+    // writer writes no record before (unless the trend shuts down, when a channel's own fRated
+    // stands in): it never reads a drive itself.
     float aTermRated[OSCI_CHANNEL_COUNT] = {};
     bool bTermsRead = false;
 

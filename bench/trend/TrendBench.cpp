@@ -4,10 +4,18 @@
 //   - the longest wait of a packet while the writer thread copies a record of 20 channels, and
 //     while a reader copies whole screens and formats read-outs;
 //   - the rotation of a full ring into time order and the clearing of all rings;
+//   - the user interface thread's longest block at the stop of a run of 20 channels with a full
+//     ring while the writer thread writes a record file of 84 MB: the end of the acquisition
+//     (run state, rotation, flush of the open record) must not wait for the write (goal: back to
+//     the event loop within 50 ms); the same with the replay page the view appends at a stop;
 //   - the memory a channel takes, and that a long run with rotations does not grow.
 // The real rate is 20 packets every 32 ms (625 per second).
 #include "SoftSettings.h"
 #include "Trend.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
 
@@ -244,6 +252,72 @@ void BM_Linearize(benchmark::State& state)
     state.SetBytesProcessed(state.iterations() * 20LL * N * static_cast<long long>(sizeof(int)));
 }
 BENCHMARK(BM_Linearize)->Unit(benchmark::kMillisecond);
+
+// The trend's own record-file sink, telling when it starts writing a record.
+class EnteringFileSink : public CTrendRecordFileSink {
+public:
+    using CTrendRecordFileSink::CTrendRecordFileSink;
+    void WriteRecord(const tagTrendRecord& record) override
+    {
+        ++entered;
+        CTrendRecordFileSink::WriteRecord(record);
+    }
+    std::atomic<int> entered{0};
+};
+
+void BM_StopDuringALargeRecordWrite(benchmark::State& state)
+{
+    const bool replayPage = state.range(0) != 0;
+    Prepare(20, false);
+    QTemporaryDir folder;
+    SetOsciSavePath(folder.path());
+    SetOsciAutoSave(true);
+    CTrend trend;
+    EnteringFileSink sink(&trend);
+    trend.SetRecordSink(&sink);
+    double longest = 0.0;
+    for (auto _ : state) {
+        // A run whose first record (16,383 packets of 20 channels) is being written, with the
+        // ring wrapped and 5,617 packets in the open record.
+        trend.ClearAll();
+        trend.SetRunState(1, 0);
+        const int before = sink.entered.load();
+        for (std::uint32_t n = 0; n < 22000; ++n)
+            for (int c = 0; c < 20; ++c) {
+                const tagEthernetOscilloBody b = Body(c, n);
+                trend.AddPacket(n, &b);
+            }
+        while (sink.entered.load() == before)
+            std::this_thread::yield();
+
+        // The end of the acquisition on the user interface thread.
+        const auto t0 = std::chrono::steady_clock::now();
+        trend.SetRunState(0, 0);
+        trend.Linearize();
+        trend.FlushRecordFile();
+        if (replayPage)
+            trend.WriteTrendFile(folder.filePath(QStringLiteral("ReplayOsc.osc")), 1, 0, trend.GetViewPos(), 0);
+        const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
+        state.SetIterationTime(ms / 1000.0);
+        longest = std::max(longest, ms);
+
+        trend.WaitForRecords();
+        for (const QString& name : QDir(folder.path()).entryList(QDir::Files))
+            QFile::remove(folder.filePath(name));
+    }
+    trend.SetRecordSink(trend.GetRecordFileSink());
+    trend.Shutdown();
+    SetOsciAutoSave(false);
+    SetOsciSavePath(QString());
+    state.counters["longest_ui_block_ms"] = longest;
+}
+BENCHMARK(BM_StopDuringALargeRecordWrite)
+    ->ArgName("with_replay_page")
+    ->Arg(0)
+    ->Arg(1)
+    ->Iterations(5)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
 
 void BM_ClearAll(benchmark::State& state)
 {

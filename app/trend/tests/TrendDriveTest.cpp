@@ -4,7 +4,7 @@
 // the communication library into the rings, armed through the drive object.
 #include "CrtText.h"
 #include "MachineManager.h"
-#include "MachineTestSupport.h"
+#include "TrendDriveTestSupport.h"
 #include "OsciChannelRules.h"
 #include "TrendTestSupport.h"
 
@@ -22,17 +22,7 @@
 namespace {
 
 using machinetest::Eventually;
-using machinetest::Ip;
-
-tagConverterInfo UdpDrive(const std::string& name, const char* ip, int port, const std::string& model,
-                          const std::string& version)
-{
-    tagConverterInfo r = machinetest::Record(model, version, COMM_TYPE_ETHERNET_UDP, name);
-    r.dwIP = static_cast<int32_t>(Ip(ip));
-    r.nDataPort = port;
-    r.nOsciPort = port + 1;
-    return r;
-}
+using trendtest::UdpDrive;
 
 tagConverterInfo SerialDrive(const std::string& name, int com)
 {
@@ -408,11 +398,7 @@ TEST_F(TrendDrives, AStreamingDriveWithAutoSaveLeavesRecordFilesInTheProjectFold
 
     // The record files, oldest first, in the project's folder.
     const QDir folder = QFileInfo(list->GetProjectPath()).absoluteDir();
-    QStringList names;
-    for (const QString& name : folder.entryList(QDir::Files))
-        if (IsTrendRecordFileName(name))
-            names.push_back(name);
-    std::sort(names.begin(), names.end(), TrendRecordFileBefore);
+    const QStringList names = trendtest::RecordFileNames(folder);
     ASSERT_EQ(static_cast<size_t>(names.size()), ranges.size());
 
     const QString name0 = Channel(0).szName;
@@ -440,8 +426,7 @@ TEST_F(TrendDrives, AStreamingDriveWithAutoSaveLeavesRecordFilesInTheProjectFold
 
 namespace {
 
-// The trend's record-file sink, held up until released; notes whether each record came with its
-// drive parameters read.
+// The trend's record-file sink, held up until released.
 class HeldFileSink : public CTrendRecordFileSink {
 public:
     using CTrendRecordFileSink::CTrendRecordFileSink;
@@ -452,7 +437,6 @@ public:
             ++entered;
             wake.notify_all();
             wake.wait(g, [this] { return !held; });
-            termsRead.push_back(record.bTermsRead);
         }
         CTrendRecordFileSink::WriteRecord(record);
     }
@@ -473,51 +457,83 @@ public:
     std::condition_variable wake;
     bool held = true;
     int entered = 0;
-    std::vector<bool> termsRead;
 };
 
 } // namespace
 
-TEST_F(TrendDrives, ARecordFlushedAtTheEndKeepsTheDriveParameterOfThatMoment)
+// Auto-save into `folder` through the held-up sink, a record every three packets, of channel 0:
+// "Output current" of the pump, conversion kind 2 by P02.05.
+class TrendDriveRecords : public TrendDrives {
+protected:
+    void SetUp() override
+    {
+        TrendDrives::SetUp();
+        if (HasFatalFailure())
+            return;
+        Assign(0, 3, 0);
+        ASSERT_EQ(Channel(0).nConvert, 2);
+        trend.SetDriveConnState(1, Drive(0)->GetConnState());
+        SetOsciAutoSave(true);
+        SetOsciSavePath(QString::fromStdString(records.path().string()));
+        trend.SetRecordSink(&files);
+        trend.SetRecordPacketCap(4);
+    }
+    void TearDown() override
+    {
+        files.Release();
+        trend.SetRecordSink(trend.GetRecordFileSink());
+        SetOsciSavePath(QString());
+        TrendDrives::TearDown();
+    }
+    void Feed(std::uint32_t first, std::uint32_t last)
+    {
+        for (std::uint32_t n = first; n <= last; ++n) {
+            const tagEthernetOscilloBody b = trendtest::FlatPacket(0, 2048);
+            trend.AddPacket(n, &b);
+        }
+    }
+    // The rated value channel 0 is stored with in the record file `name`.
+    void ExpectRatedInFile(const char* name, int parameter)
+    {
+        const tagOsciChannel ch = Channel(0);
+        ASSERT_EQ(trend.ReadTrendFile(QString::fromStdString((records.path() / name).string()), 1), 0);
+        EXPECT_FLOAT_EQ(GetOsciChannelSet()->aChannel[0].fRated, trendtest::RatedFor(ch, parameter));
+        SetOsciFileLoading(false);
+    }
+    TempDir records;
+    HeldFileSink files{&trend};
+};
+
+TEST_F(TrendDriveRecords, ARecordFlushedAtTheEndKeepsTheDriveParameterOfThatMoment)
 {
     CMachine* pump = Drive(0);
-    Assign(0, 3, 0); // "Output current", kind 2 by P02.05
-    tagOsciChannel& ch = Channel(0);
-    ASSERT_EQ(ch.nConvert, 2);
-    trend.SetDriveConnState(1, pump->GetConnState());
-    TempDir records;
-    SetOsciAutoSave(true);
-    SetOsciSavePath(QString::fromStdString(records.path().string()));
-    HeldFileSink files(&trend);
-    trend.SetRecordSink(&files);
-    trendtest::RestoreFileSink restore(trend);
-    trend.SetRecordPacketCap(4);
-
     // The first record converts by no parameter; the writer is held up in it.
-    ch.nConvert = 0;
-    for (std::uint32_t n = 0; n <= 4; ++n) {
-        const tagEthernetOscilloBody b = trendtest::FlatPacket(0, 2048);
-        trend.AddPacket(n, &b);
-    }
+    Channel(0).nConvert = 0;
+    Feed(0, 4);
     files.WaitEntered(1);
     // The last record reads the parameter as the acquisition ends, not when it is written.
-    ch.nConvert = 2;
+    Channel(0).nConvert = 2;
     ASSERT_TRUE(pump->SetValue(2, 5, 120));
     trend.FlushRecordFile();
     ASSERT_TRUE(pump->SetValue(2, 5, 300));
     files.Release();
     trend.WaitForRecords();
-    {
-        std::lock_guard<std::mutex> g(files.lock);
-        EXPECT_EQ(files.termsRead, (std::vector<bool>{false, true}));
-    }
-    float expected = 120.0f;
-    if (ch.bTermFactor[0])
-        expected = expected * ch.fTermFactor[0];
-    expected = expected / static_cast<float>(std::abs(ch.nTermScale[0]) == 0 ? 1 : std::abs(ch.nTermScale[0]));
-    const QString second = QString::fromStdString((records.path() / "20240309 140506_2.osc").string());
-    ASSERT_EQ(trend.ReadTrendFile(second, 1), 0);
-    EXPECT_FLOAT_EQ(GetOsciChannelSet()->aChannel[0].fRated, expected);
-    SetOsciFileLoading(false);
-    SetOsciSavePath(QString());
+    ExpectRatedInFile("20240309 140506_2.osc", 120);
+}
+
+TEST_F(TrendDriveRecords, ARecordWaitingWhenAutoSaveIsSwitchedOffTakesTheDriveParameterAtTheEndOfTheRun)
+{
+    CMachine* pump = Drive(0);
+    ASSERT_TRUE(pump->SetValue(2, 5, 120));
+    Feed(0, 4);
+    // The user interface thread is busy until after the end of the run, and auto-save has been
+    // switched off meanwhile: the record still waiting takes the parameter as the run ends.
+    SetOsciAutoSave(false);
+    trend.FlushRecordFile();
+    ASSERT_TRUE(pump->SetValue(2, 5, 300));
+    sink.RunUiWork();
+    files.WaitEntered(1);
+    files.Release();
+    trend.WaitForRecords();
+    ExpectRatedInFile("20240309 140506.osc", 120);
 }

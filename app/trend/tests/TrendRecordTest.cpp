@@ -1,8 +1,11 @@
 // The automatic recording's hand-over, against a sink that keeps every record: the record budget,
-// consecutive records of whole packets, a lagging drive and a restarted stream, the flush after a
-// rotated ring, a held-up sink, and a clear while records still wait for their samples.
+// consecutive records of whole packets, a lagging drive, a restarted stream and a restart of one
+// drive among others, the flush after a rotated ring, a held-up sink, the end of a run while a
+// record is being written, and a clear while records still wait for their samples.
 #include "TrendTestSupport.h"
 
+#include <chrono>
+#include <future>
 #include <string>
 
 using namespace trendtest;
@@ -45,13 +48,14 @@ protected:
         ResetOsciState();
     }
     // Feeds packets first to last of channel c and lets the writer finish every record handed
-    // over before the next packet, so that what a record holds does not depend on timing.
+    // over that waits for no lagging drive before the next packet, so that what a record holds
+    // does not depend on timing.
     void FeedSync(int c, std::uint32_t first, std::uint32_t last)
     {
         for (std::uint32_t n = first;; ++n) {
             Feed(trend, c, n, n);
             if (trend.GetPendingRecordCount() > 0)
-                trend.WaitForRecords();
+                trend.WaitForSettledRecords();
             if (n == last)
                 break;
         }
@@ -132,27 +136,41 @@ TEST_F(TrendRecords, ARecordBegunAtPacketZeroStartsWithPacketZero)
     EXPECT_FLOAT_EQ(records[0].fTimePerScreen, 10.0f);
 }
 
-TEST_F(TrendRecords, ADriveAFewPacketsBehindDoesNotRotate)
+TEST_F(TrendRecords, ADriveAFewPacketsBehindDoesNotRotateAndEndsTheRecordWithItsOwnPackets)
 {
     UseChannel(0, 1);
     UseChannel(1, 2);
-    for (std::uint32_t n = 0; n <= kSpan + 10; ++n) {
+    // Drive 2 sends, at every moment, the packet 30 numbers behind drive 1's, from the start on.
+    const std::uint32_t behind = TREND_LAG_PACKETS;
+    const std::uint32_t start = 1000;
+    const std::uint32_t first = start - behind;
+    const std::uint32_t rotation = first + kSpan;
+    for (std::uint32_t n = start; n <= rotation + 2 * behind; ++n) {
         FeedSync(0, n, n);
-        if (n >= 5)
-            FeedSync(1, n - 5, n - 5);
+        // While a packet of the lagging drive up to the record's last is still to come, the
+        // record waits for it.
+        if (n >= rotation && n - behind < rotation)
+            EXPECT_EQ(trend.GetPendingRecordCount(), 1) << n;
+        FeedSync(1, n - behind, n - behind);
     }
     const auto records = Written();
     ASSERT_EQ(records.size(), 1u);
-    EXPECT_EQ(records[0].nFirstPacket, 0u);
-    EXPECT_EQ(records[0].nLastPacket, kSpan - 1);
-    ExpectRecordPackets(records[0], 0, 0);
-    // The lagging drive had sent up to packet 16,377 when the record was handed over: the
-    // rest of its span is a gap, not the packets 20,000 older that its slots still held.
-    for (int k = 0; k < records[0].PacketCount(); ++k) {
-        const std::uint32_t n = static_cast<std::uint32_t>(k);
-        ASSERT_EQ(RecordPacket(records[0], 1, k), n <= kSpan - 6 ? Expected(n, 1) : Gap()) << n;
+    // The first record reaches back to the lagging drive's first packet, and its packets up to
+    // the record's last came after the hand-over: they are in the record, not gaps.
+    EXPECT_EQ(records[0].nFirstPacket, first);
+    EXPECT_EQ(records[0].nLastPacket, rotation - 1);
+    ExpectRecordPackets(records[0], 0, start);
+    ExpectRecordPackets(records[0], 1, first);
+    EXPECT_EQ(trend.GetRecordFirst(), rotation);
+    // Its later packets belong to the next record, which ends with the positions it never sent.
+    trend.FlushRecordFile();
+    const auto after = Written();
+    ASSERT_EQ(after.size(), 2u);
+    EXPECT_EQ(after[1].nFirstPacket, rotation);
+    for (int k = 0; k < after[1].PacketCount(); ++k) {
+        const std::uint32_t n = rotation + static_cast<std::uint32_t>(k);
+        ASSERT_EQ(RecordPacket(after[1], 1, k), n <= rotation + behind ? Expected(n, 1) : Gap()) << n;
     }
-    EXPECT_EQ(trend.GetRecordFirst(), kSpan);
 }
 
 TEST_F(TrendRecords, ARestartedStreamEndsTheRecordAtTheNewestPacketAndOpensANewOne)
@@ -166,18 +184,63 @@ TEST_F(TrendRecords, ARestartedStreamEndsTheRecordAtTheNewestPacketAndOpensANewO
     ASSERT_EQ(records.size(), 1u);
     EXPECT_EQ(records[0].nFirstPacket, 0u);
     EXPECT_EQ(records[0].nLastPacket, 1000u);
-    // The new stream's packet 0 reuses the number: it never stands in for the old one.
-    EXPECT_EQ(RecordPacket(records[0], 0, 0), Gap());
-    for (int k = 1; k < records[0].PacketCount(); ++k)
-        ASSERT_EQ(RecordPacket(records[0], 0, k), Expected(static_cast<std::uint32_t>(k), 0)) << k;
-    EXPECT_EQ(trend.GetRecordFirst(), 0u);
+    // The new stream reuses the numbers but goes on after packet 1,000: the old record keeps
+    // every packet of its own, packet 0 included.
+    ExpectRecordPackets(records[0], 0, 0);
+    EXPECT_EQ(trend.GetRecordFirst(), 1001u);
     EXPECT_EQ(trend.GetRecordStartTime(), restart);
     trend.FlushRecordFile();
     const auto after = Written();
     ASSERT_EQ(after.size(), 2u);
-    EXPECT_EQ(after[1].nFirstPacket, 0u);
-    EXPECT_EQ(after[1].nLastPacket, 10u);
-    ExpectRecordPackets(after[1], 0, 0);
+    EXPECT_EQ(after[1].nFirstPacket, 1001u);
+    EXPECT_EQ(after[1].nLastPacket, 1011u);
+    for (int k = 0; k < after[1].PacketCount(); ++k)
+        ASSERT_EQ(RecordPacket(after[1], 0, k), Expected(static_cast<std::uint32_t>(k), 0)) << k;
+}
+
+TEST_F(TrendRecords, ARestartOfOneDriveIsOneHandOverAndLeavesEveryOtherDrivesPacketsWhereTheyAre)
+{
+    UseChannel(0, 1);
+    UseChannel(1, 2);
+    UseChannel(2, 2);
+    // Drive 2 (channels 1 and 2) starts its numbers again at packet 21,000 of drive 1, after the
+    // ring has wrapped.
+    constexpr std::uint32_t kRestart = 21000;
+    constexpr std::uint32_t kLast = 21999;
+    auto drive2 = [&](std::uint32_t n) { return n < kRestart ? n : n - kRestart; };
+    for (std::uint32_t n = 0; n <= kLast; ++n) {
+        FeedSync(1, drive2(n), drive2(n));
+        FeedSync(2, drive2(n), drive2(n));
+        FeedSync(0, n, n);
+    }
+    trend.SetRunState(0, 0);
+    trend.Linearize();
+    trend.FlushRecordFile();
+
+    // The ring: drive 1 whole; drive 2 its old stream, then the new one where it went on.
+    const std::vector<int> ring[3] = {Samples(trend, 0, 0, N), Samples(trend, 1, 0, N), Samples(trend, 2, 0, N)};
+    for (int c = 0; c < 3; ++c)
+        for (int k = 0; k < TREND_RING_PACKETS; ++k) {
+            const std::uint32_t n = kLast - static_cast<std::uint32_t>(TREND_RING_PACKETS - 1 - k);
+            const std::vector<int> got(ring[c].begin() + k * P, ring[c].begin() + (k + 1) * P);
+            ASSERT_EQ(got, Expected(c == 0 ? n : drive2(n), c)) << "channel " << c << " packet " << n;
+        }
+
+    // One record up to the restart, one from it on: every packet of each drive in exactly one.
+    const auto records = Written();
+    ASSERT_EQ(records.size(), 3u);
+    const std::uint32_t bounds[3][2] = {{0, kSpan - 1}, {kSpan, kRestart - 1}, {kRestart, kLast}};
+    for (size_t r = 0; r < records.size(); ++r) {
+        SCOPED_TRACE(r);
+        EXPECT_EQ(records[r].nFirstPacket, bounds[r][0]);
+        EXPECT_EQ(records[r].nLastPacket, bounds[r][1]);
+        for (int c = 0; c < 3; ++c)
+            for (int k = 0; k < records[r].PacketCount(); ++k) {
+                const std::uint32_t n = records[r].nFirstPacket + static_cast<std::uint32_t>(k);
+                ASSERT_EQ(RecordPacket(records[r], c, k), Expected(c == 0 ? n : drive2(n), c))
+                    << "channel " << c << " packet " << n;
+            }
+    }
 }
 
 TEST_F(TrendRecords, TheFlushAfterRotatingAFullRingHoldsItsOwnPacketsUpToTheNewest)
@@ -216,6 +279,39 @@ TEST_F(TrendRecords, AHeldUpSinkDoesNotHoldUpTheIntakeAndOverwrittenPacketsBecom
     for (int k = 0; k < records[2].PacketCount(); ++k) {
         const std::uint32_t n = 2 * kSpan + static_cast<std::uint32_t>(k);
         ASSERT_EQ(RecordPacket(records[2], 0, k), n >= 40001 ? Expected(n, 0) : Gap()) << n;
+    }
+}
+
+TEST_F(TrendRecords, TheEndOfARunWaitsForNoRecordBeingWritten)
+{
+    // A channel that converts by a parameter of a drive that is not there: its own rated value
+    // stands in.
+    tagOsciChannel& ch = UseChannel(0);
+    ch.nConvert = 2;
+    ch.fRated = 12.5f;
+    ch.pTermValue[0] = {0x7FFFFFFFu, 2, 5};
+    trend.SetRecordPacketCap(4);
+    sink.Hold();
+    Feed(trend, 0, 0, 5);
+    // The record waits for its drive parameters, which only the user interface thread takes.
+    trend.TakeRecordTerms();
+    sink.WaitEntered(1);
+    // The end of the run while the writer is in the middle of that record: the user interface
+    // thread (here another one, so that a wait cannot hang the test) comes back at once.
+    auto stop = std::async(std::launch::async, [this] {
+        trend.SetRunState(0, 0);
+        trend.Linearize();
+        trend.FlushRecordFile();
+    });
+    const bool returned = stop.wait_for(std::chrono::seconds(60)) == std::future_status::ready;
+    sink.Release();
+    stop.wait();
+    EXPECT_TRUE(returned) << "the end of the run waited for the record being written";
+    const auto records = Written();
+    ASSERT_EQ(records.size(), 2u);
+    for (const tagTrendRecord& r : records) {
+        EXPECT_TRUE(r.bTermsRead);
+        EXPECT_FLOAT_EQ(r.aTermRated[0], 12.5f);
     }
 }
 

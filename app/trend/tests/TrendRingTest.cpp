@@ -109,7 +109,7 @@ TEST_F(TrendRing, NothingIsStoredWhileDrivesAreDeleted)
     EXPECT_EQ(Samples(trend, 0, 0, 1), std::vector<int>{OSCI_NO_SAMPLE});
 }
 
-TEST_F(TrendRing, LateDuplicatesAreDroppedButARestartedStreamIsStored)
+TEST_F(TrendRing, LateDuplicatesAreDroppedButARestartedStreamGoesOnAfterTheNewestPacket)
 {
     tagOsciChannel& ch = UseChannel(0);
     Feed(trend, 0, 1000, 1100);
@@ -118,14 +118,23 @@ TEST_F(TrendRing, LateDuplicatesAreDroppedButARestartedStreamIsStored)
     trend.AddPacket(1070, &late);
     EXPECT_EQ(Samples(trend, 0, IndexOf(1070), P), Expected(1070, 0));
     EXPECT_EQ(ch.nLastPacket, 1100);
-    // 31 and more back: the stream started again, from 0 here.
+    // 31 and more back: the stream started again, from 0 here. Its packets follow packet 1,100
+    // and overwrite nothing of the old stream.
     Feed(trend, 0, 0, 2);
-    EXPECT_EQ(ch.nLastPacket, 2);
-    EXPECT_EQ(Samples(trend, 0, 0, P), Expected(0, 0));
-    EXPECT_EQ(trend.GetViewPos(), 3 * 64 - 1);
+    EXPECT_EQ(ch.nLastPacket, 1103);
+    for (std::uint32_t k = 0; k <= 2; ++k)
+        EXPECT_EQ(Samples(trend, 0, IndexOf(1101 + k), P), Expected(k, 0)) << k;
+    for (std::uint32_t n : {1000u, 1070u, 1100u})
+        EXPECT_EQ(Samples(trend, 0, IndexOf(n), P), Expected(n, 0)) << n;
+    EXPECT_EQ(Samples(trend, 0, 0, 1), std::vector<int>{OSCI_NO_SAMPLE});
+    EXPECT_EQ(trend.GetViewPos(), 1104 * 64 - 1);
     std::uint32_t head = 0;
     ASSERT_TRUE(trend.GetHeadPacket(&head));
-    EXPECT_EQ(head, 2u);
+    EXPECT_EQ(head, 1103u);
+    // The restarted stream's own late packets are dropped as any other's.
+    const tagEthernetOscilloBody again = FlatPacket(0, 5);
+    trend.AddPacket(1, &again);
+    EXPECT_EQ(Samples(trend, 0, IndexOf(1102), P), Expected(1, 0));
 }
 
 TEST_F(TrendRing, ValuesAreSignExtendedOnlyForSignedSignals)
@@ -316,8 +325,12 @@ TEST_F(TrendRing, LinearizeTurnsALaggingChannelsStalePositionsIntoGaps)
 {
     UseChannel(0, 1);
     UseChannel(1, 2);
-    Feed(trend, 0, 0, 25000);
-    Feed(trend, 1, 0, 24995); // five packets behind: its last five slots hold packets 20,000 older
+    // Drive 2 five packets behind: its last five slots held packets 20,000 older.
+    for (std::uint32_t n = 0; n <= 25000; ++n) {
+        Feed(trend, 0, n, n);
+        if (n >= 5)
+            Feed(trend, 1, n - 5, n - 5);
+    }
     trend.Linearize();
     ExpectInTimeOrder(trend, 0, 25000, [](std::uint32_t) { return false; });
     ExpectInTimeOrder(trend, 1, 25000, [](std::uint32_t n) { return n > 24995; });

@@ -358,8 +358,11 @@ void UdpLink::Run()
     for (;;) {
         uint32_t peer = 0;
         const bool streaming = drive_->Streaming(&peer);
+        const bool paced = drive_->StreamPaced();
         int timeout = 100;
-        if (streaming) {
+        if (streaming && paced) {
+            timeout = 1; // a released datagram goes out promptly
+        } else if (streaming) {
             const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(due - Clock::now()).count();
             timeout = static_cast<int>(std::clamp<long long>(left, 0, 100));
         }
@@ -387,7 +390,7 @@ void UdpLink::Run()
             continue;
         }
         const auto now = Clock::now();
-        if (now < due)
+        if (paced ? !drive_->TakeStreamTurn() : now < due)
             continue;
         const uint32_t packet = drive_->NextStreamPacket(&records);
         if (!records.empty()) {

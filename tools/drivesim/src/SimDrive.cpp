@@ -884,6 +884,40 @@ uint32_t SimDrive::NextStreamPacket(std::vector<StreamRecord>* records)
     return packet_++;
 }
 
+void SimDrive::PaceStream(bool paced)
+{
+    std::lock_guard<std::mutex> lock(mutex_);
+    paced_ = paced;
+    released_ = 0;
+}
+
+void SimDrive::ReleaseStreamPackets(int count)
+{
+    std::lock_guard<std::mutex> lock(mutex_);
+    released_ += count;
+}
+
+void SimDrive::SetStreamPacket(uint32_t next)
+{
+    std::lock_guard<std::mutex> lock(mutex_);
+    packet_ = next;
+}
+
+bool SimDrive::StreamPaced()
+{
+    std::lock_guard<std::mutex> lock(mutex_);
+    return paced_;
+}
+
+bool SimDrive::TakeStreamTurn()
+{
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (released_ <= 0)
+        return false;
+    --released_;
+    return true;
+}
+
 bool SimDrive::TakeFaultWave(uint32_t* peer, std::vector<std::vector<StreamRecord>>* parts)
 {
     std::lock_guard<std::mutex> lock(mutex_);

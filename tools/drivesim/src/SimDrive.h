@@ -130,6 +130,15 @@ public:
     uint32_t NextStreamPacket(std::vector<StreamRecord>* records);
     // A requested fault waveform: eight parts of ten records; false when none was asked for.
     bool TakeFaultWave(uint32_t* peer, std::vector<std::vector<StreamRecord>>* parts);
+    // The stream in a test's hands. While paced, the stream link sends a datagram only for each
+    // one released, whatever the time; SetStreamPacket numbers the next datagram (a drive whose
+    // numbering starts again, or that lags behind another). A new channel map starts at 0 again.
+    void PaceStream(bool paced);
+    void ReleaseStreamPackets(int count);
+    void SetStreamPacket(uint32_t next);
+    bool StreamPaced();
+    // A released datagram's turn (paced stream); false when none is released.
+    bool TakeStreamTurn();
 
     RunState State();
     double Frequency(); // output frequency, Hz
@@ -254,6 +263,8 @@ private:
     uint64_t lastStreamRequest_ = 0;
     bool haveStreamRequest_ = false;
     uint32_t packet_ = 0;
+    bool paced_ = false;
+    int released_ = 0;
     bool faultWaveAsked_ = false;
     uint32_t faultWavePeer_ = 0;
     std::vector<double> faultTrace_; // per ETHSIGNAL row: its value just before the last fault

@@ -269,6 +269,33 @@ TEST_F(UdpLinks, OscilloscopeStreamsRecordsOfTheMappedChannels)
     EXPECT_FALSE(sim.Drive(0).Streaming(&peer));
 }
 
+TEST_F(UdpLinks, APacedStreamSendsWhatIsReleasedNumberedAsSet)
+{
+    sim.Drive(0).PaceStream(true);
+    EXPECT_EQ(0, Status(Ask(WriteReq(1, 0x3200, 0)), 6, 1));
+    EXPECT_EQ(0, Status(Ask(WriteReq(2, 0x3212, 0)), 6, 2));
+    EXPECT_EQ(0, Status(Ask(WriteMultiReq(3, 0x3220, {1})), 7, 3));
+    Bytes req8;
+    Le32(req8, 0x7F000002);
+    client.Send(Request(8, 0, req8), "127.0.0.2", port);
+    EXPECT_EQ(0, Status(client.Receive(), 8, 0));
+    // A drive near the end of its numbers, then one that starts them again.
+    sim.Drive(0).SetStreamPacket(0xFFFFFFFEu);
+    sim.Drive(0).ReleaseStreamPackets(2);
+    for (uint32_t expected : {0xFFFFFFFEu, 0xFFFFFFFFu}) {
+        const Bytes s = osci.Receive();
+        ASSERT_EQ(16u + 4 + 132, s.size());
+        EXPECT_EQ(expected, At32(s, 4));
+    }
+    EXPECT_EQ(2u, sim.StreamDatagrams(0));
+    sim.Drive(0).SetStreamPacket(0);
+    sim.Drive(0).ReleaseStreamPackets(1);
+    const Bytes s = osci.Receive();
+    ASSERT_EQ(16u + 4 + 132, s.size());
+    EXPECT_EQ(0u, At32(s, 4));
+    EXPECT_EQ(3u, sim.StreamDatagrams(0));
+}
+
 TEST_F(UdpLinks, FaultWaveformComesInEightParts)
 {
     Socket vqClient;

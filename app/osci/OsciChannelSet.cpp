@@ -23,7 +23,7 @@ struct SampleBuffers {
             pointers[i] = storage[i].get();
         }
         // The scratch buffer gets no channel reset; it starts empty like the others.
-        std::fill_n(pointers[OSCI_SCRATCH_BUFFER], OSCI_RING_SAMPLES, OSCI_NO_SAMPLE);
+        OsciFill(pointers[OSCI_SCRATCH_BUFFER], OSCI_RING_SAMPLES, OSCI_NO_SAMPLE);
     }
     std::unique_ptr<int[]> storage[OSCI_BUFFER_COUNT];
     int* pointers[OSCI_BUFFER_COUNT] = {};
@@ -126,7 +126,7 @@ void COsciChannelSet::ClearChannel(int i, unsigned short radix, int kind)
     tagOsciChannel& c = aChannel[i];
     c = tagOsciChannel{};
     c.pSamples = GetOsciSampleBuffers()[i];
-    std::fill_n(c.pSamples, OSCI_RING_SAMPLES, OSCI_NO_SAMPLE);
+    OsciFill(c.pSamples, OSCI_RING_SAMPLES, OSCI_NO_SAMPLE);
     // Counted once the buffer is cleared, so that a reader who sees the new count finds it so.
     SampleClears()[i].fetch_add(1);
     c.nKind = kind;

@@ -13,8 +13,11 @@
 
 #include <QString>
 
+#include <algorithm>
 #include <atomic>
+#include <cstddef>
 #include <cstdint>
+#include <cstring>
 
 struct tagSignalItem;
 class CFormviewOsciView;
@@ -31,6 +34,21 @@ inline constexpr int OSCI_BUFFER_COUNT = 21;      // one buffer per channel and 
 inline constexpr int OSCI_SCRATCH_BUFFER = 20;    // index of the scratch buffer
 inline constexpr int OSCI_MAX_TERMS = 64;         // conversion terms per channel
 inline constexpr int OSCI_NO_ROW = 1280000;       // nRow of a channel without a signal row
+
+// Sets n values to v: a first block one by one, the rest copied from what is already set in
+// doubling spans, so that clearing a whole ring is a handful of large copies instead of a million
+// single stores (it is done at every start, reset and clear).
+template <class T>
+void OsciFill(T* out, std::size_t n, const T& v)
+{
+    const std::size_t first = std::min<std::size_t>(n, 256);
+    std::fill_n(out, first, v);
+    for (std::size_t done = first; done < n;) {
+        const std::size_t step = std::min(done, n - done);
+        std::memcpy(out + done, out, step * sizeof(T));
+        done += step;
+    }
+}
 
 // The limits of the channel texts, in UTF-16 units.
 inline constexpr int OSCI_NAME_CHARS = 99;

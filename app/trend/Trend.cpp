@@ -61,9 +61,9 @@ CTrend::ChannelRing::ChannelRing()
 
 void CTrend::ChannelRing::Clear()
 {
-    std::fill_n(stamps.get(), TREND_RING_PACKETS, kNoPacket);
-    std::fill_n(fine.get(), TREND_FINE_BLOCKS, tagTrendMinMax{INT_MAX, INT_MIN});
-    std::fill_n(coarse.get(), TREND_COARSE_BLOCKS, tagTrendMinMax{INT_MAX, INT_MIN});
+    OsciFill(stamps.get(), TREND_RING_PACKETS, kNoPacket);
+    OsciFill(fine.get(), TREND_FINE_BLOCKS, tagTrendMinMax{INT_MAX, INT_MIN});
+    OsciFill(coarse.get(), TREND_COARSE_BLOCKS, tagTrendMinMax{INT_MAX, INT_MIN});
 }
 
 CTrend::CTrend(ITrendClock* clock)
@@ -345,7 +345,7 @@ void CTrend::SyncEnvelopeLocked(int c) const
 
 void CTrend::ClearRingLocked(int c)
 {
-    std::fill_n(Buffer(c), N, OSCI_NO_SAMPLE);
+    OsciFill(Buffer(c), N, OSCI_NO_SAMPLE);
     m_rings[c].Clear();
     m_rings[c].clears = GetOsciSampleClears(c);
 }

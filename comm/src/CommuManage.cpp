@@ -971,6 +971,19 @@ CCommuManage::enStep CCommuManage::Step(enRunner who, u32& dwWatchMs)
                 own = std::min(own, static_cast<u32>(t.nPeriod - elapsed));
             return own;
         };
+        // A task passed over (not due, or suspended): once a turn of lists 2 and 3 found none to
+        // send, the thread sleeps until the next task is due, unless one is due already and the
+        // turn goes on to it.
+        auto passedOver = [&] {
+            if (!m_lists[0].empty() || !m_lists[1].empty())
+                return;
+            if (m_nIdle >= m_lists[2].size() + m_lists[3].size()) {
+                dwWatchMs = NextLookMs(now);
+                sleep = dwWatchMs != 0;
+                m_nIdle = 0;
+            }
+            ++m_nIdle;
+        };
         switch (t.nState) {
         case TASK_STATE_READY:
             if (!IsCyclicList(listNo)) {
@@ -992,24 +1005,14 @@ CCommuManage::enStep CCommuManage::Step(enRunner who, u32& dwWatchMs)
                 } else {
                     MoveToBack(listNo, it);
                     m_nCursor = listNo + 1;
-                    if (m_lists[0].empty() && m_lists[1].empty()) {
-                        // After a turn of lists 2 and 3 the thread sleeps until the next task is
-                        // due, unless one is due already and the turn goes on to it.
-                        if (m_nIdle >= m_lists[2].size() + m_lists[3].size()) {
-                            dwWatchMs = NextLookMs(now);
-                            sleep = dwWatchMs != 0;
-                            m_nIdle = 0;
-                        }
-                        ++m_nIdle;
-                    }
+                    passedOver();
                 }
             }
             break;
         case TASK_STATE_SUSPENDED:
             MoveToBack(listNo, it);
             m_nCursor = listNo + 1;
-            dwWatchMs = NextLookMs(now);
-            sleep = dwWatchMs != 0;
+            passedOver();
             break;
         case TASK_STATE_DELETE:
             if (it->qwSerial == m_qwCurSerial)
@@ -1086,7 +1089,9 @@ CCommuManage::enStep CCommuManage::Step(enRunner who, u32& dwWatchMs)
                 m_curTask.nState = TASK_STATE_WAITING;
                 m_bInFlight.store(true);
                 result = STEP_SENT;
-                dwWatchMs = lookWhileWaiting(0);
+                // A caller leaves the watch to the manage thread; any other runner goes on to
+                // the waiting task, which sets it.
+                dwWatchMs = who == RUNNER_CALLER ? lookWhileWaiting(0) : t.wTimeOut;
             }
         }
         if (sleep) {

@@ -37,6 +37,7 @@ int CFunCodeGroup::AddParameter(int32_t comAddr, int32_t ethAddr, int32_t funCod
     p.showLevel = showLevel;
     params[count] = std::move(p);
     ++count;
+    RegistersChanged();
     return 0;
 }
 
@@ -107,6 +108,7 @@ void CFunCodeGroup::ReleaseOptions()
     }
     params.clear();
     count = 0;
+    RegistersChanged();
 }
 
 const tagFunCodeParam* CFunCodeGroup::GetParam(int position) const
@@ -125,13 +127,12 @@ tagFunCodeParam* CFunCodeGroup::GetParam(int position)
 CFunCodeData::CFunCodeData()
 {
     for (int g = 0; g < kGroupCount; ++g)
-        groups.emplace(g, CFunCodeGroup());
+        groups.emplace(g, CFunCodeGroup()).first->second.m_pRegisterRevision = &m_registerRevision;
 }
 
 CFunCodeGroup* CFunCodeData::GetGroup(int group)
 {
-    // The caller may add or change parameters through the group: the register index is rebuilt.
-    m_indexStale = true;
+    // Handing a group out changes nothing: the index follows the parameters added or released.
     auto it = groups.find(group);
     return it == groups.end() ? nullptr : &it->second;
 }
@@ -151,7 +152,10 @@ const tagFunCodeParam* CFunCodeData::GetParam(int group, int position) const
 int CFunCodeData::FindByRegister(bool ethernet, int reg) const
 {
     std::lock_guard<std::mutex> guard(m_indexLock);
-    if (m_indexStale.exchange(false)) {
+    const std::uint64_t revision = m_registerRevision.load();
+    if (m_indexRevision != revision) {
+        m_indexRevision = revision;
+        m_indexBuilds.fetch_add(1);
         m_comIndex.clear();
         m_ethIndex.clear();
         for (const auto& [g, group] : groups) {
@@ -172,7 +176,7 @@ int CFunCodeData::FindByRegister(bool ethernet, int reg) const
 
 void CFunCodeData::Clear(bool freeTables)
 {
-    m_indexStale = true;
+    m_registerRevision.fetch_add(1);
     if (freeTables) {
         ethSignals.reset();
         comSignals.reset();

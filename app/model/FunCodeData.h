@@ -61,8 +61,25 @@ public:
     CFunCodeGroup() = default;
     CFunCodeGroup(const CFunCodeGroup&) = delete;
     CFunCodeGroup& operator=(const CFunCodeGroup&) = delete;
-    CFunCodeGroup(CFunCodeGroup&&) = default;
-    CFunCodeGroup& operator=(CFunCodeGroup&&) = default;
+    // A group moved keeps the model it belongs to: the parameters move, the owner does not.
+    CFunCodeGroup(CFunCodeGroup&& other) noexcept
+        : params(std::move(other.params)), count(other.count), name(std::move(other.name))
+    {
+        other.params.clear();
+        other.count = 0;
+        other.RegistersChanged();
+    }
+    CFunCodeGroup& operator=(CFunCodeGroup&& other) noexcept
+    {
+        params = std::move(other.params);
+        count = other.count;
+        name = std::move(other.name);
+        other.params.clear();
+        other.count = 0;
+        other.RegistersChanged();
+        RegistersChanged();
+        return *this;
+    }
 
     // A null name (QString()) is refused like a null pointer; an empty one is accepted.
     int AddParameter(int32_t comAddr, int32_t ethAddr, int32_t funCode, const QString& name, const QString& defaultVal,
@@ -83,6 +100,17 @@ public:
     std::map<int, tagFunCodeParam> params;
     uint8_t count = 0;
     QString name;
+
+private:
+    friend class CFunCodeData;
+    // The register revision of the model that holds this group (none for a group on its own):
+    // counted up whenever parameters, and so registers, come or go.
+    std::atomic<std::uint64_t>* m_pRegisterRevision = nullptr;
+    void RegistersChanged()
+    {
+        if (m_pRegisterRevision)
+            m_pRegisterRevision->fetch_add(1);
+    }
 };
 
 struct tagStatusItem {
@@ -194,8 +222,10 @@ public:
 
     // group * 0x10000 + index of the first parameter, in group and index order, whose register
     // on the link (its ethAddr on Ethernet, else its comAddr) is reg; -1 when none. Answers from
-    // an index built on first use and again after any group was handed out for change.
+    // an index built on first use and again after parameters of a group came or went.
     int FindByRegister(bool ethernet, int reg) const;
+    // How often that index has been built, for tests and benchmarks.
+    std::uint64_t GetIndexBuilds() const { return m_indexBuilds.load(); }
 
     std::map<int, CFunCodeGroup> groups;
     CFunCodeGroup extraGroup;
@@ -210,7 +240,11 @@ public:
 
 private:
     mutable std::mutex m_indexLock;
-    mutable std::atomic<bool> m_indexStale{true};
+    // Counted up by the groups whenever their parameters come or go; the index is built anew
+    // when it was built at another count.
+    std::atomic<std::uint64_t> m_registerRevision{1};
+    mutable std::uint64_t m_indexRevision = 0;
+    mutable std::atomic<std::uint64_t> m_indexBuilds{0};
     mutable std::unordered_map<int, int> m_comIndex;
     mutable std::unordered_map<int, int> m_ethIndex;
 };

@@ -1,6 +1,9 @@
-// What connected drives cost while nothing happens (CPU of this process, its threads) and how
-// long stopping them all takes: 1, 32 and 256 KV300 drives on one UDP channel, each answered by a
-// simulated drive of its own address in a drivesim child process (so that its work is not counted).
+// What connected drives cost while nothing happens (CPU of this process in % of one core, its
+// threads, how often each manage thread wakes against how often the drives' own tasks come due)
+// and how long stopping them all takes: 1, 32 and 256 KV300 drives on one UDP channel, or each on
+// a Modbus-TCP channel of its own, each answered by a simulated drive of its own address in a
+// drivesim child process (so that its work is not counted). Goal: a manage thread wakes no more
+// than its sends (the tasks' due events) plus 20 a second; 256 drives under 5 % of one core.
 #include "BenchModels.h"
 #include "KXLanHandle.h"
 #include "Machine.h"
@@ -24,7 +27,9 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <memory>
+#include <set>
 #include <string>
 #include <thread>
 #include <vector>
@@ -75,17 +80,18 @@ uint16_t FreeUdpPortPair()
 
 std::string Ip(int i) { return "127.0." + std::to_string(1 + i / 250) + "." + std::to_string(1 + i % 250); }
 
-// drivesim with n drives on UDP at port, in a child process; killed by the destructor.
+// drivesim with n drives on UDP (or Modbus-TCP) at port, in a child process; killed by the
+// destructor.
 class SimProcess {
 public:
-    SimProcess(int n, uint16_t port)
+    SimProcess(int n, uint16_t port, bool tcp = false)
     {
         ready_ =
             (std::filesystem::temp_directory_path() / ("kivora-bench-" + std::to_string(getpid()) + ".ready")).string();
         std::vector<std::string> args = {KIVORA_BENCH_DRIVESIM,
                                          "--links",
-                                         "udp",
-                                         "--udp-port",
+                                         tcp ? "tcp" : "udp",
+                                         tcp ? "--tcp-port" : "--udp-port",
                                          std::to_string(port),
                                          "--osci-port",
                                          std::to_string(port + 1),
@@ -151,8 +157,9 @@ void BM_ConnectedDrivesIdleAndStop(benchmark::State& state)
         return;
     }
     const int n = static_cast<int>(state.range(0));
+    const bool tcp = state.range(1) == COMM_TYPE_MODBUS_TCP;
     const uint16_t port = FreeUdpPortPair();
-    SimProcess sim(n, port);
+    SimProcess sim(n, port, tcp);
     if (!sim.Ok()) {
         state.SkipWithError("drivesim did not start");
         return;
@@ -175,8 +182,13 @@ void BM_ConnectedDrivesIdleAndStop(benchmark::State& state)
             m->SetConverterFile(file.get());
             in_addr a{};
             inet_pton(AF_INET, Ip(i).c_str(), &a);
-            m->SetAddress(ntohl(a.s_addr));
-            m->ConnectUdp(port, static_cast<uint16_t>(port + 1));
+            if (tcp) {
+                m->SetAddress(1);
+                m->ConnectModbusTcp(ntohl(a.s_addr), port, 1);
+            } else {
+                m->SetAddress(ntohl(a.s_addr));
+                m->ConnectUdp(port, static_cast<uint16_t>(port + 1));
+            }
             files.push_back(std::move(file));
             drives.push_back(std::move(m));
         }
@@ -192,12 +204,34 @@ void BM_ConnectedDrivesIdleAndStop(benchmark::State& state)
             std::this_thread::sleep_for(std::chrono::milliseconds(20));
         }
         std::this_thread::sleep_for(std::chrono::seconds(1));
+        std::set<CCommuManage*> managers;
+        for (auto& m : drives)
+            if (CCommuManage* c = m->GetCommuManage())
+                managers.insert(c);
+        auto counters = [&managers] {
+            std::map<CCommuManage*, CCommuManage::tagManageCounters> out;
+            for (CCommuManage* c : managers)
+                out[c] = c->GetManageCounters();
+            return out;
+        };
+        const auto before0 = counters();
         const double cpu0 = ProcessCpuSeconds();
         const auto t0 = std::chrono::steady_clock::now();
-        std::this_thread::sleep_for(std::chrono::seconds(2));
+        std::this_thread::sleep_for(std::chrono::seconds(tcp && n > 32 ? 5 : 3));
         const double cpu = ProcessCpuSeconds() - cpu0;
         const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+        const auto after0 = counters();
         const int threads = ThreadCount() - before;
+        // Per manage thread: wake-ups and sends (each send is a task of the drives coming due).
+        double wakeups = 0, sends = 0, worstOver = -1e9;
+        for (CCommuManage* c : managers) {
+            const double w = static_cast<double>(after0.at(c).qwWakeups - before0.at(c).qwWakeups) / wall;
+            const double d = static_cast<double>(after0.at(c).qwSends - before0.at(c).qwSends) / wall;
+            wakeups += w;
+            sends += d;
+            worstOver = std::max(worstOver, w - d);
+        }
+        const double perManager = managers.empty() ? 1.0 : static_cast<double>(managers.size());
 
         const auto s0 = std::chrono::steady_clock::now();
         for (auto& m : drives)
@@ -208,6 +242,10 @@ void BM_ConnectedDrivesIdleAndStop(benchmark::State& state)
         state.counters["connected"] = connected;
         state.counters["threads"] = threads;
         state.counters["cpu_percent"] = 100.0 * cpu / wall;
+        state.counters["managers"] = static_cast<double>(managers.size());
+        state.counters["wakeups_per_s"] = wakeups / perManager;
+        state.counters["due_per_s"] = sends / perManager;
+        state.counters["worst_wakeups_over_due_per_s"] = worstOver;
         state.counters["stop_all_ms"] = stopMs;
     }
     CCommuEthernetUDP::SetDefaultBindAddress(0);
@@ -216,9 +254,8 @@ void BM_ConnectedDrivesIdleAndStop(benchmark::State& state)
 } // namespace
 
 BENCHMARK(BM_ConnectedDrivesIdleAndStop)
-    ->Arg(1)
-    ->Arg(32)
-    ->Arg(256)
+    ->ArgNames({"drives", "link"})
+    ->ArgsProduct({{1, 32, 256}, {COMM_TYPE_ETHERNET_UDP, COMM_TYPE_MODBUS_TCP}})
     ->Iterations(1)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond);

@@ -94,6 +94,14 @@ public:
 
     CCommuBase* GetTransport() { return m_transport.get(); }
 
+    // What the manage thread has done so far, for tests and benchmarks: how often it woke up
+    // (every return from its wait), and how many requests the manager handed to its transport.
+    struct tagManageCounters {
+        std::uint64_t qwWakeups = 0;
+        std::uint64_t qwSends = 0;
+    };
+    tagManageCounters GetManageCounters() const { return {m_nWakeups.load(), m_nSends.load()}; }
+
     // Transport callbacks.
     static void SFunCallback_State(void* pOwner, enCommuType type, enCommuState state);
     static void SFunCallback_RecvNormal(void* pOwner, enCommuType type, const u8* pData, u32 dwPeer, int nLength);
@@ -158,7 +166,11 @@ private:
         WakeManageWithin(0);
     }
     void WaitForManageWork();
-    bool AnyReady() const;
+    // Milliseconds until the lists next need a pass on their own (a cyclic task comes due, the
+    // request in flight times out, or sooner): 0 when something needs one now, LOOK_NONE when
+    // nothing will until something changes (a task queued or changed, an answer, the link).
+    static constexpr u32 LOOK_NONE = 0xFFFFFFFFu;
+    u32 NextLookMs(u32 now) const;
     void ApplyVerdict(const tagAnswerVerdict& verdict);
     // Request builders of the current task, called by the pass under the lock; the frame is
     // handed to the transport after the lock is released.
@@ -233,6 +245,9 @@ private:
     std::recursive_mutex m_oscMutex;
     OscilloCallBackFunc m_pOscilloCallBack = nullptr;
     void* m_pOscilloUser = nullptr;
+
+    std::atomic<std::uint64_t> m_nWakeups{0};
+    std::atomic<std::uint64_t> m_nSends{0};
 
     std::atomic<bool> m_exit{true};
     std::thread m_manageThread;

@@ -1,5 +1,6 @@
 #include "CommuManage.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cstring>
 
@@ -20,9 +21,14 @@ tagTaskItem IdleTask()
 thread_local CCommuManage* t_pRunning = nullptr;
 thread_local CCommuManage* t_pDelivering = nullptr;
 
-// Longest sleep of the manage thread while a request waits for its answer, so that a change of
-// the local clock, which moves the time base, is noticed soon.
-constexpr u32 MANAGE_WATCH_MAX_MS = 50;
+// Longest sleep of the manage thread while something is queued. It sleeps until the next task
+// is due or the request in flight times out, measured on a steady clock; a change of the local
+// clock, which moves the time base, can only make a task due sooner than that, and is seen
+// within this time.
+constexpr u32 MANAGE_LOOK_MAX_MS = 1000;
+// While the link is down nothing is answered and every send fails at once: the lists are looked
+// at no more often than this.
+constexpr u32 MANAGE_LINK_DOWN_LOOK_MS = 50;
 
 } // namespace
 
@@ -108,12 +114,14 @@ u32 CCommuManage::UserGetMillisecond() { return CCommuSystemClock::Instance().No
 
 void CCommuManage::WakeManageWithin(u32 ms)
 {
+    if (ms == LOOK_NONE)
+        return; // nothing to look at until something changes, which wakes the thread itself
     // A clock of a test moves only when told to: the manage thread then looks every millisecond.
     const bool bRealTime = m_pClock.load() == &CCommuSystemClock::Instance();
     if (ms > 1 && !bRealTime)
         ms = 1;
-    if (ms > MANAGE_WATCH_MAX_MS)
-        ms = MANAGE_WATCH_MAX_MS;
+    if (ms > MANAGE_LOOK_MAX_MS)
+        ms = MANAGE_LOOK_MAX_MS;
     const auto at = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
     std::lock_guard<std::mutex> guard(m_wakeMutex);
     if (at < m_wakeAt) {
@@ -129,12 +137,15 @@ void CCommuManage::WaitForManageWork()
     while (!m_exit.load()) {
         if (m_wakeAt == clock::time_point::max()) {
             // Nothing to watch: sleep until something comes up (a look a second costs nothing).
-            if (m_wakeCv.wait_for(guard, std::chrono::seconds(1)) == std::cv_status::timeout)
+            const bool timedOut = m_wakeCv.wait_for(guard, std::chrono::seconds(1)) == std::cv_status::timeout;
+            m_nWakeups.fetch_add(1, std::memory_order_relaxed);
+            if (timedOut)
                 break;
         } else if (clock::now() >= m_wakeAt) {
             break;
         } else {
             m_wakeCv.wait_until(guard, m_wakeAt);
+            m_nWakeups.fetch_add(1, std::memory_order_relaxed);
         }
     }
     m_wakeAt = clock::time_point::max();
@@ -772,13 +783,49 @@ void CCommuManage::ErgodicList(enTaskType list)
         MoveToFront(list, best);
 }
 
-bool CCommuManage::AnyReady() const
+u32 CCommuManage::NextLookMs(u32 now) const
 {
-    for (auto& list : m_lists)
-        for (auto& q : list)
-            if (q.item.nState == TASK_STATE_READY)
-                return true;
-    return false;
+    u32 next = LOOK_NONE;
+    for (int l = 0; l < TASK_LIST_COUNT; ++l) {
+        for (const auto& q : m_lists[l]) {
+            const tagTaskItem& t = q.item;
+            u32 ms = 0;
+            switch (t.nState) {
+            case TASK_STATE_SUSPENDED: continue; // only a change makes it go again
+            case TASK_STATE_READY: {
+                // As the due test of the pass sees it.
+                if (!IsCyclicList(l) || t.nLastTime == 0)
+                    return 0;
+                u32 limit = 0;
+                if (q.byResult == TASK_RESULT_OK)
+                    limit = static_cast<u32>(t.nPeriod);
+                else if (q.byResult == TASK_RESULT_TIMEOUT)
+                    limit = t.wTimeOut;
+                const u32 elapsed = now - static_cast<u32>(t.nLastTime);
+                if (elapsed >= limit)
+                    return 0;
+                ms = limit - elapsed;
+                break;
+            }
+            case TASK_STATE_WAITING: {
+                std::int64_t elapsed = static_cast<std::int64_t>(now) - t.nLastTime;
+                if (elapsed < 0)
+                    elapsed += COMMU_MS_PER_DAY;
+                if (elapsed >= t.wTimeOut)
+                    return 0;
+                ms = static_cast<u32>(t.wTimeOut - elapsed);
+                // Answered in time, a cyclic task comes due again one period after this send:
+                // the answer's own pass finds the same time, so it need not wake the thread.
+                if (IsCyclicList(l) && elapsed < t.nPeriod)
+                    ms = std::min(ms, static_cast<u32>(t.nPeriod - elapsed));
+                break;
+            }
+            default: return 0; // a retry, a callback or a removal is due
+            }
+            next = std::min(next, ms);
+        }
+    }
+    return next;
 }
 
 int CCommuManage::Serial_DealWith_SendNormal(u8* out)
@@ -912,6 +959,31 @@ CCommuManage::enStep CCommuManage::Step(enRunner who, u32& dwWatchMs)
         bool sendStep = false;
         bool sleep = false;
         dwWatchMs = 1;
+        // While a request is in flight nothing else can go out: the manage thread need look only
+        // when the next task would be due had the answer come, or when the request times out.
+        // What is due at once waits for the answer, whose own pass serves it.
+        auto lookWhileWaiting = [&](std::int64_t elapsed) {
+            const u32 next = NextLookMs(now);
+            if (next != 0)
+                return next;
+            u32 own = static_cast<u32>(t.wTimeOut - elapsed);
+            if (IsCyclicList(listNo) && elapsed < t.nPeriod)
+                own = std::min(own, static_cast<u32>(t.nPeriod - elapsed));
+            return own;
+        };
+        // A task passed over (not due, or suspended): once a turn of lists 2 and 3 found none to
+        // send, the thread sleeps until the next task is due, unless one is due already and the
+        // turn goes on to it.
+        auto passedOver = [&] {
+            if (!m_lists[0].empty() || !m_lists[1].empty())
+                return;
+            if (m_nIdle >= m_lists[2].size() + m_lists[3].size()) {
+                dwWatchMs = NextLookMs(now);
+                sleep = dwWatchMs != 0;
+                m_nIdle = 0;
+            }
+            ++m_nIdle;
+        };
         switch (t.nState) {
         case TASK_STATE_READY:
             if (!IsCyclicList(listNo)) {
@@ -933,21 +1005,14 @@ CCommuManage::enStep CCommuManage::Step(enRunner who, u32& dwWatchMs)
                 } else {
                     MoveToBack(listNo, it);
                     m_nCursor = listNo + 1;
-                    if (m_lists[0].empty() && m_lists[1].empty()) {
-                        if (m_nIdle >= m_lists[2].size() + m_lists[3].size()) {
-                            sleep = true;
-                            m_nIdle = 0;
-                        }
-                        ++m_nIdle;
-                    }
+                    passedOver();
                 }
             }
             break;
         case TASK_STATE_SUSPENDED:
             MoveToBack(listNo, it);
             m_nCursor = listNo + 1;
-            if (!AnyReady())
-                sleep = true;
+            passedOver();
             break;
         case TASK_STATE_DELETE:
             if (it->qwSerial == m_qwCurSerial)
@@ -967,9 +1032,9 @@ CCommuManage::enStep CCommuManage::Step(enRunner who, u32& dwWatchMs)
                 if (it->qwSerial == m_qwCurSerial)
                     CleanCurrentTask();
                 StartLinkWatch(t);
-            } else {
-                dwWatchMs = static_cast<u32>(t.wTimeOut - elapsed); // the answer comes first, or this
+                break; // the retry or the callback follows at once
             }
+            dwWatchMs = lookWhileWaiting(elapsed); // the answer comes first, or this
             sleep = true;
             break;
         }
@@ -1024,19 +1089,23 @@ CCommuManage::enStep CCommuManage::Step(enRunner who, u32& dwWatchMs)
                 m_curTask.nState = TASK_STATE_WAITING;
                 m_bInFlight.store(true);
                 result = STEP_SENT;
-                dwWatchMs = t.wTimeOut;
+                // A caller leaves the watch to the manage thread; any other runner goes on to
+                // the waiting task, which sets it.
+                dwWatchMs = who == RUNNER_CALLER ? lookWhileWaiting(0) : t.wTimeOut;
             }
         }
         if (sleep) {
             result = STEP_SLEEP;
             // While the link is down nothing is answered and every send fails at once: looking
             // again every millisecond would buy nothing.
-            if (m_commuState.load() != COMMU_CONNECTED && dwWatchMs < MANAGE_WATCH_MAX_MS)
-                dwWatchMs = MANAGE_WATCH_MAX_MS;
+            if (m_commuState.load() != COMMU_CONNECTED && dwWatchMs < MANAGE_LINK_DOWN_LOOK_MS)
+                dwWatchMs = MANAGE_LINK_DOWN_LOOK_MS;
         }
     }
     // The frame goes to the transport without the manager's lock, so that answers keep coming in.
-    if (frameLen > 0 && m_transport)
+    if (frameLen > 0 && m_transport) {
+        m_nSends.fetch_add(1, std::memory_order_relaxed);
         m_transport->SendData(frame, frameLen, dest);
+    }
     return result;
 }

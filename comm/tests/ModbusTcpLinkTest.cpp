@@ -125,6 +125,53 @@ TEST_F(ModbusTcpLink, FloodOfQueuedReadsIsAnsweredInOrderWithoutATimeOut)
     EXPECT_TRUE(manager->UserGetTaskIsAllEmpty());
 }
 
+// The manage thread sleeps until something is due: over a stretch of real exchanges it wakes
+// about once per send (a cyclic task coming due, a time-out), not every millisecond between them.
+TEST_F(ModbusTcpLink, ManageThreadWakesOnlyForWhatIsDue)
+{
+    struct Case {
+        const char* what;
+        bool mute;
+        std::vector<tagTaskItem> tasks; // their callbacks are counted
+        size_t runs;                    // callbacks to wait for
+    };
+    const std::vector<Case> cases = {
+        {"three cyclic reads answered",
+         false,
+         {MakeTask(TASK_TYPE_CYCLIC, 1, 3, 0x1000, 4, 1000, 3, 60),
+          MakeTask(TASK_TYPE_CYCLIC, 2, 3, 0x1010, 8, 1000, 3, 90),
+          MakeTask(TASK_TYPE_PERIODIC, 3, 3, 0x1020, 2, 1000, 3, 250)},
+         40},
+        {"a read the drive leaves unanswered, sent three times",
+         true,
+         {MakeTask(TASK_TYPE_ONCE, 4, 3, 0x1000, 2, 400, 3)},
+         1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_TRUE(Open(static_cast<u16>(peer.Port())));
+        peer.SetMute(c.mute);
+        CallbackLog log;
+        // Counted from the first send on: connecting and the start are not what is measured.
+        const auto before = manager->GetManageCounters();
+        for (tagTaskItem t : c.tasks) {
+            t.pCallBack = &CallbackLog::Callback;
+            t.pUser = &log;
+            ASSERT_TRUE(manager->UserAddTask(t));
+        }
+        ASSERT_TRUE(WaitUntil([&] { return log.Count() >= c.runs; }, 60000));
+        const auto after = manager->GetManageCounters();
+        manager.reset();
+        const auto wakeups = after.qwWakeups - before.qwWakeups;
+        const auto sends = after.qwSends - before.qwSends;
+        EXPECT_GE(sends, c.mute ? 3u : c.runs);
+        // About one wake-up per due send, a few more for the start and the end (a thread that
+        // looked every millisecond would wake a thousand times a second).
+        EXPECT_LE(wakeups, sends * 5 / 4 + 5) << wakeups << " wake-ups for " << sends << " sends";
+        peer.SetMute(false);
+    }
+}
+
 TEST(ModbusTcpTransport, RefusedConnectFails)
 {
     CCommuManage manager(static_cast<int>(LOOPBACK), static_cast<u16>(ClosedPort()), 1, 0);

@@ -566,6 +566,32 @@ TEST_F(MachineAnswers, FedAnswersFollowTheRules)
     EXPECT_EQ(m.GetConnState(), MACHINE_STATE_CONNECTED);
 }
 
+// The model's register index serves every drive of the model: answers only read it, and it is
+// built again only when the model's parameters change.
+TEST_F(MachineAnswers, FedParameterAnswersKeepTheModelsRegisterIndex)
+{
+    FedModel model(QStringLiteral("FED8"));
+    FedDrive d(QStringLiteral("FED8"), sink, tasks);
+    CMachine& m = d.machine;
+    d.Link(0);
+    d.Answer(3, 102, {7});
+    const std::uint64_t builds = model.data->GetIndexBuilds();
+    EXPECT_GE(builds, 1u);
+    d.Answer(3, 103, {8, 9});
+    d.Answer(3, 201, {4});
+    d.Answer(3, 300, {5});
+    EXPECT_EQ(m.GetValue(1, 3), 8);
+    EXPECT_EQ(m.GetValue(2, 1), 4);
+    EXPECT_EQ(m.GetValue(3, 0), 5);
+    EXPECT_EQ(model.data->GetIndexBuilds(), builds) << "parameter answers do not rebuild the index";
+
+    // A parameter added to the model: its register is found at once.
+    model.Param(3, 302, QStringLiteral("0"), QStringLiteral("100"));
+    d.Answer(3, 302, {6});
+    EXPECT_EQ(m.GetValue(3, 2), 6);
+    EXPECT_EQ(model.data->GetIndexBuilds(), builds + 1);
+}
+
 TEST_F(MachineAnswers, FedFaultsRecordOnlyFromTheReadThatAskedForThem)
 {
     FedModel model(QStringLiteral("FED2"));

@@ -294,6 +294,9 @@ private:
                         TaskCallBackFunc callback) const;
     void SettingsRetryTimeout(tagTaskItem& task) const;
     void ReportRefused(const tagTaskItem& task);
+    // A task the library refused after it had taken it (its identity was held by another request):
+    // reported as a refusal; true when result says so.
+    bool TookRefusal(int id, int reg, u8 result);
     // The drive's own words of a register that a queued write is about to change (lock held).
     bool WritePendingAt(int reg) const;
     bool ResumeOrRelease(int existsAnswer);

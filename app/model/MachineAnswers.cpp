@@ -25,11 +25,17 @@ CMachine* Registered(void* user) { return static_cast<CMachine*>(g_CommuAction.G
 void CMachine::OnAnswer(void* user, int id, u32, u8 functionCode, int reg, int count, u16* data, int tag,
                         enCommuType type, enCommuState, u8 result)
 {
-    if (CMachine* m = Registered(user))
-        m->HandleAnswer(id, functionCode, reg, count, data, tag, type, result);
+    CMachine* m = Registered(user);
+    if (!m)
+        return;
+    if (m->TookRefusal(id, reg, result) && functionCode == 3) {
+        m->OnLimitReadFailed(reg);
+        return;
+    }
+    m->HandleAnswer(id, functionCode, reg, count, data, tag, type, result);
 }
 
-void CMachine::OnOsciWriteAnswer(void* user, int, u32, u8, int reg, int, u16*, int, enCommuType, enCommuState,
+void CMachine::OnOsciWriteAnswer(void* user, int id, u32, u8, int reg, int, u16*, int, enCommuType, enCommuState,
                                  u8 result)
 {
     CMachine* m = Registered(user);
@@ -37,14 +43,26 @@ void CMachine::OnOsciWriteAnswer(void* user, int, u32, u8, int reg, int, u16*, i
         return;
     const std::int64_t lParam = (static_cast<std::int64_t>(reg & 0xFFFF) << 16) | result;
     PostMachineMessage(WM_MACHINE_OSCI_ANSWER, m, lParam);
-    if (result != TASK_RESULT_OK)
+    if (result != TASK_RESULT_OK && !m->TookRefusal(id, reg, result))
         PostMachineMessage(WM_MACHINE_COMM_ERROR, m, lParam);
 }
 
-void CMachine::OnLinkAnswer(void* user, int, u32, u8, int, int, u16*, int, enCommuType, enCommuState, u8 result)
+void CMachine::OnLinkAnswer(void* user, int id, u32, u8, int reg, int, u16*, int, enCommuType, enCommuState, u8 result)
 {
-    if (CMachine* m = Registered(user))
+    // A watch that was never queued says nothing about the link.
+    if (CMachine* m = Registered(user); m && !m->TookRefusal(id, reg, result))
         m->HandleLinkAnswer(result);
+}
+
+bool CMachine::TookRefusal(int id, int reg, u8 result)
+{
+    if (result != TASK_RESULT_REFUSED)
+        return false;
+    tagTaskItem task;
+    task.nID = id;
+    task.nRegister = reg;
+    ReportRefused(task);
+    return true;
 }
 
 // ---------------------------------------------------------------------------------------------

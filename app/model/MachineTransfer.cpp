@@ -306,11 +306,14 @@ void CMachine::QueueUploadRead(std::unique_ptr<tagDownResult> result)
 // ---------------------------------------------------------------------------------------------
 // Answers (the channel manager's thread)
 
-void CMachine::OnTransferAnswer(void* user, int, u32, u8 functionCode, int reg, int count, u16* data, int, enCommuType,
-                                enCommuState, u8 result)
+void CMachine::OnTransferAnswer(void* user, int id, u32, u8 functionCode, int reg, int count, u16* data, int,
+                                enCommuType, enCommuState, u8 result)
 {
-    if (CMachine* m = Registered(user))
+    if (CMachine* m = Registered(user)) {
+        // A block the library refused is reported as such, and ends as a block that failed.
+        m->TookRefusal(id, reg, result);
         m->HandleTransferAnswer(functionCode, reg, count, data, result);
+    }
 }
 
 void CMachine::HandleTransferAnswer(u8 functionCode, int reg, int count, const u16* data, u8 result)

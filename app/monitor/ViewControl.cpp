@@ -29,6 +29,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QStyleOptionButton>
+#include <QStringList>
 #include <QStylePainter>
 
 #include <algorithm>
@@ -1075,30 +1076,49 @@ void CViewControl::RefreshStatusTexts()
 // ---------------------------------------------------------------------------------------------
 // Run commands
 
-void CViewControl::SendRunCommand(int type)
+bool CViewControl::SendRunCommand(int type, bool reportSkipped)
 {
     const int n = TickedCount();
     const bool connected = AllTickedConnected();
     const bool jog = type == 3 || type == 4;
     if (!connected && type != 8) {
-        // A held jog ends before a message takes the press away.
-        EndJogPress();
+        // A held jog ends before a message takes the press away; the message below covers the
+        // drives the stop could not reach.
+        EndJogPress(false);
         if (jog) {
             KXMessageBox(Text(n > 1 ? "IDS_CViewControl_str20" : "IDS_CViewControl_str21"), MsgButtons::Ok,
                          MsgIcon::Warning, this);
-            return;
+            return false;
         }
         if (n > 1) {
             if (KXMessageBox(Text("IDS_CViewControl_str3"), MsgButtons::YesNo, MsgIcon::Question, this) !=
                 MsgAnswer::Yes)
-                return;
+                return false;
         } else {
             KXMessageBox(Text("IDS_CViewControl_str21"), MsgButtons::Ok, MsgIcon::Warning, this);
-            return;
+            return false;
         }
     }
-    for (CMachine* machine : TickedMachines())
-        machine->WriteControlWord(static_cast<u16>(type));
+    SendToConnected(
+        TickedMachines(), [type](CMachine* machine) { return machine->WriteControlWord(static_cast<u16>(type)); },
+        reportSkipped);
+    return true;
+}
+
+void CViewControl::SendToConnected(const std::vector<CMachine*>& drives, const std::function<bool(CMachine*)>& send,
+                                   bool reportSkipped)
+{
+    // A command or value for a drive that is not connected is not kept to be carried out when the
+    // drive comes back: the drive gets nothing and the user is told which drives those are.
+    QStringList skipped;
+    for (CMachine* machine : drives) {
+        const bool sent = machine->GetConnState() == MACHINE_STATE_CONNECTED && send(machine);
+        if (!sent && machine->GetConnState() != MACHINE_STATE_CONNECTED)
+            skipped << QString::fromStdString(RecordOf(machine).strName);
+    }
+    if (reportSkipped && !skipped.isEmpty())
+        KXMessageBox(Text("IDS_CViewControl_str49").arg(skipped.join(QStringLiteral(", "))), MsgButtons::Ok,
+                     MsgIcon::Warning, this);
 }
 
 void CViewControl::WriteMpxCommand(int reg)
@@ -1116,8 +1136,8 @@ void CViewControl::OnForwardJog()
     case Branch::UMPX: WriteMpxCommand(kMpxJog); break;
     case Branch::VQ7400: break; // pressed and released
     case Branch::Other:
-        SendRunCommand(3);
-        SendRunCommand(8);
+        if (SendRunCommand(3))
+            SendRunCommand(8);
         break;
     }
 }
@@ -1128,8 +1148,8 @@ void CViewControl::OnReverseJog()
     case Branch::UMPX: WriteMpxCommand(kMpxJog); break;
     case Branch::VQ7400: break;
     case Branch::Other:
-        SendRunCommand(4);
-        SendRunCommand(8);
+        if (SendRunCommand(4))
+            SendRunCommand(8);
         break;
     }
 }
@@ -1185,12 +1205,12 @@ void CViewControl::OnJogPressed(int type)
     SendRunCommand(type);
 }
 
-void CViewControl::EndJogPress()
+void CViewControl::EndJogPress(bool reportSkipped)
 {
     if (!jogHeld_)
         return;
     jogHeld_ = false;
-    SendRunCommand(8);
+    SendRunCommand(8, reportSkipped);
 }
 
 bool CViewControl::eventFilter(QObject* watched, QEvent* event)
@@ -1325,8 +1345,7 @@ bool CViewControl::CheckAndWrite(CMachine* machine, int group, int index, const 
         machine->CheckDependentLimits(record);
         return true;
     }
-    machine->WriteValue(reg, ScaledRawValue(value, p.scale));
-    return true;
+    return machine->WriteValue(reg, ScaledRawValue(value, p.scale));
 }
 
 void CViewControl::OnSetCommValue()
@@ -1343,12 +1362,10 @@ void CViewControl::OnSetCommValue()
     }
     if (Combo(kCommCombo)->currentIndex() < 0)
         return;
-    for (CMachine* machine : TickedMachines()) {
+    SendToConnected(TickedMachines(), [&](CMachine* machine) {
         const tagFunCodeParam* p = CommParam(machine);
-        if (!p)
-            continue;
-        CheckAndWrite(machine, -1, -1, *p, p->ethAddr, text, value);
-    }
+        return !p || CheckAndWrite(machine, -1, -1, *p, p->ethAddr, text, value);
+    });
 }
 
 void CViewControl::OnSetReference(int button)
@@ -1371,7 +1388,9 @@ void CViewControl::OnSetReference(int button)
         KXMessageBox(Text("IDS_CMachine_str27"), MsgButtons::Ok, MsgIcon::Warning, this);
         return;
     }
-    CheckAndWrite(m_pMachine, 0, ref->index, *p, ref->reg, text, value);
+    SendToConnected({m_pMachine}, [&](CMachine* machine) {
+        return CheckAndWrite(machine, 0, ref->index, *p, ref->reg, text, value);
+    });
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -1390,21 +1409,27 @@ void CViewControl::OnBypassButton(int step)
         return;
     }
     const auto word = static_cast<u16>(((cabinet << 8) | step) & 0xFFFF);
-    for (CMachine* machine : TickedMachines())
-        machine->WriteValue(kBypassRegister, word);
+    SendToConnected(TickedMachines(), [word](CMachine* machine) { return machine->WriteValue(kBypassRegister, word); });
 }
 
 void CViewControl::OnControlChannelChange(int index)
 {
     if (index < 0)
         return;
+    std::vector<CMachine*> drives;
     for (CMachine* machine : TickedMachines()) {
         const QString model = machine->GetModelName();
-        if (model == QLatin1String("VQ7400"))
-            machine->WriteValue(kVq7400ChannelRegister, static_cast<u16>(index));
-        else if (model == QLatin1String("uMPX"))
-            machine->WriteValue(kMpxChannelRegister, static_cast<u16>(index));
+        if (model == QLatin1String("VQ7400") || model == QLatin1String("uMPX"))
+            drives.push_back(machine);
     }
+    SendToConnected(drives, [index](CMachine* machine) {
+        const int reg =
+            machine->GetModelName() == QLatin1String("VQ7400") ? kVq7400ChannelRegister : kMpxChannelRegister;
+        return machine->WriteValue(reg, static_cast<u16>(index));
+    });
+    // The combo shows the channel the panel drive holds, not one it never got.
+    if (m_pMachine && m_pMachine->GetConnState() != MACHINE_STATE_CONNECTED)
+        ShowControlChannel();
 }
 
 // ---------------------------------------------------------------------------------------------

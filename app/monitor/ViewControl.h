@@ -28,6 +28,7 @@
 #include <QWidget>
 
 #include <array>
+#include <functional>
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -105,8 +106,10 @@ public:
     void KeepControlsReachable();
     // The model's texts of the labels and run buttons: the last step of every layout.
     void LabelButtons();
-    // Writes the run-command type to every ticked drive after the checks of the connection.
-    void SendRunCommand(int type);
+    // Writes the run-command type to every ticked drive after the checks of the connection; a
+    // ticked drive that is not connected gets nothing and is named in a message (unless
+    // reportSkipped is false). False when a message refused the command before anything was sent.
+    bool SendRunCommand(int type, bool reportSkipped = true);
     // A tick of a panel timer: timer 1 moves the VQ150PRO progress bar and picture.
     void OnTimer(int id);
     // Draws the picture file stretched over the control; a file that cannot be read draws nothing
@@ -222,7 +225,8 @@ private:
     const tagFunCodeParam* CommParam(CMachine* machine) const;
     double LimitOf(CMachine* machine, const tagFunCodeParam& p, bool upper) const;
     // Checks a typed value of parameter p (found by register) and writes it, or hands it to the
-    // drive's dependent-limit check; false when refused (said in a message).
+    // drive's dependent-limit check; false when refused (said in a message) or when the drive did
+    // not take the write.
     bool CheckAndWrite(CMachine* machine, int group, int index, const tagFunCodeParam& p, int reg, const QString& text,
                        double value);
     // A uMPX command: 1 to the register of the panel drive, only while it is connected.
@@ -230,7 +234,11 @@ private:
     void ApplyAlarmColour();
     // The VQ7400 jog while the button is held: the press sends 3 or 4, the end of the press 8.
     void OnJogPressed(int type);
-    void EndJogPress();
+    void EndJogPress(bool reportSkipped = true);
+    // Calls send for each connected drive of drives; the drives that are not connected (before, or
+    // found so by a refused send) are named in one message unless reportSkipped is false.
+    void SendToConnected(const std::vector<CMachine*>& drives, const std::function<bool(CMachine*)>& send,
+                         bool reportSkipped = true);
 
     // Parameter export and import (ParamTransferCommands.cpp). Every parameter of the drive read
     // under the progress dialog: true when every block arrived.

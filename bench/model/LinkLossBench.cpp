@@ -1,8 +1,10 @@
 // How long a drive that stops answering is still shown as online: from the moment its simulated
 // drive goes silent (muted: its socket, UDP port and pseudo-terminal stay open, it answers
-// nothing) until the drive object is DISCONNECTED, on Modbus RTU, Modbus-TCP and UDP, with the
-// link settings the program ships (time-out 1000 ms, 5 sends). The silence starts at a random
-// moment of the drive's cyclic reads, as a pulled cable does. Goal: below 3 s on every link.
+// nothing) or stops (its simulator quits: the links close, the pseudo-terminal goes away) until
+// the drive object is DISCONNECTED, on Modbus RTU, Modbus-TCP and UDP, with the link settings the
+// program ships (time-out 1000 ms, 5 sends). The loss starts at a random moment of the drive's
+// cyclic reads, as a pulled cable does; a stopped simulator starts again on the same ports and the
+// prober brings the drive back. Goal: below 3 s on every link, both ways.
 #include "BenchModels.h"
 #include "Machine.h"
 #include "Simulator.h"
@@ -86,9 +88,10 @@ uint32_t Ip(const char* text)
     return ntohl(a.s_addr);
 }
 
-void BM_SilentDriveToDisconnected(benchmark::State& state)
+void BM_LostDriveToDisconnected(benchmark::State& state)
 {
     const int link = static_cast<int>(state.range(0));
+    const bool stopped = state.range(1) != 0;
     QTemporaryDir dir;
     if (!Prepare(dir.path())) {
         state.SkipWithError("the KV300 model could not be loaded");
@@ -118,6 +121,10 @@ void BM_SilentDriveToDisconnected(benchmark::State& state)
     }
     CCommuEthernetUDP::SetDefaultBindAddress(Ip("127.0.0.1"));
     CCommuSerial::SetComDevicePath(kCom, sim.RtuPath(0));
+    // A stopped simulator starts again where it listened.
+    drivesim::SimOptions again = o;
+    again.tcpPort = sim.TcpPort(0);
+    again.udpPort = sim.UdpPort(0);
 
     tagConverterInfo info;
     info.strModel = "KV300";
@@ -152,17 +159,31 @@ void BM_SilentDriveToDisconnected(benchmark::State& state)
                 // The silence falls anywhere between two reads of the run state (the fastest
                 // cyclic reads come every 200 ms, the slowest every 10 s).
                 std::this_thread::sleep_for(std::chrono::milliseconds(500 + rng() % 1000));
-                const Clock::time_point silent = Clock::now();
-                sim.Drive(0).SetMuted(true);
+                const Clock::time_point lost = Clock::now();
+                if (stopped) {
+                    // The console's quit: the simulator ends and its links close.
+                    bool quit = false;
+                    sim.Execute("quit", &quit);
+                    sim.Stop();
+                } else {
+                    sim.Drive(0).SetMuted(true);
+                }
                 Clock::time_point offline;
                 if (!sink.WaitFor(m, MACHINE_STATE_DISCONNECTED, &offline)) {
-                    state.SkipWithError("the silent drive stayed online");
+                    state.SkipWithError("the lost drive stayed online");
                     break;
                 }
-                const double seconds = std::chrono::duration<double>(offline - silent).count();
+                const double seconds = std::chrono::duration<double>(offline - lost).count();
                 worst = std::max(worst, seconds);
                 state.SetIterationTime(seconds);
-                sim.Drive(0).SetMuted(false);
+                if (!stopped) {
+                    sim.Drive(0).SetMuted(false);
+                } else if (!sim.Start(again, &simClock, &error)) {
+                    state.SkipWithError(error.c_str());
+                    break;
+                } else {
+                    CCommuSerial::SetComDevicePath(kCom, sim.RtuPath(0));
+                }
                 if (!sink.WaitFor(m, MACHINE_STATE_CONNECTED, nullptr)) {
                     state.SkipWithError("the drive did not come back");
                     break;
@@ -179,11 +200,9 @@ void BM_SilentDriveToDisconnected(benchmark::State& state)
     SetMachineNotifyWindow(nullptr);
 }
 
-BENCHMARK(BM_SilentDriveToDisconnected)
-    ->Arg(COMM_TYPE_SERIAL)
-    ->Arg(COMM_TYPE_MODBUS_TCP)
-    ->Arg(COMM_TYPE_ETHERNET_UDP)
-    ->ArgName("link")
+BENCHMARK(BM_LostDriveToDisconnected)
+    ->ArgsProduct({{COMM_TYPE_SERIAL, COMM_TYPE_MODBUS_TCP, COMM_TYPE_ETHERNET_UDP}, {0, 1}})
+    ->ArgNames({"link", "stopped"})
     ->UseManualTime()
     ->Iterations(5)
     ->Unit(benchmark::kMillisecond);

@@ -31,6 +31,9 @@ constexpr u8 TASK_RESULT_OK = 0;
 constexpr u8 TASK_RESULT_TIMEOUT = 100;
 constexpr u8 TASK_RESULT_CRC = 101;
 constexpr u8 TASK_RESULT_FORMAT = 102;
+// Never queued: its identity is held by a queued task that asks for something else. A caller told
+// so at once gets false from UserAddTask; one whose task waited in the inbox gets this result.
+constexpr u8 TASK_RESULT_REFUSED = 103;
 
 enum enCommuType : int {
     COMMU_ETHERNET_UDP = 0,

@@ -226,6 +226,9 @@ private:
     TaskList m_inbox;
     int m_nInbox = 0;
     std::atomic<bool> m_bInbox{false};
+    // Tasks of the inbox that clashed when it was taken in: a pass gives each its callback with
+    // TASK_RESULT_REFUSED (its caller was told it was queued). Under m_lock.
+    TaskList m_refused;
     std::atomic<int> m_nServiceWaiting{0}; // answer and pass threads waiting for the lock
     std::atomic<bool> m_bInFlight{false};  // the current task waits for its answer
     std::uint64_t m_qwNextSerial = 1;

@@ -57,6 +57,7 @@ CCommuManage::~CCommuManage()
     m_index.clear();
     for (auto& list : m_lists)
         list.clear();
+    m_refused.clear();
     std::lock_guard<std::mutex> inbox(m_inboxMutex);
     m_inbox.clear();
 }
@@ -285,7 +286,13 @@ void CCommuManage::DrainInbox()
     while (!tasks.empty()) {
         TaskList node;
         node.splice(node.end(), tasks, tasks.begin());
-        QueueTask(node);
+        bool clash = false;
+        QueueTask(node, &clash);
+        if (clash) {
+            // Its caller was told it was queued: the refusal reaches it through its callback.
+            m_refused.splice(m_refused.end(), node);
+            Wake();
+        }
     }
 }
 
@@ -431,6 +438,7 @@ void CCommuManage::UserRemoveUserTasks(void* pUser)
 {
     std::lock_guard<std::recursive_mutex> guard(m_lock);
     DrainInbox();
+    m_refused.remove_if([pUser](const tagQueuedTask& q) { return q.item.pUser == pUser; });
     std::set<u32> left; // drive addresses of the tasks dropped here
     for (auto& list : m_lists) {
         for (auto it = list.begin(); it != list.end();) {
@@ -940,6 +948,17 @@ CCommuManage::enStep CCommuManage::Step(enRunner who, u32& dwWatchMs)
     {
         const auto guard = LockForService();
         DrainInbox();
+        if (!m_refused.empty()) {
+            if (who == RUNNER_CALLER)
+                return STEP_CALLBACK_DUE;
+            TaskList node;
+            node.splice(node.end(), m_refused, m_refused.begin());
+            tagTaskItem& t = node.front().item;
+            if (t.pCallBack)
+                t.pCallBack(t.pUser, t.nID, t.dwAddress, t.byFunCode, t.nRegister, t.nCount, t.wData, t.nTag, m_type,
+                            m_commuState.load(), TASK_RESULT_REFUSED);
+            return STEP_GO_ON;
+        }
         if (m_lists[0].empty() && m_lists[1].empty() && m_lists[2].empty() && m_lists[3].empty())
             return STEP_IDLE; // a task queued wakes whoever is needed
         if (m_nCursor > 3)

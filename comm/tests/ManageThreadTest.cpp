@@ -30,6 +30,24 @@ public:
     }
 };
 
+// Holds the callback of the task with nID 1, and so the manager's lock, until released (at most
+// 10 s).
+struct HeldCallback {
+    explicit HeldCallback(CallbackLog& log)
+    {
+        log.onCall = [this](const CallbackLog::Entry& e) {
+            if (e.nID != 1)
+                return;
+            inCallback = true;
+            const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+            while (!released && std::chrono::steady_clock::now() < limit)
+                std::this_thread::yield();
+            releasedInTime = released.load();
+        };
+    }
+    std::atomic<bool> inCallback{false}, released{false}, releasedInTime{false};
+};
+
 class ManageThread : public ::testing::Test {
 protected:
     // A manager whose link is not opened yet: nothing serves its lists.
@@ -312,27 +330,46 @@ TEST_F(ManageThread, TasksQueuedWhileACallbackRunsNeitherWaitNorLoseTheirOrder)
     Start();
     AnswerReads();
     CallbackLog log;
-    std::atomic<bool> inCallback{false}, released{false}, queuedMeanwhile{false};
-    log.onCall = [&](const CallbackLog::Entry& e) {
-        if (e.nID != 1)
-            return;
-        inCallback = true;
-        const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-        while (!released && std::chrono::steady_clock::now() < limit)
-            std::this_thread::yield();
-        queuedMeanwhile = released.load();
-    };
+    HeldCallback held(log);
     ASSERT_TRUE(manager->UserAddTask(MakeTask(TASK_TYPE_ONCE, 1, 3, 0x10, 1, 100, 1, 0, &log)));
-    ASSERT_TRUE(WaitUntil([&] { return inCallback.load(); }));
+    ASSERT_TRUE(WaitUntil([&] { return held.inCallback.load(); }));
     for (int id = 2; id <= 4; ++id)
         ASSERT_TRUE(manager->UserAddTask(MakeTask(TASK_TYPE_ONCE, id, 3, 0x10 + id, 1, 100, 1, 0, &log)));
-    released = true;
+    held.released = true;
     ASSERT_TRUE(WaitUntil([&] { return log.Count() == 4; }));
-    EXPECT_TRUE(queuedMeanwhile.load()) << "UserAddTask waited for the callback";
+    EXPECT_TRUE(held.releasedInTime.load()) << "UserAddTask waited for the callback";
     std::vector<int> ids;
     for (const auto& e : log.Copy())
         ids.push_back(e.nID);
     EXPECT_EQ(ids, (std::vector<int>{1, 2, 3, 4}));
+}
+
+// A task left in the inbox while a callback holds the lists is judged when the inbox is taken
+// in: one whose identity a queued task of another request holds was told it was queued, so the
+// refusal reaches its caller through its callback, and the request never goes out.
+TEST_F(ManageThread, AClashFoundWhenTheInboxIsTakenInReachesItsCallbackAsARefusal)
+{
+    Start();
+    AnswerReads();
+    CallbackLog log;
+    HeldCallback held(log);
+    // The identity 7 is held by a cyclic read of 0x20.
+    ASSERT_TRUE(manager->UserAddTask(MakeTask(TASK_TYPE_CYCLIC, 7, 3, 0x20, 1, 100, 1, 100000, &log)));
+    ASSERT_TRUE(WaitUntil([&] { return log.Count() == 1; }));
+    ASSERT_TRUE(manager->UserAddTask(MakeTask(TASK_TYPE_ONCE, 1, 3, 0x10, 1, 100, 1, 0, &log)));
+    ASSERT_TRUE(WaitUntil([&] { return held.inCallback.load(); }));
+    EXPECT_TRUE(manager->UserAddTask(MakeTask(TASK_TYPE_ONCE, 7, 3, 0x99, 1, 100, 1, 0, &log, 1)))
+        << "left in the inbox: no answer yet";
+    held.released = true;
+    ASSERT_TRUE(WaitUntil([&] { return log.Count() == 3; }));
+    const CallbackLog::Entry refused = log.Copy().back();
+    EXPECT_EQ(refused.nID, 7);
+    EXPECT_EQ(refused.byResult, TASK_RESULT_REFUSED);
+    for (const auto& f : transport->Frames())
+        EXPECT_NE(Reg(f), 0x99) << "the refused request went out";
+    auto l3 = CCommuManageTestAccess::List(*manager, TASK_TYPE_CYCLIC);
+    ASSERT_EQ(l3.size(), 1u);
+    EXPECT_EQ(l3[0].nRegister, 0x20) << "the task that holds the identity stays";
 }
 
 namespace {

@@ -25,15 +25,6 @@ void Hurry(CMachine& m, int id, u16 period)
     ASSERT_TRUE(m.GetCommuManage()->UserModifyTask(a, period));
 }
 
-int CountOf(const RecordingSink& sink, unsigned msg, std::int64_t lParam)
-{
-    int n = 0;
-    for (const Message& m : sink.Of(msg))
-        if (m.lParam == lParam)
-            ++n;
-    return n;
-}
-
 int Probes(const TaskRecorder& tasks)
 {
     const auto t = tasks.Tasks();
@@ -732,6 +723,23 @@ TEST_F(MachineAnswers, FedLimitNamingAMissingParameterIsNotChecked)
     EXPECT_EQ(CountOf(sink, WM_MACHINE_COMM_ERROR, (4 << 24) | (0 << 16) | COMM_EVT_LIMIT_ERROR), 1);
     EXPECT_NE(m.GetValue(4, 0), 5);
     SetEthTimeOut(150);
+}
+
+// A task the library refused after it had taken it is reported as refused, like one refused at
+// once; a refused watch says nothing about the link, and a refused limit read ends its check.
+TEST_F(MachineAnswers, FedRefusalsOfTheLibraryReachTheRefusalReport)
+{
+    FedModel model(QStringLiteral("FED8"));
+    FedDrive d(QStringLiteral("FED8"), sink, tasks);
+    CMachine& m = d.machine;
+    d.Link(0);
+    ASSERT_EQ(m.GetConnState(), MACHINE_STATE_CONNECTED);
+    d.Answer(3, 400, {}, TASK_RESULT_REFUSED);
+    EXPECT_EQ(CountOf(sink, WM_MACHINE_COMM_ERROR, (400 << 16) | COMM_EVT_TASK_REFUSED), 1);
+    EXPECT_EQ(CountOf(sink, WM_MACHINE_COMM_ERROR, (400 << 16) | TASK_RESULT_REFUSED), 0);
+    d.Link(TASK_RESULT_REFUSED);
+    EXPECT_EQ(m.GetConnState(), MACHINE_STATE_CONNECTED);
+    EXPECT_EQ(CountOf(sink, WM_MACHINE_COMM_ERROR, (0x3200 << 16) | COMM_EVT_TASK_REFUSED), 1);
 }
 
 TEST_F(MachineAnswers, StateRecordsEverySaveTimeOnlyWhileConnectedAndAcrossMidnight)

@@ -386,6 +386,15 @@ protected:
         EXPECT_TRUE(sink.WaitForMessage(WM_MACHINE_COMM_ERROR, COMM_EVT_DISCONNECTED))
             << "the event pane hears of the lost link";
     }
+    // Connects the drive with its serial port named here, so that a restarted drive's new
+    // pseudo-terminal can take its place; true once it is connected.
+    bool ConnectNamed(Linked& d, int com)
+    {
+        if (!d.sim.Ok())
+            return false;
+        CCommuSerial::SetComDevicePath(com, d.sim.Sim().RtuPath(0));
+        return d.Connect() && WaitForState(d.machine, MACHINE_STATE_CONNECTED);
+    }
     // While offline a run command and a parameter write are refused at once.
     void ExpectRefusedWhileOffline(CMachine& m, int reg)
     {
@@ -438,13 +447,8 @@ TEST_P(MachineLinkLoss, AStoppedDriveGoesOfflineAndComesBackWhereItWasWithoutLat
     const Combo c = Kv300();
     const int com = 7;
     Linked d(c, com);
-    ASSERT_TRUE(d.sim.Ok());
-    // The port of the serial drive is named here, so that the restarted drive's new
-    // pseudo-terminal can take its place.
-    CCommuSerial::SetComDevicePath(com, d.sim.Sim().RtuPath(0));
-    ASSERT_TRUE(d.Connect());
+    ASSERT_TRUE(ConnectNamed(d, com));
     CMachine& m = d.machine;
-    ASSERT_TRUE(WaitForState(m, MACHINE_STATE_CONNECTED));
     const int control = m.GetModelRow()->controlAddr;
     const int reg = d.Reg(0, 7);
     const u16 udpPort = d.sim.UdpPort(0), tcpPort = d.sim.TcpPort(0);
@@ -462,6 +466,117 @@ TEST_P(MachineLinkLoss, AStoppedDriveGoesOfflineAndComesBackWhereItWasWithoutLat
     ASSERT_TRUE(back.WaitForRequest(0, [&](const auto& r) { return !r.write && r.start == m.GetStatusAddress(0); }));
     EXPECT_TRUE(WritesTo(back, control, reg).empty());
     EXPECT_EQ(back.DriveAt(0).State(), drivesim::SimDrive::RunState::Stopped);
+    m.Stop();
+    CCommuSerial::SetComDevicePath(com, "");
+}
+
+// Reads that fail are reported while the drive is not offline: the model-code
+// read of a drive that cannot be reached (a refused connect, nothing at the address; a serial
+// port that is gone fails to open), and the reads of a drive that fell silent or stopped (a closed
+// TCP peer, a pseudo-terminal that went away). Once the drive is offline its failed reads say
+// nothing more.
+TEST_P(MachineLinkLoss, FailedReadsAreReportedUntilTheDriveIsOffline)
+{
+    // One send per run: a read that fails ends its run before the link watch finds the drive gone.
+    ASSERT_TRUE(SetComRetry(1));
+    ASSERT_TRUE(SetEthRetry(1));
+    const Combo c = Kv300();
+    const int com = 8;
+    auto failedRead = [](const Message& msg, const std::set<int>& reads) {
+        return msg.msg == WM_MACHINE_COMM_ERROR && (msg.lParam & 0xFFFF) == TASK_RESULT_TIMEOUT &&
+               reads.count(static_cast<int>(msg.lParam >> 16)) != 0;
+    };
+    auto readsOf = [&](const CMachine& m) {
+        std::set<int> reads;
+        for (const auto& t : tasks.Tasks())
+            if (t.machine == &m && t.task.byFunCode == 3)
+                reads.insert(t.task.nRegister);
+        return reads;
+    };
+
+    // Nothing there to answer.
+    {
+        Linked nobody(c, com);
+        ASSERT_TRUE(nobody.sim.Ok());
+        const u16 port = c.link == COMM_TYPE_MODBUS_TCP ? 1 : static_cast<u16>(nobody.sim.UdpPort(0) + 2);
+        nobody.sim.Sim().Stop(); // the serial port goes away with the pseudo-terminal
+        CCommuSerial::SetComDevicePath(com, "/nonexistent/kivora-port");
+        CMachine& m = nobody.machine;
+        bool opened = false;
+        if (c.link == COMM_TYPE_SERIAL) {
+            tagSerialInfo s;
+            s.nPort = com;
+            s.nBaud = 19200;
+            opened = m.ConnectSerial(s);
+        } else if (c.link == COMM_TYPE_MODBUS_TCP) {
+            opened = m.ConnectModbusTcp(nobody.ip, port, 1);
+        } else {
+            opened = m.ConnectUdp(port, static_cast<u16>(port + 1));
+        }
+        if (opened) {
+            // A refused connect or a port that errs fails each send at once, so the read ends
+            // before the drive's link watch; on UDP the keep-alive's shorter sends find no drive
+            // first, and the read that ends later is not said.
+            const int typeCode = (m.GetTypeCodeAddress() << 16) | TASK_RESULT_TIMEOUT;
+            if (c.link != COMM_TYPE_ETHERNET_UDP) {
+                EXPECT_TRUE(sink.WaitForMessage(WM_MACHINE_COMM_ERROR, typeCode)) << "the failed model-code read";
+            }
+            ASSERT_TRUE(WaitForState(m, MACHINE_STATE_DISCONNECTED));
+            EXPECT_LE(CountOf(sink, WM_MACHINE_COMM_ERROR, typeCode), 1);
+        } else {
+            EXPECT_TRUE(sink.WaitForMessage(WM_MACHINE_COMM_ERROR, COMM_EVT_OPEN_FAILED));
+            EXPECT_EQ(m.GetConnState(), MACHINE_STATE_DISCONNECTED);
+        }
+        EXPECT_EQ(CountOf(sink, WM_MACHINE_COMM_ERROR, COMM_EVT_DISCONNECTED), 0) << "it was never connected";
+        m.Stop();
+        CCommuSerial::SetComDevicePath(com, "");
+    }
+
+    sink.Clear();
+    tasks.Clear();
+    Linked d(c, com);
+    ASSERT_TRUE(ConnectNamed(d, com));
+    CMachine& m = d.machine;
+    const std::set<int> reads = readsOf(m);
+    ASSERT_FALSE(reads.empty());
+    const u16 udpPort = d.sim.UdpPort(0), tcpPort = d.sim.TcpPort(0);
+    std::unique_ptr<Simulation> back;
+    for (const bool stopped : {false, true}) {
+        SCOPED_TRACE(stopped ? "stopped" : "silent");
+        sink.Clear();
+        bool quit = false;
+        if (stopped)
+            d.sim.Sim().Stop();
+        else
+            d.sim.Sim().Execute("mute 1", &quit);
+        ASSERT_TRUE(WaitForState(m, MACHINE_STATE_DISCONNECTED));
+        ExpectOfflineSaid();
+        if (stopped) {
+            back = std::make_unique<Simulation>(std::vector<Simulation::Drive>{{c.model, c.version, "127.0.0.2", 0}},
+                                                std::vector<std::pair<std::string, std::string>>{}, udpPort, tcpPort);
+            ASSERT_TRUE(back->Ok());
+            CCommuSerial::SetComDevicePath(com, back->Sim().RtuPath(0));
+        } else {
+            d.sim.Sim().Execute("mute 1 off", &quit);
+        }
+        ASSERT_TRUE(WaitForState(m, MACHINE_STATE_CONNECTED));
+        ASSERT_TRUE(sink.WaitForMessage(WM_MACHINE_CONN_STATE, MACHINE_STATE_CONNECTED));
+        // In the order said: reads that failed before the drive was offline, then nothing until it is
+        // back.
+        const std::vector<Message> said = sink.Messages();
+        auto offline = std::find_if(said.begin(), said.end(), [](const Message& msg) {
+            return msg.msg == WM_MACHINE_CONN_STATE && msg.lParam == MACHINE_STATE_DISCONNECTED;
+        });
+        auto online = std::find_if(offline, said.end(), [](const Message& msg) {
+            return msg.msg == WM_MACHINE_CONN_STATE && msg.lParam == MACHINE_STATE_CONNECTED;
+        });
+        ASSERT_NE(offline, said.end());
+        EXPECT_EQ(std::count_if(offline, online, [&](const Message& msg) { return failedRead(msg, reads); }), 0)
+            << "a read said while the drive was offline";
+        EXPECT_NE(std::find_if(said.begin(), offline, [&](const Message& msg) { return failedRead(msg, reads); }),
+                  offline)
+            << "no failed read was said before the drive went offline";
+    }
     m.Stop();
     CCommuSerial::SetComDevicePath(com, "");
 }

@@ -218,6 +218,16 @@ private:
     std::deque<std::function<void()>> m_work;
 };
 
+// How many messages of this kind and lParam the drives posted.
+inline int CountOf(const RecordingSink& sink, unsigned msg, std::int64_t lParam)
+{
+    int n = 0;
+    for (const Message& m : sink.Of(msg))
+        if (m.lParam == lParam)
+            ++n;
+    return n;
+}
+
 // Records what drives hand to the library.
 class TaskRecorder : public IMachineTaskObserver {
 public:

@@ -6,7 +6,9 @@
 
 #include "DlgProgress.h"
 #include "DlgSetHex.h"
+#include "FormViewRunParam.h"
 #include "FormviewStatus.h"
+#include "ParaTabHost.h"
 #include "ProjectView.h"
 #include "QtTsanSuppressions.h"
 #include "SimDrive.h"
@@ -165,29 +167,33 @@ TEST_F(SimulatedPanel, RunStopAndFaultResetReachEveryTickedDrive)
 
 TEST_F(SimulatedPanel, SendRunCommandAsksAndSendsByTheTicksAndTheirLinks)
 {
+    const QString str3 = Text("IDS_CViewControl_str3"), str20 = Text("IDS_CViewControl_str20"),
+                  str21 = Text("IDS_CViewControl_str21");
+    // A drive that is not connected is named and gets nothing, jog stop and a Yes included.
+    const QString spareSkipped = Text("IDS_CViewControl_str49").arg(QStringLiteral("spare"));
     struct Case {
         std::vector<int> rows; // ticked; kSpare is not connected
         int type;
         MsgAnswer answer;
-        const char* message; // key of the message, null for none
+        std::vector<QString> messages;
         std::vector<int> sent;
     };
     const Case cases[] = {
-        {{}, 5, MsgAnswer::Yes, nullptr, {}},
-        {{}, 3, MsgAnswer::Yes, nullptr, {}},
-        {{kPump}, 3, MsgAnswer::Yes, nullptr, {kPump}},
-        {{kPump}, 8, MsgAnswer::Yes, nullptr, {kPump}},
-        {{kPump}, 5, MsgAnswer::Yes, nullptr, {kPump}},
-        {{kSpare}, 3, MsgAnswer::Yes, "IDS_CViewControl_str21", {}},
-        {{kSpare}, 8, MsgAnswer::Yes, nullptr, {kSpare}},
-        {{kSpare}, 5, MsgAnswer::Yes, "IDS_CViewControl_str21", {}},
-        {{kPump, kFan, kCompressor}, 4, MsgAnswer::Yes, nullptr, {kPump, kFan, kCompressor}},
-        {{kPump, kFan, kCompressor}, 8, MsgAnswer::Yes, nullptr, {kPump, kFan, kCompressor}},
-        {{kPump, kFan, kCompressor}, 6, MsgAnswer::No, nullptr, {kPump, kFan, kCompressor}},
-        {{kPump, kFan, kSpare}, 3, MsgAnswer::Yes, "IDS_CViewControl_str20", {}},
-        {{kPump, kFan, kSpare}, 8, MsgAnswer::Yes, nullptr, {kPump, kFan, kSpare}},
-        {{kPump, kFan, kSpare}, 5, MsgAnswer::Yes, "IDS_CViewControl_str3", {kPump, kFan, kSpare}},
-        {{kPump, kFan, kSpare}, 5, MsgAnswer::No, "IDS_CViewControl_str3", {}},
+        {{}, 5, MsgAnswer::Yes, {}, {}},
+        {{}, 3, MsgAnswer::Yes, {}, {}},
+        {{kPump}, 3, MsgAnswer::Yes, {}, {kPump}},
+        {{kPump}, 8, MsgAnswer::Yes, {}, {kPump}},
+        {{kPump}, 5, MsgAnswer::Yes, {}, {kPump}},
+        {{kSpare}, 3, MsgAnswer::Yes, {str21}, {}},
+        {{kSpare}, 8, MsgAnswer::Yes, {spareSkipped}, {}},
+        {{kSpare}, 5, MsgAnswer::Yes, {str21}, {}},
+        {{kPump, kFan, kCompressor}, 4, MsgAnswer::Yes, {}, {kPump, kFan, kCompressor}},
+        {{kPump, kFan, kCompressor}, 8, MsgAnswer::Yes, {}, {kPump, kFan, kCompressor}},
+        {{kPump, kFan, kCompressor}, 6, MsgAnswer::No, {}, {kPump, kFan, kCompressor}},
+        {{kPump, kFan, kSpare}, 3, MsgAnswer::Yes, {str20}, {}},
+        {{kPump, kFan, kSpare}, 8, MsgAnswer::Yes, {spareSkipped}, {kPump, kFan}},
+        {{kPump, kFan, kSpare}, 5, MsgAnswer::Yes, {str3, spareSkipped}, {kPump, kFan}},
+        {{kPump, kFan, kSpare}, 5, MsgAnswer::No, {str3}, {}},
     };
     for (const Case& c : cases) {
         const std::string what = "ticked " + std::to_string(c.rows.size()) + ", type " + std::to_string(c.type) +
@@ -200,23 +206,120 @@ TEST_F(SimulatedPanel, SendRunCommandAsksAndSendsByTheTicksAndTheirLinks)
         const std::size_t from = AskedCount();
         panel->SendRunCommand(c.type);
         const std::vector<QString> asked = Asked(from);
-        if (c.message) {
-            EXPECT_EQ(asked, std::vector<QString>{Text(c.message)}) << what;
-        } else {
-            EXPECT_TRUE(asked.empty()) << what;
-        }
+        EXPECT_EQ(asked, c.messages) << what;
         // An unused answer does not carry over to the next case.
-        if (asked.empty())
+        if (std::find(asked.begin(), asked.end(), str3) == asked.end())
             app->box = CScriptedMessageBox();
         for (int row = kPump; row <= kSpare; ++row) {
             const bool sent = std::find(c.sent.begin(), c.sent.end(), row) != c.sent.end();
-            // A drive without a link (the spare after a failed open) has no channel to queue on.
-            const bool channel = Drive(row)->GetCommuManage() != nullptr;
-            EXPECT_EQ(words.Of(Drive(row)),
-                      sent && channel ? std::vector<u16>{static_cast<u16>(c.type)} : std::vector<u16>{})
+            EXPECT_EQ(words.Of(Drive(row)), sent ? std::vector<u16>{static_cast<u16>(c.type)} : std::vector<u16>{})
                 << what << ", row " << row;
         }
     }
+}
+
+// Drives that went offline with their links still open (the fan on Modbus-TCP, the compressor on
+// a serial line) get none of the panel's commands and writes: each is named in the panel's
+// refusal, the connected pump still gets its commands, and once the two are back nothing asked
+// for meanwhile reaches them.
+TEST_F(SimulatedPanel, CommandsAndWritesForOfflineDrivesAreRefusedByNameAndNeverSentLater)
+{
+    bool quit = false;
+    sim->Sim().Execute("mute 2", &quit);
+    sim->Sim().Execute("mute 3", &quit);
+    ASSERT_TRUE(Connected({kFan, kCompressor}, MACHINE_STATE_DISCONNECTED));
+    ASSERT_NE(Drive(kFan)->GetCommuManage(), nullptr) << "the link stays open";
+    const QString fan = Text("IDS_CViewControl_str49").arg(QStringLiteral("fan"));
+    const QString compressor = Text("IDS_CViewControl_str49").arg(QStringLiteral("compressor"));
+    const QString both = Text("IDS_CViewControl_str49").arg(QStringLiteral("fan, compressor"));
+    for (int i = 0; i < 3; ++i)
+        Written(i, -1);
+    const std::map<int, std::vector<u16>> before = {{kFan, Written(kFan, kControlWord)},
+                                                    {kCompressor, Written(kCompressor, kControlWord)}};
+
+    TickOnly(panel, {kPump});
+    ClickTick(panel, kFan);
+    ASSERT_EQ(panel->GetMachine(), Drive(kPump));
+    struct Command {
+        const char* what;
+        std::function<void()> click;
+        std::vector<QString> messages;
+        std::vector<u16> pump; // control words written to the pump so far
+    };
+    const Command commands[] = {
+        {"jog stop", [&] { panel->OnJogStop(); }, {fan}, {8}},
+        {"decelerate stop, Yes", [&] { panel->OnDecelStop(); }, {Text("IDS_CViewControl_str3"), fan}, {8, 5}},
+    };
+    for (const Command& c : commands) {
+        words.Clear();
+        app->box.Then(MsgAnswer::Yes);
+        const std::size_t from = AskedCount();
+        c.click();
+        EXPECT_EQ(Asked(from), c.messages) << c.what;
+        EXPECT_TRUE(WaitWritten(kPump, kControlWord, c.pump)) << c.what;
+        EXPECT_TRUE(words.Of(Drive(kFan)).empty()) << c.what << ": nothing queued for the fan";
+    }
+    app->box = CScriptedMessageBox();
+
+    // The control channel of both offline drives: neither gets it, and the combo keeps the
+    // channel the panel drive holds.
+    TickOnly(panel, {kFan});
+    ClickTick(panel, kCompressor);
+    ASSERT_EQ(panel->GetMachine(), Drive(kFan));
+    QComboBox* channel = panel->Combo(1089);
+    ASSERT_GE(channel->count(), 3);
+    const int held = channel->currentIndex();
+    std::size_t from = AskedCount();
+    channel->setCurrentIndex(2);
+    emit channel->activated(2);
+    EXPECT_EQ(Asked(from), std::vector<QString>{both});
+    EXPECT_EQ(channel->currentIndex(), held);
+
+    // A communication parameter of the fan alone: refused before any check of the value.
+    TickOnly(panel, {kFan});
+    QComboBox* comm = panel->Combo(1037);
+    ASSERT_GT(comm->count(), 0);
+    comm->setCurrentIndex(0);
+    emit comm->activated(0);
+    const int commReg = Drive(kFan)->GetFunCodeData()->commGroup.GetParam(0)->ethAddr;
+    panel->findChild<QLabel*>(QStringLiteral("c1038"))->setText(QStringLiteral("1"));
+    from = AskedCount();
+    panel->OnSetCommValue(); // the send button of a single ticked drive
+    EXPECT_EQ(Asked(from), std::vector<QString>{fan});
+
+    // A reference of the uMPX panel drive.
+    TickOnly(panel, {kCompressor});
+    ASSERT_EQ(panel->GetMachine(), Drive(kCompressor));
+    static_cast<QLineEdit*>(panel->Control(1252))->setText(QStringLiteral("1"));
+    from = AskedCount();
+    panel->OnSetReference(1251);
+    EXPECT_EQ(Asked(from), std::vector<QString>{compressor});
+
+    // Back again: what was asked for during the outage never arrives.
+    sim->Sim().Execute("mute 2 off", &quit);
+    sim->Sim().Execute("mute 3 off", &quit);
+    TickOnly(panel, {kFan, kCompressor});
+    Click(panel, 1138);
+    ASSERT_TRUE(Connected({kFan, kCompressor}));
+    for (int row : {kFan, kCompressor}) {
+        const int state0 = Drive(row)->GetStatusAddress(0);
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&] {
+                for (const auto& r : sim->Sim().Drive(row).TakeRequests()) {
+                    log[row].push_back(r);
+                    if (!r.write && r.start == state0)
+                        return true;
+                }
+                return false;
+            },
+            kWaitMs))
+            << row;
+        EXPECT_EQ(Written(row, kControlWord), before.at(row)) << row;
+    }
+    EXPECT_TRUE(Written(kFan, 1).empty()) << "control channel";
+    EXPECT_TRUE(Written(kFan, commReg).empty()) << "communication parameter";
+    EXPECT_TRUE(Written(kCompressor, 0).empty()) << "control channel";
+    EXPECT_TRUE(Written(kCompressor, 5).empty()) << "reference";
 }
 
 TEST_F(SimulatedPanel, AVQ7400JogsWhileItsButtonIsHeldAndStopsWheneverThePressEnds)
@@ -533,6 +636,197 @@ TEST_F(SimulatedPanel, ARunClickedWhileADriveIsSilentIsRefusedAndTheDriveNeverRu
             kWaitMs));
         EXPECT_TRUE(Written(link.row, kControlWord).empty());
         EXPECT_EQ(sim->Sim().Drive(link.row).State(), RunState::Stopped);
+    }
+}
+
+namespace {
+
+// Each simulated drive on a link and a simulation of its own (the pump on UDP, the fan on
+// Modbus-TCP, the compressor on a serial line), so that one link is lost alone; reconnecting is
+// on, so that a drive comes back through the prober. The run-parameter pane is the real one.
+class LostLinks : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        const std::vector<DriveSimulation::Drive> drives = {
+            {"KV300", "1.00", "127.0.0.2"}, {"VQ7400", "2.00", "127.0.0.3"}, {"uMPX", "1.00", "127.0.0.4", 41}};
+        for (int i = 0; i < 3; ++i) {
+            sims[i] = std::make_unique<DriveSimulation>(std::vector<DriveSimulation::Drive>{drives[i]});
+            ASSERT_TRUE(sims[i]->Ok());
+        }
+        folder.SetSetting("RETRY-CONNECT", "TRUE");
+        shellviews::SetFactory(&factory);
+        app = std::make_unique<StartedApp>(folder);
+        ASSERT_TRUE(app->Start());
+        frame = app->Frame();
+        const std::vector<tagConverterInfo> records = {sims[kPump]->Record(0, COMM_TYPE_ETHERNET_UDP, "pump"),
+                                                       sims[kFan]->Record(0, COMM_TYPE_MODBUS_TCP, "fan"),
+                                                       sims[kCompressor]->Record(0, COMM_TYPE_SERIAL, "compressor")};
+        ASSERT_TRUE(frame->OpenStartupProject(MakeProject(folder.Root(), records)));
+        panel = ThePanel();
+        ASSERT_NE(panel, nullptr);
+        ShowPanel(frame);
+        ASSERT_TRUE(InState({kPump, kFan, kCompressor}, MACHINE_STATE_CONNECTED));
+    }
+    void TearDown() override
+    {
+        app.reset(); // the drives stop before their simulations
+        shellviews::SetFactory(nullptr);
+        for (auto& sim : sims)
+            sim.reset();
+    }
+
+    CMachine* Drive(int i) const { return GetMachineManager()->GetMachine(i); }
+    bool InState(std::initializer_list<int> rows, int state)
+    {
+        return QTest::qWaitFor(
+            [&] {
+                return std::all_of(rows.begin(), rows.end(),
+                                   [&](int row) { return Drive(row)->GetConnState() == state; });
+            },
+            kWaitMs);
+    }
+    // The value texts of the run-parameter pane's rows.
+    std::vector<QString> RunValues() const
+    {
+        CFormViewRunParam* pane = GetFormViewRunParam();
+        std::vector<QString> out;
+        for (int item = 1; item <= CFormViewRunParam::kSlots; ++item)
+            if (HTREEITEM row = pane->RowOfItem(item))
+                out.push_back(pane->GetTree()->GetItemText(row, CFormViewRunParam::kValueColumn));
+        return out;
+    }
+    QString Text(const char* key) const { return app->Text(key); }
+    std::vector<QString> Asked(std::size_t from) const { return AskedSince(app->box, from); }
+
+    ProgramFolder folder;
+    MonitorViewsInstalled installed;
+    CParamViewFactory factory;
+    std::unique_ptr<DriveSimulation> sims[3];
+    std::unique_ptr<StartedApp> app;
+    CMainFrame* frame = nullptr;
+    CViewControl* panel = nullptr;
+};
+
+} // namespace
+
+// A drive whose simulator quits (its links close) or goes silent (they stay open) goes offline on
+// its own, on each link: the event pane says so, the project tree, the status rows, the
+// run-parameter pane and the panel's read-outs show their offline texts and no value; commands
+// clicked meanwhile are refused; back again, the drive is connected by the prober and gets none of
+// them.
+TEST_F(LostLinks, ADriveThatStopsOrFallsSilentShowsOfflineEverywhereAndGetsNothingLate)
+{
+    CFormviewStatus* status = GetFormviewStatus();
+    ASSERT_NE(status, nullptr);
+    ASSERT_NE(GetFormViewRunParam(), nullptr);
+    const QString offline = Text("IDS_CFormviewStatus_str2");
+    const QString unknown = GetUnknownValueText();
+    const struct {
+        int row;
+        const char* name;
+        const char* event;
+        const char* refusal;     // a uMPX panel drive answers with the message of its own buttons
+        const char* unitOffline; // the panel's unit read-out offline; null: the model has none
+        int run;                 // the register the forward run button writes
+    } links[] = {
+        {kPump, "pump", "Drive KV300_1.00:  127.0.0.2 was disconnected.", "IDS_CViewControl_str21", nullptr,
+         kControlWord},
+        {kFan, "fan", "Drive VQ7400_2.00:  127.0.0.3 was disconnected.", "IDS_CViewControl_str21",
+         "IDS_CFormviewUnit_str9", kControlWord},
+        {kCompressor, "compressor", "Drive uMPX_1.00:  Station 1 was disconnected.", "IDS_CViewControl_str20",
+         "IDS_CViewControl_str22", 0x1006},
+    };
+    for (const bool stopped : {true, false}) {
+        for (const auto& link : links) {
+            SCOPED_TRACE(std::string(stopped ? "stopped: " : "silent: ") + link.event);
+            CMachine* machine = Drive(link.row);
+            if (frame->GetCurrentMachine() != machine) {
+                ASSERT_TRUE(frame->SetCurrentMachine(machine));
+            }
+            TickOnly(panel, {link.row});
+            ASSERT_EQ(panel->GetMachine(), machine);
+            // Live values first, so that the offline texts are a change.
+            ASSERT_TRUE(QTest::qWaitFor(
+                [&] {
+                    const std::vector<QString> values = RunValues();
+                    return std::any_of(values.begin(), values.end(),
+                                       [&](const QString& v) { return v != unknown && !v.isEmpty(); });
+                },
+                kWaitMs));
+            if (link.unitOffline) {
+                ClickRow(panel, link.row);
+                EXPECT_NE(LabelOf(panel, 1216), Text("IDS_CMainFrame_str32")) << "the run state is shown";
+            }
+
+            bool quit = false;
+            if (stopped)
+                ASSERT_TRUE(sims[link.row]->Quit());
+            else
+                sims[link.row]->Sim().Execute("mute 1", &quit);
+            ASSERT_TRUE(InState({link.row}, MACHINE_STATE_DISCONNECTED));
+            EXPECT_TRUE(QTest::qWaitFor([&] { return frame->EventText() == QString::fromUtf8(link.event); }, kWaitMs))
+                << frame->EventText().toStdString();
+            EXPECT_TRUE(QTest::qWaitFor(
+                [&] { return GetProjectView()->RecordOf(machine)->hItem[0]->text(0).endsWith(u'(' + offline + u')'); },
+                kWaitMs));
+            EXPECT_TRUE(QTest::qWaitFor(
+                [&] {
+                    for (HTREEITEM row : status->Rows(link.row)) {
+                        if (status->List()->GetItemText(row, 1) != offline)
+                            return false;
+                        for (int column = 2; column <= 4; ++column)
+                            if (!status->List()->GetItemText(row, column).isEmpty())
+                                return false;
+                    }
+                    return !status->Rows(link.row).empty();
+                },
+                kWaitMs));
+            EXPECT_TRUE(QTest::qWaitFor(
+                [&] {
+                    const std::vector<QString> values = RunValues();
+                    return std::all_of(values.begin(), values.end(), [&](const QString& v) { return v == unknown; });
+                },
+                kWaitMs));
+            if (link.unitOffline) {
+                EXPECT_EQ(LabelOf(panel, 1216), Text("IDS_CMainFrame_str32"));
+                EXPECT_EQ(LabelOf(panel, 1217), Text(link.unitOffline));
+                EXPECT_EQ(LabelOf(panel, 1218), Text("IDD326_1218"));
+                EXPECT_FALSE(panel->IsAlarmRed());
+            }
+
+            // Clicked during the outage: refused, each with its message.
+            std::size_t from = app->box.Asked().size();
+            Click(panel, 1045);
+            panel->OnJogStop();
+            EXPECT_EQ(Asked(from),
+                      (std::vector<QString>{Text(link.refusal),
+                                            Text("IDS_CViewControl_str49").arg(QLatin1String(link.name))}));
+
+            if (stopped) {
+                ASSERT_TRUE(sims[link.row]->Restart());
+            } else {
+                sims[link.row]->Sim().Drive(0).TakeRequests();
+                sims[link.row]->Sim().Execute("mute 1 off", &quit);
+            }
+            ASSERT_TRUE(InState({link.row}, MACHINE_STATE_CONNECTED));
+            // The drive is read again, and nothing asked for during the outage came with it.
+            const int state0 = machine->GetStatusAddress(0);
+            bool wrote = false;
+            ASSERT_TRUE(QTest::qWaitFor(
+                [&] {
+                    for (const auto& r : sims[link.row]->Sim().Drive(0).TakeRequests()) {
+                        for (int k = 0; r.write && k < r.count; ++k)
+                            wrote = wrote || r.start + k == link.run || r.start + k == kControlWord;
+                        if (!r.write && r.start == state0)
+                            return true;
+                    }
+                    return false;
+                },
+                kWaitMs));
+            EXPECT_FALSE(wrote);
+            EXPECT_EQ(sims[link.row]->Sim().Drive(0).State(), RunState::Stopped);
+        }
     }
 }
 

@@ -11,6 +11,7 @@
 #include "Simulator.h"
 
 #include <CommuEthernetUDP.h>
+#include <CommuSerial.h>
 #include <arpa/inet.h>
 
 #include <QTreeWidgetItem>
@@ -114,11 +115,46 @@ public:
         // The drives listen on 127.0.0.x; the program's links bind the same ports on 127.0.0.1.
         CCommuEthernetUDP::SetDefaultBindAddress(static_cast<unsigned>(IpOf("127.0.0.1")));
         drives_ = drives;
+        options_ = o;
+        if (ok_ && sim_.Count() > 0) {
+            tcpPort_ = sim_.TcpPort(0);
+            udpPort_ = sim_.UdpPort(0);
+        }
     }
     ~DriveSimulation()
     {
         sim_.Stop();
         CCommuEthernetUDP::SetDefaultBindAddress(0);
+        for (const Drive& d : drives_)
+            if (d.com > 0 && restarted_)
+                CCommuSerial::SetComDevicePath(d.com, "");
+    }
+
+    // The console's "quit": every link of the simulation closes, as when the simulator ends.
+    bool Quit()
+    {
+        bool quit = false;
+        sim_.Execute("quit", &quit);
+        if (quit)
+            sim_.Stop();
+        return quit;
+    }
+    // Starts the same drives again on the ports of the first drive's links (a simulation of one
+    // drive comes back where it was); a serial drive's new pseudo-terminal takes its COM port.
+    bool Restart()
+    {
+        drivesim::SimOptions o = options_;
+        o.tcpPort = tcpPort_;
+        o.udpPort = udpPort_;
+        sim_.Stop();
+        std::string error;
+        ok_ = sim_.Start(o, &clock_, &error);
+        EXPECT_TRUE(ok_) << error;
+        restarted_ = true;
+        for (size_t i = 0; ok_ && i < drives_.size(); ++i)
+            if (drives_[i].com > 0)
+                CCommuSerial::SetComDevicePath(drives_[i].com, sim_.RtuPath(i));
+        return ok_;
     }
 
     bool Ok() const { return ok_; }
@@ -155,7 +191,10 @@ private:
     drivesim::SteadyClock clock_;
     drivesim::Simulator sim_;
     std::vector<Drive> drives_;
+    drivesim::SimOptions options_;
+    uint16_t tcpPort_ = 0, udpPort_ = 0; // where the first drive listens
     bool ok_ = false;
+    bool restarted_ = false;
 };
 
 // The placeholder calls from position `from` on, as "View.Op" texts, optionally only those of one

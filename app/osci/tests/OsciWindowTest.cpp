@@ -717,6 +717,20 @@ protected:
         frame = MakeOsciFrame();
         ASSERT_TRUE(frame);
     }
+    // The drive's first signal as channel 0, as the channel dialog makes it.
+    void AddFrameChannel()
+    {
+        CFormviewOsciView* v = frame->View();
+        const tagSignalTable* table = GetSeatedSignalTable(Drive(0));
+        {
+            std::lock_guard<std::recursive_mutex> guard(v->Trend().GetLock());
+            ASSERT_TRUE(AssignChannelFromSignal(0, table->items[0].sigCode, 0));
+            GetOsciChannelSet()->nChannelCount = 1;
+            Drive(0)->osciChannelCount = 1;
+            v->Trend().SetChannelCount(1);
+        }
+        frame->ListBar()->RefreshList();
+    }
     QPointer<CFormViewFrameOsci> frame;
 };
 
@@ -747,15 +761,7 @@ TEST_F(FrameWindow, ClosingTheFrameEndsTheRunAndKeepsItsPageAndItsChannels)
     OpenFrame();
     CFormviewOsciView* v = frame->View();
     // A channel as the channel dialog makes it, and a run that stored 40 packets.
-    const tagSignalTable* table = GetSeatedSignalTable(Drive(0));
-    {
-        std::lock_guard<std::recursive_mutex> guard(v->Trend().GetLock());
-        ASSERT_TRUE(AssignChannelFromSignal(0, table->items[0].sigCode, 0));
-        GetOsciChannelSet()->nChannelCount = 1;
-        Drive(0)->osciChannelCount = 1;
-        v->Trend().SetChannelCount(1);
-    }
-    frame->ListBar()->RefreshList();
+    AddFrameChannel();
     v->m_bRunning = 1;
     SetOsciRunning(true);
     v->Trend().SetDriveConnState(1, MACHINE_STATE_CONNECTED);
@@ -780,7 +786,6 @@ TEST_F(FrameWindow, ClosingTheFrameEndsTheRunAndKeepsItsPageAndItsChannels)
 TEST_F(FrameWindow, ClosingTheFrameWithoutARunLeavesTheSnapshotAndTheReplayFileAsTheyAre)
 {
     OpenFrame();
-    CFormviewOsciView* v = frame->View();
     const QString snapshot = ProjectFolder() + QStringLiteral("/OscChSave.ods");
     const QByteArray earlier = "a snapshot of an earlier session";
     {
@@ -788,16 +793,8 @@ TEST_F(FrameWindow, ClosingTheFrameWithoutARunLeavesTheSnapshotAndTheReplayFileA
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
         f.write(earlier);
     }
-    // A channel and a page of samples, but no run.
-    const tagSignalTable* table = GetSeatedSignalTable(Drive(0));
-    {
-        std::lock_guard<std::recursive_mutex> guard(v->Trend().GetLock());
-        ASSERT_TRUE(AssignChannelFromSignal(0, table->items[0].sigCode, 0));
-        GetOsciChannelSet()->nChannelCount = 1;
-        Drive(0)->osciChannelCount = 1;
-        v->Trend().SetChannelCount(1);
-    }
-    frame->ListBar()->RefreshList();
+    // A channel, but no run.
+    AddFrameChannel();
     frame->DestroyFrame();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_TRUE(frame.isNull());

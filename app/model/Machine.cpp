@@ -510,12 +510,19 @@ QString CMachine::ValueTextByAddress(int reg) const
     return ValueText(code >> 16, code & 0xFFFF);
 }
 
+int CMachine::GetStatusScale(int item) const
+{
+    if (!funCodeData || !funCodeData->statusTable || item < 0 || item >= funCodeData->statusTable->count)
+        return 1;
+    return funCodeData->statusTable->items[item].scale;
+}
+
 QString CMachine::FormatStatusValue(int item) const
 {
     if (!funCodeData || !funCodeData->statusTable || item < 0 || item >= funCodeData->statusTable->count)
         return QString();
     const u16 raw = GetStatusValue(item);
-    int s = funCodeData->statusTable->items[item].scale;
+    int s = GetStatusScale(item);
     long v = raw;
     if (s < 0) {
         v = static_cast<int16_t>(raw);

@@ -174,6 +174,8 @@ public:
     QString ValueText(int group, int index) const;
     QString ValueTextByAddress(int reg) const;
     QString FormatStatusValue(int item) const;
+    // The scale of status item `item` (a signed power of ten; negative: a signed value); 1 for none.
+    int GetStatusScale(int item) const;
     QString OptionTextByAddress(int reg, int value) const;
     int OptionTextToValue(int group, int index, const QString& text) const;
     static int ParseOptionNumber(const QString& text);

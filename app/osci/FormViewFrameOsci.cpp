@@ -76,9 +76,11 @@ void CFormViewFrameOsci::closeEvent(QCloseEvent* event)
 void CFormViewFrameOsci::resizeEvent(QResizeEvent* event)
 {
     CChildFrame::resizeEvent(event);
-    // The plot takes 6/7 of the height the frame first opens with.
+    // The plot takes 6/7 of the height the frame opens with. A frame is resized while hidden, first
+    // at the document area's default window size, so the rows follow every such size and stay as
+    // the user leaves them once the frame has been seen.
     if (!m_bRowsSet && m_wndSplitter && m_wndSplitter->height() > 0) {
-        m_bRowsSet = true;
+        m_bRowsSet = isVisible();
         const int h = m_wndSplitter->height();
         m_wndSplitter->setSizes({h * 6 / 7, h - h * 6 / 7});
     }

@@ -21,6 +21,7 @@
 #include <QTime>
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 
 namespace {
@@ -477,9 +478,14 @@ void CFormviewOsciView::EndAcquisition(bool restoreEth)
     } else {
         m_trend.ClearAll();
     }
-    std::lock_guard<std::recursive_mutex> guard(m_trend.GetLock());
-    for (int i = 0; i < OSCI_CHANNEL_COUNT; ++i)
-        set->aChannel[i].bMinMaxSet = 0;
+    {
+        std::lock_guard<std::recursive_mutex> guard(m_trend.GetLock());
+        for (int i = 0; i < OSCI_CHANNEL_COUNT; ++i)
+            set->aChannel[i].bMinMaxSet = 0;
+    }
+    // The redraw timer no longer repaints: the page, put in order, now shows the record's own time
+    // below the plot instead of the clock's.
+    RedrawPlot();
 }
 
 void CFormviewOsciView::SaveReplayPage()
@@ -725,6 +731,7 @@ void CFormviewOsciView::AddPolledSamples(int a, int i, int first, int end)
         std::uint16_t to;
     };
     std::vector<Position> positions;
+    const COsciChannelSet* set = GetOsciChannelSet();
     for (int p = 0; p < kPollPositions - 1; ++p) {
         if (!d.anChannel[static_cast<size_t>(p)])
             continue;
@@ -734,7 +741,12 @@ void CFormviewOsciView::AddPolledSamples(int a, int i, int first, int end)
                 row = &table->items[r];
                 break;
             }
-        positions.push_back({p, row, d.asLast[static_cast<size_t>(p)], m->GetStatusValue(p + 1)});
+        // A per-unit channel's values go in per unit, the last one of the channel as it is now.
+        const tagOsciChannel& c = set->aChannel[(d.anChannel[static_cast<size_t>(p)] - 1) % OSCI_CHANNEL_COUNT];
+        const bool isSigned = row && row->unitScale < 0;
+        const int statusScale = m->GetStatusScale(p + 1);
+        positions.push_back({p, row, PolledPerUnitSample(c, d.asLast[static_cast<size_t>(p)], statusScale, isSigned),
+                             PolledPerUnitSample(c, m->GetStatusValue(p + 1), statusScale, isSigned)});
     }
     for (int p = 0; p < kPollPositions - 1; ++p)
         d.asLast[static_cast<size_t>(p)] = m->GetStatusValue(p + 1);
@@ -756,6 +768,37 @@ void CFormviewOsciView::AddPolledSamples(int a, int i, int first, int end)
             ++m_nBodyCount;
         }
     }
+}
+
+std::uint16_t PolledPerUnitSample(const tagOsciChannel& c, std::uint16_t status, int statusScale, bool isSigned)
+{
+    double rated = 0.0;
+    switch (c.nConvert) {
+    case 1:
+    case 3: rated = c.fRated; break;
+    case 2:
+    case 4:
+    case 5:
+    case 6: {
+        std::uint16_t v = 0;
+        if (!ReadOsciTermValue(c.pTermValue[0], &v))
+            return status;
+        rated = c.nConvert == 5 ? v + 2000.0 : static_cast<double>(v);
+        if (c.bTermFactor[0])
+            rated *= c.fTermFactor[0];
+        rated /= std::max(1, std::abs(c.nTermScale[0]));
+        break;
+    }
+    default: return status;
+    }
+    if (!std::isfinite(rated) || rated == 0.0 || c.nFullScale == 0)
+        return status;
+    const double plain = (statusScale < 0 ? static_cast<double>(static_cast<std::int16_t>(status)) : status) /
+                         std::max(1, std::abs(statusScale));
+    const double x = std::round(plain * c.nFullScale / rated);
+    if (isSigned)
+        return static_cast<std::uint16_t>(static_cast<std::int16_t>(std::clamp(x, -32768.0, 32767.0)));
+    return static_cast<std::uint16_t>(std::clamp(x, 0.0, 65535.0));
 }
 
 // --- the stream -----------------------------------------------------------------------------

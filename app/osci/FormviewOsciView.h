@@ -98,6 +98,14 @@ inline constexpr int OSCI_WRITE_REPEATS = 3;
 void InterpolatePolledPacket(std::uint16_t l0, std::uint16_t v, int l, int a, int n, bool isSigned, bool isBit,
                              std::uint16_t* out);
 
+// A polled drive's status item holds a signal's plain value, in the item's own scale (what the
+// run-parameter pane shows), while a channel of a per-unit kind (1 to 6) keeps its samples in per
+// unit of its rated value, the kind's full scale standing for it, as a streaming drive sends them.
+// The status value is put in per unit of the channel's rated value (kinds 2, 4, 5 and 6: its first
+// term's parameter now), rounded and kept within 16 bits, signed when isSigned. Another kind, or
+// a rated value that is 0 or unknown, leaves the status value as it is.
+std::uint16_t PolledPerUnitSample(const tagOsciChannel& c, std::uint16_t status, int statusScale, bool isSigned);
+
 class CFormviewOsciView : public QWidget, public IOsciView, public ITrendObserver {
     Q_OBJECT
 

@@ -35,9 +35,10 @@ inline tagConverterInfo UdpRecord(const std::string& model, const std::string& v
     return r;
 }
 
-inline tagConverterInfo SerialRecord(const std::string& name, int com)
+inline tagConverterInfo SerialRecord(const std::string& name, int com, const std::string& model = "KV300",
+                                     const std::string& version = "1.00")
 {
-    tagConverterInfo r = Record("KV300", "1.00", COMM_TYPE_SERIAL, name);
+    tagConverterInfo r = Record(model, version, COMM_TYPE_SERIAL, name);
     r.nComPort = com;
     r.nStation = 1;
     r.nBaud = 19200;
@@ -47,9 +48,10 @@ inline tagConverterInfo SerialRecord(const std::string& name, int com)
     return r;
 }
 
-inline tagConverterInfo TcpRecord(const std::string& name, const std::string& ip, u16 port)
+inline tagConverterInfo TcpRecord(const std::string& name, const std::string& ip, u16 port,
+                                  const std::string& model = "KV300", const std::string& version = "1.00")
 {
-    tagConverterInfo r = Record("KV300", "1.00", COMM_TYPE_MODBUS_TCP, name);
+    tagConverterInfo r = Record(model, version, COMM_TYPE_MODBUS_TCP, name);
     r.dwIP = static_cast<int32_t>(Ip(ip.c_str()));
     r.nDataPort = port;
     r.nStation = 1;
@@ -97,7 +99,7 @@ protected:
             SeatSignalTable(Drive(k));
         if (beforeViews)
             beforeViews();
-        view = std::make_unique<CFormviewOsciView>();
+        view = std::make_unique<CFormviewOsciView>(nullptr, viewClock);
         bar = std::make_unique<CFormviewOsciListBar>(view.get());
     }
 
@@ -193,6 +195,7 @@ protected:
     std::unique_ptr<CFormviewOsciListBar> bar;
     size_t seen = 0;
     bool relayAnswers = true;
+    ITrendClock* viewClock = nullptr; // the view's clock; the system's when null
 };
 
 } // namespace acqtest

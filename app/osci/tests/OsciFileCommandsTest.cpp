@@ -699,6 +699,7 @@ TEST_F(FileCommands, TheFaultWaveformStartsOnlyOnceUnsavedSamplesAreSavedWhenThe
     } refused[] = {
         {"cancelled", QString(), nullptr},
         {"wrong type", Folder() + QStringLiteral("/fault.txt"), "IDS_CFormviewOsciView_str7"},
+        {"write failed", Folder() + QStringLiteral("/no-such-folder/fault.osc"), "IDS_CFormviewOsciView_str14"},
     };
     for (const auto& c : refused) {
         SCOPED_TRACE(c.name);
@@ -729,6 +730,29 @@ TEST_F(FileCommands, TheFaultWaveformStartsOnlyOnceUnsavedSamplesAreSavedWhenThe
     EXPECT_EQ(1, HeaderCount(saved));
     EXPECT_EQ(1, bar->m_bFaultWaveAsked);
     ASSERT_TRUE(PumpUntil([&] { return faultRequests() > 0; }));
+}
+
+TEST_F(FileCommands, TheFaultWaveformGoesOnWithoutSavingWhenTheUserDeclinesTheSave)
+{
+    OpenStreaming();
+    bar->SetMachine(Drive(0));
+    AddChannel(0, 0);
+    Fill(40);
+    const size_t dialogs = files.asked.size();
+    boxes.Then(MsgAnswer::Cancel);
+    bar->OnFaultWave();
+    ASSERT_FALSE(Asked().empty());
+    EXPECT_EQ(Text("IDS_CFormviewOsciListBar_str8"), Asked().back());
+    EXPECT_EQ(dialogs, files.asked.size()); // no save dialog
+    EXPECT_TRUE(IsOsciFaultWaveMode());
+    EXPECT_EQ(1, bar->m_bFaultWaveAsked);
+    EXPECT_EQ(0, GetOsciChannelSet()->nChannelCount);
+    ASSERT_TRUE(PumpUntil([&] {
+        for (const auto& r : sim->TakeSeen(0))
+            if (r.write && r.start == 0x3214)
+                return true;
+        return false;
+    }));
 }
 
 // --- SD-card files -----------------------------------------------------------------------------
@@ -833,12 +857,18 @@ TEST_F(SdCardFiles, ATrendFileIsShownAtThePeriodItsRecordCarries)
     const QString sdCard = Folder() + QStringLiteral("/slow.csv");
     ASSERT_TRUE(WriteAll(sdCard, ReadAll(QStringLiteral(KIVORA_TEST_SD_CARD_FILE))
                                      .replace("VQ19,UDP,SD-card record,32", "VQ19,UDP,SD-card record,64")));
+    // A file whose first record is of 32 ms and whose second is of 64 ms.
+    const QString mixed = Folder() + QStringLiteral("/mixed.osc");
+    ASSERT_TRUE(QFile::copy(fast, mixed));
+    view->Trend().SetSamplePeriod(64);
+    ASSERT_EQ(0, view->Trend().WriteTrendFile(mixed, 2, 0, view->Trend().GetFillCount() - 1, 0));
+    view->Trend().SetSamplePeriod(OSCI_PACKET_PERIOD);
     boxes.Then(MsgAnswer::No); // the live data is not saved
 
     const struct {
         const char* name;
         QString path;
-        int command;
+        int command; // opening a file asks for it; stepping does not
         int period;
         int samplesPerScreen; // ten seconds across the plot
     } steps[] = {
@@ -846,10 +876,14 @@ TEST_F(SdCardFiles, ATrendFileIsShownAtThePeriodItsRecordCarries)
         {"a record of 32 ms after one of 64 ms", fast, 32844, OSCI_PACKET_PERIOD, 20000},
         {"an SD-card page of 64 ms", sdCard, 32914, 64, 10000},
         {"a record of 32 ms after an SD-card page", fast, 32844, OSCI_PACKET_PERIOD, 20000},
+        {"a file's first record of 32 ms", mixed, 32844, OSCI_PACKET_PERIOD, 20000},
+        {"stepped on to its record of 64 ms", mixed, 32803, 64, 10000},
+        {"stepped back to its record of 32 ms", mixed, 32800, OSCI_PACKET_PERIOD, 20000},
     };
     for (const auto& step : steps) {
         SCOPED_TRACE(step.name);
-        files.Then(step.path);
+        if (step.command == 32844 || step.command == 32914)
+            files.Then(step.path);
         ASSERT_TRUE(Click(step.command));
         ASSERT_EQ(step.path, view->m_strTrendFile);
         EXPECT_EQ(step.period, view->m_nPacketPeriod);

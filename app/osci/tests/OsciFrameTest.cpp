@@ -1,17 +1,25 @@
 // The oscilloscope frame in the main window's document area of the started program: opened with
-// the project, kept open against the close button, full screen by F11, ended with the project.
+// the project, kept open against the close button, full screen by F11, ended with the project, and
+// its channel list in the default layout at the smallest screen.
 #include "FormViewFrameOsci.h"
 #include "FormviewOsciListBar.h"
 #include "FormviewOsciView.h"
+#include "MonitorViews.h"
 #include "OsciViews.h"
+#include "ParaTabHost.h"
+#include "ReportCtrl.h"
 #include "ShellIds.h"
 #include "ShellTestSupport.h"
 #include "ShellViews.h"
 #include "TrendFileFormat.h"
 
+#include <QDockWidget>
+#include <QHeaderView>
 #include <QMdiArea>
+#include <QMouseEvent>
 #include <QPointer>
 #include <QSplitter>
+#include <QTest>
 
 namespace {
 
@@ -78,6 +86,82 @@ TEST(OsciFrame, OpensWithTheProjectStaysOpenWhenClosedTogglesFullScreenAndGoesWi
     shellviews::SetOsciFrameMaker(nullptr);
     shellviews::SetOsciFrameViewMaker(nullptr);
     SetTrendMessageFunc(nullptr);
+}
+
+// The program's own views in the main window at the smallest screen, the default layout with the
+// statistics pane open below the document area: the channel list under the plot shows rows, and
+// the splitter between them moves both ways.
+TEST(OsciFrame, TheChannelListIsUsableInTheDefaultLayoutAtTheSmallestScreenAndItsSplitterMoves)
+{
+    shelltest::ProgramFolder folder;
+    InstallMonitorViews();
+    CParamViewFactory views;
+    shellviews::SetFactory(&views);
+    {
+        shelltest::StartedApp app(folder);
+        InstallOsciViews();
+        ASSERT_TRUE(app.Start());
+        CMainFrame* main = app.Frame();
+        ASSERT_NE(nullptr, main);
+        main->showNormal();
+        main->setGeometry(0, 0, 1366, 768);
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(main));
+        ASSERT_TRUE(main->OpenStartupProject(QString::fromStdString(shelltest::MakeOfflineProject(folder.Root()))));
+        shelltest::Settle();
+        ASSERT_EQ(QSize(1366, 768), main->size());
+        ASSERT_TRUE(main->BottomPane()->isVisible());
+        auto* frame = qobject_cast<CFormViewFrameOsci*>(main->OsciFrame());
+        ASSERT_NE(nullptr, frame);
+        main->MdiArea()->setActiveSubWindow(frame);
+        shelltest::Settle();
+        ASSERT_TRUE(frame->isVisible());
+
+        CReportCtrl* list = frame->ListBar()->List();
+        const int row = list->verticalHeader()->defaultSectionSize();
+        auto rowsInSight = [&] { return list->viewport()->height() / row; };
+        EXPECT_TRUE(list->isVisible());
+        EXPECT_GE(rowsInSight(), 3);
+        EXPECT_GT(frame->View()->height(), frame->ListBar()->height());
+
+        // The handle dragged as a hand does: pressed, moved with the button held, released.
+        QSplitter* splitter = frame->Splitter();
+        QSplitterHandle* handle = splitter->handle(1);
+        ASSERT_NE(nullptr, handle);
+        auto drag = [&](int dy) {
+            const QPoint from = handle->rect().center();
+            const QPoint to = from + QPoint(0, dy);
+            QMouseEvent press(QEvent::MouseButtonPress, from, handle->mapToGlobal(from), Qt::LeftButton, Qt::LeftButton,
+                              Qt::NoModifier);
+            QApplication::sendEvent(handle, &press);
+            QMouseEvent move(QEvent::MouseMove, to, handle->mapToGlobal(to), Qt::NoButton, Qt::LeftButton,
+                             Qt::NoModifier);
+            QApplication::sendEvent(handle, &move);
+            QMouseEvent release(QEvent::MouseButtonRelease, to, handle->mapToGlobal(to), Qt::LeftButton, Qt::NoButton,
+                                Qt::NoModifier);
+            QApplication::sendEvent(handle, &release);
+            shelltest::Settle();
+        };
+        const int listBefore = frame->ListBar()->height();
+        drag(-60);
+        EXPECT_EQ(listBefore + 60, frame->ListBar()->height());
+        EXPECT_GE(rowsInSight(), 5);
+        drag(40);
+        EXPECT_EQ(listBefore + 20, frame->ListBar()->height());
+        // Down to the list's least height, where three rows stay in sight.
+        drag(400);
+        EXPECT_LE(frame->ListBar()->height(), listBefore);
+        EXPECT_GE(rowsInSight(), 3);
+
+        main->CloseProjectViews();
+        GetMachineManager()->CloseProject();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+    shellviews::SetOsciFrameMaker(nullptr);
+    shellviews::SetOsciFrameViewMaker(nullptr);
+    SetTrendMessageFunc(nullptr);
+    shellviews::SetFactory(nullptr);
+    shellviews::SetControlViewMaker(nullptr);
+    InstallStatisticsViews(false);
 }
 
 } // namespace

@@ -11,6 +11,7 @@
 #include "ShellViews.h"
 #include "SoftSettings.h"
 #include "TrendDraw.h"
+#include "TrendTestSupport.h"
 #include "support/QtDialogTestSupport.h"
 
 #include <QAction>
@@ -21,6 +22,7 @@
 #include <QPointer>
 #include <QPrinter>
 #include <QRegularExpression>
+#include <QScreen>
 #include <QSplitter>
 #include <QTest>
 #include <QTimer>
@@ -499,6 +501,201 @@ TEST_F(PolledWindow, TheFirstPolledPacketsPutTheCursorsOnThePlotEdgesLaterOnesLe
     ASSERT_TRUE(PumpUntil([&] { return !view->IsRunning(); }));
 }
 
+// A recording of the polled drive with the view's clock set by the test: what the window shows as
+// its time labels.
+class RecordingWindow : public PolledWindow {
+protected:
+    void SetUp() override
+    {
+        viewClock = &clock;
+        PolledWindow::SetUp();
+        // A second across the plot, so that a few seconds of polling fill more than a screen.
+        view->ApplyTimeAxis(1.0f);
+        AddChannel(0, 2);
+    }
+    // A run from the clock's time t, until more than two screens of packets are stored.
+    void Record(const QDateTime& t)
+    {
+        clock.Set(t);
+        bar->OnRun();
+        ASSERT_TRUE(PumpUntil([&] {
+            return view->IsRunning() && view->Trend().GetFillCount() > 2 * view->Trend().GetSamplesPerScreen();
+        }));
+    }
+    void Stop()
+    {
+        bar->OnStop();
+        ASSERT_TRUE(PumpUntil([&] { return !view->IsRunning(); }));
+    }
+    // The five labels below the plot (right edge first, then each division to the left) for a
+    // right edge at time t: minutes, seconds and milliseconds within the hour.
+    static std::vector<QString> LabelsFor(const QDateTime& t)
+    {
+        std::vector<QString> texts;
+        for (int k = 0; k <= 4; ++k) {
+            const QTime q = t.addMSecs(-250 * k).time();
+            texts.push_back(QString::asprintf("%02d:%02d:%03d", q.minute(), q.second(), q.msec()));
+        }
+        return texts;
+    }
+    // The right edge's time of a stopped record that started at t: the packets' time up to the
+    // newest sample shown.
+    QDateTime EdgeOf(const QDateTime& start) const
+    {
+        return start.addMSecs((static_cast<qint64>(view->Trend().GetViewPos()) + 1) * OSCI_PACKET_PERIOD /
+                              OSCI_PACKET_SAMPLES);
+    }
+    // Whether the window on the screen shows these texts as its time labels: the rows of the label
+    // band below the ticks, pixel for pixel as the texts are drawn there.
+    bool ShowsLabels(const std::vector<QString>& texts) const
+    {
+        const QImage screen = view->screen()->grabWindow(view->winId()).toImage().convertToFormat(QImage::Format_RGB32);
+        std::vector<tagTrendLabel> labels =
+            TrendTimeAxisLabels(TrendTimeAxisState(view->Trend()), view->Trend().GetTextColor(), false, QString());
+        if (labels.size() != texts.size() || screen.size() != view->size())
+            return false;
+        const QColor page = TrendColor(GetOsciColor2());
+        QImage expected(view->size(), QImage::Format_RGB32);
+        expected.fill(page);
+        {
+            QPainter dc(&expected);
+            dc.setBackground(page);
+            dc.setBackgroundMode(Qt::OpaqueMode);
+            for (size_t k = 0; k < labels.size(); ++k)
+                labels[k].text = texts[k];
+            PaintTrendLabels(&dc, labels, TrendAxisFont());
+        }
+        const int bottom = view->m_rcPlot.bottom();
+        for (const tagTrendLabel& l : labels) {
+            const QRect band = QRect(l.rect.left(), bottom + 12, l.rect.width(), l.rect.bottom() - bottom - 12)
+                                   .intersected(view->rect());
+            for (int y = band.top(); y <= band.bottom(); ++y)
+                for (int x = band.left(); x <= band.right(); ++x)
+                    if (screen.pixel(x, y) != expected.pixel(x, y))
+                        return false;
+        }
+        return true;
+    }
+    bool Shows(const std::vector<QString>& texts)
+    {
+        return QTest::qWaitFor([&] { return ShowsLabels(texts); }, 5000);
+    }
+
+    trendtest::ManualClock clock;
+};
+
+TEST_F(RecordingWindow, TheTimeLabelsShowTheClockWhileRecordingThenTheRecordsTimeAndTheNextRecordsAfterARestart)
+{
+    const QDateTime first(QDate(2024, 3, 9), QTime(14, 5, 6, 789));
+    Record(first);
+    // While recording the right edge is now, and follows the clock.
+    for (const int later : {3500, 61250}) {
+        SCOPED_TRACE(later);
+        clock.Set(first.addMSecs(later));
+        view->OnTimerTick(OSCI_TIMER_REDRAW);
+        EXPECT_TRUE(Shows(LabelsFor(first.addMSecs(later))));
+    }
+    // Stopped, the labels give the record's own time: its start plus the packets up to the edge.
+    Stop();
+    const std::vector<QString> stopped = LabelsFor(EdgeOf(first));
+    EXPECT_TRUE(Shows(stopped));
+    // A quarter screen earlier the labels go back a quarter of the time across the plot.
+    view->OnPageEarlier();
+    const std::vector<QString> earlier = LabelsFor(EdgeOf(first));
+    EXPECT_EQ(stopped[1], earlier[0]);
+    EXPECT_TRUE(Shows(earlier));
+
+    // A new recording shows its own time, and so does its record once stopped.
+    const QDateTime second(QDate(2024, 3, 9), QTime(15, 42, 10, 125));
+    Record(second);
+    view->OnTimerTick(OSCI_TIMER_REDRAW);
+    EXPECT_TRUE(Shows(LabelsFor(second)));
+    Stop();
+    EXPECT_TRUE(Shows(LabelsFor(EdgeOf(second))));
+}
+
+// A polled drive's per-unit signals read in the window what the run-parameter pane shows for the
+// same status item: the polled value is that item's plain value.
+struct PolledQuantity {
+    int item; // status item, its register the signal row's
+    int word; // the word the drive holds there
+};
+struct PolledDriveCase {
+    const char* model;
+    const char* version;
+    int commType;
+    std::vector<PolledQuantity> held;
+};
+class PolledPerUnit : public AcqTest, public ::testing::WithParamInterface<PolledDriveCase> {
+protected:
+    void TearDown() override
+    {
+        AcqTest::TearDown();
+        sim.reset();
+    }
+    std::unique_ptr<Simulation> sim;
+};
+
+TEST_P(PolledPerUnit, ReadsWhatTheRunParameterPaneShows)
+{
+    const PolledDriveCase& p = GetParam();
+    const bool serial = p.commType == COMM_TYPE_SERIAL;
+    sim = std::make_unique<Simulation>(
+        std::vector<Simulation::Drive>{{p.model, p.version, "127.0.0.5", serial ? 64 : 0}});
+    ASSERT_TRUE(sim->Ok());
+    Open({serial ? SerialRecord("P", 64, p.model, p.version)
+                 : TcpRecord("P", "127.0.0.5", sim->TcpPort(0), p.model, p.version)});
+    view->resize(600, 400);
+    view->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(view.get()));
+    ASSERT_TRUE(PumpUntil([this] { return AllConnected(); }));
+    const tagSignalTable* table = GetSeatedSignalTable(Drive(0));
+    ASSERT_NE(nullptr, table);
+    bool quit = false;
+    std::vector<int> channels;
+    for (const PolledQuantity& q : p.held) {
+        sim->Sim().Execute("hold 1 " + std::to_string(q.item) + " " + std::to_string(q.word), &quit);
+        int row = 0;
+        while (row < table->count && table->items[row].sigCode != Drive(0)->GetStatusAddress(q.item))
+            ++row;
+        ASSERT_LT(row, table->count) << q.item;
+        ASSERT_NE(0, table->items[row].sigDataType) << "a per-unit row";
+        channels.push_back(AddChannel(0, row));
+    }
+    bar->OnRun();
+    CReportCtrl* rows = bar->List();
+    for (size_t i = 0; i < channels.size(); ++i) {
+        SCOPED_TRACE(p.held[i].item);
+        const int item = p.held[i].item;
+        int r = 0; // the channel's row of the list
+        while (r < bar->GetRowCount() && static_cast<int>(bar->GetRowData(r) & 0xFF) != channels[i])
+            ++r;
+        ASSERT_TRUE(PumpUntil([&] {
+            return view->IsRunning() && GetOsciChannelSet()->aChannel[channels[i]].nLastPacket > 2 &&
+                   Drive(0)->GetStatusValue(item) == p.held[i].word && !rows->GetItemText(r, 5).isEmpty();
+        }));
+        // Equal to a step of the coarser of the two read-outs.
+        const QString pane = Drive(0)->FormatStatusValue(item);
+        const QString shown = rows->GetItemText(r, 5);
+        auto step = [](const QString& text) {
+            const qsizetype dot = text.indexOf(QLatin1Char('.'));
+            return std::pow(10.0, dot < 0 ? 0.0 : -static_cast<double>(text.size() - dot - 1));
+        };
+        EXPECT_NEAR(pane.toDouble(), shown.toDouble(), std::max(step(pane), step(shown)))
+            << pane.toStdString() << " / " << shown.toStdString();
+    }
+    bar->OnStop();
+    ASSERT_TRUE(PumpUntil([&] { return !view->IsRunning(); }));
+}
+
+INSTANTIATE_TEST_SUITE_P(Polled, PolledPerUnit,
+                         ::testing::Values(
+                             // Output voltage (kind 1), output current (kind 2 by a parameter), input voltage (kind 3).
+                             PolledDriveCase{"VQ7400", "2.00", COMM_TYPE_MODBUS_TCP, {{3, 538}, {4, 110}, {5, 6000}}},
+                             // Output voltage (kind 1), output current (kind 2).
+                             PolledDriveCase{"uMPX", "1.00", COMM_TYPE_SERIAL, {{10, 3300}, {11, 254}}}),
+                         [](const auto& info) { return std::string(info.param.model); });
+
 // The oscilloscope frame, made as the main window makes it, on a drive whose link leads nowhere.
 class FrameWindow : public AcqTest {
 protected:
@@ -519,6 +716,20 @@ protected:
         InstallOsciViews();
         frame = MakeOsciFrame();
         ASSERT_TRUE(frame);
+    }
+    // The drive's first signal as channel 0, as the channel dialog makes it.
+    void AddFrameChannel()
+    {
+        CFormviewOsciView* v = frame->View();
+        const tagSignalTable* table = GetSeatedSignalTable(Drive(0));
+        {
+            std::lock_guard<std::recursive_mutex> guard(v->Trend().GetLock());
+            ASSERT_TRUE(AssignChannelFromSignal(0, table->items[0].sigCode, 0));
+            GetOsciChannelSet()->nChannelCount = 1;
+            Drive(0)->osciChannelCount = 1;
+            v->Trend().SetChannelCount(1);
+        }
+        frame->ListBar()->RefreshList();
     }
     QPointer<CFormViewFrameOsci> frame;
 };
@@ -550,15 +761,7 @@ TEST_F(FrameWindow, ClosingTheFrameEndsTheRunAndKeepsItsPageAndItsChannels)
     OpenFrame();
     CFormviewOsciView* v = frame->View();
     // A channel as the channel dialog makes it, and a run that stored 40 packets.
-    const tagSignalTable* table = GetSeatedSignalTable(Drive(0));
-    {
-        std::lock_guard<std::recursive_mutex> guard(v->Trend().GetLock());
-        ASSERT_TRUE(AssignChannelFromSignal(0, table->items[0].sigCode, 0));
-        GetOsciChannelSet()->nChannelCount = 1;
-        Drive(0)->osciChannelCount = 1;
-        v->Trend().SetChannelCount(1);
-    }
-    frame->ListBar()->RefreshList();
+    AddFrameChannel();
     v->m_bRunning = 1;
     SetOsciRunning(true);
     v->Trend().SetDriveConnState(1, MACHINE_STATE_CONNECTED);
@@ -578,6 +781,28 @@ TEST_F(FrameWindow, ClosingTheFrameEndsTheRunAndKeepsItsPageAndItsChannels)
     ASSERT_EQ(0, reader.ReadTrendFile(ReplayPath(), 1));
     EXPECT_EQ(40 * OSCI_PACKET_SAMPLES, reader.GetFillCount());
     EXPECT_TRUE(QFile::exists(ProjectFolder() + QStringLiteral("/OscChSave.ods")));
+}
+
+TEST_F(FrameWindow, ClosingTheFrameWithoutARunLeavesTheSnapshotAndTheReplayFileAsTheyAre)
+{
+    OpenFrame();
+    const QString snapshot = ProjectFolder() + QStringLiteral("/OscChSave.ods");
+    const QByteArray earlier = "a snapshot of an earlier session";
+    {
+        QFile f(snapshot);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(earlier);
+    }
+    // A channel, but no run.
+    AddFrameChannel();
+    frame->DestroyFrame();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(frame.isNull());
+    QFile f(snapshot);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(earlier, f.readAll());
+    EXPECT_FALSE(QFile::exists(ReplayPath()));
+    EXPECT_EQ(0, GetOsciChannelSet()->nChannelCount);
 }
 
 // --- the toolbar ----------------------------------------------------------------------------------

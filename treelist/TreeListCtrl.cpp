@@ -287,6 +287,21 @@ void CTreeListCtrl::SyncHeader()
     const bool show = n > 0 && data_.HeaderHeight() > 0;
     header_->setVisible(show);
     syncing_ = was;
+    // A heading of several lines makes the header higher by the lines it adds; with one-line
+    // headings again the header returns to its height.
+    if (show && !was) {
+        int lines = 1;
+        for (int i = 0; i < n; ++i)
+            lines = std::max(lines, static_cast<int>(data_.Column(i)->text.count(u'\n')) + 1);
+        const QVariant base = header_->property("oneLineHeight");
+        const int oneLine = base.isValid() ? base.toInt() : data_.HeaderHeight();
+        const int need = oneLine + (lines - 1) * QFontMetrics(header_->font()).lineSpacing();
+        if (need != data_.HeaderHeight()) {
+            header_->setProperty("oneLineHeight", oneLine);
+            data_.SetHeaderDefaultHeight(need);
+            return; // synchronised again at the new height
+        }
+    }
     if (show) {
         header_->setGeometry(-data_.HScrollPos(), 0,
                              std::max(data_.ClientWidth() + data_.HScrollPos(), data_.TotalWidth() + 1),

@@ -183,7 +183,8 @@ public:
     int ImageWidth(int kind) const;
     int ImageHeight(int kind) const;
     bool HasImageList(int kind) const { return ImageWidth(kind) > 0; }
-    void SetHeaderDefaultHeight(int h) { headerDefault_ = h; }
+    // The header's height; while columns are shown it applies at once (texts of several lines).
+    void SetHeaderDefaultHeight(int h);
     int HeaderHeight() const { return headerHeight_; }
     int GetItemHeight() const { return itemHeight_; }
     int SetItemHeight(int height); // -1 automatic; returns the previous

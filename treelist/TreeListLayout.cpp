@@ -518,6 +518,16 @@ void TreeListData::RecalcItemHeight()
     }
 }
 
+void TreeListData::SetHeaderDefaultHeight(int h)
+{
+    headerDefault_ = h;
+    if (columns_.empty() || (exStyle_ & TLS_EX_NOHEADER) || headerHeight_ == h)
+        return;
+    headerHeight_ = h;
+    RecalcPage();
+    Update(TLU_HEADER | TLU_VSCROLL | TLU_REPAINT);
+}
+
 void TreeListData::RecalcPage()
 {
     const int area = std::max(0, clientHeight_ - headerHeight_);

@@ -8,6 +8,7 @@
 #include <QComboBox>
 #include <QPainter>
 #include <QPushButton>
+#include <QStyleOptionComboBox>
 
 #include <algorithm>
 #include <mutex>
@@ -154,6 +155,7 @@ void CDayHistoryForm::InitDateLists()
 
     FillDayList(today.year, today.month);
     m_dayList->setCurrentIndex(today.day - 1);
+    PlaceDateLists();
 }
 
 int CDayHistoryForm::ListYear() const
@@ -368,17 +370,36 @@ void CDayHistoryForm::resizeEvent(QResizeEvent* event)
     m_prev->setGeometry(R - 70, T + row1, 60, 20);
     m_specified->setGeometry(R - 140, T + row2, 60, 20);
     m_next->setGeometry(R - 70, T + row2, 60, 20);
-    if (stateLayout_) {
-        m_page->setGeometry(R - 110, T + 55, 70, 20);
-        m_year->setGeometry(R - 110, T + 80, 70, 20);
-        m_month->setGeometry(R - 110, T + 105, 70, 20);
-        m_dayList->setGeometry(R - 110, T + 130, 70, 20);
-    } else {
-        m_year->setGeometry(R - 110, T + 70, 70, 20);
-        m_month->setGeometry(R - 110, T + 100, 70, 20);
-        m_dayList->setGeometry(R - 110, T + 130, 70, 20);
-    }
+    PlaceDateLists();
     update();
+}
+
+// The date lists end 40 pixels from the right; one whose longest entry ("Month 12") needs more than
+// 70 pixels grows to the left, at most to the buttons' left edge.
+void CDayHistoryForm::PlaceDateLists()
+{
+    const int R = rect().right() + 1, T = rect().top();
+    const auto place = [&](QComboBox* list, int top) {
+        int widest = 0;
+        for (int i = 0; i < list->count(); ++i)
+            widest = std::max(widest, list->fontMetrics().horizontalAdvance(list->itemText(i)));
+        QStyleOptionComboBox opt;
+        opt.initFrom(list);
+        const QSize need = list->style()->sizeFromContents(QStyle::CT_ComboBox, &opt,
+                                                           QSize(widest, list->fontMetrics().height()), list);
+        const int w = std::clamp(need.width(), 70, 100);
+        list->setGeometry(R - 40 - w, T + top, w, 20);
+    };
+    if (stateLayout_) {
+        place(m_page, 55);
+        place(m_year, 80);
+        place(m_month, 105);
+        place(m_dayList, 130);
+    } else {
+        place(m_year, 70);
+        place(m_month, 100);
+        place(m_dayList, 130);
+    }
 }
 
 void CDayHistoryForm::paintEvent(QPaintEvent*)

@@ -154,6 +154,7 @@ protected:
 
 private:
     void FillDayList(int year, int month);
+    void PlaceDateLists();
     int ListYear() const;
     // Applies a new shown day through QueryDay; restores the old one when refused.
     bool TryDay(int year, int month, int day);

@@ -9,7 +9,9 @@
 
 #include <QComboBox>
 #include <QPushButton>
+#include <QStyle>
 
+#include <algorithm>
 #include <cstdlib>
 #include <mutex>
 
@@ -20,6 +22,28 @@ namespace {
 CFormViewHistoryStatus* g_historyStatus = nullptr;
 
 QString PageText(int page) { return Text("IDS_CFormviewAlarmHandle_str1").arg(page); }
+
+// A status value's heading over two lines, broken at the blank nearest its middle, so that a
+// dozen columns show their whole headings side by side.
+QString TwoLineHeading(const QString& name)
+{
+    const QString text = name.trimmed();
+    int best = -1;
+    for (int i = 0; i < text.size(); ++i)
+        if (text[i] == u' ' && (best < 0 || std::abs(i - text.size() / 2) < std::abs(best - text.size() / 2)))
+            best = i;
+    return best < 0 ? text : text.left(best) + u'\n' + text.mid(best + 1);
+}
+
+// The narrowest a column may get: its widest heading line, or cell text, with the header's margins.
+int ColumnFloor(const QWidget* list, const QString& text)
+{
+    const QFontMetrics fm = list->fontMetrics();
+    int widest = 0;
+    for (const QString& line : text.split(u'\n'))
+        widest = std::max(widest, fm.horizontalAdvance(line));
+    return widest + 2 * list->style()->pixelMetric(QStyle::PM_HeaderMargin) + 4;
+}
 
 } // namespace
 
@@ -90,15 +114,19 @@ void CFormViewHistoryStatus::BuildColumns()
     scales_.clear();
     if (!m_pMachine)
         return;
-    m_List->InsertColumn(0, Text("IDS_CFormviewAlarm_str1"), LVCFMT_CENTER, -1, 0x8000);
+    // The time column never cuts a record's time; each value column never cuts its heading.
+    m_List->InsertColumn(0, Text("IDS_CFormviewAlarm_str1"), LVCFMT_CENTER, -1,
+                         ColumnFloor(m_List, QStringLiteral("0000-00-00 00:00:00")));
     const CFunCodeData* data = m_pMachine->GetFunCodeData();
     const tagStatusTable* table = data ? data->statusTable.get() : nullptr;
     for (int i = 0; table && i < table->count && i < tagStatusTable::kCapacity; ++i) {
         if (table->items[i].isSave != 1)
             continue;
         scales_.push_back(table->items[i].scale);
-        if (m_List->GetColumnCount() < TL_MAX_COLUMNS)
-            m_List->InsertColumn(m_List->GetColumnCount(), table->items[i].name, LVCFMT_CENTER, -1, 0x8000);
+        if (m_List->GetColumnCount() < TL_MAX_COLUMNS) {
+            const QString heading = TwoLineHeading(table->items[i].name);
+            m_List->InsertColumn(m_List->GetColumnCount(), heading, LVCFMT_CENTER, -1, ColumnFloor(m_List, heading));
+        }
     }
 }
 

@@ -21,6 +21,7 @@
 #include <QFrame>
 #include <QGroupBox>
 #include <QLabel>
+#include <QStyleOptionComboBox>
 #include <QLineEdit>
 #include <QLocale>
 #include <QMenu>
@@ -56,6 +57,32 @@ protected:
 };
 
 CViewControl* g_viewControl = nullptr;
+
+// A label with the list to its right: the label at its place, at least as wide as given and as
+// wide as its text needs; the list keeps its right edge and starts no further left than the end of
+// the label's text, so that it never covers it ("Control channel:"), and is as wide as its longest
+// entry needs.
+void PlaceLabelAndList(QWidget* label, QRect at, QWidget* list, QRect listAt)
+{
+    const auto* text = qobject_cast<QLabel*>(label);
+    const int need = text ? text->fontMetrics().horizontalAdvance(text->text()) + 2 : 0;
+    at.setWidth(std::max(at.width(), need));
+    label->setGeometry(at);
+    if (listAt.left() < at.left() + need)
+        listAt.setLeft(at.left() + need);
+    // A list whose longest entry needs more room than its width grows to the right.
+    if (auto* combo = qobject_cast<QComboBox*>(list)) {
+        int widest = 0;
+        for (int i = 0; i < combo->count(); ++i)
+            widest = std::max(widest, combo->fontMetrics().horizontalAdvance(combo->itemText(i)));
+        QStyleOptionComboBox option;
+        option.initFrom(combo);
+        const QSize fits = combo->style()->sizeFromContents(QStyle::CT_ComboBox, &option,
+                                                            QSize(widest, combo->fontMetrics().height()), combo);
+        listAt.setWidth(std::max(listAt.width(), fits.width()));
+    }
+    list->setGeometry(listAt);
+}
 
 CViewControl::LinkSettingsDialog& LinkDialog()
 {
@@ -842,8 +869,8 @@ void CViewControl::LayoutControls()
     // Placement. The value box returns to its first size unless a model widens or narrows it.
     Control(kValueBox)->setGeometry(QRect(b.topLeft(), m_rcValueBox.size()));
     if (mpx && one) {
-        Control(kChannelLabel)->setGeometry(b.left() + 10, b.top() + 25, w, 30);
-        Control(kChannelCombo)->setGeometry(b.left() + w + 20, b.top() + 20, comboWidth, 30);
+        PlaceLabelAndList(Control(kChannelLabel), QRect(b.left() + 10, b.top() + 25, w, 30), Control(kChannelCombo),
+                          QRect(b.left() + w + 20, b.top() + 20, comboWidth, 30));
         // The run buttons lie in the value box: the first pair, the second pair, then the stops.
         int n = 0;
         for (int k = 0; k < kRunSlots; ++k) {
@@ -879,11 +906,11 @@ void CViewControl::LayoutControls()
         const int rows = (used + columns - 1) / columns;
         Control(kRunBox)->setGeometry(a.left() - 10, a.top() + 228, pro ? 300 : 536, rows * 40 + 20);
         if (vq && one) {
-            Control(kChannelLabel)->setGeometry(a.left() + 10, a.top() + 255, w, 30);
-            Control(kChannelCombo)->setGeometry(a.left() + w, a.top() + 250, comboWidth, 30);
+            PlaceLabelAndList(Control(kChannelLabel), QRect(a.left() + 10, a.top() + 255, w, 30),
+                              Control(kChannelCombo), QRect(a.left() + w, a.top() + 250, comboWidth, 30));
             PlaceGrid(kFirstBypassSlot, kSlotCount - 1, 2, 4, a.top() + 78, w);
-            Control(kCabinetLabel)->setGeometry(a.left() + 10, a.top() + 85, w, 30);
-            Control(kCabinetCombo)->setGeometry(a.left() + w, a.top() + 80, comboWidth, 30);
+            PlaceLabelAndList(Control(kCabinetLabel), QRect(a.left() + 10, a.top() + 85, w, 30), Control(kCabinetCombo),
+                              QRect(a.left() + w, a.top() + 80, comboWidth, 30));
         }
         if (pro) {
             Control(kValueBox)->setGeometry(b.left(), b.top(), 307, m_rcValueBox.height());

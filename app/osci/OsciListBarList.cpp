@@ -163,10 +163,14 @@ void CFormviewOsciListBar::SetSaveAsHook(std::function<void()> hook) { SaveAsHoo
 
 void CFormviewOsciListBar::InitColumns()
 {
+    // A column is its own width or, when its heading needs more ("Time B - A"), that.
+    const QHeaderView* heading = m_list->horizontalHeader();
+    const int margin = 2 * heading->style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, heading) + 2;
     int i = 0;
     for (const tagColumnDef& c : kColumns) {
         const QString header = c.key ? Text(c.key).left(199) : QString();
-        m_list->InsertColumn(i++, header, c.width, c.left ? Qt::AlignLeft : Qt::AlignHCenter);
+        const int need = header.isEmpty() ? 0 : heading->fontMetrics().horizontalAdvance(header) + margin;
+        m_list->InsertColumn(i++, header, std::max(c.width, need), c.left ? Qt::AlignLeft : Qt::AlignHCenter);
     }
 }
 

@@ -12,6 +12,8 @@
 
 #include <QAction>
 #include <QHeaderView>
+#include <QStyle>
+#include <QStyledItemDelegate>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMenu>
@@ -65,6 +67,18 @@ QFont LabelFont()
     return f;
 }
 
+// Rows as high as their picture or their text, without the style's padding.
+class CompactRows : public QStyledItemDelegate {
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+    QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override
+    {
+        QSize size = QStyledItemDelegate::sizeHint(option, index);
+        size.setHeight(std::max(option.decorationSize.height(), QFontMetrics(option.font).height()));
+        return size;
+    }
+};
+
 } // namespace
 
 IGroupPageDialogs* SetGroupPageDialogs(IGroupPageDialogs* dialogs)
@@ -89,15 +103,22 @@ CMyListBox::CMyListBox(QWidget* parent) : QListWidget(parent)
 // ---------------------------------------------------------------------------------------------
 // Making the page
 
-CFormViewMould::Layout CFormViewMould::LayoutFor(int w, int h)
+CFormViewMould::Layout CFormViewMould::LayoutFor(int w, int h, int legendWidth)
 {
     Layout l;
     const int bottom = std::max(0, h - 115);
     l.label = QRect(0, 0, w, 26);
     l.table = QRect(0, 26, w, std::max(0, h - 140));
-    const int legendWidth = static_cast<int>(w * 2.0 / 5.0);
-    l.legend = QRect(0, bottom, legendWidth, 115);
-    l.options = QRect(legendWidth, bottom, static_cast<int>(w * 3.0 / 5.0), 115);
+    const int share = static_cast<int>(w * 2.0 / 5.0);
+    if (legendWidth <= share) {
+        l.legend = QRect(0, bottom, share, 115);
+        l.options = QRect(share, bottom, static_cast<int>(w * 3.0 / 5.0), 115);
+    } else {
+        // The meanings are not cut: the option list gives up what the legend needs.
+        const int legend = std::min(legendWidth, std::max(w, 0));
+        l.legend = QRect(0, bottom, legend, 115);
+        l.options = QRect(legend, bottom, std::max(w, 0) - legend, 115);
+    }
     return l;
 }
 
@@ -156,11 +177,28 @@ void CFormViewMould::OnInitialUpdate()
     legend_->setColumnWidth(1, 320);
     legend_->setFont(ListFont());
     legend_->setSelectionBehavior(QAbstractItemView::SelectRows);
+    // Five rows and the header in 115 pixels: rows as high as the picture or the text, no more.
+    legend_->setUniformRowHeights(true);
+    legend_->setItemDelegate(new CompactRows(legend_));
+    legend_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    legend_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     for (const LegendRow& r : kLegendRows) {
         auto* row = new QTreeWidgetItem(legend_);
         row->setIcon(0, QIcon(DrawRowPicture(r.picture)));
         row->setText(1, Text(r.key));
     }
+    // A meaning longer than its column widens the column and the legend, so that none is cut.
+    int widest = 0;
+    for (const LegendRow& r : kLegendRows)
+        widest = std::max(widest, legend_->fontMetrics().horizontalAdvance(Text(r.key)));
+    const int margin = legend_->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, legend_) + 1;
+    legend_->setColumnWidth(1, std::max(320, widest + 2 * margin + 4));
+    // The picture column is as wide as its heading needs, at least 45.
+    const int headerMargin = legend_->style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, legend_);
+    legend_->setColumnWidth(
+        0, std::max(45, legend_->header()->fontMetrics().horizontalAdvance(Text("IDS_CFormViewMould_str4")) +
+                            2 * headerMargin + 2));
+    legendWidth_ = legend_->columnWidth(0) + legend_->columnWidth(1) + 2 * legend_->frameWidth();
     QPalette gp = legend_->palette();
     gp.setColor(QPalette::Base, ColorRefToQColor(kBackground));
     legend_->setPalette(gp);
@@ -180,7 +218,7 @@ void CFormViewMould::PlaceControls()
 {
     if (!treeList)
         return;
-    const Layout at = LayoutFor(width(), height());
+    const Layout at = LayoutFor(width(), height(), legendWidth_);
     label_->setGeometry(at.label);
     treeList->setGeometry(at.table);
     legend_->setGeometry(at.legend);

@@ -87,11 +87,14 @@ public:
     static constexpr int kTimerMs = 100;
     static constexpr COLORREF kLabelColour = 0x9F7D4B;
 
-    // Where the page places its controls in a client area of w x h.
+    // Where the page places its controls in a client area of w x h; the legend takes its share of
+    // the width or, when its texts need more, legendWidth (never more than the page).
     struct Layout {
         QRect label, table, legend, options;
     };
-    static Layout LayoutFor(int w, int h);
+    static Layout LayoutFor(int w, int h, int legendWidth = 0);
+    // The width the legend needs to show its pictures and whole meanings.
+    int LegendWidth() const { return legendWidth_; }
 
     explicit CFormViewMould(QWidget* parent = nullptr);
     ~CFormViewMould() override;
@@ -182,6 +185,7 @@ private:
 
     CTreeListCtrl* treeList = nullptr;
     QTreeWidget* legend_ = nullptr;
+    int legendWidth_ = 0;
     CMyListBox* optionList_ = nullptr;
     QLabel* label_ = nullptr;
     CMachine* pMachine = nullptr;

@@ -4,8 +4,10 @@
 #include "MachineManager.h"
 
 #include <QPushButton>
+#include <QStyle>
 
 #include <algorithm>
+#include <string>
 
 namespace {
 
@@ -40,10 +42,13 @@ bool CDlgTypeError::OnInitDialog()
     PlaceControls();
 
     treeList_.InsertColumn(0, Text("IDS_CDlgTypeError_str1"), LVCFMT_CENTER, 80, 0x8000);
-    treeList_.InsertColumn(1, Text("IDS_CDlgTypeError_str2"), LVCFMT_CENTER, -1, 0x8000);
-    treeList_.InsertColumn(2, Text("IDS_CDlgTypeError_str3"), LVCFMT_CENTER, -1, 0x8000);
-    treeList_.InsertColumn(3, Text("IDS_CDlgTypeError_str4"), LVCFMT_CENTER, -1, 0x8000);
-    treeList_.InsertColumn(4, Text("IDS_CDlgTypeError_str5"), LVCFMT_CENTER, -1, 0x8000);
+    // The shared columns never get narrower than their headings ("Expected model code").
+    const int margin = 2 * treeList_.style()->pixelMetric(QStyle::PM_HeaderMargin) + 4;
+    for (int c = 1; c <= 4; ++c) {
+        const QString heading = Text(("IDS_CDlgTypeError_str" + std::to_string(c + 1)).c_str());
+        treeList_.InsertColumn(c, heading, LVCFMT_CENTER, -1,
+                               treeList_.fontMetrics().horizontalAdvance(heading) + margin);
+    }
     StyleList();
 
     int number = 0;

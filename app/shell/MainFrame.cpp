@@ -37,7 +37,15 @@ namespace {
 
 CMainFrame* g_frame = nullptr;
 
-constexpr int kWorkspaceVersion = 1;
+// 2: the run-parameter pane's default place moved below the project pane; a layout stored by an
+// earlier version (most likely the old default, which cut the project tree's texts) is not restored.
+constexpr int kWorkspaceVersion = 2;
+// The panes' first sizes. The project pane is as wide as a drive's name with its state
+// ("uMPX compressor(Disconnected)") and a group's name three levels down need; the run-parameter
+// pane below it is 300 pixels high and the statistics pane 200.
+constexpr int kLeftPaneWidth = 320;
+constexpr int kRunParamPaneHeight = 300;
+constexpr int kBottomPaneHeight = 200;
 constexpr int kIdleUpdateMs = 200; // the toolbar's states follow the program this often
 const char kStateKey[] = "Workspace/State";
 const char kGeometryKey[] = "Workspace/Geometry";
@@ -356,14 +364,17 @@ bool CMainFrame::CreateDockingWindows()
         dock->setFeatures(features);
         connect(dock, &QDockWidget::visibilityChanged, this, [this] { UpdateCommandUI(); });
     }
-    // The project pane runs the full height on the left; the statistics pane spans the rest below.
+    // The project pane runs the full height on the left, the run-parameter pane below it; the
+    // statistics pane spans the rest below. A project tree wide enough to show every drive's state
+    // and the control panel (a form some 890 pixels wide) do not both fit beside a third pane on
+    // the right of a 1366-pixel screen: the run-parameter pane shares the project pane's column.
     setCorner(Qt::TopLeftCorner, Qt::LeftDockWidgetArea);
     setCorner(Qt::BottomLeftCorner, Qt::LeftDockWidgetArea);
     setCorner(Qt::TopRightCorner, Qt::RightDockWidgetArea);
     setCorner(Qt::BottomRightCorner, Qt::BottomDockWidgetArea);
     addDockWidget(Qt::LeftDockWidgetArea, projectPane_);
     addDockWidget(Qt::BottomDockWidgetArea, bottomPane_);
-    addDockWidget(Qt::RightDockWidgetArea, runParamPane_);
+    addDockWidget(Qt::LeftDockWidgetArea, runParamPane_);
     defaultDockSizes_ = true;
     return true;
 }
@@ -930,8 +941,9 @@ void CMainFrame::showEvent(QShowEvent* event)
     if (defaultDockSizes_) {
         defaultDockSizes_ = false;
         QTimer::singleShot(0, this, [this] {
-            resizeDocks({projectPane_, runParamPane_}, {200, 260}, Qt::Horizontal);
-            resizeDocks({bottomPane_}, {200}, Qt::Vertical);
+            resizeDocks({projectPane_}, {kLeftPaneWidth}, Qt::Horizontal);
+            resizeDocks({runParamPane_}, {kRunParamPaneHeight}, Qt::Vertical);
+            resizeDocks({bottomPane_}, {kBottomPaneHeight}, Qt::Vertical);
         });
     }
 }

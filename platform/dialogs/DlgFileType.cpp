@@ -3,6 +3,7 @@
 #include "KXLanHandle.h"
 
 #include <QButtonGroup>
+#include <QFontMetrics>
 #include <QHBoxLayout>
 #include <QPushButton>
 #include <QRadioButton>
@@ -63,6 +64,10 @@ void CDlgFileType::Relabel()
     csv_->setText(lan_ ? Text("IDS_CDlgFileType_str3") : QStringLiteral("*.csv"));
     ok_->setText(lan_ ? Text("IDS_CDlgFileType_str4") : QStringLiteral("OK"));
     cancel_->setText(lan_ ? Text("IDS_CDlgFileType_str5") : QStringLiteral("Cancel"));
+    // The dialog's own controls need less room than its title: the title bar shows the whole
+    // title beside the window's icon and buttons (a bold title font is about a fifth wider).
+    constexpr int kTitleBarExtras = 110;
+    setMinimumWidth(QFontMetrics(font()).horizontalAdvance(windowTitle()) * 6 / 5 + kTitleBarExtras);
 }
 
 void CDlgFileType::SetChosen(int type)

@@ -8,8 +8,10 @@
 #include "PanelTestSupport.h"
 #include "TestModels.h"
 
+#include <QComboBox>
 #include <QGroupBox>
 #include <QLineEdit>
+#include <QLabel>
 #include <QProgressBar>
 #include <QTimer>
 
@@ -113,6 +115,29 @@ protected:
     QString Text(const char* key) const { return app.Text(key); }
     QRect Geometry(int id) const { return panel->Control(id)->geometry(); }
     QRect Anchor() const { return Geometry(kValueLabel); }
+    // A label placed at `at` (at least that wide, wider when its text needs it) with the list of
+    // `listAt` right of it: the list starts after the label's text and keeps its right edge.
+    void ExpectLabelBeforeList(int label, const QRect& at, int list, const QRect& listAt) const
+    {
+        const auto* text = qobject_cast<QLabel*>(panel->Control(label));
+        ASSERT_NE(text, nullptr) << label;
+        const int need = text->fontMetrics().horizontalAdvance(text->text()) + 2;
+        EXPECT_EQ(Geometry(label), QRect(at.topLeft(), QSize(std::max(at.width(), need), at.height()))) << label;
+        const QRect l = Geometry(label), c = Geometry(list);
+        EXPECT_EQ(c.left(), std::max(listAt.left(), l.left() + need)) << list;
+        // It keeps its right edge unless its longest entry needs more.
+        EXPECT_GE(c.right(), listAt.right()) << list;
+        if (c.right() > listAt.right()) {
+            const auto* combo = qobject_cast<QComboBox*>(panel->Control(list));
+            ASSERT_NE(combo, nullptr) << list;
+            int widest = 0;
+            for (int i = 0; i < combo->count(); ++i)
+                widest = std::max(widest, combo->fontMetrics().horizontalAdvance(combo->itemText(i)));
+            EXPECT_GT(widest, listAt.width() - 40) << list;
+        }
+        EXPECT_EQ(c.top(), listAt.top()) << list;
+        EXPECT_EQ(c.height(), listAt.height()) << list;
+    }
     QString EditText(int id) const { return static_cast<QLineEdit*>(panel->Control(id))->text(); }
     QProgressBar* Bar() const { return static_cast<QProgressBar*>(panel->Control(kProgressBar)); }
 

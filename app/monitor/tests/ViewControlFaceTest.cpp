@@ -134,8 +134,9 @@ TEST_F(OfflineFace, AUMPXTickedAloneHasItsRunButtonsInTheValueBoxAndTheReference
                            {b.left() + 100, b.top() + 153}, {b.left() + 195, b.top() + 153}};
     for (int k = 0; k < 6; ++k)
         EXPECT_EQ(Geometry(CViewControl::kSlotIds[k]), QRect(want[k], QSize(100, 30))) << "slot " << k;
-    EXPECT_EQ(Geometry(1219), QRect(b.left() + 10, b.top() + 25, 100, 30));
-    EXPECT_EQ(Geometry(1089), QRect(b.left() + 120, b.top() + 20, 150, 30));
+    // The channel label holds its whole text; its list starts right of it and keeps its right edge.
+    ExpectLabelBeforeList(1219, QRect(b.left() + 10, b.top() + 25, 100, 30), 1089,
+                          QRect(b.left() + 120, b.top() + 20, 150, 30));
     EXPECT_EQ(Geometry(kSketch), QRect(b.left() + first.left() + 95, b.top(), first.left() + 100, first.height()));
     EXPECT_EQ(Geometry(kRunBox), QRect(a.left() - 10, a.top() + 228, first.left() + 70, 2 * 40 + 50));
     const struct {
@@ -155,10 +156,10 @@ TEST_F(OfflineFace, AVQ7400TickedAloneHasItsChannelInTheRunGridAndItsBypassSteps
 {
     TickOnly(panel, {kFan});
     const QRect a = Anchor();
-    EXPECT_EQ(Geometry(1219), QRect(a.left() + 10, a.top() + 255, 100, 30));
-    EXPECT_EQ(Geometry(1089), QRect(a.left() + 100, a.top() + 250, 150, 30));
-    EXPECT_EQ(Geometry(1220), QRect(a.left() + 10, a.top() + 85, 100, 30));
-    EXPECT_EQ(Geometry(1092), QRect(a.left() + 100, a.top() + 80, 150, 30));
+    ExpectLabelBeforeList(1219, QRect(a.left() + 10, a.top() + 255, 100, 30), 1089,
+                          QRect(a.left() + 100, a.top() + 250, 150, 30));
+    ExpectLabelBeforeList(1220, QRect(a.left() + 10, a.top() + 85, 100, 30), 1092,
+                          QRect(a.left() + 100, a.top() + 80, 150, 30));
     // The VQ7400 shows bypass slots 9 to 15: cells 2 to 8 of their grid.
     int n = 2;
     for (int k = CViewControl::kFirstBypassSlot; k < CViewControl::kSlotCount; ++k, ++n) {
@@ -518,11 +519,17 @@ TEST(FaceLanguage, ButtonAndComboWidthsFollowTheLanguageCode)
         CViewControl* panel = ThePanel();
         ASSERT_NE(panel, nullptr);
         TickOnly(panel, {0}); // the VQ7400
-        EXPECT_EQ(panel->Control(1219)->width(), c.button) << c.code;
-        EXPECT_EQ(panel->Control(1089)->width(), c.combo) << c.code;
-        EXPECT_EQ(panel->Control(1092)->width(), c.combo) << c.code;
+        // The label is the button width or, when its text needs more, that; the list ends where
+        // a list of the language's width placed at the button width ends, or further right when
+        // its longest entry needs it.
+        const auto* label = qobject_cast<QLabel*>(panel->Control(1219));
+        EXPECT_EQ(label->width(), std::max(c.button, label->fontMetrics().horizontalAdvance(label->text()) + 2))
+            << c.code;
         EXPECT_EQ(panel->Button(1045)->width(), c.button) << c.code;
-        EXPECT_EQ(panel->Control(1089)->x(), panel->Control(1034)->x() + c.button) << c.code;
+        EXPECT_GE(panel->Control(1089)->geometry().right(), panel->Control(1034)->x() + c.button + c.combo - 1)
+            << c.code;
+        EXPECT_GE(panel->Control(1092)->geometry().right(), panel->Control(1034)->x() + c.button + c.combo - 1)
+            << c.code;
     }
 }
 

@@ -117,16 +117,22 @@ TEST(GroupPageLayout, ControlsTakeTheirPlacesForEverySize)
 {
     struct Case {
         int w, h;
+        int legendWidth; // what the legend's texts need
         QRect label, table, legend, options;
     } const cases[] = {
-        {880, 480, {0, 0, 880, 26}, {0, 26, 880, 340}, {0, 365, 352, 115}, {352, 365, 528, 115}},
-        {1366, 768, {0, 0, 1366, 26}, {0, 26, 1366, 628}, {0, 653, 546, 115}, {546, 653, 819, 115}},
-        {1001, 600, {0, 0, 1001, 26}, {0, 26, 1001, 460}, {0, 485, 400, 115}, {400, 485, 600, 115}},
+        {880, 480, 0, {0, 0, 880, 26}, {0, 26, 880, 340}, {0, 365, 352, 115}, {352, 365, 528, 115}},
+        {1366, 768, 0, {0, 0, 1366, 26}, {0, 26, 1366, 628}, {0, 653, 546, 115}, {546, 653, 819, 115}},
+        {1001, 600, 0, {0, 0, 1001, 26}, {0, 26, 1001, 460}, {0, 485, 400, 115}, {400, 485, 600, 115}},
+        // Texts that need less than the share keep the share; more widens the legend at the
+        // option list's cost, never beyond the page.
+        {880, 480, 352, {0, 0, 880, 26}, {0, 26, 880, 340}, {0, 365, 352, 115}, {352, 365, 528, 115}},
+        {880, 480, 440, {0, 0, 880, 26}, {0, 26, 880, 340}, {0, 365, 440, 115}, {440, 365, 440, 115}},
+        {300, 480, 440, {0, 0, 300, 26}, {0, 26, 300, 340}, {0, 365, 300, 115}, {300, 365, 0, 115}},
         // Smaller than the fixed parts: nothing gets a negative size.
-        {100, 100, {0, 0, 100, 26}, {0, 26, 100, 0}, {0, 0, 40, 115}, {40, 0, 60, 115}},
+        {100, 100, 0, {0, 0, 100, 26}, {0, 26, 100, 0}, {0, 0, 40, 115}, {40, 0, 60, 115}},
     };
     for (const Case& c : cases) {
-        const CFormViewMould::Layout l = CFormViewMould::LayoutFor(c.w, c.h);
+        const CFormViewMould::Layout l = CFormViewMould::LayoutFor(c.w, c.h, c.legendWidth);
         EXPECT_EQ(l.label, c.label) << c.w << "x" << c.h;
         EXPECT_EQ(l.table, c.table) << c.w << "x" << c.h;
         EXPECT_EQ(l.legend, c.legend) << c.w << "x" << c.h;
@@ -139,7 +145,7 @@ TEST_F(GroupPages, APageShowsItsTextsAfterFillingAndAfterOpening)
     CFormViewMould* page = Open(1, 0);
     ASSERT_NE(page, nullptr);
     // The placed controls follow the page's size.
-    const CFormViewMould::Layout l = CFormViewMould::LayoutFor(page->width(), page->height());
+    const CFormViewMould::Layout l = CFormViewMould::LayoutFor(page->width(), page->height(), page->LegendWidth());
     EXPECT_EQ(page->GetTree()->geometry(), l.table);
     EXPECT_EQ(page->GetLegend()->geometry(), l.legend);
     EXPECT_EQ(page->GetOptionList()->geometry(), l.options);

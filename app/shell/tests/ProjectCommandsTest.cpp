@@ -679,6 +679,34 @@ TEST_F(DeleteDrives, ADeleteTheProjectFolderRefusesIsSaidAndTheDriveStaysInEvery
     EXPECT_EQ(Names(), (std::vector<std::string>{"d1", "d2", "d3", "d4", "d5"}));
 }
 
+TEST_F(DeleteDrives, ARefusedDeleteOfTheCurrentDriveLeavesItCurrentInEveryView)
+{
+    frame->OpenTreeItem(1, 2, QString()); // d2, a VQ7400, current
+    CMachine* second = Drive(1);
+    ASSERT_EQ(frame->GetCurrentMachine(), second);
+    {
+        FolderTakingNoFiles refusing(fs::path(GetMachineManager()->GetProjectPath().toStdString()).parent_path());
+        app.box.Then(MsgAnswer::Yes);
+        auto dialog = Tick({2});
+        Click(ID_OPERATE_DEL);
+    }
+    ASSERT_EQ(Names(), (std::vector<std::string>{"d1", "d2", "d3", "d4", "d5"}));
+    EXPECT_EQ(frame->GetCurrentMachine(), second);
+    EXPECT_EQ(GetMachineManager()->GetCurrentMachine(), second);
+    EXPECT_TRUE(second->IsCurrent());
+    const std::initializer_list<IMachineView*> views = {
+        shellviews::ParaTab(),      shellviews::SelectPara(),   shellviews::ModifyPara(), shellviews::RunParam(),
+        shellviews::Alarm(),        shellviews::AlarmHandle(),  shellviews::Unit(),       shellviews::Control(),
+        shellviews::HistoryAlarm(), shellviews::HistoryStatus()};
+    for (IMachineView* view : views) {
+        const CPlaceholderForm* form = PlaceholderOf<CPlaceholderForm>(view);
+        ASSERT_NE(form, nullptr);
+        EXPECT_EQ(form->Held(), second) << form->Key().toStdString();
+    }
+    for (int i = 0; i < GetMachineManager()->GetMachineCount(); ++i)
+        EXPECT_EQ(Drive(i)->IsCurrent(), i == 1) << i;
+}
+
 TEST_F(DeleteDrives, TickingEveryDriveIsRefusedAndNoAnswerKeepsThemAll)
 {
     {

@@ -19,12 +19,10 @@
 #include "SoftSettings.h"
 
 #include <QApplication>
-#include <QDesktopServices>
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QStringList>
-#include <QUrl>
 
 #include <algorithm>
 
@@ -478,7 +476,5 @@ void CProjectCommands::OnHelpUser()
 {
     if (!app_)
         return;
-    const QString manual = UserManualPath(app_->GetAppDir(), Text("IDS_CDlghelp"));
-    if (!manual.isEmpty())
-        QDesktopServices::openUrl(QUrl::fromLocalFile(manual));
+    ShowUserManual(frame_, app_->GetAppDir(), Text("IDS_CDlghelp"));
 }

@@ -995,6 +995,28 @@ TEST_F(AccessMode, WithoutAConfiguredCodeNothingIsAccepted)
 
 // --- Help -------------------------------------------------------------------------------------
 
+// A manual the desktop cannot open, and one that is not there, are said; neither is opened.
+TEST_F(Commands, AManualThatCannotBeOpenedOrIsMissingIsSaid)
+{
+    const QString manual = QDir(app.app.GetAppDir()).filePath(QStringLiteral("Help/Kivora-Manual-EN.html"));
+    ASSERT_TRUE(QFileInfo(manual).isFile());
+    {
+        // The desktop's handler of files has nothing to open them with.
+        QObject nothing;
+        QDesktopServices::setUrlHandler(QStringLiteral("file"), &nothing, "NoSuchViewer");
+        Click(ID_HELP_USER);
+        QDesktopServices::unsetUrlHandler(QStringLiteral("file"));
+    }
+    ASSERT_TRUE(QFile::remove(manual));
+    UrlCatcher desktop;
+    Click(ID_HELP_USER);
+    EXPECT_TRUE(desktop.opened.empty());
+    EXPECT_EQ(Asked(),
+              (std::vector<QString>{
+                  Text("IDS_CDlghelp_str4").arg(QDir::toNativeSeparators(QFileInfo(manual).absoluteFilePath())),
+                  Text("IDS_CDlghelp_str3").arg(QDir::toNativeSeparators(manual))}));
+}
+
 TEST_F(Commands, F1OpensTheCurrentModelsTopicAndTheManualItsFile)
 {
     UrlCatcher desktop;

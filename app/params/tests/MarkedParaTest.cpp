@@ -346,6 +346,90 @@ TEST_F(MarkedPara, ClearAllEmptiesTheListTheRecordsAndTheTicks)
     EXPECT_FALSE(after.IsEnabled());
 }
 
+// After a project is opened over the open one, the editor's group tick and its clear, and the
+// list's own unmark and its drive, reach the pages of the new parameter window.
+TEST_F(MarkedPara, AfterAProjectIsOpenedOverTheOpenOneEveryTickReachesTheNewPages)
+{
+    CAllParaTabPane* old = Pane();
+    ASSERT_TRUE(frame->OpenStartupProject(projectPath));
+    ASSERT_TRUE(BothConnected());
+    // The old window goes as the program's event loop lets it go: after the new one was made.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    Settle();
+    ASSERT_NE(Pane(), nullptr);
+    ASSERT_NE(Pane(), old);
+    CMachine* pump = Drive(0);
+    CFormViewMould* page = Open(0, 1);
+    ASSERT_NE(page, nullptr);
+    CFormviewParaEdit* editor = Show(0);
+    ASSERT_NE(editor, nullptr);
+    ASSERT_EQ(Pane()->GetPage(1), page);
+    editor->OnExpandAll();
+    Settle();
+    // The rows of group 1 on the page, and those of them ticked.
+    std::vector<int> rows;
+    for (int i = 0; i < pump->GetFunCodeData()->GetGroup(1)->count; ++i)
+        if (page->RowOf(i))
+            rows.push_back(i);
+    ASSERT_GE(rows.size(), 3u);
+    auto ticked = [&] {
+        std::vector<int> out;
+        for (int i : rows)
+            if (page->GetTree()->GetCheck(page->RowOf(i)))
+                out.push_back(i);
+        return out;
+    };
+
+    // The whole group, chosen on the group's row in the editor.
+    CTreeListCtrl* tree = editor->GetTree();
+    const HTREEITEM groupRow = editor->ItemOf(1, -1);
+    tree->EnsureVisible(groupRow, 1);
+    Settle();
+    RECT r;
+    ASSERT_TRUE(tree->GetItemRect(groupRow, 1, &r, 0x80));
+    QTest::mouseClick(tree->viewport(), Qt::LeftButton, Qt::NoModifier,
+                      QPoint((r.left + r.right) / 2, (r.top + r.bottom) / 2));
+    Settle();
+    editor->OnCommand(ID_PARA_SELECT_GROUP);
+    Settle();
+    EXPECT_EQ(ticked(), rows);
+    EXPECT_EQ(List()->RowCount(), static_cast<int>(rows.size()));
+
+    // The list's box of P01.02 unmarks it.
+    CTreeListCtrl* list = List()->GetTree();
+    const HTREEITEM second = List()->RowOf(1, 2);
+    ASSERT_NE(second, 0u);
+    list->EnsureVisible(second, 0);
+    Settle();
+    ASSERT_TRUE(list->GetItemRect(second, 0, &r, 0x80));
+    const int y = (r.top + r.bottom) / 2;
+    for (int x = r.left; x < r.right; ++x) {
+        std::uint32_t flags = 0;
+        if (list->HitTest(QPoint(x, y), &flags) == second && (flags & TVHT_ONITEMSTATEICON)) {
+            QTest::mouseClick(list->viewport(), Qt::LeftButton, Qt::NoModifier, QPoint(x, y));
+            break;
+        }
+    }
+    Settle();
+    std::vector<int> left = rows;
+    left.erase(std::find(left.begin(), left.end(), 2));
+    EXPECT_EQ(ticked(), left);
+
+    // The list given the drive again (after another one) ticks the drive's marks on the page.
+    for (int i : rows)
+        page->GetTree()->SetCheck(page->RowOf(i), false);
+    List()->SetMachine(Drive(1));
+    List()->SetMachine(pump);
+    Settle();
+    EXPECT_EQ(ticked(), left);
+
+    // Every mark away, from the editor.
+    editor->OnCommand(ID_PARA_CLEAR_MARKS);
+    Settle();
+    EXPECT_TRUE(ticked().empty());
+    EXPECT_EQ(List()->RowCount(), 0);
+}
+
 TEST_F(MarkedPara, AValueChangeRewritesExactlyTheMarkedRowsOfItsRegisters)
 {
     CMachine* fan = Drive(1);

@@ -358,7 +358,7 @@ QString CMainFrame::CommEventText(CMachine* machine, std::int64_t lParam) const
             const int g = code >> 16, i = code & 0xFFFF;
             const QString name =
                 QStringLiteral("P%1.%2").arg(g, 2, 10, QLatin1Char('0')).arg(i, 2, 10, QLatin1Char('0'));
-            error = Text("IDS_CMachine_str73").arg(name, machine->ValueText(g, i));
+            error = Text("IDS_CMachine_str73").arg(name).arg(machine->ValueText(g, i));
         } else {
             error = machine->ErrorText(static_cast<int>(value & 0xFF), reg);
         }

@@ -7,6 +7,7 @@
 #include "ParamViewKit.h"
 #include "QtTsanSuppressions.h"
 #include "SimDrive.h"
+#include "TreeClickSupport.h"
 
 #include <QDir>
 
@@ -256,26 +257,6 @@ int ShownPicture(CTreeListCtrl* tree, HTREEITEM item)
     return tree->GetSelectedItem() == item ? selected : image;
 }
 
-// A click on a row's picture, where the user toggles its choice.
-void ClickPicture(CTreeListCtrl* tree, HTREEITEM item)
-{
-    ASSERT_NE(item, 0u);
-    tree->EnsureVisible(item, 0);
-    Settle();
-    RECT r;
-    ASSERT_TRUE(tree->GetItemRect(item, 0, &r, 0x80));
-    const int y = (r.top + r.bottom) / 2;
-    for (int x = r.left; x < r.right; ++x) {
-        std::uint32_t flags = 0;
-        if (tree->HitTest(QPoint(x, y), &flags) == item && (flags & TVHT_ONITEMICON)) {
-            QTest::mouseClick(tree->viewport(), Qt::LeftButton, Qt::NoModifier, QPoint(x + 8, y));
-            Settle();
-            return;
-        }
-    }
-    ADD_FAILURE() << "no picture on the row";
-}
-
 // Clicks on the pictures of the choice, one of them twice, and OK: the rows that
 // show the ticked picture then are the writes that reach the drive, and no others.
 TEST_F(SimulatedTransfer, WhatTheChoiceShowsTickedAfterClicksIsWhatTheDriveIsSent)
@@ -290,7 +271,7 @@ TEST_F(SimulatedTransfer, WhatTheChoiceShowsTickedAfterClicksIsWhatTheDriveIsSen
             tree->Expand(d->SourceRow(g, -1), TVE_EXPAND);
         Settle();
         for (const auto& [g, i] : std::vector<std::pair<int, int>>{{0, 8}, {0, 9}, {1, 1}, {0, 8}})
-            ClickPicture(tree, d->SourceRow(g, i));
+            treeclick::ClickRowPart(tree, d->SourceRow(g, i), TVHT_ONITEMICON, 8); // the picture's middle
         for (const auto& [g, i] : codes)
             if (ShownPicture(tree, d->SourceRow(g, i)) == paramkit::kMarked)
                 shownTicked.insert({g, i});

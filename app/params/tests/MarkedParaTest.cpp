@@ -258,18 +258,7 @@ TEST_F(MarkedPara, TickingAMarkedParameterAgainAddsNoRowAndNoRecord)
     EXPECT_EQ(Codes(), (std::vector<QString>{QStringLiteral("P01.01"), QStringLiteral("P01.03")}));
     EXPECT_EQ(Marks(pump), (std::vector<int>{Code(1, 1), Code(1, 3)}));
     // Row and record stay paired: the box of the second row unmarks the second parameter.
-    CTreeListCtrl* tree = List()->GetTree();
-    RECT r;
-    ASSERT_TRUE(tree->GetItemRect(List()->RowAt(1), 0, &r, 0x80));
-    const int y = (r.top + r.bottom) / 2;
-    for (int x = r.left; x < r.right; ++x) {
-        std::uint32_t flags = 0;
-        if (tree->HitTest(QPoint(x, y), &flags) == List()->RowAt(1) && (flags & TVHT_ONITEMSTATEICON)) {
-            QTest::mouseClick(tree->viewport(), Qt::LeftButton, Qt::NoModifier, QPoint(x, y));
-            break;
-        }
-    }
-    Settle();
+    treeclick::ClickRowPart(List()->GetTree(), List()->RowAt(1), TVHT_ONITEMSTATEICON, 0);
     EXPECT_EQ(Codes(), std::vector<QString>{QStringLiteral("P01.01")});
     EXPECT_EQ(Marks(pump), std::vector<int>{Code(1, 1)});
     EXPECT_EQ(EditorMark(1, 3), paramkit::kUnmarked);
@@ -350,14 +339,7 @@ TEST_F(MarkedPara, ClearAllEmptiesTheListTheRecordsAndTheTicks)
 // list's own unmark and its drive, reach the pages of the new parameter window.
 TEST_F(MarkedPara, AfterAProjectIsOpenedOverTheOpenOneEveryTickReachesTheNewPages)
 {
-    CAllParaTabPane* old = Pane();
-    ASSERT_TRUE(frame->OpenStartupProject(projectPath));
-    ASSERT_TRUE(BothConnected());
-    // The old window goes as the program's event loop lets it go: after the new one was made.
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    Settle();
-    ASSERT_NE(Pane(), nullptr);
-    ASSERT_NE(Pane(), old);
+    ASSERT_NO_FATAL_FAILURE(ReopenProject());
     CMachine* pump = Drive(0);
     CFormViewMould* page = Open(0, 1);
     ASSERT_NE(page, nullptr);
@@ -381,36 +363,14 @@ TEST_F(MarkedPara, AfterAProjectIsOpenedOverTheOpenOneEveryTickReachesTheNewPage
     };
 
     // The whole group, chosen on the group's row in the editor.
-    CTreeListCtrl* tree = editor->GetTree();
-    const HTREEITEM groupRow = editor->ItemOf(1, -1);
-    tree->EnsureVisible(groupRow, 1);
-    Settle();
-    RECT r;
-    ASSERT_TRUE(tree->GetItemRect(groupRow, 1, &r, 0x80));
-    QTest::mouseClick(tree->viewport(), Qt::LeftButton, Qt::NoModifier,
-                      QPoint((r.left + r.right) / 2, (r.top + r.bottom) / 2));
-    Settle();
+    treeclick::ClickCell(editor->GetTree(), editor->ItemOf(1, -1), 1);
     editor->OnCommand(ID_PARA_SELECT_GROUP);
     Settle();
     EXPECT_EQ(ticked(), rows);
     EXPECT_EQ(List()->RowCount(), static_cast<int>(rows.size()));
 
     // The list's box of P01.02 unmarks it.
-    CTreeListCtrl* list = List()->GetTree();
-    const HTREEITEM second = List()->RowOf(1, 2);
-    ASSERT_NE(second, 0u);
-    list->EnsureVisible(second, 0);
-    Settle();
-    ASSERT_TRUE(list->GetItemRect(second, 0, &r, 0x80));
-    const int y = (r.top + r.bottom) / 2;
-    for (int x = r.left; x < r.right; ++x) {
-        std::uint32_t flags = 0;
-        if (list->HitTest(QPoint(x, y), &flags) == second && (flags & TVHT_ONITEMSTATEICON)) {
-            QTest::mouseClick(list->viewport(), Qt::LeftButton, Qt::NoModifier, QPoint(x, y));
-            break;
-        }
-    }
-    Settle();
+    treeclick::ClickRowPart(List()->GetTree(), List()->RowOf(1, 2), TVHT_ONITEMSTATEICON, 0);
     std::vector<int> left = rows;
     left.erase(std::find(left.begin(), left.end(), 2));
     EXPECT_EQ(ticked(), left);

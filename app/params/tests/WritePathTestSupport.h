@@ -9,6 +9,7 @@
 #include "FormviewModifyPara.h"
 #include "ParamWritePath.h"
 #include "ParamsTestSupport.h"
+#include "TreeClickSupport.h"
 
 #include <QLineEdit>
 
@@ -135,38 +136,10 @@ inline bool IsChangeTime(const std::string& text)
     return std::regex_match(text, std::regex("[0-9]{4}-[0-9]{2}-[0-9]{2} [0-9]{2}:[0-9]{2}:[0-9]{2}"));
 }
 
-// The centre of a cell of a parameter list, scrolled into view.
-inline QPoint CellCentre(CTreeListCtrl* tree, HTREEITEM item, int column)
-{
-    tree->EnsureVisible(item, column);
-    Settle();
-    RECT r;
-    EXPECT_TRUE(tree->GetItemRect(item, column, &r, 0x80));
-    return QPoint((r.left + r.right) / 2, (r.top + r.bottom) / 2);
-}
-
-inline void ClickCell(CTreeListCtrl* tree, HTREEITEM item, int column)
-{
-    QTest::mouseClick(tree->viewport(), Qt::LeftButton, Qt::NoModifier, CellCentre(tree, item, column));
-    Settle();
-}
-
 // Clicks the value of Pgg.ii in an editor, opens its edit box, replaces the text and presses Enter.
 inline void TypeValue(CFormviewParaEdit* editor, int g, int i, const QString& text)
 {
-    CTreeListCtrl* tree = editor->GetTree();
-    const HTREEITEM item = editor->ItemOf(g, i);
-    ASSERT_NE(item, 0u);
-    ClickCell(tree, item, CFormviewParaEdit::kValueColumn);
-    QLineEdit* edit = tree->EditLabel(item, CFormviewParaEdit::kValueColumn);
-    ASSERT_NE(edit, nullptr);
-    edit->selectAll();
-    if (text.isEmpty())
-        QTest::keyClick(edit, Qt::Key_Backspace);
-    else
-        QTest::keyClicks(edit, text);
-    QTest::keyClick(edit, Qt::Key_Return);
-    Settle();
+    treeclick::TypeInCell(editor->GetTree(), editor->ItemOf(g, i), CFormviewParaEdit::kValueColumn, text);
 }
 
 class WritePathProject : public EditorProject {
@@ -209,8 +182,8 @@ protected:
         editor->OnExpandAll();
         Settle();
     }
-    QPoint CellCentre(HTREEITEM item, int column) { return writetest::CellCentre(tree, item, column); }
-    void Click(HTREEITEM item, int column) { ClickCell(tree, item, column); }
+    QPoint CellCentre(HTREEITEM item, int column) { return treeclick::CellCentre(tree, item, column); }
+    void Click(HTREEITEM item, int column) { treeclick::ClickCell(tree, item, column); }
     void DoubleClick(HTREEITEM item, int column)
     {
         const QPoint at = CellCentre(item, column);

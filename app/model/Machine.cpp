@@ -621,6 +621,24 @@ QString CMachine::RunStateText() const
     return key ? Key(key) : GetUnknownValueText();
 }
 
+bool CMachine::IsTurning() const
+{
+    if (!modelRow)
+        return false;
+    u16 word;
+    {
+        std::lock_guard<std::recursive_mutex> guard(lock);
+        word = status[0];
+    }
+    if (modelRow->statusType == 2)
+        return word == 2; // running
+    if (modelRow->statusType != 1 || modelKind == ModelKind::VQ610DCDC)
+        return false;
+    if (modelKind == ModelKind::UMPX)
+        return word == 2 || word == 4 || word == 5 || word == 6; // forward, reverse, jogging, stopping
+    return word == 1 || word == 2 || word == 5;                  // forward, reverse, jogging
+}
+
 QString CMachine::ErrorText(int result, int reg) const
 {
     switch (result) {
@@ -629,7 +647,9 @@ QString CMachine::ErrorText(int result, int reg) const
     case TASK_RESULT_FORMAT: return Key("IDS_CMachine_str26");
     default: break;
     }
-    if (result == 6 && reg >= 0) {
+    // Code 6 is "busy" in the KV300's table: for a parameter that may change only while the drive
+    // stands still, and a drive whose run state says it turns, the refusal is said as what it is.
+    if (result == 6 && reg >= 0 && IsTurning()) {
         const int code = AddressToIndex(reg);
         const tagFunCodeParam* p = code >= 0 ? ParamAt(code >> 16, code & 0xFFFF) : nullptr;
         if (p && p->writeLevel == 1)

@@ -181,9 +181,12 @@ public:
     static int ParseOptionNumber(const QString& text);
     QString RunStateText() const;
     // The text of a task result. reg, when given, is the register the refused request addressed:
-    // a parameter that may be changed only while the drive stands still, refused with code 6,
-    // is said to be so ("cannot be changed while running"), whatever the model's table calls 6.
+    // a parameter that may be changed only while the drive stands still, refused with code 6
+    // while the drive's run state says it turns, is said to be so ("cannot be changed while
+    // running"), whatever the model's table calls 6.
     QString ErrorText(int result, int reg = -1) const;
+    // Whether the run-state word says the motor turns (running, jogging or stopping).
+    bool IsTurning() const;
     QString FaultName(int code) const;
 
     // --- connection ---
@@ -207,9 +210,10 @@ public:
     void StartHeartbeat();
     void WritePeriodic(int reg, u16 value);
     bool WriteValue(int reg, u16 value);
-    // The same; when the drive refuses this write (or it gets no answer) and the table takes back
-    // the value before it, `refused` runs on the user interface thread with the result code,
-    // provided the drive still exists then. Writes that are taken need no call.
+    // The same; when the drive refuses this write and the table takes back the value before it,
+    // `refused` runs on the user interface thread with the result code, provided the drive still
+    // exists then. Writes that are taken need no call, nor do writes that got no answer: the drive
+    // may have carried them out, and reading the register back tells what it holds.
     bool WriteValue(int reg, u16 value, std::function<void(int result)> refused);
     // Whether a parameter write to the register is still waiting for its answer.
     bool HasPendingWrite(int reg) const;
@@ -391,6 +395,7 @@ private:
     u16 lastValue = 0;
     u16 lastPrevious = 0;                         // what the last SetValue replaced
     std::map<int, tagPendingWrite> pendingWrites; // by task tag
+    std::set<int> unansweredWrites;               // registers written without an answer, until read back
     int nextWriteTag = 1;
     int faultDetailTag = 0; // tag of the one read that asked for fault details
     // uMPX: the fault-register words of the last alarm-handling record, so that a record is made

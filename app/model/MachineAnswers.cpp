@@ -157,9 +157,12 @@ void CMachine::HandleAnswer(int, u8 functionCode, int reg, int count, const u16*
                             u8 result)
 {
     // Writes of parameter values: each write is tracked by its own task tag. A write answered
-    // leaves the table; a refused one puts back the value the parameter had before it (also for
-    // the earlier writes to the same register that it replaced in the queue).
+    // leaves the table. One the drive refused puts back the value the parameter had before it
+    // (also for the earlier writes to the same register that it replaced in the queue). One that
+    // got no usable answer may have been carried out all the same: nothing is put back, and the
+    // register is read back so that the views show, and the event line says, what the drive holds.
     if (functionCode == 6) {
+        const bool unanswered = result >= TASK_RESULT_TIMEOUT;
         bool restore = false;
         tagPendingWrite undo;
         std::vector<std::function<void(int)>> told;
@@ -172,7 +175,7 @@ void CMachine::HandleAnswer(int, u8 functionCode, int reg, int count, const u16*
                         restore = true;
                         undo = it->second;
                     }
-                    if (result != TASK_RESULT_OK && it->second.refused)
+                    if (result != TASK_RESULT_OK && !unanswered && it->second.refused)
                         told.push_back(std::move(it->second.refused));
                     it = pendingWrites.erase(it);
                 } else {
@@ -181,11 +184,17 @@ void CMachine::HandleAnswer(int, u8 functionCode, int reg, int count, const u16*
             }
         }
         if (restore) {
-            SetValue(undo.group, undo.index, undo.previous);
-            // A drive that answered with a refusal is asked what it holds, so that the views show
-            // its value rather than one taken for it.
             const tagFunCodeParam* p = ParamAt(undo.group, undo.index);
-            if (result < TASK_RESULT_TIMEOUT && p && p->noRead < 2 && connState.load() == MACHINE_STATE_CONNECTED)
+            const bool readable = p && p->noRead < 2;
+            if (!unanswered) {
+                SetValue(undo.group, undo.index, undo.previous);
+            } else if (readable) {
+                std::lock_guard<std::recursive_mutex> guard(lock);
+                unansweredWrites.insert(reg);
+            }
+            // The drive is asked what it holds, so that the views show its value rather than one
+            // taken for it (offline, the reads on reconnection ask it).
+            if (readable && connState.load() == MACHINE_STATE_CONNECTED)
                 ReadBlock(reg, 0, 1);
         }
         if (!told.empty()) {
@@ -277,6 +286,7 @@ void CMachine::HandleAnswer(int, u8 functionCode, int reg, int count, const u16*
         const int g = code >> 16, i = code & 0xFFFF;
         const CFunCodeGroup* group = funCodeData->GetGroup(g);
         if (group && i + count <= group->count) {
+            std::vector<int> heldAfterNoAnswer;
             {
                 std::lock_guard<std::recursive_mutex> guard(lock);
                 passwordLocked = false;
@@ -287,8 +297,15 @@ void CMachine::HandleAnswer(int, u8 functionCode, int reg, int count, const u16*
                         values[g][i + k] = data[k];
                 if (converterFile)
                     converterFile->SaveConfig(values[g], g);
+                for (int k = 0; k < count && !unansweredWrites.empty(); ++k)
+                    if (!WritePendingAt(reg + k) && unansweredWrites.erase(reg + k))
+                        heldAfterNoAnswer.push_back(reg + k);
             }
             NotifyValueChanged(g, i, count);
+            // A write that got no answer: what the drive holds is said now that it is known.
+            for (int r : heldAfterNoAnswer)
+                PostMachineMessage(WM_MACHINE_COMM_ERROR, this,
+                                   (static_cast<std::int64_t>(r & 0xFFFF) << 16) | COMM_EVT_WRITE_UNANSWERED);
         }
     }
 

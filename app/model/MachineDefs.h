@@ -38,6 +38,9 @@ constexpr std::int64_t COMM_EVT_LIMIT_ERROR = 0xFFFF; // low word; group << 24 |
 // The library refused a task the drive built (low word; high word the task's register), so that
 // a request that never went out is not silent.
 constexpr std::int64_t COMM_EVT_TASK_REFUSED = 0xFD00;
+// A parameter write got no answer and the register has been read back (low word; high word the
+// register): the event names the value the drive holds, "IDS_CMachine_str73".
+constexpr std::int64_t COMM_EVT_WRITE_UNANSWERED = 0xFB00;
 
 // What a WM_MACHINE_NOTICE asks the windows to show, with its text: "IDS_CMachine_str6", "_str27",
 // "_str63", "_str64", "_str65", "_str66". COMM_EVT_TASK_REFUSED is shown with "IDS_CMachine_str67".

@@ -351,7 +351,17 @@ QString CMainFrame::CommEventText(CMachine* machine, std::int64_t lParam) const
         detail = Text("IDS_CMachine_str67").arg(static_cast<int>(value >> 16));
     } else {
         const int reg = static_cast<int>(value >> 16);
-        const QString error = machine->ErrorText(static_cast<int>(value & 0xFF), reg);
+        QString error;
+        if (low == COMM_EVT_WRITE_UNANSWERED) {
+            // The register was read back after its write got no answer: say what the drive holds.
+            const int code = machine->AddressToIndex(reg);
+            const int g = code >> 16, i = code & 0xFFFF;
+            const QString name =
+                QStringLiteral("P%1.%2").arg(g, 2, 10, QLatin1Char('0')).arg(i, 2, 10, QLatin1Char('0'));
+            error = Text("IDS_CMachine_str73").arg(name).arg(machine->ValueText(g, i));
+        } else {
+            error = machine->ErrorText(static_cast<int>(value & 0xFF), reg);
+        }
         if (serial)
             detail = Text("IDS_CMainFrame_str25").arg(station).arg(reg).arg(error);
         else if (udp)

@@ -19,12 +19,10 @@
 #include "SoftSettings.h"
 
 #include <QApplication>
-#include <QDesktopServices>
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QStringList>
-#include <QUrl>
 
 #include <algorithm>
 
@@ -310,7 +308,8 @@ void CProjectCommands::DeleteDrives(const std::vector<CMachine*>& drives, CMachi
     for (CMachine* machine : drives) {
         if (!list->Contains(machine))
             continue;
-        if (machine == frame_->GetCurrentMachine() && remain && list->Contains(remain))
+        const bool wasCurrent = machine == frame_->GetCurrentMachine();
+        if (wasCurrent && remain && list->Contains(remain))
             frame_->SetCurrentMachine(remain);
         // The views let go of the drive only once the store has given it up (the drive list tells
         // them), so that a drive the store keeps stays in every view.
@@ -321,6 +320,9 @@ void CProjectCommands::DeleteDrives(const std::vector<CMachine*>& drives, CMachi
             if (it != flags.end())
                 *it = 0;
             refused << name;
+            // A current drive the store keeps is current again in every view.
+            if (wasCurrent)
+                frame_->SetCurrentMachine(machine);
             continue;
         }
         const int j = TakeDeletedPosition(flags);
@@ -474,7 +476,5 @@ void CProjectCommands::OnHelpUser()
 {
     if (!app_)
         return;
-    const QString manual = UserManualPath(app_->GetAppDir(), Text("IDS_CDlghelp"));
-    if (!manual.isEmpty())
-        QDesktopServices::openUrl(QUrl::fromLocalFile(manual));
+    ShowUserManual(frame_, app_->GetAppDir(), Text("IDS_CDlghelp"));
 }

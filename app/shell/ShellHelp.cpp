@@ -86,3 +86,17 @@ void ShowHelpTopic(QWidget* parent, const QString& folder, int command, int topi
         KXMessageBox(ShellText("IDS_CDlghelp_str2").arg(QDir::toNativeSeparators(page)), MsgButtons::Ok,
                      MsgIcon::Warning, parent);
 }
+
+void ShowUserManual(QWidget* parent, const QString& appDir, const QString& file)
+{
+    const QString manual = UserManualPath(appDir, file);
+    if (manual.isEmpty()) {
+        KXMessageBox(ShellText("IDS_CDlghelp_str3")
+                         .arg(QDir::toNativeSeparators(QDir(appDir).filePath(QStringLiteral("Help/") + file))),
+                     MsgButtons::Ok, MsgIcon::Warning, parent);
+        return;
+    }
+    if (!QDesktopServices::openUrl(QUrl::fromLocalFile(manual)))
+        KXMessageBox(ShellText("IDS_CDlghelp_str4").arg(QDir::toNativeSeparators(manual)), MsgButtons::Ok,
+                     MsgIcon::Warning, parent);
+}

@@ -24,6 +24,10 @@ QString HelpTopicPath(const QString& appDir, const QString& languageCode, const 
 // that does not exist.
 QString UserManualPath(const QString& appDir, const QString& file);
 
+// Opens the user manual "<program folder>Help/<file>" with the desktop's viewer. A manual that is
+// not there, and one the desktop cannot open, are said in a message.
+void ShowUserManual(QWidget* parent, const QString& appDir, const QString& file);
+
 // Opens help pages. The program opens them with the desktop's viewer; tests install their own.
 class IHelpViewer {
 public:

@@ -466,10 +466,11 @@ struct FedDrive {
         SetRetryConnect(true);
     }
     // An answer as the library hands it over.
-    void Answer(u8 function, int reg, std::vector<u16> words, u8 result = 0, int tag = 0)
+    void Answer(u8 function, int reg, std::vector<u16> words, u8 result = 0, int tag = 0,
+                enCommuType type = COMMU_ETHERNET_UDP)
     {
         CMachine::OnAnswer(&machine, 0, machine.GetAddress(), function, reg, static_cast<int>(words.size()),
-                           words.data(), tag, COMMU_ETHERNET_UDP, COMMU_CONNECTED, result);
+                           words.data(), tag, type, COMMU_CONNECTED, result);
     }
     // A typed value checked as the parameter views check it, with the text it replaces.
     tagLimitValue Check(int group, int index, const char* text, const char* old = "0")
@@ -581,6 +582,43 @@ TEST_F(MachineAnswers, FedParameterAnswersKeepTheModelsRegisterIndex)
     d.Answer(3, 302, {6});
     EXPECT_EQ(m.GetValue(3, 2), 6);
     EXPECT_EQ(model.data->GetIndexBuilds(), builds + 1);
+}
+
+// A refused read of the model-code register ends the model check as a mismatch, unless the
+// refusal is not the drive's own: a Modbus-TCP gateway with no drive behind it (10, 11), or the
+// drive's parameters locked by a password (the model's password code).
+TEST_F(MachineAnswers, FedModelCodeRefusalsOfTheDriveItselfAreAMismatch)
+{
+    FedModel model(QStringLiteral("FED1"));
+    const struct {
+        const char* name;
+        u8 result;
+        enCommuType type;
+        bool mismatch;
+    } cases[] = {
+        {"gateway path on Modbus-TCP", 10, COMMU_MODBUS_TCP, false},
+        {"gateway target on Modbus-TCP", 11, COMMU_MODBUS_TCP, false},
+        {"password code", 5, COMMU_MODBUS_TCP, false},
+        {"password code on UDP", 5, COMMU_ETHERNET_UDP, false},
+        {"time-out", TASK_RESULT_TIMEOUT, COMMU_MODBUS_TCP, false},
+        {"11 on UDP is the drive's", 11, COMMU_ETHERNET_UDP, true},
+        {"10 on a serial line is the drive's", 10, COMMU_SERIAL, true},
+        {"unknown register", 2, COMMU_MODBUS_TCP, true},
+    };
+    FedDrive d(QStringLiteral("FED1"), sink, tasks);
+    d.Link(0);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        sink.Clear();
+        d.machine.SetTypeCheckState(TYPE_CHECK_NONE);
+        d.Answer(3, 900, {0}, c.result, 0, c.type); // a refused read of one word
+        const int wrong = CountOf(sink, WM_MACHINE_COMM_ERROR,
+                                  (static_cast<std::int64_t>(TYPE_CODE_REFUSED & 0xFFFF) << 16) | COMM_EVT_WRONG_TYPE);
+        EXPECT_EQ(wrong, c.mismatch ? 1 : 0);
+        EXPECT_EQ(d.machine.GetReadTypeCode() == TYPE_CODE_REFUSED, c.mismatch);
+        EXPECT_EQ(d.machine.GetTypeCheckState(), TYPE_CHECK_NONE) << "the drive's own code still decides";
+        d.Answer(3, 900, {77}); // a code that fits: the next case starts from it
+    }
 }
 
 TEST_F(MachineAnswers, FedFaultsRecordOnlyFromTheReadThatAskedForThem)

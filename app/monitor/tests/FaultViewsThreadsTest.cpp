@@ -108,21 +108,33 @@ TEST_F(SimulatedFaultViews, AKv300FaultShowsItsNameRecordReasonAndSolutionUntilI
 // shows none, without another fault of the drive.
 TEST_F(SimulatedFaultViews, TheViewShowsTheFaultOfADriveSwitchedToAndNoneAfterItsReset)
 {
-    CMachine* fan = Drive(kFan);
     ASSERT_EQ(alarm->GetMachine(), Drive(kPump));
-    Say("fault", kFan, 4);
-    ASSERT_TRUE(Wait([&] { return fan->GetStatusValue(0) == 4 && fan->GetFaultWord() == 8; }));
-    Settle();
-    frame->SetCurrentMachine(fan);
-    EXPECT_EQ(AlarmValue(1), QStringLiteral("N3"));
-    const int first = alarm->Base() + fan->GetFaultCount();
-    EXPECT_EQ(AlarmValue(first), QStringLiteral("R3"));
-    EXPECT_EQ(AlarmValue(first + 1), QStringLiteral("S3"));
+    // A VQ7400 and a uMPX, each in fault before it is switched to: fault 4 is bit 3 of its first
+    // fault word, in the run state that means fault for its model.
+    const struct {
+        int row;
+        u16 faultState;
+    } drives[] = {{kFan, 4}, {kCompressor, 3}};
+    for (const auto& d : drives) {
+        CMachine* drive = Drive(d.row);
+        Say("fault", d.row, 4);
+        ASSERT_TRUE(Wait([&] {
+            std::lock_guard<std::recursive_mutex> guard(drive->Lock());
+            const int word = d.row == kFan ? drive->GetFaultWord() : drive->umpxFaultWords[0];
+            return drive->GetStatusValue(0) == d.faultState && word == 8;
+        })) << d.row;
+        Settle();
+        frame->SetCurrentMachine(drive);
+        EXPECT_EQ(AlarmValue(1), QStringLiteral("N3")) << d.row;
+        const int first = alarm->Base() + drive->GetFaultCount();
+        EXPECT_EQ(AlarmValue(first), QStringLiteral("R3")) << d.row;
+        EXPECT_EQ(AlarmValue(first + 1), QStringLiteral("S3")) << d.row;
 
-    Say("reset", kFan);
-    ASSERT_TRUE(Wait([&] { return AlarmValue(1) == Text("IDS_CMachine_str22"); })) << AlarmValue(1).toStdString();
-    for (int i = 0; i < fan->GetFaultCount(); ++i)
-        EXPECT_EQ(AlarmValue(alarm->Base() + i), QString()) << i;
+        Say("reset", d.row);
+        ASSERT_TRUE(Wait([&] { return AlarmValue(1) == Text("IDS_CMachine_str22"); })) << AlarmValue(1).toStdString();
+        for (int i = 0; i < drive->GetFaultCount(); ++i)
+            EXPECT_EQ(AlarmValue(alarm->Base() + i), QString()) << d.row << " " << i;
+    }
 }
 
 TEST_F(SimulatedFaultViews, AParameterLockedDriveShowsQuestionMarksForItsRecord)

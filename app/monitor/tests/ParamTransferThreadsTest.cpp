@@ -4,12 +4,15 @@
 #include "PanelTestSupport.h"
 #include "ParamTransferTestSupport.h"
 
+#include "ParamViewKit.h"
 #include "QtTsanSuppressions.h"
 #include "SimDrive.h"
+#include "TreeClickSupport.h"
 
 #include <QDir>
 
 #include <map>
+#include <set>
 
 using namespace paneltest;
 using namespace transfertest;
@@ -244,6 +247,56 @@ TEST_F(SimulatedTransfer, AnImportWritesTheChosenValuesAndListsWhatTheDriveRefus
     EXPECT_EQ(Sim(kTcp).ParamRaw(0, 8), 300);
     EXPECT_EQ(Sim(kTcp).ParamRaw(0, 12), 0);
     Sim(kTcp).Command(drivesim::kCmdJogStop);
+}
+
+// The picture a row of the choice shows: the tree paints the selected picture for the selected row.
+int ShownPicture(CTreeListCtrl* tree, HTREEITEM item)
+{
+    int selected = -1;
+    const int image = tree->GetItemImageEx(item, &selected, 0);
+    return tree->GetSelectedItem() == item ? selected : image;
+}
+
+// Clicks on the pictures of the choice, one of them twice, and OK: the rows that
+// show the ticked picture then are the writes that reach the drive, and no others.
+TEST_F(SimulatedTransfer, WhatTheChoiceShowsTickedAfterClicksIsWhatTheDriveIsSent)
+{
+    ASSERT_TRUE(WriteDat(Path("clicks.dat"), "KV300_1.00", {{0, 8, 1, 270}, {0, 9, 1, 280}, {1, 1, 0, 120}}));
+    ASSERT_TRUE(TickWithRunState(kTcp, 3));
+    const std::vector<std::pair<int, int>> codes = {{0, 8}, {0, 9}, {1, 1}};
+    std::set<std::pair<int, int>> shownTicked;
+    WhenShown<CDownloadDlg> choice([&](CDownloadDlg* d) {
+        CTreeListCtrl* tree = d->SourceTree();
+        for (int g : {0, 1})
+            tree->Expand(d->SourceRow(g, -1), TVE_EXPAND);
+        Settle();
+        for (const auto& [g, i] : std::vector<std::pair<int, int>>{{0, 8}, {0, 9}, {1, 1}, {0, 8}})
+            treeclick::ClickRowPart(tree, d->SourceRow(g, i), TVHT_ONITEMICON, 8); // the picture's middle
+        for (const auto& [g, i] : codes)
+            if (ShownPicture(tree, d->SourceRow(g, i)) == paramkit::kMarked)
+                shownTicked.insert({g, i});
+        QTest::mouseClick(d->OkButton(), Qt::LeftButton);
+    });
+    ScriptedFileDialogs files;
+    files.Then(Path("clicks.dat"));
+    ProgressEnds progress;
+    ResultRows results;
+    const u16 held09 = Sim(kTcp).ParamRaw(0, 9);
+    Sim(kTcp).TakeRequests();
+    Click(panel, kImport);
+    ASSERT_EQ(choice.Count(), 1);
+    EXPECT_EQ(shownTicked, (std::set<std::pair<int, int>>{{0, 8}, {1, 1}}));
+    EXPECT_EQ(progress.done, std::vector<bool>{true});
+    EXPECT_EQ(results.Count(), 0);
+    std::set<std::pair<int, int>> written;
+    for (const auto& r : Sim(kTcp).TakeRequests())
+        for (const auto& [g, i] : codes)
+            if (r.write && r.start == Drive(kTcp)->IndexToAddress(g, i))
+                written.insert({g, i});
+    EXPECT_EQ(written, shownTicked);
+    EXPECT_EQ(Sim(kTcp).ParamRaw(0, 8), 270);
+    EXPECT_EQ(Sim(kTcp).ParamRaw(1, 1), 120);
+    EXPECT_EQ(Sim(kTcp).ParamRaw(0, 9), held09);
 }
 
 TEST_F(SimulatedTransfer, AnImportAsksForAStoppedDriveAndAHeaderOfItsVersionAndSendsNothingUnchosen)

@@ -419,14 +419,7 @@ TEST_F(GroupPages, MarksShowTickedAndTheBoxesMarkThroughTheOtherViews)
 // old pages go last: the editor and the marked list still tick the new window's pages.
 TEST_F(GroupPages, TicksReachTheNewPagesAfterAProjectIsOpenedOverTheOpenOne)
 {
-    CAllParaTabPane* old = Pane();
-    ASSERT_TRUE(frame->OpenStartupProject(projectPath));
-    ASSERT_TRUE(BothConnected());
-    // The old window goes as the program's event loop lets it go: after the new one was made.
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    Settle();
-    ASSERT_NE(Pane(), nullptr);
-    ASSERT_NE(Pane(), old);
+    ASSERT_NO_FATAL_FAILURE(ReopenProject());
     MarkedList marked(Drive(1));
     CFormViewMould* page = Open(1, 0);
     CFormviewParaEdit* editor = Show(1);

@@ -8,6 +8,7 @@
 #include "FormViewMould.h"
 #include "MainFrame.h"
 #include "ParamsTestSupport.h"
+#include "TreeClickSupport.h"
 
 #include <QLabel>
 #include <QLineEdit>
@@ -126,38 +127,24 @@ protected:
     // Clicks the check box of a row.
     void ClickCheckBox(CFormViewMould* page, int index)
     {
-        CTreeListCtrl* tree = page->GetTree();
-        const HTREEITEM item = page->RowOf(index);
-        tree->EnsureVisible(item, 0);
-        Settle();
-        RECT r;
-        ASSERT_TRUE(tree->GetItemRect(item, 0, &r, 0x80));
-        const int y = (r.top + r.bottom) / 2;
-        for (int x = r.left; x < r.right; ++x) {
-            std::uint32_t flags = 0;
-            if (tree->HitTest(QPoint(x, y), &flags) == item && (flags & TVHT_ONITEMSTATEICON)) {
-                QTest::mouseClick(tree->viewport(), Qt::LeftButton, Qt::NoModifier, QPoint(x, y));
-                Settle();
-                return;
-            }
-        }
-        FAIL() << "no check box in row " << index;
+        treeclick::ClickRowPart(page->GetTree(), page->RowOf(index), TVHT_ONITEMSTATEICON, 0);
     }
     // Types a text into the value cell of a row and presses Return.
     void Type(CFormViewMould* page, int index, const QString& text)
     {
-        Click(page, index, CFormViewMould::kValueColumn);
-        CTreeListCtrl* tree = page->GetTree();
-        ASSERT_NE(tree->EditLabel(page->RowOf(index), CFormViewMould::kValueColumn), nullptr);
-        auto* edit = qobject_cast<QLineEdit*>(tree->GetEditControl());
-        ASSERT_NE(edit, nullptr);
-        edit->selectAll();
-        if (text.isEmpty())
-            QTest::keyClick(edit, Qt::Key_Backspace);
-        else
-            QTest::keyClicks(edit, text);
-        QTest::keyClick(edit, Qt::Key_Return);
+        treeclick::TypeInCell(page->GetTree(), page->RowOf(index), CFormViewMould::kValueColumn, text);
+    }
+    // Opens the project again over the open one; the old parameter window goes as the program's
+    // event loop lets it go, after the new one was made.
+    void ReopenProject()
+    {
+        CAllParaTabPane* old = Pane();
+        ASSERT_TRUE(frame->OpenStartupProject(projectPath));
+        ASSERT_TRUE(BothConnected());
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         Settle();
+        ASSERT_NE(Pane(), nullptr);
+        ASSERT_NE(Pane(), old);
     }
     bool Enabled(CFormViewMould* page, int id)
     {

@@ -258,18 +258,7 @@ TEST_F(MarkedPara, TickingAMarkedParameterAgainAddsNoRowAndNoRecord)
     EXPECT_EQ(Codes(), (std::vector<QString>{QStringLiteral("P01.01"), QStringLiteral("P01.03")}));
     EXPECT_EQ(Marks(pump), (std::vector<int>{Code(1, 1), Code(1, 3)}));
     // Row and record stay paired: the box of the second row unmarks the second parameter.
-    CTreeListCtrl* tree = List()->GetTree();
-    RECT r;
-    ASSERT_TRUE(tree->GetItemRect(List()->RowAt(1), 0, &r, 0x80));
-    const int y = (r.top + r.bottom) / 2;
-    for (int x = r.left; x < r.right; ++x) {
-        std::uint32_t flags = 0;
-        if (tree->HitTest(QPoint(x, y), &flags) == List()->RowAt(1) && (flags & TVHT_ONITEMSTATEICON)) {
-            QTest::mouseClick(tree->viewport(), Qt::LeftButton, Qt::NoModifier, QPoint(x, y));
-            break;
-        }
-    }
-    Settle();
+    treeclick::ClickRowPart(List()->GetTree(), List()->RowAt(1), TVHT_ONITEMSTATEICON, 0);
     EXPECT_EQ(Codes(), std::vector<QString>{QStringLiteral("P01.01")});
     EXPECT_EQ(Marks(pump), std::vector<int>{Code(1, 1)});
     EXPECT_EQ(EditorMark(1, 3), paramkit::kUnmarked);
@@ -344,6 +333,61 @@ TEST_F(MarkedPara, ClearAllEmptiesTheListTheRecordsAndTheTicks)
     CCmdUI after(ID_SELECT_CLEAR_MARKS);
     List()->OnUpdateCommand(&after);
     EXPECT_FALSE(after.IsEnabled());
+}
+
+// After a project is opened over the open one, the editor's group tick and its clear, and the
+// list's own unmark and its drive, reach the pages of the new parameter window.
+TEST_F(MarkedPara, AfterAProjectIsOpenedOverTheOpenOneEveryTickReachesTheNewPages)
+{
+    ASSERT_NO_FATAL_FAILURE(ReopenProject());
+    CMachine* pump = Drive(0);
+    CFormViewMould* page = Open(0, 1);
+    ASSERT_NE(page, nullptr);
+    CFormviewParaEdit* editor = Show(0);
+    ASSERT_NE(editor, nullptr);
+    ASSERT_EQ(Pane()->GetPage(1), page);
+    editor->OnExpandAll();
+    Settle();
+    // The rows of group 1 on the page, and those of them ticked.
+    std::vector<int> rows;
+    for (int i = 0; i < pump->GetFunCodeData()->GetGroup(1)->count; ++i)
+        if (page->RowOf(i))
+            rows.push_back(i);
+    ASSERT_GE(rows.size(), 3u);
+    auto ticked = [&] {
+        std::vector<int> out;
+        for (int i : rows)
+            if (page->GetTree()->GetCheck(page->RowOf(i)))
+                out.push_back(i);
+        return out;
+    };
+
+    // The whole group, chosen on the group's row in the editor.
+    treeclick::ClickCell(editor->GetTree(), editor->ItemOf(1, -1), 1);
+    editor->OnCommand(ID_PARA_SELECT_GROUP);
+    Settle();
+    EXPECT_EQ(ticked(), rows);
+    EXPECT_EQ(List()->RowCount(), static_cast<int>(rows.size()));
+
+    // The list's box of P01.02 unmarks it.
+    treeclick::ClickRowPart(List()->GetTree(), List()->RowOf(1, 2), TVHT_ONITEMSTATEICON, 0);
+    std::vector<int> left = rows;
+    left.erase(std::find(left.begin(), left.end(), 2));
+    EXPECT_EQ(ticked(), left);
+
+    // The list given the drive again (after another one) ticks the drive's marks on the page.
+    for (int i : rows)
+        page->GetTree()->SetCheck(page->RowOf(i), false);
+    List()->SetMachine(Drive(1));
+    List()->SetMachine(pump);
+    Settle();
+    EXPECT_EQ(ticked(), left);
+
+    // Every mark away, from the editor.
+    editor->OnCommand(ID_PARA_CLEAR_MARKS);
+    Settle();
+    EXPECT_TRUE(ticked().empty());
+    EXPECT_EQ(List()->RowCount(), 0);
 }
 
 TEST_F(MarkedPara, AValueChangeRewritesExactlyTheMarkedRowsOfItsRegisters)

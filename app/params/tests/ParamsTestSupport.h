@@ -135,10 +135,12 @@ inline void WriteTestDatabase(const fs::path& program, const std::string& extraG
 }
 
 // drivesim as a child process: started with its drives on Modbus-TCP only, ports picked free,
-// ready once its ready file exists; stopped with SIGTERM.
+// running the console commands given once it runs, ready once its ready file exists; stopped
+// with SIGTERM.
 class SimProcess {
 public:
-    bool Start(const fs::path& database, const fs::path& readyFile, const std::vector<std::string>& drives)
+    bool Start(const fs::path& database, const fs::path& readyFile, const std::vector<std::string>& drives,
+               const std::vector<std::string>& commands = {})
     {
         std::vector<std::string> args = {
             DRIVESIM_EXE, "--database", database.string(), "--links",      "tcp",
@@ -146,6 +148,10 @@ public:
         for (const std::string& d : drives) {
             args.push_back("--drive");
             args.push_back(d);
+        }
+        for (const std::string& c : commands) {
+            args.push_back("--command");
+            args.push_back(c);
         }
         std::vector<char*> argv;
         for (auto& a : args)
@@ -274,7 +280,8 @@ protected:
     {
         WriteTestDatabase(folder.Program(), extraGroups);
         ASSERT_FALSE(HasFatalFailure());
-        ASSERT_TRUE(sim.Start(folder.Program() / "Database", folder.Root() / "sim.ready", {pumpDrive, fanDrive}));
+        ASSERT_TRUE(
+            sim.Start(folder.Program() / "Database", folder.Root() / "sim.ready", {pumpDrive, fanDrive}, simCommands));
         folder.SetSetting("RETRY-CONNECT", "FALSE");
         shellviews::SetFactory(&factory);
         app = std::make_unique<StartedApp>(folder);
@@ -322,6 +329,8 @@ protected:
     const char* fanVersion = "2.90";
     // Groups a fixture adds to the test version before SetUp.
     std::string extraGroups;
+    // Console commands the simulation runs at its start; a fixture may choose them before SetUp.
+    std::vector<std::string> simCommands;
 
     ProgramFolder folder;
     QString projectPath;

@@ -6,6 +6,7 @@
 #include "DownloadDlg.h"
 #include "DialogUnits.h"
 #include "ParamsTestSupport.h"
+#include "TreeClickSupport.h"
 
 #include <filebase/DataFile.h>
 
@@ -126,11 +127,7 @@ protected:
 
     static QPoint Centre(CTreeListCtrl* tree, HTREEITEM item, int column)
     {
-        tree->EnsureVisible(item, column);
-        Settle();
-        RECT r;
-        EXPECT_TRUE(tree->GetItemRect(item, column, &r, 0x80));
-        return QPoint((r.left + r.right) / 2, (r.top + r.bottom) / 2);
+        return treeclick::CellCentre(tree, item, column);
     }
     static void Click(CTreeListCtrl* tree, HTREEITEM item, int column = 0, Qt::MouseButton button = Qt::LeftButton)
     {

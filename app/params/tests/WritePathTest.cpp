@@ -1,6 +1,7 @@
 // Typed values through the parameter editor against the simulated KV300: normalising to the
 // parameter's decimals, the raw word written and logged, unchanged values, refused texts, limits
-// that name other parameters, a drive whose link takes no write, and the password input.
+// that name other parameters, a drive whose link takes no write, the password input, and what the
+// views and the event line make of the drive's answer (a refusal, or none).
 #include "WritePathTestSupport.h"
 
 #include "AllParaTabPane.h"
@@ -308,5 +309,86 @@ TEST_F(WritePath, ThePasswordInputIsNeverTypedNorLogged)
     Click(editor->ItemOf(6, 0), CFormviewParaEdit::kValueColumn);
     EXPECT_EQ(tree->Data().Column(CFormviewParaEdit::kValueColumn)->editMode, 0u);
 }
+
+// What the drive answered a write, through the program's own views: the editor of the parameter
+// window, the modified-parameter log and the event line of the status bar.
+struct AnswerCase {
+    const char* name;
+    std::vector<std::string> commands; // run by the simulation at its start
+    int group;
+    int index;
+    const char* typed;
+    const char* shown; // the value cell once the answer came
+    bool kept;         // the change stays in the log and its cell stays "written"
+    // The end of the event line: the key, and for the no-answer text the code and the value held.
+    const char* key;
+    const char* code = nullptr;
+    const char* held = nullptr;
+};
+
+void PrintTo(const AnswerCase& c, std::ostream* out) { *out << c.name; }
+
+class WriteAnswers : public EditorProject, public ::testing::WithParamInterface<AnswerCase> {
+protected:
+    void SetUp() override
+    {
+        simCommands = GetParam().commands;
+        EditorProject::SetUp();
+    }
+};
+
+TEST_P(WriteAnswers, OnlyARefusalUndoesTheChangeAndTheEventLineSaysWhatTheDriveDid)
+{
+    const AnswerCase& c = GetParam();
+    CMachine* pump = Drive(0);
+    CFormviewParaEdit* shown = Show(0);
+    ASSERT_NE(shown, nullptr);
+    ASSERT_EQ(shown->GetMachine(), pump);
+    shown->OnExpandAll();
+    Settle();
+    const int reg = pump->IndexToAddress(c.group, c.index);
+    // The run state the drive reports has been read.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return pump->GetStatusValue(0) != 0; }, kWaitMs));
+
+    TypeValue(shown, c.group, c.index, QString::fromLatin1(c.typed));
+    QString said = Text(c.key);
+    if (c.code)
+        said = said.arg(QString::fromLatin1(c.code), QString::fromLatin1(c.held));
+    const QString line = QStringLiteral("register %1: %2").arg(reg).arg(said);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return frame->EventText().endsWith(line); }, kWaitMs))
+        << frame->EventText().toStdString() << "\nnot ending in " << line.toStdString();
+    const HTREEITEM item = shown->ItemOf(c.group, c.index);
+    CTreeListCtrl* cells = shown->GetTree();
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] { return cells->GetItemText(item, CFormviewParaEdit::kValueColumn) == QLatin1String(c.shown); }, kWaitMs))
+        << cells->GetItemText(item, CFormviewParaEdit::kValueColumn).toStdString();
+    Settle();
+    EXPECT_EQ(cells->GetItemBkColor(item, CFormviewParaEdit::kValueColumn) == kWrittenCell, c.kept);
+    EXPECT_EQ(RecordsOf(pump).size(), c.kept ? 1u : 0u);
+    CTreeListCtrl* log = GetFormviewModifyPara()->GetTree();
+    ASSERT_EQ(log->GetRowCount(), c.kept ? 1 : 0);
+    if (c.kept) {
+        EXPECT_EQ(log->ListGetItemText(0, 1), paramkit::CodeText(c.group, c.index));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, WriteAnswers,
+    ::testing::Values(
+        // Carried out, its answer lost: the drive holds the new value, which is read back and said.
+        AnswerCase{"NoAnswer", {"lose pump P01.01"}, 1, 1, "3", "3.00", true, "IDS_CMachine_str73", "P01.01", "3.00"},
+        // P00.03 may change only while the drive stands still.
+        AnswerCase{"RefusedWhileRunning", {"run pump"}, 0, 3, "60", "50.00", false, "IDS_CMachine_str58"},
+        // The same refusal (code 6) from a drive whose run state says it stands still: the
+        // model's own text for the code.
+        AnswerCase{"RefusedWhileSaidStopped",
+                   {"run pump", "hold pump 0 3"},
+                   0,
+                   3,
+                   "60",
+                   "50.00",
+                   false,
+                   "IDS_CMachine_str53"}),
+    [](const ::testing::TestParamInfo<AnswerCase>& info) { return std::string(info.param.name); });
 
 } // namespace

@@ -9,6 +9,7 @@
 #include "FormviewModifyPara.h"
 #include "ParamWritePath.h"
 #include "ParamsTestSupport.h"
+#include "TreeClickSupport.h"
 
 #include <QLineEdit>
 
@@ -135,6 +136,12 @@ inline bool IsChangeTime(const std::string& text)
     return std::regex_match(text, std::regex("[0-9]{4}-[0-9]{2}-[0-9]{2} [0-9]{2}:[0-9]{2}:[0-9]{2}"));
 }
 
+// Clicks the value of Pgg.ii in an editor, opens its edit box, replaces the text and presses Enter.
+inline void TypeValue(CFormviewParaEdit* editor, int g, int i, const QString& text)
+{
+    treeclick::TypeInCell(editor->GetTree(), editor->ItemOf(g, i), CFormviewParaEdit::kValueColumn, text);
+}
+
 class WritePathProject : public EditorProject {
 protected:
     void SetUp() override
@@ -175,19 +182,8 @@ protected:
         editor->OnExpandAll();
         Settle();
     }
-    QPoint CellCentre(HTREEITEM item, int column)
-    {
-        tree->EnsureVisible(item, column);
-        Settle();
-        RECT r;
-        EXPECT_TRUE(tree->GetItemRect(item, column, &r, 0x80));
-        return QPoint((r.left + r.right) / 2, (r.top + r.bottom) / 2);
-    }
-    void Click(HTREEITEM item, int column)
-    {
-        QTest::mouseClick(tree->viewport(), Qt::LeftButton, Qt::NoModifier, CellCentre(item, column));
-        Settle();
-    }
+    QPoint CellCentre(HTREEITEM item, int column) { return treeclick::CellCentre(tree, item, column); }
+    void Click(HTREEITEM item, int column) { treeclick::ClickCell(tree, item, column); }
     void DoubleClick(HTREEITEM item, int column)
     {
         const QPoint at = CellCentre(item, column);
@@ -196,22 +192,7 @@ protected:
         QTest::mouseDClick(tree->viewport(), Qt::LeftButton, Qt::NoModifier, at);
         Settle();
     }
-    // Clicks the value of Pgg.ii, opens its edit box, replaces the text and presses Enter.
-    void Type(int g, int i, const QString& text)
-    {
-        const HTREEITEM item = editor->ItemOf(g, i);
-        ASSERT_NE(item, 0u);
-        Click(item, CFormviewParaEdit::kValueColumn);
-        QLineEdit* edit = tree->EditLabel(item, CFormviewParaEdit::kValueColumn);
-        ASSERT_NE(edit, nullptr);
-        edit->selectAll();
-        if (text.isEmpty())
-            QTest::keyClick(edit, Qt::Key_Backspace);
-        else
-            QTest::keyClicks(edit, text);
-        QTest::keyClick(edit, Qt::Key_Return);
-        Settle();
-    }
+    void Type(int g, int i, const QString& text) { TypeValue(editor.get(), g, i, text); }
     QString Cell(int g, int i) { return tree->GetItemText(editor->ItemOf(g, i), CFormviewParaEdit::kValueColumn); }
     bool Painted(int g, int i)
     {

@@ -679,6 +679,34 @@ TEST_F(DeleteDrives, ADeleteTheProjectFolderRefusesIsSaidAndTheDriveStaysInEvery
     EXPECT_EQ(Names(), (std::vector<std::string>{"d1", "d2", "d3", "d4", "d5"}));
 }
 
+TEST_F(DeleteDrives, ARefusedDeleteOfTheCurrentDriveLeavesItCurrentInEveryView)
+{
+    frame->OpenTreeItem(1, 2, QString()); // d2, a VQ7400, current
+    CMachine* second = Drive(1);
+    ASSERT_EQ(frame->GetCurrentMachine(), second);
+    {
+        FolderTakingNoFiles refusing(fs::path(GetMachineManager()->GetProjectPath().toStdString()).parent_path());
+        app.box.Then(MsgAnswer::Yes);
+        auto dialog = Tick({2});
+        Click(ID_OPERATE_DEL);
+    }
+    ASSERT_EQ(Names(), (std::vector<std::string>{"d1", "d2", "d3", "d4", "d5"}));
+    EXPECT_EQ(frame->GetCurrentMachine(), second);
+    EXPECT_EQ(GetMachineManager()->GetCurrentMachine(), second);
+    EXPECT_TRUE(second->IsCurrent());
+    const std::initializer_list<IMachineView*> views = {
+        shellviews::ParaTab(),      shellviews::SelectPara(),   shellviews::ModifyPara(), shellviews::RunParam(),
+        shellviews::Alarm(),        shellviews::AlarmHandle(),  shellviews::Unit(),       shellviews::Control(),
+        shellviews::HistoryAlarm(), shellviews::HistoryStatus()};
+    for (IMachineView* view : views) {
+        const CPlaceholderForm* form = PlaceholderOf<CPlaceholderForm>(view);
+        ASSERT_NE(form, nullptr);
+        EXPECT_EQ(form->Held(), second) << form->Key().toStdString();
+    }
+    for (int i = 0; i < GetMachineManager()->GetMachineCount(); ++i)
+        EXPECT_EQ(Drive(i)->IsCurrent(), i == 1) << i;
+}
+
 TEST_F(DeleteDrives, TickingEveryDriveIsRefusedAndNoAnswerKeepsThemAll)
 {
     {
@@ -966,6 +994,28 @@ TEST_F(AccessMode, WithoutAConfiguredCodeNothingIsAccepted)
 }
 
 // --- Help -------------------------------------------------------------------------------------
+
+// A manual the desktop cannot open, and one that is not there, are said; neither is opened.
+TEST_F(Commands, AManualThatCannotBeOpenedOrIsMissingIsSaid)
+{
+    const QString manual = QDir(app.app.GetAppDir()).filePath(QStringLiteral("Help/Kivora-Manual-EN.html"));
+    ASSERT_TRUE(QFileInfo(manual).isFile());
+    {
+        // The desktop's handler of files has nothing to open them with.
+        QObject nothing;
+        QDesktopServices::setUrlHandler(QStringLiteral("file"), &nothing, "NoSuchViewer");
+        Click(ID_HELP_USER);
+        QDesktopServices::unsetUrlHandler(QStringLiteral("file"));
+    }
+    ASSERT_TRUE(QFile::remove(manual));
+    UrlCatcher desktop;
+    Click(ID_HELP_USER);
+    EXPECT_TRUE(desktop.opened.empty());
+    EXPECT_EQ(Asked(),
+              (std::vector<QString>{
+                  Text("IDS_CDlghelp_str4").arg(QDir::toNativeSeparators(QFileInfo(manual).absoluteFilePath())),
+                  Text("IDS_CDlghelp_str3").arg(QDir::toNativeSeparators(manual))}));
+}
 
 TEST_F(Commands, F1OpensTheCurrentModelsTopicAndTheManualItsFile)
 {

@@ -78,7 +78,7 @@ void ReplyModbus(modbus_t* ctx, SimDrive* drive, const uint8_t* req, int length,
         const uint8_t rc = drive->Write(Link::Modbus, addr, 1, &value);
         if (rc != kOk)
             return refuse(rc);
-        if (!broadcast)
+        if (!broadcast && !drive->AnswerLost(Link::Modbus, addr))
             echo(addr, 1, &value);
     } else if (function == MODBUS_FC_WRITE_MULTIPLE_REGISTERS && length >= off + 6) {
         const uint16_t addr = Be16(req + off + 1), count = Be16(req + off + 3);
@@ -337,6 +337,8 @@ void UdpLink::Answer(const uint8_t* data, size_t length, uint32_t peer, uint16_t
         // at its own port + 1 all the same.
         if (requesterPort_.load() == 0)
             requesterPort_ = peerPort;
+        if (rc == kOk && r.count == 1 && drive_->AnswerLost(Link::Udp, static_cast<uint16_t>(r.reg)))
+            return;
         SendTo(BuildStatusAnswer(r.command, r.id, rc), peer, peerPort);
         return;
     }

@@ -722,6 +722,30 @@ bool SimDrive::ReleaseStatus(int item, std::string* message)
     return true;
 }
 
+bool SimDrive::LoseAnswers(const std::string& code, std::string* message)
+{
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (code == "off") {
+        loseAnswerOf_ = -1;
+        *message = "every write is answered";
+        return true;
+    }
+    const Param* p = model_.FindCode(code);
+    if (!p) {
+        *message = "no parameter " + code;
+        return false;
+    }
+    loseAnswerOf_ = static_cast<int>(p - model_.params.data());
+    *message = "writes of " + code + " get no answer";
+    return true;
+}
+
+bool SimDrive::AnswerLost(Link link, uint16_t start)
+{
+    std::lock_guard<std::mutex> lock(mutex_);
+    return loseAnswerOf_ >= 0 && ParamAt(link, start) == loseAnswerOf_;
+}
+
 void SimDrive::EnterFault(int code)
 {
     for (size_t k = 0; k < model_.ethSignals.size(); ++k)

@@ -159,6 +159,12 @@ public:
     // A muted drive answers no request on any link, as with its cable pulled out.
     void SetMuted(bool muted) { muted_.store(muted); }
     bool Muted() const { return muted_.load(); }
+    // Writes of the parameter (code "Pgg.ii") are carried out but get no answer, as answers lost
+    // on the line, until "off" (another code moves the loss to it). False (with a reason) for a
+    // code the model lacks.
+    bool LoseAnswers(const std::string& code, std::string* message);
+    // Whether the answer to this write, just carried out, is lost.
+    bool AnswerLost(Link link, uint16_t start);
     std::string Describe(); // one line for the console
 
     // The oscilloscope registers of this model.
@@ -239,6 +245,7 @@ private:
     std::unordered_map<int, int> comParams_, ethParams_, comStatus_, ethStatus_;
     std::map<int, uint16_t> aux_;        // model registers outside the tables (fault words, unit data, ...)
     std::map<int, uint16_t> heldStatus_; // status items held at a word, by item
+    int loseAnswerOf_ = -1;              // index into model_.params whose writes get no answer
     uint64_t last_ = 0;
     RunState state_ = RunState::Stopped;
     bool reverse_ = false;        // the direction the motor turns in now

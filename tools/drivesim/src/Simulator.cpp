@@ -428,6 +428,7 @@ constexpr ConsoleCommand kConsoleCommands[] = {
     {"exit", "", 0, 0},
     {"hold", "D ITEM VALUE|off", 3, 3},
     {"mute", "D [off]", 1, 2},
+    {"lose", "D Pgg.ii|off", 2, 2},
 };
 
 std::string UsageOf(const ConsoleCommand& c) { return std::string(c.name) + (*c.args ? " " : "") + c.args; }
@@ -567,6 +568,10 @@ std::string Simulator::Execute(const std::string& line, bool* quit)
             return "usage: " + UsageOf(*known) + "\n";
         d.SetMuted(argCount == 1);
         return who + (argCount == 1 ? "muted: answers nothing" : "answers again") + "\n";
+    }
+    if (cmd == "lose") {
+        std::string msg;
+        return who + (d.LoseAnswers(arg, &msg) ? "" : "refused: ") + msg + "\n";
     }
     if (cmd == "hold") {
         int item = 0, value = 0;

@@ -110,8 +110,9 @@ TEST_F(Console, QuotedWordsSplitBackAsTheyWereWritten)
 TEST_F(Console, HelpListsEveryCommandWithItsWords)
 {
     const std::string help = Say("help");
-    for (const char* usage : {"list", "status [D]", "fault D CODE", "alarm D CODE|clear", "reset D", "run D [reverse]",
-                              "jog D [reverse]", "stop D", "coast D", "hold D ITEM VALUE|off", "mute D [off]", "quit"})
+    for (const char* usage :
+         {"list", "status [D]", "fault D CODE", "alarm D CODE|clear", "reset D", "run D [reverse]", "jog D [reverse]",
+          "stop D", "coast D", "hold D ITEM VALUE|off", "mute D [off]", "lose D Pgg.ii|off", "quit"})
         EXPECT_NE(help.find(usage), std::string::npos) << usage << " in\n" << help;
     EXPECT_NE(help.find("\"KV300 pump\""), std::string::npos) << help;
 }

@@ -90,6 +90,26 @@ TEST_F(ModbusLinks, AMutedDriveAnswersNothingUntilItIsHeardAgain)
     }
 }
 
+// Lost answers: the writes are carried out, their answers never come, until the loss is off.
+TEST_F(ModbusLinks, LostAnswersLeaveTheWritesCarriedOut)
+{
+    bool quit = false;
+    ASSERT_EQ("drive 1: writes of P01.01 get no answer\n", sim.Execute("lose 1 P01.01", &quit));
+    EXPECT_EQ("drive 1: refused: no parameter P99.99\n", sim.Execute("lose 1 P99.99", &quit));
+    ASSERT_EQ(1, modbus_write_register(tcp, 8, 250)); // another parameter is answered
+    for (uint16_t value : {120, 125}) {
+        modbus_set_response_timeout(tcp, 0, 200000); // no answer is to come
+        EXPECT_EQ(-1, modbus_write_register(tcp, 257, value));
+        EXPECT_EQ(ETIMEDOUT, errno);
+        modbus_set_response_timeout(tcp, 5, 0);
+        modbus_flush(tcp);
+        EXPECT_EQ(value, Read(tcp, 257)) << "reads are answered";
+    }
+    ASSERT_EQ("drive 1: every write is answered\n", sim.Execute("lose 1 off", &quit));
+    ASSERT_EQ(1, modbus_write_register(tcp, 257, 130));
+    EXPECT_EQ(130, Read(rtu, 257));
+}
+
 TEST_F(ModbusLinks, RefusalsArriveAsExceptionCodes)
 {
     uint16_t v[4];

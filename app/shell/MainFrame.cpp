@@ -316,15 +316,17 @@ void CMainFrame::CreateStatusBar()
     eventPane_ = new QWidget(bar);
     eventPane_->setObjectName(QStringLiteral("EventPane"));
     eventPane_->setProperty("ctrlId", shellid::ID_INDICATOR_ERROR);
-    auto* icon = new QLabel(eventPane_);
-    icon->setPixmap(EventPaneIcon());
+    eventIcon_ = new QLabel(eventPane_);
+    eventIcon_->setObjectName(QStringLiteral("EventIcon"));
+    eventIcon_->setPixmap(EventPaneIcon());
+    eventIcon_->hide(); // a warning sign over an empty pane would point at no event
     eventText_ = new QLabel(eventPane_);
     QPalette red = eventText_->palette();
     red.setColor(QPalette::WindowText, QColor(255, 0, 0));
     eventText_->setPalette(red);
     auto* layout = new QHBoxLayout(eventPane_);
     layout->setContentsMargins(2, 0, 2, 0);
-    layout->addWidget(icon);
+    layout->addWidget(eventIcon_);
     layout->addWidget(eventText_, 1);
     bar->addPermanentWidget(eventPane_);
     eventPane_->setFixedWidth(width() * 2 / 3);
@@ -705,6 +707,8 @@ void CMainFrame::ShowEventText(const QString& text)
     strErrorTip = text;
     if (eventText_)
         eventText_->setText(strErrorText);
+    if (eventIcon_)
+        eventIcon_->setVisible(!strErrorText.isEmpty());
     if (eventPane_)
         eventPane_->setToolTip(strErrorTip);
     nErrorTicks = 0;
@@ -719,10 +723,12 @@ void CMainFrame::OnTimer(int id)
     if (id != kErrorTimerId)
         return;
     if (++nErrorTicks > kErrorClearTicks) {
-        // The text goes; the tip keeps the last event for whoever looks for it.
+        // The text goes with its icon; the tip keeps the last event for whoever looks for it.
         strErrorText.clear();
         if (eventText_)
             eventText_->clear();
+        if (eventIcon_)
+            eventIcon_->hide();
         nErrorTicks = 0;
         bErrorShown = false;
         if (errorTimer_)

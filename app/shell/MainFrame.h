@@ -198,8 +198,8 @@ public:
     void SetMessageText(const QString& text) override;
     void ShowIdlePrompt() override;
     QString MessageText() const;
-    // A communication event: shown in the event pane with its tool tip, cleared on the eleventh
-    // tick of timer 1 after the last event (the tip keeps the text).
+    // A communication event: shown in the event pane with its icon and tool tip, cleared with its
+    // icon on the eleventh tick of timer 1 after the last event (the tip keeps the text).
     void ShowEventText(const QString& text);
     QString EventText() const { return strErrorText; }
     QString EventTip() const { return strErrorTip; }
@@ -287,6 +287,7 @@ private:
     CMFCToolBarToolTip* toolBar_ = nullptr;
     QLabel* prompt_ = nullptr;
     QWidget* eventPane_ = nullptr;
+    QLabel* eventIcon_ = nullptr; // shown only while the pane has a text
     QLabel* eventText_ = nullptr;
     QDockWidget* projectPane_ = nullptr;
     CPaneRunParam* runParamPane_ = nullptr;

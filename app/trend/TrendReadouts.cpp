@@ -133,6 +133,16 @@ QString ValueText(int v, const ValueFormat& f, bool fileView)
     }
 }
 
+// A difference too small for the decimals shown is no difference: printf keeps its sign ("-0",
+// "-0.00"), which reads as if B lay below A.
+QString WithoutNegativeZero(QString text)
+{
+    if (text.startsWith(QLatin1Char('-')) &&
+        std::all_of(text.cbegin() + 1, text.cend(), [](QChar c) { return c == u'0' || c == u'.'; }))
+        text.remove(0, 1);
+    return text;
+}
+
 // The value text of one sample; empty for a missing sample.
 QString SampleText(int s, const ValueFormat& f, bool fileView)
 {
@@ -265,7 +275,7 @@ QString CTrend::FormatCursorDelta(int i)
     if (left == OSCI_NO_SAMPLE || right == OSCI_NO_SAMPLE)
         return QString();
     const int difference = Bits(right, Readout::Difference, f, fileView) - Bits(left, Readout::Difference, f, fileView);
-    return ValueText(difference, f, fileView);
+    return WithoutNegativeZero(ValueText(difference, f, fileView));
 }
 
 QString CTrend::FormatLastValue(int i)

@@ -44,7 +44,8 @@ bool ReadWhole(const QString& path, QString& text, QString& error)
     return true;
 }
 
-// "\n" becomes a line break, "\t" a tab and "\\" one backslash; any other backslash stays.
+// "\n" becomes a line break, "\t" a tab, "\s" a blank (the only way to end a text with one, since
+// blanks around a text are removed) and "\\" one backslash; any other backslash stays.
 QString Unescape(QStringView s)
 {
     QString out;
@@ -59,6 +60,11 @@ QString Unescape(QStringView s)
             }
             if (n == u't') {
                 out += u'\t';
+                ++i;
+                continue;
+            }
+            if (n == u's') {
+                out += u' ';
                 ++i;
                 continue;
             }

@@ -30,6 +30,7 @@ protected:
                                                "IDS_Test_Order=%2 of %1\n"
                                                "IDS_Test_Printf=%s and %n then %1\n"
                                                "IDS_Test_Escapes=a\\nb\\tc\\\\n\\x\n"
+                                               "IDS_Test_Blank= State:\\s \n"
                                                "IDS_Test_Equals=x=y\n"
                                                "IDS_Test_str1=duplicate ignored\n"
                                                "IDD416_Title=Settings\n"
@@ -110,6 +111,7 @@ INSTANTIATE_TEST_SUITE_P(
                       TextCase{"EN", "ids_test_STR1", u"Hello"},            // keys ignore case
                       TextCase{"EN", "IDS_Test_str2", u"Two words"},        // blanks trimmed
                       TextCase{"EN", "IDS_Test_Escapes", u"a\nb\tc\\n\\x"}, // escapes
+                      TextCase{"EN", "IDS_Test_Blank", u"State: "},         // an escaped blank ends it
                       TextCase{"EN", "IDS_Test_Equals", u"x=y"},            // text after the first '='
                       TextCase{"EN", "IDS_Test_Missing", u""},              // unknown key: empty
                       TextCase{"EN", " IDS_Test_str1", u"Hello"},           // the loader's keys may lead with a blank

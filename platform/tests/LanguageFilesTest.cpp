@@ -13,6 +13,7 @@
 
 #include <map>
 #include <set>
+#include <vector>
 
 namespace {
 
@@ -188,6 +189,30 @@ TEST(LanguageFiles, EveryKeyTheCodeUsesHasATextInEveryLanguage)
                 EXPECT_EQ(have, wanted) << s.code.toStdString() << " " << key.toStdString() << " is formatted with "
                                         << u.args << " arguments at " << u.where.toStdString();
             }
+        }
+    }
+}
+
+// A link field that several windows label keeps one name in every language, so that the value a
+// user set in one window is found under the same name in the other.
+TEST(LanguageFiles, ALinkFieldHasOneNameInEveryWindow)
+{
+    const struct {
+        const char* field;
+        std::vector<const char*> keys; // the add-drive and link dialogs first, then the control panel's
+    } fields[] = {
+        {"data port", {"IDS_CMachine_str35", "IDD326_1147", "IDS_CViewControl_str8"}},
+        {"oscilloscope port", {"IDS_CMachine_str36", "IDD326_1148", "IDS_CViewControl_str9"}},
+    };
+    const auto shipped = LoadShipped();
+    ASSERT_FALSE(shipped.empty());
+    for (const auto& s : shipped) {
+        for (const auto& f : fields) {
+            const QString name = s.texts.value(QString::fromLatin1(f.keys.front()).toUpper());
+            EXPECT_FALSE(name.isEmpty()) << s.code.toStdString() << " " << f.field;
+            for (const char* key : f.keys)
+                EXPECT_EQ(s.texts.value(QString::fromLatin1(key).toUpper()), name)
+                    << s.code.toStdString() << " " << f.field << ": " << key;
         }
     }
 }

@@ -306,6 +306,8 @@ TEST_F(DriveMessages, AVQ7400PanelDriveGetsOnlyItsRunStateLabel)
     Dispatch(WM_MACHINE_STATUS_VALUE, Drive(0), Drive(0)->GetStatusAddress(0));
     EXPECT_EQ(CountCalls("Control", "SetLabelText", nullptr, from), 1);
     EXPECT_EQ(panel->LabelText(1216), Text("IDS_CMainFrame_str32") + Drive(0)->RunStateText());
+    EXPECT_EQ(panel->LabelText(1216), QStringLiteral("Run state: ") + Drive(0)->RunStateText())
+        << "a blank between the label and the state";
     EXPECT_TRUE(panel->LabelText(1217).isEmpty());
 }
 

@@ -378,6 +378,25 @@ TEST_F(MainFrameTest, TheEventPaneClearsOnTheEleventhTickAfterTheLastEventAndKee
     EXPECT_EQ(frame->EventLabel()->palette().color(role), QColor(255, 0, 0));
 }
 
+TEST_F(MainFrameTest, TheEventIconShowsOnlyWhileTheEventPaneHasAText)
+{
+    auto* icon = frame->statusBar()->findChild<QLabel*>(QStringLiteral("EventIcon"));
+    ASSERT_NE(icon, nullptr);
+    ASSERT_EQ(icon->parentWidget(), frame->EventPane());
+    EXPECT_FALSE(icon->pixmap().isNull());
+    EXPECT_FALSE(icon->isVisible()) << "no event yet";
+    frame->ShowEventText(QStringLiteral("lost"));
+    EXPECT_TRUE(icon->isVisible());
+    for (int i = 0; i <= 10; ++i)
+        frame->OnTimer(CMainFrame::kErrorTimerId);
+    ASSERT_TRUE(frame->EventLabel()->text().isEmpty());
+    EXPECT_FALSE(icon->isVisible()) << "the text is gone";
+    frame->ShowEventText(QStringLiteral("again"));
+    EXPECT_TRUE(icon->isVisible());
+    frame->ShowEventText(QString());
+    EXPECT_FALSE(icon->isVisible()) << "an empty event text";
+}
+
 // --- Exits ------------------------------------------------------------------------------------
 
 struct CloseCase {

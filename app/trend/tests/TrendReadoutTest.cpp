@@ -220,6 +220,9 @@ struct DeltaCase {
     std::uint16_t left;
     std::uint16_t right;
     const char* text;
+    float rated = 100.0f;
+    int fullScale = 100;
+    int ratedScale = 1;
 };
 
 void PrintTo(const DeltaCase& c, std::ostream* os) { *os << c.what; }
@@ -231,9 +234,9 @@ TEST_P(TrendDeltaTexts, TheDifferenceIsRightMinusLeft)
     const DeltaCase& d = GetParam();
     tagOsciChannel& ch = UseChannel(0, 1, 100, d.scale);
     ch.nConvert = d.convert;
-    ch.fRated = 100.0f;
-    ch.nFullScale = 100;
-    ch.nRatedScale = 1;
+    ch.fRated = d.rated;
+    ch.nFullScale = d.fullScale;
+    ch.nRatedScale = d.ratedScale;
     const tagEthernetOscilloBody a = FlatPacket(0, d.left);
     const tagEthernetOscilloBody b = FlatPacket(0, d.right);
     trend.AddPacket(0, &a);
@@ -250,7 +253,13 @@ INSTANTIATE_TEST_SUITE_P(
                       DeltaCase{"scale -10, falling", -10, 0, false, 500, 0xFFFF, "-50.1"},
                       DeltaCase{"file view, scale 10, unsigned", 10, 0, true, 100, 40000, "3990.0"},
                       DeltaCase{"file view, converted, scale 10", 10, 1, true, 100, 40000, "39900"},
-                      DeltaCase{"live, converted", 1, 1, false, 100, 200, "100"}));
+                      DeltaCase{"live, converted", 1, 1, false, 100, 200, "100"},
+                      // A fall too small for the decimals shown is no fall: no "-0".
+                      DeltaCase{"live, converted, rounds to 0", 1, 1, false, 500, 499, "0", 1.0f, 1000, 1},
+                      DeltaCase{"live, converted, rounds to 0.00", 1, 1, false, 500, 499, "0.00", 1.0f, 1000, 100},
+                      DeltaCase{"live, converted, small but shown", 1, 1, false, 500, 499, "-0.001", 1.0f, 1000, 1000},
+                      DeltaCase{"scale 3 with no decimals, rounds to 0", 3, 0, false, 500, 499, "0"},
+                      DeltaCase{"file view, converted, rounds to 0.0", 10, 1, true, 500, 499, "0.0", 1.0f, 1000, 10}));
 
 // --- time between the cursors and the cursor state ---
 

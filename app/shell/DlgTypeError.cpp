@@ -44,8 +44,10 @@ bool CDlgTypeError::OnInitDialog()
     treeList_.InsertColumn(0, Text("IDS_CDlgTypeError_str1"), LVCFMT_CENTER, 80, 0x8000);
     // The shared columns never get narrower than their headings ("Expected model code").
     const int margin = 2 * treeList_.style()->pixelMetric(QStyle::PM_HeaderMargin) + 4;
+    static const char* const kHeadings[] = {"IDS_CDlgTypeError_str2", "IDS_CDlgTypeError_str3",
+                                            "IDS_CDlgTypeError_str4", "IDS_CDlgTypeError_str5"};
     for (int c = 1; c <= 4; ++c) {
-        const QString heading = Text(("IDS_CDlgTypeError_str" + std::to_string(c + 1)).c_str());
+        const QString heading = Text(kHeadings[c - 1]);
         treeList_.InsertColumn(c, heading, LVCFMT_CENTER, -1,
                                treeList_.fontMetrics().horizontalAdvance(heading) + margin);
     }

@@ -8,7 +8,6 @@
 #include <QComboBox>
 #include <QPainter>
 #include <QPushButton>
-#include <QStyleOptionComboBox>
 
 #include <algorithm>
 #include <mutex>
@@ -380,14 +379,7 @@ void CDayHistoryForm::PlaceDateLists()
 {
     const int R = rect().right() + 1, T = rect().top();
     const auto place = [&](QComboBox* list, int top) {
-        int widest = 0;
-        for (int i = 0; i < list->count(); ++i)
-            widest = std::max(widest, list->fontMetrics().horizontalAdvance(list->itemText(i)));
-        QStyleOptionComboBox opt;
-        opt.initFrom(list);
-        const QSize need = list->style()->sizeFromContents(QStyle::CT_ComboBox, &opt,
-                                                           QSize(widest, list->fontMetrics().height()), list);
-        const int w = std::clamp(need.width(), 70, 100);
+        const int w = std::clamp(monitorkit::ComboWidthForEntries(list), 70, 100);
         list->setGeometry(R - 40 - w, T + top, w, 20);
     };
     if (stateLayout_) {

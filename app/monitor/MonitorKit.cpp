@@ -4,6 +4,10 @@
 #include "KivoraApp.h"
 #include "Machine.h"
 
+#include <QComboBox>
+#include <QStyle>
+#include <QStyleOptionComboBox>
+
 #include <mutex>
 
 namespace monitorkit {
@@ -67,6 +71,18 @@ std::vector<FaultBit> MpxFaultBits(const std::array<std::uint16_t, 4>& words)
             if ((words[k] >> b) & 1u)
                 out.push_back({k, b, 16 * k + b});
     return out;
+}
+
+int ComboWidthForEntries(const QComboBox* list)
+{
+    int widest = 0;
+    for (int i = 0; i < list->count(); ++i)
+        widest = std::max(widest, list->fontMetrics().horizontalAdvance(list->itemText(i)));
+    QStyleOptionComboBox option;
+    option.initFrom(list);
+    return list->style()
+        ->sizeFromContents(QStyle::CT_ComboBox, &option, QSize(widest, list->fontMetrics().height()), list)
+        .width();
 }
 
 } // namespace monitorkit

@@ -6,6 +6,8 @@
 
 #include <QString>
 
+class QComboBox;
+
 #include <array>
 #include <cstdint>
 #include <vector>
@@ -56,5 +58,8 @@ constexpr bool IsUnreadFaultWords(const std::array<int, 3>& words)
 {
     return words[0] == -1 && words[1] == -1 && words[2] == -1;
 }
+
+// The width a drop-down list needs to show its longest entry whole, by its own style and font.
+int ComboWidthForEntries(const QComboBox* list);
 
 } // namespace monitorkit

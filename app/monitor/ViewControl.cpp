@@ -21,7 +21,6 @@
 #include <QFrame>
 #include <QGroupBox>
 #include <QLabel>
-#include <QStyleOptionComboBox>
 #include <QLineEdit>
 #include <QLocale>
 #include <QMenu>
@@ -71,16 +70,8 @@ void PlaceLabelAndList(QWidget* label, QRect at, QWidget* list, QRect listAt)
     if (listAt.left() < at.left() + need)
         listAt.setLeft(at.left() + need);
     // A list whose longest entry needs more room than its width grows to the right.
-    if (auto* combo = qobject_cast<QComboBox*>(list)) {
-        int widest = 0;
-        for (int i = 0; i < combo->count(); ++i)
-            widest = std::max(widest, combo->fontMetrics().horizontalAdvance(combo->itemText(i)));
-        QStyleOptionComboBox option;
-        option.initFrom(combo);
-        const QSize fits = combo->style()->sizeFromContents(QStyle::CT_ComboBox, &option,
-                                                            QSize(widest, combo->fontMetrics().height()), combo);
-        listAt.setWidth(std::max(listAt.width(), fits.width()));
-    }
+    if (auto* combo = qobject_cast<QComboBox*>(list))
+        listAt.setWidth(std::max(listAt.width(), monitorkit::ComboWidthForEntries(combo)));
     list->setGeometry(listAt);
 }
 

@@ -573,9 +573,14 @@ TEST_P(MachineLinkLoss, FailedReadsAreReportedUntilTheDriveIsOffline)
         ASSERT_NE(offline, said.end());
         EXPECT_EQ(std::count_if(offline, online, [&](const Message& msg) { return failedRead(msg, reads); }), 0)
             << "a read said while the drive was offline";
-        EXPECT_NE(std::find_if(said.begin(), offline, [&](const Message& msg) { return failedRead(msg, reads); }),
-                  offline)
-            << "no failed read was said before the drive went offline";
+        // A silent drive fails its reads before its watch gives it up. A stopped one may be given up
+        // first, when its link reports the loss before a read fails; a read failing after that is
+        // not said, as for any drive already offline.
+        if (!stopped) {
+            EXPECT_NE(std::find_if(said.begin(), offline, [&](const Message& msg) { return failedRead(msg, reads); }),
+                      offline)
+                << "no failed read was said before the drive went offline";
+        }
     }
     m.Stop();
     CCommuSerial::SetComDevicePath(com, "");

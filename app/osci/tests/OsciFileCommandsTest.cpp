@@ -740,13 +740,18 @@ TEST_F(FileCommands, TheFaultWaveformGoesOnWithoutSavingWhenTheUserDeclinesTheSa
     Fill(40);
     const size_t dialogs = files.asked.size();
     boxes.Then(MsgAnswer::Cancel);
-    bar->OnFaultWave();
-    ASSERT_FALSE(Asked().empty());
-    EXPECT_EQ(Text("IDS_CFormviewOsciListBar_str8"), Asked().back());
-    EXPECT_EQ(dialogs, files.asked.size()); // no save dialog
-    EXPECT_TRUE(IsOsciFaultWaveMode());
-    EXPECT_EQ(1, bar->m_bFaultWaveAsked);
-    EXPECT_EQ(0, GetOsciChannelSet()->nChannelCount);
+    {
+        // The stream thread takes the uploaded channels under the trend lock: holding it keeps the
+        // first bodies back until the wipe has been seen, however soon the drive answers.
+        std::lock_guard<std::recursive_mutex> bodiesWait(view->Trend().GetLock());
+        bar->OnFaultWave();
+        ASSERT_FALSE(Asked().empty());
+        EXPECT_EQ(Text("IDS_CFormviewOsciListBar_str8"), Asked().back());
+        EXPECT_EQ(dialogs, files.asked.size()); // no save dialog
+        EXPECT_TRUE(IsOsciFaultWaveMode());
+        EXPECT_EQ(1, bar->m_bFaultWaveAsked);
+        EXPECT_EQ(0, GetOsciChannelSet()->nChannelCount);
+    }
     ASSERT_TRUE(PumpUntil([&] {
         for (const auto& r : sim->TakeSeen(0))
             if (r.write && r.start == 0x3214)

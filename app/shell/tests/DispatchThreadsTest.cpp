@@ -34,13 +34,14 @@ protected:
         return {sim->Record(0, COMM_TYPE_ETHERNET_UDP, "pump"), sim->Record(1, COMM_TYPE_MODBUS_TCP, "fan"),
                 sim->Record(2, COMM_TYPE_SERIAL, "compressor")};
     }
+    // Drives reconnect by themselves, as shipped: on a busy machine a first answer can come later
+    // than the link watch waits, and the drive must come back for the case to go on.
     virtual void Prepare(ProgramFolder&) {}
 
     void SetUp() override
     {
         sim = std::make_unique<DriveSimulation>(Drives());
         ASSERT_TRUE(sim->Ok());
-        folder.SetSetting("RETRY-CONNECT", "FALSE"); // a drive that goes offline stays offline
         Prepare(folder);
         app = std::make_unique<StartedApp>(folder);
         ASSERT_TRUE(app->Start());
@@ -243,9 +244,11 @@ INSTANTIATE_TEST_SUITE_P(Seconds, ParameterRefresh, ::testing::Values(3, 0, -1),
 // --- Model check ------------------------------------------------------------------------------
 
 // The pump and the fan answer with codes their models do not have; the compressor's model takes
-// any code.
+// any code. No drive reconnects by itself: a refused drive stays offline, and no drive's code is
+// read again while the cases count the dialogs.
 class ModelCheck : public SimulatedDrives {
 protected:
+    void Prepare(ProgramFolder& f) override { f.SetSetting("RETRY-CONNECT", "FALSE"); }
     std::vector<DriveSimulation::Drive> Drives() const override
     {
         return {{"KV300", "1.00", "127.0.0.2", 0, 291},

@@ -3,6 +3,7 @@
 #include "Machine.h"
 
 #include "CrtText.h"
+#include "MachineThreadCounters.h"
 #include "ModelTexts.h"
 #include "SoftSettings.h"
 #include "TableReaders.h"
@@ -39,6 +40,7 @@ void SetMachineTaskObserver(IMachineTaskObserver* observer) { g_taskObserver = o
 IMachineTaskObserver* MachineTaskObserver() { return g_taskObserver.load(); }
 
 void SetMachineClock(CCommuClock* clock) { g_clock = clock; }
+bool MachineClockInstalled() { return g_clock.load() != nullptr; }
 
 u32 MachineMillisecond()
 {
@@ -146,7 +148,9 @@ void CMachine::Stop()
 bool CMachine::WaitOrStop(int ms)
 {
     std::unique_lock<std::mutex> lk(stopMutex);
-    return !stopWake.wait_for(lk, std::chrono::milliseconds(ms), [this] { return stopFlag.load(); });
+    const bool stopping = stopWake.wait_for(lk, std::chrono::milliseconds(ms), [this] { return stopFlag.load(); });
+    CountMachineThreadPass();
+    return !stopping;
 }
 
 void CMachine::StartThreads()

@@ -82,6 +82,11 @@ void CMachine::SetConnState(int state)
         if (state == MACHINE_STATE_CONNECTED)
             PostMachineMessage(WM_MACHINE_COMM_ERROR, this, COMM_EVT_CONNECTED);
     }
+    {
+        // A prober asleep while the drive was connected looks again.
+        std::lock_guard<std::mutex> wake(stopMutex);
+        stopWake.notify_all();
+    }
     // A connected drive's link is watched: the first unanswered request runs its heartbeat or
     // keep-alive at once. Offline, the prober looks for it instead. (Never reached with the lock
     // held: only the waiting state is taken under it.)

@@ -5,6 +5,7 @@
 #include "Machine.h"
 
 #include "CrtText.h"
+#include "MachineThreadCounters.h"
 #include "ScaledValue.h"
 
 #include <algorithm>
@@ -85,6 +86,7 @@ void CMachine::CheckDependentLimits(tagLimitValue record)
     const NamedParam low = Resolve(*this, record.minText);
     const NamedParam high = Resolve(*this, record.maxText);
     tagLimitValue* pending = nullptr;
+    bool added = false;
     {
         std::lock_guard<std::recursive_mutex> guard(lock);
         for (const auto& p : pendingLimits) {
@@ -109,7 +111,14 @@ void CMachine::CheckDependentLimits(tagLimitValue record)
             limitDeadlines[pending] =
                 std::chrono::steady_clock::now() + std::chrono::milliseconds(LimitCheckTimeoutMs());
             pending = nullptr;
+            added = true;
         }
+    }
+    if (added) {
+        // The prober, which ends checks that run out, sleeps until the first deadline it knew.
+        NoteLimitCheckStarted();
+        std::lock_guard<std::mutex> wake(stopMutex);
+        stopWake.notify_all();
     }
     if (pending) {
         // A check of this parameter is still waiting: the new value is not applied.

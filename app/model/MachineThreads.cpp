@@ -1,13 +1,17 @@
 // The drive's two threads: the state recorder, which stores the recorded status values in the day
 // state file every SAVE-TIME while the drive is connected, and the reconnect prober, which queues
 // a probe write while the drive is not connected so that a drive that comes back is noticed.
-// Both wait on the drive's stop signal, so that Stop ends them at once.
+// Both wait on the drive's stop signal, so that Stop ends them at once. A connected drive that is
+// left alone costs them next to nothing: the recorder sleeps until its next record is due and the
+// prober until the link state changes or a limit check runs out.
 #include "Machine.h"
 
+#include "MachineThreadCounters.h"
 #include "SoftSettings.h"
 #include "TableReaders.h"
 
 #include <algorithm>
+#include <chrono>
 
 namespace {
 
@@ -17,7 +21,19 @@ constexpr int kProberPassMs = 200;
 constexpr int kMinSavePeriodMs = 1000;
 constexpr int kMaxRecordedItems = TableRows::kMaxRecordedStatusItems;
 
+std::atomic<std::uint64_t> g_threadPasses{0};
+std::atomic<std::uint64_t> g_limitChecksStarted{0};
+
+// A clock installed by a test moves only when told to: the recorder then looks every pass rather
+// than sleeping for what the clock says.
+bool OnSystemClock() { return !MachineClockInstalled(); }
+
 } // namespace
+
+std::uint64_t MachineThreadPasses() { return g_threadPasses.load(); }
+void CountMachineThreadPass() { g_threadPasses.fetch_add(1, std::memory_order_relaxed); }
+std::uint64_t LimitChecksStarted() { return g_limitChecksStarted.load(); }
+void NoteLimitCheckStarted() { g_limitChecksStarted.fetch_add(1); }
 
 void CMachine::RecordStates()
 {
@@ -40,7 +56,12 @@ void CMachine::RecordStates()
             // At least a second apart: a period of 0 would write a record on every pass.
             const u32 period = static_cast<u32>(std::max(savePeriod, kMinSavePeriodMs));
             if (!(now - last >= period || now < last)) {
-                wait = static_cast<int>(std::clamp<u32>(period - (now - last), kRecorderPassMs, kRecorderIdleWaitMs));
+                // On the system clock the recorder sleeps until the record is due, or until just
+                // after midnight, where the clock wraps and the next record is due at once.
+                u32 cap = kRecorderIdleWaitMs;
+                if (OnSystemClock())
+                    cap = std::max<u32>((now < COMMU_MS_PER_DAY ? COMMU_MS_PER_DAY - now : 0) + 1, kRecorderPassMs);
+                wait = static_cast<int>(std::clamp<u32>(period - (now - last), kRecorderPassMs, cap));
                 continue;
             }
             last = now;
@@ -74,9 +95,35 @@ void CMachine::RecordStates()
 void CMachine::ReconnectLoop()
 {
     u32 last = MachineMillisecond();
-    while (WaitOrStop(kProberPassMs)) {
+    // While the drive is connected there is nothing to probe: the prober then sleeps until the
+    // link state changes, a limit check starts (both wake it) or a pending check runs out.
+    bool asleepConnected = false;
+    std::uint64_t checks = LimitChecksStarted();
+    auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(kProberPassMs);
+    for (;;) {
+        {
+            std::unique_lock<std::mutex> lk(stopMutex);
+            stopWake.wait_until(lk, until, [&] {
+                return stopFlag.load() || (asleepConnected && (connState.load() != MACHINE_STATE_CONNECTED ||
+                                                               LimitChecksStarted() != checks));
+            });
+        }
+        CountMachineThreadPass();
+        if (stopFlag.load())
+            break;
+        // Read before the deadlines are: a check that starts later wakes the sleep below.
+        checks = LimitChecksStarted();
         ExpireLimitChecks();
-        if (connState.load() == MACHINE_STATE_CONNECTED || !GetRetryConnect())
+        until = std::chrono::steady_clock::now() + std::chrono::milliseconds(kProberPassMs);
+        asleepConnected = connState.load() == MACHINE_STATE_CONNECTED;
+        if (asleepConnected) {
+            until = std::chrono::steady_clock::now() + std::chrono::hours(24);
+            std::lock_guard<std::recursive_mutex> guard(lock);
+            for (const auto& d : limitDeadlines)
+                until = std::min(until, d.second);
+            continue;
+        }
+        if (!GetRetryConnect())
             continue;
         const u32 now = MachineMillisecond();
         long long elapsed = static_cast<long long>(now) - static_cast<long long>(last);

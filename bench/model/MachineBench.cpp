@@ -4,9 +4,12 @@
 // a Modbus-TCP channel of its own, each answered by a simulated drive of its own address in a
 // drivesim child process (so that its work is not counted). Goal: a manage thread wakes no more
 // than its sends (the tasks' due events) plus 20 a second; 256 drives under 5 % of one core.
+// process_switches_per_s counts the context switches of all threads of this process: every
+// wake-up of any thread of ours (manage, receive and the drives' own threads) shows there.
 #include "BenchModels.h"
 #include "KXLanHandle.h"
 #include "Machine.h"
+#include "MachineThreadCounters.h"
 #include "ReadExcelConfigure.h"
 #include "SoftSettings.h"
 
@@ -25,6 +28,8 @@
 #include <QTemporaryDir>
 
 #include <chrono>
+#include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -140,6 +145,15 @@ double ProcessCpuSeconds()
     return u.ru_utime.tv_sec + u.ru_stime.tv_sec + (u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e6;
 }
 
+// Context switches of all threads of this process so far: each is a thread going to sleep or
+// being put aside, so their rate tells how often the process wakes up.
+double ProcessSwitches()
+{
+    rusage u{};
+    getrusage(RUSAGE_SELF, &u);
+    return static_cast<double>(u.ru_nvcsw + u.ru_nivcsw);
+}
+
 int ThreadCount()
 {
     int n = 0;
@@ -216,9 +230,17 @@ void BM_ConnectedDrivesIdleAndStop(benchmark::State& state)
         };
         const auto before0 = counters();
         const double cpu0 = ProcessCpuSeconds();
+        const double switches0 = ProcessSwitches();
+        const double passes0 = static_cast<double>(MachineThreadPasses());
         const auto t0 = std::chrono::steady_clock::now();
-        std::this_thread::sleep_for(std::chrono::seconds(tcp && n > 32 ? 5 : 3));
+        // KIVORA_BENCH_QUIET_S makes the quiet while longer, for a profiler to attach to it.
+        const char* quiet = std::getenv("KIVORA_BENCH_QUIET_S");
+        if (quiet)
+            std::fprintf(stderr, "quiet while of %d drives begins\n", n);
+        std::this_thread::sleep_for(std::chrono::seconds(quiet ? std::atoi(quiet) : tcp && n > 32 ? 5 : 3));
         const double cpu = ProcessCpuSeconds() - cpu0;
+        const double switches = ProcessSwitches() - switches0;
+        const double passes = static_cast<double>(MachineThreadPasses()) - passes0;
         const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
         const auto after0 = counters();
         const int threads = ThreadCount() - before;
@@ -242,6 +264,9 @@ void BM_ConnectedDrivesIdleAndStop(benchmark::State& state)
         state.counters["connected"] = connected;
         state.counters["threads"] = threads;
         state.counters["cpu_percent"] = 100.0 * cpu / wall;
+        state.counters["process_switches_per_s"] = switches / wall;
+        // The drives' recorder and prober together, per drive.
+        state.counters["drive_thread_passes_per_s"] = passes / wall / n;
         state.counters["managers"] = static_cast<double>(managers.size());
         state.counters["wakeups_per_s"] = wakeups / perManager;
         state.counters["due_per_s"] = sends / perManager;

@@ -5,6 +5,7 @@
 #include "MachineTestSupport.h"
 
 #include "CrtText.h"
+#include "MachineThreadCounters.h"
 
 #include <algorithm>
 
@@ -826,6 +827,40 @@ TEST_F(MachineAnswers, StateRecordsEverySaveTimeOnlyWhileConnectedAndAcrossMidni
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
     EXPECT_EQ(states(), 4);
     SetSaveTime(30);
+}
+
+TEST_F(MachineAnswers, AConnectedDriveLeftAloneKeepsItsThreadsAsleepYetEndsALimitCheckThatRunsOut)
+{
+    FedModel model(QStringLiteral("FED9"));
+    FedDrive d(QStringLiteral("FED9"), sink, tasks);
+    CMachine& m = d.machine;
+    d.Link(0);
+    d.Answer(3, 400, {1, 2, 3, 4, 5, 6});
+    d.Answer(3, 400, {1, 2, 3, 4, 5, 6});
+    auto states = [&] {
+        std::lock_guard<std::recursive_mutex> g(m.Lock());
+        return m.GetConverterFile()->GetStateCount();
+    };
+    ASSERT_TRUE(Eventually([&] { return states() == 1; }));
+    // The next record is 30 s away and the link is up: neither thread has anything to do. (A
+    // busy machine makes them wake less, never more.)
+    const std::uint64_t passes = MachineThreadPasses();
+    std::this_thread::sleep_for(std::chrono::seconds(1));
+    EXPECT_LE(MachineThreadPasses() - passes, 2u);
+    EXPECT_EQ(states(), 1);
+
+    // A check whose read the library never answers (its task is dropped well within the read's
+    // time-out) still ends when it runs out, while the drive stays connected.
+    SetEthTimeOut(2000);
+    tagLimitValue r = d.Check(3, 0, "12");
+    ASSERT_TRUE(r.valid && r.limitIsParam);
+    m.CheckDependentLimits(r);
+    m.GetCommuManage()->UserRemoveUserTasks(&m);
+    EXPECT_EQ(m.GetPendingLimitCount(), 1);
+    EXPECT_TRUE(sink.WaitForMessage(WM_MACHINE_NOTICE, MACHINE_NOTICE_LIMIT_CHECK_DROPPED, 20000));
+    EXPECT_EQ(m.GetPendingLimitCount(), 0);
+    EXPECT_EQ(m.GetConnState(), MACHINE_STATE_CONNECTED);
+    SetEthTimeOut(150);
 }
 
 TEST_F(MachineAnswers, ASaveTimeOfZeroStillRecordsOnceASecond)

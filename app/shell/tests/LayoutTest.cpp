@@ -138,10 +138,8 @@ protected:
         checker.ExceptScrolling(QStringLiteral("FormviewParaEdit"), "column shares add up to 110 per cent");
         // Still open: these tables' column widths, fixed per column, add up to more than the view
         // has at 1366 pixels, and the fault history's headings come with the drive model's widths.
-        for (const char* view :
-             {"FormviewModifyPara", "Alarm", "StatusTree", "AlarmHandle", "HistoryAlarm", "HistoryStatus"})
-            checker.ExceptScrolling(QLatin1String(view), "not mended yet: fixed column widths wider than the view");
-        checker.ExceptHeadings(QStringLiteral("HistoryAlarm"), "not mended yet: the model's heading widths");
+        // Still open, with the run-parameter pane's width: its names are cut in English.
+        checker.ExceptCells(QStringLiteral("FormViewRunParam"), "not mended yet: the run-parameter pane's names");
         checker.PaintFont("CViewControl", &FittedButtonFont);
     }
     void TearDown() override

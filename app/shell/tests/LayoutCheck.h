@@ -145,6 +145,8 @@ public:
     }
     // Every scroll area under root is to need no horizontal scroll bar.
     void NoHorizontalScrolling(bool on) { noHorizontal_ = on; }
+    // Every cell of a tree-list in sight is to show its whole text (the main views' tables).
+    void WholeTableCells(bool on) { cells_ = on; }
 
     void Check(QWidget* root, const std::string& where)
     {
@@ -231,7 +233,7 @@ private:
         }
         if (auto* tree = qobject_cast<QTreeView*>(w))
             CheckItems(tree, where);
-        if (auto* list = qobject_cast<CTreeListCtrl*>(w); list && !Within(w, cellExceptions_))
+        if (auto* list = qobject_cast<CTreeListCtrl*>(w); list && cells_ && !Within(w, cellExceptions_))
             CheckCells(list, where);
         if (auto* area = qobject_cast<QAbstractScrollArea*>(w);
             area && noHorizontal_ && !Within(w, scrollExceptions_)) {
@@ -456,6 +458,7 @@ private:
     std::function<QFont(const QPushButton*)> font_;
     std::vector<Offender> offenders_;
     bool noHorizontal_ = false;
+    bool cells_ = false;
 };
 
 } // namespace layoutcheck

@@ -166,6 +166,7 @@ protected:
     {
         Layout();
         checker.NoHorizontalScrolling(true);
+        checker.WholeTableCells(true);
         checker.Check(frame, where);
         Keep(frame, where);
     }
@@ -189,6 +190,7 @@ protected:
         ASSERT_TRUE(QTest::qWaitForWindowExposed(dialog)) << where;
         Layout();
         checker.NoHorizontalScrolling(false);
+        checker.WholeTableCells(false);
         checker.Check(dialog, where);
         // The title bar holds the title beside the window's icon and its three buttons.
         checker.CheckTitle(dialog, where);

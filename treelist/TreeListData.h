@@ -362,6 +362,7 @@ private:
     int weightedTotal_ = 0;
     int weightSum_ = 0;
     int weightedCount_ = 0;
+    int weightedOwed_ = 0; // a shrink the weighted columns could not give, taken from the next growth
     std::vector<int> edges_{0, 1};
     int imageW_[5] = {0, 0, 0, 0, 0};
     int imageH_[5] = {0, 0, 0, 0, 0};

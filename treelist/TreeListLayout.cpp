@@ -89,7 +89,9 @@ int TreeListData::InsertColumn(int position, const LVCOLUMNW& src)
             DistributeWidth(-share);
             col.width = share;
         } else {
-            col.width = std::max(0, clientWidth_ - fixedTotal_ - weightedTotal_);
+            const int free = clientWidth_ - fixedTotal_ - weightedTotal_;
+            col.width = std::max(0, free);
+            weightedOwed_ = clientWidth_ > 0 ? std::max(0, -free) : 0;
         }
     } else if (weightedCount_ > 0) {
         DistributeWidth(-col.width);
@@ -309,15 +311,30 @@ void TreeListData::RecountTotals()
             fixedTotal_ += c.shownWidth;
         }
     }
+    if (weightedCount_ == 0)
+        weightedOwed_ = 0;
 }
 
 // Divides a width change among the weighted columns in proportion to their weights. The shares
 // add up to the change exactly; the column that takes the first share rotates with the total so
 // that rounding differences fall on different columns.
+//
+// A shrink that would take a weighted column below 0 leaves that part of the change owed: the
+// weighted columns first pay it back out of the next growth, so that they never share more than
+// the fixed columns leave (a control sized narrower than its fixed columns before it is first
+// shown would otherwise scroll sideways for good).
 void TreeListData::DistributeWidth(int delta)
 {
     if (weightedCount_ == 0 || delta == 0)
         return;
+    if (delta > 0) {
+        const int paid = std::min(delta, weightedOwed_);
+        weightedOwed_ -= paid;
+        delta -= paid;
+        if (delta == 0)
+            return;
+    }
+    const int before = weightedTotal_;
     std::vector<size_t> weighted;
     for (size_t i = 0; i < columns_.size(); ++i)
         if (columns_[i].weight > 0)
@@ -347,6 +364,8 @@ void TreeListData::DistributeWidth(int delta)
         }
     }
     RecountTotals();
+    if (delta < 0)
+        weightedOwed_ += (weightedTotal_ - before) - delta;
     Update(TLU_HEADER | (delta > 0 ? TLU_REPAINT : 0u));
 }
 
@@ -584,6 +603,8 @@ void TreeListData::Resize(int width, int height)
         clientWidth_ = width;
         if (weightedCount_ > 0) {
             // The first size a control gets also settles columns inserted before it had one.
+            if (old <= 0)
+                weightedOwed_ = 0;
             const int delta = old > 0 ? width - old : width - fixedTotal_ - weightedTotal_;
             DistributeWidth(delta);
         }

@@ -10,6 +10,7 @@
 #include <QPushButton>
 
 #include <mutex>
+#include <vector>
 
 using monitorkit::Text;
 
@@ -129,15 +130,17 @@ void CFormViewHistoryAlarm::SetMachine(CMachine* machine)
     if (!machine)
         return;
 
-    m_List->InsertColumn(0, Text("IDS_CFormviewAlarm_str1"), LVCFMT_CENTER, 130, 0x8000);
-    m_List->InsertColumn(1, Text("IDS_CFormviewAlarm_str2"), LVCFMT_LEFT, 100, 0x8000);
+    constexpr int kTimeWidth = 130;
+    constexpr int kFaultWidth = 100;
+    m_List->InsertColumn(0, Text("IDS_CFormviewAlarm_str1"), LVCFMT_CENTER, kTimeWidth, 0x8000);
+    m_List->InsertColumn(1, Text("IDS_CFormviewAlarm_str2"), LVCFMT_LEFT, kFaultWidth, 0x8000);
     const QString model = machine->GetModelName();
     const int n = machine->GetFaultCount();
     const int start = machine->GetFaultRecordAddress();
     if (start > 0) {
         const QString language = LanguageCode();
         const CFunCodeData* data = machine->GetFunCodeData();
-        const int width = model == QLatin1String("VQ7400") ? 120 : -1;
+        std::vector<monitorkit::SharedColumn> columns;
         for (int i = 0; i < n; ++i) {
             const int column = ColumnOf(model, i);
             if (column < 0)
@@ -145,9 +148,11 @@ void CFormViewHistoryAlarm::SetMachine(CMachine* machine)
             // A register that no parameter of the model has gets an empty heading.
             const int gi = machine->AddressToIndex(start + i);
             const tagFunCodeParam* p = gi >= 0 && data ? data->GetParam(gi >> 16, gi & 0xFFFF) : nullptr;
-            const QString heading = p ? Heading(model, language, i, n, p->name, p->unit) : QString();
-            m_List->InsertColumn(std::min(column, m_List->GetColumnCount()), heading, LVCFMT_LEFT, width, 0x8000);
+            columns.push_back({column, p ? Heading(model, language, i, n, p->name, p->unit) : QString(), LVCFMT_LEFT});
         }
+        // The parameter columns share what the time and fault columns leave, for every model (six
+        // VQ7400 columns of 120 pixels do not fit beside them at 1366 pixels).
+        monitorkit::InsertSharedColumns(m_List, columns, m_List->viewport()->width() - kTimeWidth - kFaultWidth);
     }
 
     InitDateLists();

@@ -23,28 +23,6 @@ CFormViewHistoryStatus* g_historyStatus = nullptr;
 
 QString PageText(int page) { return Text("IDS_CFormviewAlarmHandle_str1").arg(page); }
 
-// A status value's heading over two lines, broken at the blank nearest its middle, so that a
-// dozen columns show their whole headings side by side.
-QString TwoLineHeading(const QString& name)
-{
-    const QString text = name.trimmed();
-    int best = -1;
-    for (int i = 0; i < text.size(); ++i)
-        if (text[i] == u' ' && (best < 0 || std::abs(i - text.size() / 2) < std::abs(best - text.size() / 2)))
-            best = i;
-    return best < 0 ? text : text.left(best) + u'\n' + text.mid(best + 1);
-}
-
-// The narrowest a column may get: its widest heading line, or cell text, with the header's margins.
-int ColumnFloor(const QWidget* list, const QString& text)
-{
-    const QFontMetrics fm = list->fontMetrics();
-    int widest = 0;
-    for (const QString& line : text.split(u'\n'))
-        widest = std::max(widest, fm.horizontalAdvance(line));
-    return widest + 2 * list->style()->pixelMetric(QStyle::PM_HeaderMargin) + 4;
-}
-
 } // namespace
 
 CFormViewHistoryStatus* GetFormViewHistoryStatus() { return g_historyStatus; }
@@ -114,20 +92,24 @@ void CFormViewHistoryStatus::BuildColumns()
     scales_.clear();
     if (!m_pMachine)
         return;
-    // The time column never cuts a record's time; each value column never cuts its heading.
-    m_List->InsertColumn(0, Text("IDS_CFormviewAlarm_str1"), LVCFMT_CENTER, -1,
-                         ColumnFloor(m_List, QStringLiteral("0000-00-00 00:00:00")));
+    // The time column is as wide as a record's time; the value columns share the rest of the
+    // list, each heading broken into lines that fit its share and the column never narrower than
+    // them, so that the list needs no sideways scrolling.
+    const QString time = QStringLiteral("0000-00-00 00:00:00");
+    m_List->InsertColumn(0, Text("IDS_CFormviewAlarm_str1"), LVCFMT_CENTER, monitorkit::HeadingFloor(m_List, time),
+                         0x8000);
     const CFunCodeData* data = m_pMachine->GetFunCodeData();
     const tagStatusTable* table = data ? data->statusTable.get() : nullptr;
+    std::vector<monitorkit::SharedColumn> columns;
     for (int i = 0; table && i < table->count && i < tagStatusTable::kCapacity; ++i) {
         if (table->items[i].isSave != 1)
             continue;
         scales_.push_back(table->items[i].scale);
-        if (m_List->GetColumnCount() < TL_MAX_COLUMNS) {
-            const QString heading = TwoLineHeading(table->items[i].name);
-            m_List->InsertColumn(m_List->GetColumnCount(), heading, LVCFMT_CENTER, -1, ColumnFloor(m_List, heading));
-        }
+        if (columns.size() + 1 < TL_MAX_COLUMNS)
+            columns.push_back({static_cast<int>(columns.size()) + 1, table->items[i].name, LVCFMT_CENTER});
     }
+    monitorkit::InsertSharedColumns(m_List, columns,
+                                    m_List->viewport()->width() - monitorkit::HeadingFloor(m_List, time));
 }
 
 void CFormViewHistoryStatus::SetMachine(CMachine* machine)

@@ -7,6 +7,7 @@
 #include "ParamViewKit.h"
 #include "TreeListCtrl.h"
 
+#include <QFontMetrics>
 #include <QMenu>
 
 #include <algorithm>
@@ -19,6 +20,7 @@ namespace {
 CFormviewAlarm* g_formviewAlarm = nullptr;
 
 constexpr COLORREF kBackground = 0xFFEBDC;
+constexpr int kCaptionWidth = 180;
 constexpr int kRunStateFault = 4;
 constexpr int kMpxRunStateFault = 3;
 
@@ -43,7 +45,7 @@ CFormviewAlarm::CFormviewAlarm(QWidget* parent) : QWidget(parent)
     setObjectName(QStringLiteral("Alarm"));
     treeList = new CTreeListCtrl(this, 0, kListId);
     treeList->Create(0x5080100C, rect(), this, kListId);
-    treeList->InsertColumn(0, Text("IDS_CDownloadDlg_str3"), LVCFMT_CENTER, 180, 0x8000);
+    treeList->InsertColumn(0, Text("IDS_CDownloadDlg_str3"), LVCFMT_CENTER, kCaptionWidth, 0x8000);
     treeList->InsertColumn(1, Text("IDS_CDownloadDlg_str4"), LVCFMT_LEFT, -1, 0x8000);
     treeList->InsertColumn(2, Text("IDS_CDownloadDlg_str6"), LVCFMT_LEFT, -1, 0x8000);
     treeList->SetExtendedStyle(0xF0000);
@@ -132,6 +134,22 @@ void CFormviewAlarm::DeleteSlotsFrom(int first)
         rows.resize(first);
 }
 
+void CFormviewAlarm::FitCaptionColumn()
+{
+    const QFontMetrics fm(treeList->font());
+    int need = kCaptionWidth;
+    for (int row = 0; row < treeList->GetRowCount(); ++row) {
+        const QString caption = treeList->GetItemText(treeList->GetItemOfRow(row), 0);
+        // the caption's indent at the root and the cell's margins
+        need = std::max(need, fm.horizontalAdvance(caption) + treeList->GetIndent() + 8);
+    }
+    const int change = need - treeList->GetColumnWidth(0);
+    if (change == 0)
+        return;
+    treeList->SetColumnWidth(0, need);
+    treeList->SetColumnWidth(1, std::max(0, treeList->GetColumnWidth(1) - change));
+}
+
 int CFormviewAlarm::RecordSlot(int i) const
 {
     // The VQ2300 rectifier keeps two fault-record parameters that are not shown: the one after
@@ -196,6 +214,7 @@ void CFormviewAlarm::SetMachine(CMachine* machine)
         AddRow(Base() + count, Text("IDS_CFormviewAlarm_str3"));
         AddRow(Base() + count + 1, Text("IDS_CFormviewAlarm_str4"));
     }
+    FitCaptionColumn();
     // The drive's present state at once: a drive already in fault shows its fault, not empty rows
     // until its next fault message.
     const int state = machine->GetConnState();
@@ -363,6 +382,7 @@ void CFormviewAlarm::RefreshFault()
     for (int k = 0; k < static_cast<int>(names.size()); ++k)
         SetValue(1 + k, anyBit[k] ? names[k] : none);
 
+    FitCaptionColumn();
     FillRecordValues();
     if (!anyShown)
         ClearRecordValues(QString());
@@ -373,6 +393,13 @@ void CFormviewAlarm::SetConnectState(int state)
     CMachine* m = pMachine;
     if (!m)
         return;
+    // Row 1 names the drive's fault: a linked drive shows its present fault state there (a
+    // connection text would read as the name of a fault); without a link the fault is not known,
+    // and the row says why.
+    if (state == MACHINE_STATE_CONNECTED && m->GetFaultAddress() >= 0) {
+        RefreshFault();
+        return;
+    }
     const QString text = state == MACHINE_STATE_CONNECTED ? Text("IDS_CFormviewAlarm_str5")
                          : state == MACHINE_STATE_WAITING ? Text("IDS_CFormviewAlarm_str6")
                                                           : GetUnknownValueText();

@@ -73,6 +73,9 @@ private:
     void SetValue(int slot, const QString& text);
     void SetCaption(int slot, const QString& caption);
     void DeleteSlotsFrom(int first);
+    // Widens the caption column to its widest caption (never below its 180 pixels), the value
+    // column giving up what it takes, so that no caption is cut and the list keeps its width.
+    void FitCaptionColumn();
     // The slot of fault-record parameter i, -1 when it gets no row.
     int RecordSlot(int i) const;
     void ClearRecordValues(const QString& text);

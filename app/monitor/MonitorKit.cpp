@@ -3,8 +3,10 @@
 #include "KXLanHandle.h"
 #include "KivoraApp.h"
 #include "Machine.h"
+#include "TreeListCtrl.h"
 
 #include <QComboBox>
+#include <QFontMetrics>
 #include <QStyle>
 #include <QStyleOptionComboBox>
 
@@ -83,6 +85,76 @@ int ComboWidthForEntries(const QComboBox* list)
     return list->style()
         ->sizeFromContents(QStyle::CT_ComboBox, &option, QSize(widest, list->fontMetrics().height()), list)
         .width();
+}
+
+namespace {
+
+// Chinese, Japanese and Korean characters may start a new line of a heading anywhere.
+bool IsCjk(QChar c) { return c.unicode() >= 0x2E80; }
+
+} // namespace
+
+QString WrapHeading(const QString& text, const QFontMetrics& fm, int room)
+{
+    const QString t = text.simplified();
+    QStringList lines;
+    QString line;
+    int i = 0;
+    while (i < t.size()) {
+        const bool blank = t[i] == u' ';
+        if (blank)
+            ++i;
+        int end = i;
+        if (end < t.size() && IsCjk(t[end]))
+            ++end;
+        else
+            while (end < t.size() && t[end] != u' ' && !IsCjk(t[end]))
+                ++end;
+        const QString word = t.mid(i, end - i);
+        i = end;
+        const QString longer = line.isEmpty() ? word : line + (blank ? QStringLiteral(" ") : QString()) + word;
+        if (line.isEmpty() || fm.horizontalAdvance(longer) <= room) {
+            line = longer;
+        } else {
+            lines << line;
+            line = word;
+        }
+    }
+    if (!line.isEmpty())
+        lines << line;
+    return lines.join(u'\n');
+}
+
+int HeadingFloor(const QWidget* list, const QString& text)
+{
+    const QFontMetrics fm = list->fontMetrics();
+    int widest = 0;
+    for (const QString& line : text.split(u'\n'))
+        widest = std::max(widest, fm.horizontalAdvance(line));
+    return widest + 2 * list->style()->pixelMetric(QStyle::PM_HeaderMargin) + 4;
+}
+
+void InsertSharedColumns(CTreeListCtrl* list, const std::vector<SharedColumn>& columns, int width)
+{
+    if (columns.empty())
+        return;
+    const QFontMetrics fm = list->fontMetrics();
+    const int margins = HeadingFloor(list, QString());
+    const int share = width / static_cast<int>(columns.size()) - margins;
+    for (const SharedColumn& c : columns) {
+        const QString heading =
+            WrapHeading(c.heading, fm, share > 0 ? share : fm.horizontalAdvance(c.heading.simplified()) / 2);
+        const int floor = HeadingFloor(list, heading);
+        // A weight in proportion to the heading's width: while the list is at least as wide as all
+        // the headings, every column gets at least its heading's width.
+        LVCOLUMNW col;
+        col.mask = LVCF_TEXT | LVCF_FMT | LVCF_SUBITEM | LVCF_ORDER;
+        col.pszText = heading;
+        col.fmt = c.format;
+        col.cx = std::clamp(floor, 1, 255);
+        col.iOrder = floor;
+        list->InsertColumn(std::min(c.position, list->GetColumnCount()), col);
+    }
 }
 
 } // namespace monitorkit

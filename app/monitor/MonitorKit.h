@@ -5,8 +5,12 @@
 #include "FunCodeData.h"
 
 #include <QString>
+#include <QStringList>
 
 class QComboBox;
+class QFontMetrics;
+class QWidget;
+class CTreeListCtrl;
 
 #include <array>
 #include <cstdint>
@@ -61,5 +65,21 @@ constexpr bool IsUnreadFaultWords(const std::array<int, 3>& words)
 
 // The width a drop-down list needs to show its longest entry whole, by its own style and font.
 int ComboWidthForEntries(const QComboBox* list);
+
+// A column heading broken into lines no wider than `room` pixels by the font's metrics, at blanks
+// and between Chinese characters; a word wider than the room keeps a line of its own.
+QString WrapHeading(const QString& text, const QFontMetrics& fm, int room);
+// The narrowest a column of the list may get to show `text` (its lines split at "\n") whole under
+// the list's header.
+int HeadingFloor(const QWidget* list, const QString& text);
+// Columns that share `width` pixels of a tree-list, inserted in order, each at its position (or at
+// the end): each heading is broken into lines that fit an equal share, and each column takes a
+// share of the width in proportion to its heading's widest line, never less than that line.
+struct SharedColumn {
+    int position;
+    QString heading;
+    int format;
+};
+void InsertSharedColumns(CTreeListCtrl* list, const std::vector<SharedColumn>& columns, int width);
 
 } // namespace monitorkit

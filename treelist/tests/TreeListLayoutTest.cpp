@@ -52,6 +52,41 @@ TEST_F(Layout, ColumnsInsertedBeforeTheFirstSizeFitIt)
     EXPECT_EQ(d.GetColumnWidth(1), 300);
 }
 
+// A control narrower than its fixed columns (a view's list before the view is first laid out)
+// gives the weighted columns nothing; once it is wide enough they share exactly what the fixed
+// columns leave, so the control needs no sideways scrolling.
+TEST_F(Layout, WeightedColumnsNeverShareMoreThanTheFixedOnesLeave)
+{
+    struct Case {
+        const char* what;
+        std::vector<int> widths; // the control's widths in turn; the last is checked
+    };
+    const Case cases[] = {
+        {"first sized narrower than the fixed columns", {98, 1014}},
+        {"shrunk below the fixed columns and grown again", {600, 120, 50, 700}},
+        {"shrunk below, grown partly, shrunk and grown", {600, 100, 200, 150, 900}},
+    };
+    for (const Case& c : cases) {
+        TreeListData data(0, 1);
+        data.InsertColumn(0, Fixed(180));
+        data.InsertColumn(1, Weighted(1));
+        data.InsertColumn(2, Weighted(2));
+        for (int w : c.widths)
+            data.Resize(w, 100);
+        const int last = c.widths.back();
+        EXPECT_EQ(data.Column(1)->width + data.Column(2)->width, last - 180) << c.what;
+        EXPECT_EQ(data.MaxHPos(), 0) << c.what;
+    }
+    // Deleting a fixed column while the control is narrower than the fixed ones gives the weighted
+    // columns only what is then free.
+    d.Resize(200, 100);
+    d.InsertColumn(0, Fixed(150));
+    d.InsertColumn(1, Fixed(150));
+    d.InsertColumn(2, Weighted(1));
+    d.DeleteColumn(1);
+    EXPECT_EQ(d.GetColumnWidth(1), 50);
+}
+
 TEST_F(Layout, SharesOfManyColumnsAddUpExactly)
 {
     d.Resize(1000, 100);

@@ -205,28 +205,31 @@ TEST_F(OfflineViews, TheCurrentFaultViewLaysOutEachModelsRows)
     EXPECT_FALSE(alarm->IsHelpEnabled());
 }
 
-TEST_F(OfflineViews, TheConnectionStateShowsInTheCurrentFaultViewAndBlanksTheRecord)
+TEST_F(OfflineViews, ALinkedDriveShowsItsFaultStateAndALostLinkBlanksTheRecord)
 {
     const QString unknown = Text("IDS_CKivoraApp_str2");
-    frame->SetCurrentMachine(Drive(kPump));
+    CMachine* pump = Drive(kPump);
+    frame->SetCurrentMachine(pump);
+    // The "Fault" row of a linked drive names its present fault state (the name of its fault word),
+    // never the link's state; a drive outside its fault state shows no record values.
     struct Case {
         int state;
-        QString text;
-        bool blanked;
+        QString text;   // the "Fault" row
+        QString record; // every record value
     } cases[] = {
-        {MACHINE_STATE_CONNECTED, Text("IDS_CFormviewAlarm_str5"), false},
-        {MACHINE_STATE_WAITING, Text("IDS_CFormviewAlarm_str6"), true},
-        {MACHINE_STATE_DISCONNECTED, unknown, true},
+        {MACHINE_STATE_CONNECTED, pump->FaultName(pump->GetFaultWord()), QString()},
+        {MACHINE_STATE_WAITING, Text("IDS_CFormviewAlarm_str6"), unknown},
+        {MACHINE_STATE_DISCONNECTED, unknown, unknown},
     };
     for (const Case& c : cases) {
-        for (int i = 0; i < Drive(kPump)->GetFaultCount(); ++i)
+        for (int i = 0; i < pump->GetFaultCount(); ++i)
             alarm->List()->SetItemText(alarm->SlotItem(2 + i), QStringLiteral("v"), 1);
         alarm->SetConnectState(c.state);
         EXPECT_EQ(alarm->List()->GetItemText(alarm->SlotItem(1), 1), c.text) << c.state;
-        EXPECT_EQ(alarm->List()->GetItemText(alarm->SlotItem(0), 1), Drive(kPump)->GetEventText());
-        for (int i = 0; i < Drive(kPump)->GetFaultCount(); ++i)
-            EXPECT_EQ(alarm->List()->GetItemText(alarm->SlotItem(2 + i), 1), c.blanked ? unknown : QStringLiteral("v"))
-                << c.state << " record " << i;
+        EXPECT_NE(alarm->List()->GetItemText(alarm->SlotItem(1), 1), Text("IDS_CFormviewAlarm_str5")) << c.state;
+        EXPECT_EQ(alarm->List()->GetItemText(alarm->SlotItem(0), 1), pump->GetEventText());
+        for (int i = 0; i < pump->GetFaultCount(); ++i)
+            EXPECT_EQ(alarm->List()->GetItemText(alarm->SlotItem(2 + i), 1), c.record) << c.state << " record " << i;
     }
 
     // A VQ7400 blanks the rows of its own record, and leaves its name rows alone.

@@ -27,6 +27,8 @@
 #include <QTreeView>
 #include <QWidget>
 
+#include "TreeListCtrl.h"
+
 #include <algorithm>
 #include <functional>
 #include <string>
@@ -128,6 +130,12 @@ public:
         headingExceptions_.push_back(view);
         (void)why;
     }
+    // A view (by object name) whose table cells may cut their texts, with the reason.
+    void ExceptCells(const QString& view, const char* why)
+    {
+        cellExceptions_.push_back(view);
+        (void)why;
+    }
     // Push buttons inside a widget of this class paint their text in the font given (one that
     // shrinks a long text to fit).
     void PaintFont(const char* ancestorClass, std::function<QFont(const QPushButton*)> font)
@@ -137,6 +145,8 @@ public:
     }
     // Every scroll area under root is to need no horizontal scroll bar.
     void NoHorizontalScrolling(bool on) { noHorizontal_ = on; }
+    // Every cell of a tree-list in sight is to show its whole text (the main views' tables).
+    void WholeTableCells(bool on) { cells_ = on; }
 
     void Check(QWidget* root, const std::string& where)
     {
@@ -223,6 +233,8 @@ private:
         }
         if (auto* tree = qobject_cast<QTreeView*>(w))
             CheckItems(tree, where);
+        if (auto* list = qobject_cast<CTreeListCtrl*>(w); list && cells_ && !Within(w, cellExceptions_))
+            CheckCells(list, where);
         if (auto* area = qobject_cast<QAbstractScrollArea*>(w);
             area && noHorizontal_ && !Within(w, scrollExceptions_)) {
             QScrollBar* bar = area->horizontalScrollBar();
@@ -407,13 +419,46 @@ private:
         }
     }
 
+    // Every cell of a tree-list in sight: its text fits the room the control paints it in (the
+    // text part of the cell within the view, less the control's margins); a text the control
+    // shortens with "..." counts as cut.
+    void CheckCells(CTreeListCtrl* list, const std::string& where)
+    {
+        const TreeListData& data = list->Data();
+        const int width = list->viewport()->width();
+        for (int row = data.TopRow(); row < data.GetRowCount() && row < data.TopRow() + data.WholeRowsPerPage();
+             ++row) {
+            const HTREEITEM item = list->GetItemOfRow(row);
+            for (int c = 0; c < list->GetColumnCount(); ++c) {
+                const QString text = list->GetItemText(item, c);
+                if (text.isEmpty())
+                    continue;
+                RECT r{};
+                if (!list->GetItemRect(item, c, &r, 0x81))
+                    continue;
+                // A view that may scroll sideways shows a cell beyond its edges when scrolled to it.
+                if ((r.left < 0 || r.right > width) && Within(list, scrollExceptions_))
+                    continue;
+                const int left = std::max<int>(r.left, 0);
+                const int right = std::min<int>(r.right, width);
+                const int room = right - left - (c == 0 ? 4 : 6);
+                const bool bold = list->GetItemState(item, TVIS_BOLD, c) & TVIS_BOLD;
+                if (list->CutText(text, room, bold) != text)
+                    Add(where, list, QStringLiteral("<cell> ") + text, TextWidth(QFontMetrics(list->font()), text),
+                        room);
+            }
+        }
+    }
+
     std::vector<QString> exceptions_;
     std::vector<QString> scrollExceptions_;
     std::vector<QString> headingExceptions_;
+    std::vector<QString> cellExceptions_;
     std::string fontClass_;
     std::function<QFont(const QPushButton*)> font_;
     std::vector<Offender> offenders_;
     bool noHorizontal_ = false;
+    bool cells_ = false;
 };
 
 } // namespace layoutcheck

@@ -138,10 +138,8 @@ protected:
         checker.ExceptScrolling(QStringLiteral("FormviewParaEdit"), "column shares add up to 110 per cent");
         // Still open: these tables' column widths, fixed per column, add up to more than the view
         // has at 1366 pixels, and the fault history's headings come with the drive model's widths.
-        for (const char* view :
-             {"FormviewModifyPara", "Alarm", "StatusTree", "AlarmHandle", "HistoryAlarm", "HistoryStatus"})
-            checker.ExceptScrolling(QLatin1String(view), "not mended yet: fixed column widths wider than the view");
-        checker.ExceptHeadings(QStringLiteral("HistoryAlarm"), "not mended yet: the model's heading widths");
+        // Still open, with the run-parameter pane's width: its names are cut in English.
+        checker.ExceptCells(QStringLiteral("FormViewRunParam"), "not mended yet: the run-parameter pane's names");
         checker.PaintFont("CViewControl", &FittedButtonFont);
     }
     void TearDown() override
@@ -168,6 +166,7 @@ protected:
     {
         Layout();
         checker.NoHorizontalScrolling(true);
+        checker.WholeTableCells(true);
         checker.Check(frame, where);
         Keep(frame, where);
     }
@@ -191,6 +190,7 @@ protected:
         ASSERT_TRUE(QTest::qWaitForWindowExposed(dialog)) << where;
         Layout();
         checker.NoHorizontalScrolling(false);
+        checker.WholeTableCells(false);
         checker.Check(dialog, where);
         // The title bar holds the title beside the window's icon and its three buttons.
         checker.CheckTitle(dialog, where);

@@ -57,7 +57,7 @@ class UdpLink : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        const auto ports = FreePorts(3);
+        ports = FreePorts(3);
         dataPort = ports[0];
         oscPort = ports[1];
         spare = ports[2];
@@ -66,6 +66,7 @@ protected:
         ASSERT_TRUE(manager->UserConnect());
     }
     void TearDown() override { manager.reset(); }
+    FreePortRun ports;
     CallbackLog::Entry Run(tagTaskItem t)
     {
         CallbackLog log;

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "FakeTransport.h"
+#include "UdpPortReservation.h"
 
 #include <arpa/inet.h>
 #include <atomic>
@@ -28,24 +29,14 @@ inline int Bound(u32 addr, u16 port)
     return s;
 }
 
-// n different UDP ports that are free on 127.0.0.1 (all held while they are picked, so that
-// none is handed out twice).
-inline std::vector<u16> FreePorts(int n)
-{
-    std::vector<int> sockets;
-    std::vector<u16> ports;
-    for (int i = 0; i < n; ++i) {
-        const int s = Bound(UDP_PEER_HOST, 0);
-        sockaddr_in sa{};
-        socklen_t len = sizeof(sa);
-        getsockname(s, reinterpret_cast<sockaddr*>(&sa), &len);
-        sockets.push_back(s);
-        ports.push_back(ntohs(sa.sin_port));
-    }
-    for (int s : sockets)
-        close(s);
-    return ports;
-}
+// n consecutive UDP ports, free on every address when picked and reserved against the other
+// test programs while the result lives: a drive and its manager bind the same ports, each at an
+// address of its own.
+struct FreePortRun {
+    UdpPortReservation held;
+    u16 operator[](int k) const { return static_cast<u16>(held.First() + k); }
+};
+inline FreePortRun FreePorts(int n) { return {UdpPortReservation(n)}; }
 
 inline void SendTo(int s, u32 addr, u16 port, const std::vector<u8>& b)
 {

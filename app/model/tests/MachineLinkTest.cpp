@@ -498,7 +498,9 @@ TEST_P(MachineLinkLoss, FailedReadsAreReportedUntilTheDriveIsOffline)
     {
         Linked nobody(c, com);
         ASSERT_TRUE(nobody.sim.Ok());
-        const u16 port = c.link == COMM_TYPE_MODBUS_TCP ? 1 : static_cast<u16>(nobody.sim.UdpPort(0) + 2);
+        // UDP: ports of our own where no drive listens.
+        const UdpPortReservation unused(2);
+        const u16 port = c.link == COMM_TYPE_MODBUS_TCP ? 1 : unused.First();
         nobody.sim.Sim().Stop(); // the serial port goes away with the pseudo-terminal
         CCommuSerial::SetComDevicePath(com, "/nonexistent/kivora-port");
         CMachine& m = nobody.machine;

@@ -11,6 +11,7 @@
 #include "Simulator.h"
 #include "SoftSettings.h"
 #include "TempDir.h"
+#include "UdpPortReservation.h"
 
 #include <CommuEthernetUDP.h>
 #include <arpa/inet.h>

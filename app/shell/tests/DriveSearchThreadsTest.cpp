@@ -6,6 +6,7 @@
 #include "DriveDialogsTestSupport.h"
 #include "FindMachine.h"
 #include "SearchPeers.h"
+#include "UdpPortReservation.h"
 #include "support/QtDialogTestSupport.h"
 
 #include <CommuEthernetUDP.h>
@@ -70,20 +71,6 @@ tagConverterInfo SearchRecord(int commType)
 }
 
 constexpr int kCom = 61;
-
-// A UDP port free on 127.0.0.1.
-u16 FreeUdpPort()
-{
-    const int s = socket(AF_INET, SOCK_DGRAM, 0);
-    sockaddr_in a{};
-    a.sin_family = AF_INET;
-    a.sin_addr.s_addr = htonl(Ip("127.0.0.1"));
-    socklen_t len = sizeof a;
-    bind(s, reinterpret_cast<sockaddr*>(&a), sizeof a);
-    getsockname(s, reinterpret_cast<sockaddr*>(&a), &len);
-    close(s);
-    return ntohs(a.sin_port);
-}
 
 TEST(DriveSearch, EachLinkFindsTheSimulatedDrivesOfARangeByReadingOnly)
 {
@@ -230,7 +217,9 @@ TEST(DriveSearch, IdentificationValuesNameTheModelAndTheLastAnswerDecides)
     lastUdp.values[0x1002] = 22035;
     lastUdp.exceptions[0x1006] = 4;
     const std::vector<Registers> udpRegisters = {last(17684), last(22035), last(262), lastUdp};
-    const u16 port = FreeUdpPort();
+    // The search binds the port and the next on 127.0.0.1, the fake drives the port on theirs.
+    const UdpPortReservation ports(2);
+    const u16 port = ports.First();
     std::vector<std::unique_ptr<searchpeers::UdpDrive>> drives;
     for (std::size_t i = 0; i < ips.size(); ++i) {
         drives.push_back(std::make_unique<searchpeers::UdpDrive>(ips[i], port, udpRegisters[i]));
@@ -257,7 +246,9 @@ TEST(DriveSearch, AUdpRangeLeavesOutTheNetworkAndBroadcastAddressesOfThisCompute
     EXPECT_NE(std::find(edges.begin(), edges.end(), Ip("127.0.0.0")), edges.end());
     EXPECT_NE(std::find(edges.begin(), edges.end(), Ip("127.255.255.255")), edges.end());
 
-    const u16 port = FreeUdpPort();
+    // The search binds the port and the next on 127.0.0.1, the fake drives the port on theirs.
+    const UdpPortReservation ports(2);
+    const u16 port = ports.First();
     searchpeers::Registers answers;
     answers.values = {{FIND_PROBE_REGISTER, 0}};
     searchpeers::UdpDrive atTheNetworkAddress(Ip("127.0.0.0"), port, answers);

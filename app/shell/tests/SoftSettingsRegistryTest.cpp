@@ -6,6 +6,7 @@
 #include "CommuEthernetUDP.h"
 #include "CommuSerial.h"
 #include "TempDir.h"
+#include "UdpPortReservation.h"
 
 #include <gtest/gtest.h>
 
@@ -38,27 +39,6 @@ namespace {
 
 constexpr u32 kLoopback = 0x7F000001;
 
-// Two UDP ports that are free on the loopback address.
-std::vector<u16> FreeUdpPorts()
-{
-    std::vector<int> sockets;
-    std::vector<u16> ports;
-    for (int i = 0; i < 2; ++i) {
-        const int s = ::socket(AF_INET, SOCK_DGRAM, 0);
-        sockaddr_in sa{};
-        sa.sin_family = AF_INET;
-        sa.sin_addr.s_addr = htonl(kLoopback);
-        ::bind(s, reinterpret_cast<sockaddr*>(&sa), sizeof(sa));
-        socklen_t len = sizeof(sa);
-        ::getsockname(s, reinterpret_cast<sockaddr*>(&sa), &len);
-        sockets.push_back(s);
-        ports.push_back(ntohs(sa.sin_port));
-    }
-    for (int s : sockets)
-        ::close(s);
-    return ports;
-}
-
 struct RegistryCase {
     const char* name;
     bool (*setter)(int);
@@ -84,8 +64,9 @@ protected:
 
         tagSerialInfo info; // COM 1
         serial_ = registry_.GetSerialManager(info, &serialUser_);
-        const auto ports = FreeUdpPorts();
-        udp_ = registry_.GetEthernetUDPManager(ports[0], ports[1], &udpUser_);
+        // Free on every address and reserved against other test programs until the manager holds them.
+        const UdpPortReservation ports(2);
+        udp_ = registry_.GetEthernetUDPManager(ports.First(), static_cast<u16>(ports.First() + 1), &udpUser_);
         ASSERT_TRUE(serial_ && udp_);
         // The tasks stay queued while the links are held down.
         for (CCommuManage* m : {serial_, udp_}) {

@@ -8,6 +8,7 @@
 #include <chrono>
 #include <cstring>
 #include <fcntl.h>
+#include <filesystem>
 #include <modbus/modbus.h>
 #include <netinet/in.h>
 #include <poll.h>
@@ -118,8 +119,25 @@ bool RtuLink::Start(SimDrive* drive, std::string* error)
     tcgetattr(slave_, &t);
     cfmakeraw(&t);
     tcsetattr(slave_, TCSANOW, &t);
-    path_ = name;
-    ctx_ = modbus_new_rtu(path_.c_str(), 19200, 'N', 8, 1);
+    std::error_code ec;
+    std::filesystem::path temp = std::filesystem::temp_directory_path(ec);
+    if (ec)
+        temp = "/tmp";
+    std::string folder = (temp / "drivesim-rtu-XXXXXX").string();
+    if (!mkdtemp(folder.data())) {
+        *error = Errno(("folder for the RTU line in " + temp.string()).c_str());
+        Stop();
+        return false;
+    }
+    linkFolder_ = folder;
+    const std::string link = folder + "/tty";
+    if (symlink(name, link.c_str()) != 0) {
+        *error = Errno(("link " + link).c_str());
+        Stop();
+        return false;
+    }
+    link_ = link;
+    ctx_ = modbus_new_rtu(name, 19200, 'N', 8, 1);
     wake_ = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
     if (!ctx_ || wake_ < 0 || modbus_set_slave(ctx_, drive->Setup().station) != 0) {
         *error = "cannot set up the Modbus RTU server for station " + std::to_string(drive->Setup().station);
@@ -160,6 +178,13 @@ void RtuLink::Stop()
     Wake(wake_);
     if (thread_.joinable())
         thread_.join();
+    // The path goes before the line: nobody reaches the terminal's number through it afterwards.
+    if (!link_.empty())
+        unlink(link_.c_str());
+    if (!linkFolder_.empty())
+        rmdir(linkFolder_.c_str());
+    link_.clear();
+    linkFolder_.clear();
     if (ctx_) {
         modbus_set_socket(ctx_, -1);
         modbus_free(ctx_);
@@ -270,8 +295,8 @@ bool UdpLink::Start(SimDrive* drive, uint32_t ip, uint16_t port, uint16_t osciPo
     }
     // A fixed port is shared with a client that binds the same port number on the wildcard address
     // with the same option; datagrams for this drive's own address still come here. A port picked
-    // as free must not take the option: the kernel would then hand out a port that another
-    // simulator holds on this address with it, and one of the two would get the other's datagrams.
+    // as free must not take the option: another simulator could then share it on this address, and
+    // one of the two would get the other's datagrams.
     if (port != 0) {
         const int on = 1;
         setsockopt(sock_, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
@@ -280,7 +305,26 @@ bool UdpLink::Start(SimDrive* drive, uint32_t ip, uint16_t port, uint16_t osciPo
     a.sin_family = AF_INET;
     a.sin_addr.s_addr = htonl(ip);
     a.sin_port = htons(port);
-    if (bind(sock_, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0) {
+    bool bound = false;
+    if (port != 0) {
+        bound = bind(sock_, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0;
+    } else {
+        // The client binds this port and the next at its own address: a pair free on every address,
+        // reserved against other pickers until the link stops. Between the pick and this bind a
+        // program that does not reserve may still take the port; then another pair is picked.
+        for (int attempt = 0; attempt < 20 && !bound; ++attempt) {
+            UdpPortReservation pair(2);
+            if (!pair.First()) {
+                errno = EADDRINUSE;
+                break;
+            }
+            a.sin_port = htons(pair.First());
+            bound = bind(sock_, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0;
+            if (bound)
+                picked_ = std::move(pair);
+        }
+    }
+    if (!bound) {
         in_addr ia{htonl(ip)};
         *error = Errno(("UDP bind on " + std::string(inet_ntoa(ia)) + ":" + std::to_string(port)).c_str());
         Stop();
@@ -413,6 +457,7 @@ void UdpLink::Stop()
         thread_.join();
     CloseFd(sock_);
     CloseFd(wake_);
+    picked_.Release();
 }
 
 } // namespace drivesim

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "SimDrive.h"
+#include "UdpPortReservation.h"
 
 #include <atomic>
 #include <cstdint>
@@ -16,19 +17,23 @@ typedef struct _modbus modbus_t;
 namespace drivesim {
 
 // Modbus RTU on a pseudo-terminal: the drive holds the master side, a client opens SlavePath().
+// That path is a link of this line's own (in a new folder under the temporary folder) to the
+// terminal's slave side, and it is removed before the line closes: terminal numbers are taken
+// again at once, by any process, and a client of a stopped drive that opens its path again (a
+// serial link reconnects by path) must find nothing there rather than another drive's line.
 class RtuLink {
 public:
     ~RtuLink() { Stop(); }
     bool Start(SimDrive* drive, std::string* error);
     void Stop();
-    const std::string& SlavePath() const { return path_; }
+    const std::string& SlavePath() const { return link_; }
 
 private:
     void Run();
     SimDrive* drive_ = nullptr;
     modbus_t* ctx_ = nullptr;
     int master_ = -1, slave_ = -1, wake_ = -1;
-    std::string path_;
+    std::string linkFolder_, link_;
     std::thread thread_;
 };
 
@@ -52,7 +57,9 @@ private:
 };
 
 // The UDP protocol on ip:port. The oscilloscope stream goes to the requesting client's address at
-// osciPort (0: the client's own port + 1), one datagram every 32 ms while it runs.
+// osciPort (0: the client's own port + 1), one datagram every 32 ms while it runs. Port 0 picks
+// a port P such that P and P + 1 are free on every address and stay reserved while the link
+// lives: the client binds both at an address of its own.
 class UdpLink {
 public:
     ~UdpLink() { Stop(); }
@@ -74,6 +81,7 @@ private:
     uint16_t port_ = 0, osciPort_ = 0;
     std::atomic<uint16_t> requesterPort_{0};
     std::atomic<uint64_t> streamed_{0};
+    UdpPortReservation picked_;
     std::thread thread_;
 };
 

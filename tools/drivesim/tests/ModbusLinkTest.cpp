@@ -3,8 +3,13 @@
 #include "TestSupport.h"
 
 #include <cerrno>
+#include <climits>
+#include <cstdlib>
+#include <fcntl.h>
+#include <filesystem>
 #include <gtest/gtest.h>
 #include <modbus/modbus.h>
+#include <unistd.h>
 
 namespace drivesim {
 namespace {
@@ -173,6 +178,48 @@ TEST_F(ModbusLinks, InjectedFaultShowsInFaultWordAndIsReset)
     EXPECT_EQ(7400, Read(vq, 709));
     modbus_close(vq);
     modbus_free(vq);
+}
+
+// Terminal numbers are handed out again as soon as a line closes, to any process. A client of a
+// stopped drive that opens its path again (a serial link reconnects by path) must find nothing
+// there, not a line of the same number that another drive or program has opened since.
+TEST(RtuLine, APathOfAStoppedDriveLeadsToNoOtherLine)
+{
+    ManualClock clock;
+    Simulator sim;
+    SimOptions o;
+    o.databaseFolder = test::DatabaseFolder();
+    o.tcp = o.udp = false;
+    std::string error;
+    DriveSetup kv;
+    ASSERT_TRUE(ParseDriveLine("KV300:1.00", 1, &kv, &error)) << error;
+    o.drives = {kv};
+    ASSERT_TRUE(sim.Start(o, &clock, &error)) << error;
+    const std::string path = sim.RtuPath(0);
+    char device[PATH_MAX] = {};
+    ASSERT_NE(nullptr, realpath(path.c_str(), device)) << path;
+    sim.Stop();
+
+    // Open terminals until one has the stopped line's number: the lowest free number comes first.
+    std::vector<int> lines;
+    bool sameNumber = false;
+    while (!sameNumber && lines.size() < 64) {
+        const int m = posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
+        char name[64] = {};
+        if (m < 0 || unlockpt(m) != 0 || ptsname_r(m, name, sizeof name) != 0) {
+            if (m >= 0)
+                close(m);
+            break;
+        }
+        lines.push_back(m);
+        sameNumber = std::string(name) == device;
+    }
+    const int fd = open(path.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+    EXPECT_LT(fd, 0) << path << " leads to " << (sameNumber ? "a new line of the same number" : "another line");
+    if (fd >= 0)
+        close(fd);
+    for (int m : lines)
+        close(m);
 }
 
 } // namespace

@@ -102,11 +102,13 @@ TEST(ProgramTest, OneCommandStartsDrivesAndTakesConsoleCommands)
     ASSERT_NE(std::string::npos, head.find("ready")) << head;
     std::smatch m;
     ASSERT_TRUE(std::regex_search(head, m,
-                                  std::regex("drive 1 \"Pump\" KV300 .*RTU (/dev/pts/[0-9]+) .*"
+                                  std::regex("drive 1 \"Pump\" KV300 .*RTU (/[^ ]+) station 1 .*"
                                              "TCP 127\\.0\\.0\\.5:([0-9]+) unit 1 \\| UDP 127\\.0\\.0\\.5:[0-9]+")))
         << head;
     const std::string pty = m[1];
     const int port = std::stoi(m[2]);
+    std::error_code ec;
+    EXPECT_EQ(0u, std::filesystem::canonical(pty, ec).string().rfind("/dev/pts/", 0)) << pty;
     EXPECT_NE(std::string::npos, head.find("drive 2 \"uMPX-2\" uMPX"));
     std::string readyText;
     {
@@ -136,6 +138,7 @@ TEST(ProgramTest, OneCommandStartsDrivesAndTakesConsoleCommands)
     EXPECT_NE(std::string::npos, c.ReadUntil("stopped").find("drivesim: stopped"));
     EXPECT_EQ(0, c.Wait());
     EXPECT_FALSE(std::filesystem::exists(ready));
+    EXPECT_FALSE(std::filesystem::exists(std::filesystem::path(pty).parent_path())) << "the line's path is gone";
 }
 
 TEST(ProgramTest, WithoutConsoleItStopsOnASignal)

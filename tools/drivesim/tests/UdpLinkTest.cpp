@@ -4,9 +4,16 @@
 #include "TestSupport.h"
 
 #include <arpa/inet.h>
+#include <cerrno>
+#include <cstring>
+#include <fstream>
 #include <gtest/gtest.h>
+#include <net/if.h>
 #include <poll.h>
+#include <sched.h>
+#include <sys/ioctl.h>
 #include <sys/socket.h>
+#include <thread>
 #include <unistd.h>
 
 namespace drivesim {
@@ -168,6 +175,91 @@ TEST_F(UdpLinks, APortPickedAsFreeIsNotShared)
     inet_pton(AF_INET, "127.0.0.2", &a.sin_addr);
     EXPECT_NE(0, bind(other, reinterpret_cast<sockaddr*>(&a), sizeof a));
     close(other);
+}
+
+// A socket bound to ip:port without SO_REUSEADDR, as a client binds; -1 when the port is taken.
+int BindUdp(const char* ip, uint16_t port)
+{
+    const int s = socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_port = htons(port);
+    inet_pton(AF_INET, ip, &a.sin_addr);
+    if (bind(s, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0) {
+        close(s);
+        return -1;
+    }
+    return s;
+}
+
+// The client binds the drive's port and the next one at an address of its own. A port picked as
+// free must be free there too, with the next one, though other tests' clients hold ports on that
+// address. Shown in a network namespace of its own, where the system hands out only four ports,
+// two of which a client holds on 127.0.0.1: a drive that took any port free on its own address
+// would leave its client without one three times in four.
+TEST(UdpPortPick, ThePickedPortAndTheNextAreFreeForTheClientToo)
+{
+    std::string skip;
+    std::vector<std::string> clashes;
+    int picks = 0;
+    // The namespace is the thread's own; the rest of the program keeps the machine's.
+    std::thread inNamespace([&] {
+        if (unshare(CLONE_NEWNET) != 0) {
+            skip = std::string("no network namespace of its own: ") + std::strerror(errno);
+            return;
+        }
+        const int s = socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
+        ifreq lo{};
+        std::strcpy(lo.ifr_name, "lo");
+        ioctl(s, SIOCGIFFLAGS, &lo);
+        lo.ifr_flags |= IFF_UP;
+        const bool up = ioctl(s, SIOCSIFFLAGS, &lo) == 0;
+        close(s);
+        std::ofstream("/proc/sys/net/ipv4/ip_local_port_range") << "40000 40003\n";
+        std::ifstream range("/proc/sys/net/ipv4/ip_local_port_range");
+        int low = 0, high = 0;
+        range >> low >> high;
+        if (!up || low != 40000 || high != 40003) {
+            skip = "cannot set up the namespace's loopback and port range";
+            return;
+        }
+        const int held[2] = {BindUdp("127.0.0.1", 40000), BindUdp("127.0.0.1", 40002)};
+        for (int i = 0; i < 8; ++i) {
+            ManualClock clock;
+            Simulator sim;
+            SimOptions o;
+            o.databaseFolder = test::DatabaseFolder();
+            o.rtu = o.tcp = false;
+            o.udpPort = 0;
+            o.osciPort = 0;
+            std::string error;
+            DriveSetup kv;
+            ParseDriveLine("KV300:1.00", 1, &kv, &error);
+            o.drives = {kv};
+            if (!sim.Start(o, &clock, &error)) {
+                clashes.push_back(error);
+                continue;
+            }
+            ++picks;
+            const uint16_t port = sim.UdpPort(0);
+            for (const uint16_t p : {port, static_cast<uint16_t>(port + 1)}) {
+                const int client = BindUdp("127.0.0.1", p);
+                if (client < 0)
+                    clashes.push_back("127.0.0.1:" + std::to_string(p) + " is taken (drive at " + std::to_string(port) +
+                                      ")");
+                else
+                    close(client);
+            }
+        }
+        for (int h : held)
+            if (h >= 0)
+                close(h);
+    });
+    inNamespace.join();
+    if (!skip.empty())
+        GTEST_SKIP() << skip;
+    EXPECT_EQ(8, picks);
+    EXPECT_TRUE(clashes.empty()) << ::testing::PrintToString(clashes);
 }
 
 TEST_F(UdpLinks, ReadAnswerCarriesCountAndValues)

@@ -518,6 +518,37 @@ protected:
     }
     bool ChannelHasPackets(int channel) const { return GetOsciChannelSet()->aChannel[channel].nLastPacket > 2; }
 
+    // A run of the KV300 and the VQ7400 in which the KV300 refuses its channel map until it is
+    // left out, its stream going on (silent: its stream ending), and then the VQ7400, the only
+    // drive sampling, goes offline: the KV300 still has a connected channel, so the run goes on.
+    void RunOnWithTheOnlySamplingDriveOfflineAndOneLeftOut(bool silent)
+    {
+        OpenDrives(true, false);
+        const int k = AddChannel(0, 0);
+        const int v = AddChannel(1, 0);
+        bar->OnRun();
+        ASSERT_TRUE(PumpUntil([&] { return view->IsRunning() && ChannelHasPackets(k) && ChannelHasPackets(v); }));
+        relayAnswers = false;
+        for (int refusal = 0; refusal <= OSCI_WRITE_REPEATS; ++refusal)
+            view->OnCommTaskDone(Drive(0), (0x3220 << 16) | 4);
+        Relay();
+        relayAnswers = true;
+        if (silent)
+            sim->DriveAt(0).PaceStream(true);
+        ASSERT_FALSE(Drive(0)->osciActive);
+        ASSERT_TRUE(view->IsRunning());
+        Drive(1)->Disconnect();
+        ASSERT_TRUE(PumpUntil([&] { return Drive(1)->GetConnState() != MACHINE_STATE_CONNECTED; }));
+        ASSERT_TRUE(view->IsRunning());
+    }
+    // The run ended: the drive left out was written its stop, whose answer ended the run.
+    void ExpectEndedByTheStopAnswerOfTheDriveLeftOut()
+    {
+        EXPECT_TRUE(Wrote(0, 0x3213));
+        EXPECT_EQ(1, view->ReplayRecordsWritten());
+        EXPECT_FALSE(HasEthLinkOverride());
+    }
+
     // A status word held by drive 0 and the row of its UDP signal table that streams the same
     // register.
     struct HeldSignal {
@@ -744,58 +775,21 @@ TEST_F(SimulatedDrives, StreamedPerUnitSignalsOfTheTermKindsReadWhatTheRunParame
 
 TEST_F(SimulatedDrives, AStopEndsTheRunOnTheStopAnswerOfADriveLeftOutWhenNoDriveSamplesAnyMore)
 {
-    OpenDrives(true, false);
-    const int k = AddChannel(0, 0);
-    const int v = AddChannel(1, 0);
-    bar->OnRun();
-    ASSERT_TRUE(PumpUntil([&] { return view->IsRunning() && ChannelHasPackets(k) && ChannelHasPackets(v); }));
-    // The KV300 refuses its channel map until it is left out; its stream goes on meanwhile.
-    relayAnswers = false;
-    for (int refusal = 0; refusal <= OSCI_WRITE_REPEATS; ++refusal)
-        view->OnCommTaskDone(Drive(0), (0x3220 << 16) | 4);
-    Relay();
-    relayAnswers = true;
-    ASSERT_FALSE(Drive(0)->osciActive);
-    ASSERT_TRUE(view->IsRunning());
-    // The only sampling drive goes offline; the drive left out still has a connected channel.
-    Drive(1)->Disconnect();
-    ASSERT_TRUE(PumpUntil([&] { return Drive(1)->GetConnState() != MACHINE_STATE_CONNECTED; }));
-    ASSERT_TRUE(view->IsRunning());
+    ASSERT_NO_FATAL_FAILURE(RunOnWithTheOnlySamplingDriveOfflineAndOneLeftOut(false));
     bar->OnStop();
     ASSERT_TRUE(PumpUntil([&] { return !view->IsRunning(); }));
-    EXPECT_TRUE(Wrote(0, 0x3213));
-    EXPECT_EQ(1, view->ReplayRecordsWritten());
-    EXPECT_FALSE(HasEthLinkOverride());
+    ExpectEndedByTheStopAnswerOfTheDriveLeftOut();
 }
 
 TEST_F(SimulatedDrives, TheWatchdogEndsTheRunOnTheStopAnswerOfADriveLeftOutOnceNoBodyComes)
 {
-    OpenDrives(true, false);
-    const int k = AddChannel(0, 0);
-    const int v = AddChannel(1, 0);
-    bar->OnRun();
-    ASSERT_TRUE(PumpUntil([&] { return view->IsRunning() && ChannelHasPackets(k) && ChannelHasPackets(v); }));
-    // The KV300 refuses its channel map until it is left out, and then sends nothing more.
-    relayAnswers = false;
-    for (int refusal = 0; refusal <= OSCI_WRITE_REPEATS; ++refusal)
-        view->OnCommTaskDone(Drive(0), (0x3220 << 16) | 4);
-    Relay();
-    relayAnswers = true;
-    sim->DriveAt(0).PaceStream(true);
-    ASSERT_FALSE(Drive(0)->osciActive);
-    // The only sampling drive goes offline; the drive left out still has a connected channel.
-    Drive(1)->Disconnect();
-    ASSERT_TRUE(PumpUntil([&] { return Drive(1)->GetConnState() != MACHINE_STATE_CONNECTED; }));
-    ASSERT_TRUE(view->IsRunning());
-    // The watch timer's ticks: once no body came for the stall ticks, the stop is written, and the
-    // left-out drive's answer to it ends the run.
+    ASSERT_NO_FATAL_FAILURE(RunOnWithTheOnlySamplingDriveOfflineAndOneLeftOut(true));
+    // The watch timer's ticks: once no body came for the stall ticks, the stop is written.
     ASSERT_TRUE(PumpUntil([&] {
         view->OnTimerTick(OSCI_TIMER_WATCH);
         return !view->IsRunning();
     }));
-    EXPECT_TRUE(Wrote(0, 0x3213));
-    EXPECT_EQ(1, view->ReplayRecordsWritten());
-    EXPECT_FALSE(HasEthLinkOverride());
+    ExpectEndedByTheStopAnswerOfTheDriveLeftOut();
 }
 
 TEST_F(SimulatedDrives, TheEndOfARunWritesTheRecordsHandedOverAlsoWithAutoSaveSwitchedOffMeanwhile)

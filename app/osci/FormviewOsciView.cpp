@@ -472,8 +472,10 @@ void CFormviewOsciView::EndAcquisition(bool restoreEth)
     COsciChannelSet* set = GetOsciChannelSet();
     if (set->nChannelCount > 0) {
         m_trend.Linearize();
-        if (GetOsciAutoSave())
-            m_trend.FlushRecordFile();
+        // Always: with auto-save on, the running record goes to its file; either way the records
+        // handed over during the run wait for no drive any more and take their drive parameters
+        // now, while the drives exist.
+        m_trend.FlushRecordFile();
         SaveReplayPage();
     } else {
         m_trend.ClearAll();

@@ -295,11 +295,12 @@ public:
         uint16_t password = 0; // locks the drive's parameters
     };
     // udpPort, tcpPort: fixed ports (a drive that comes back where it was), 0: free ones.
+    // databaseFolder: the drives' models from there (test models, TestModels.h); the shipped ones when empty.
     explicit Simulation(const std::vector<Drive>& drives, std::vector<std::pair<std::string, std::string>> values = {},
-                        uint16_t udpPort = 0, uint16_t tcpPort = 0)
+                        uint16_t udpPort = 0, uint16_t tcpPort = 0, const std::string& databaseFolder = {})
     {
         drivesim::SimOptions o;
-        o.databaseFolder = ProgramDir().toStdString() + "/Database";
+        o.databaseFolder = databaseFolder.empty() ? ProgramDir().toStdString() + "/Database" : databaseFolder;
         o.tcpPort = tcpPort;
         o.udpPort = udpPort;
         o.osciPort = 0;

@@ -1,13 +1,17 @@
 // The oscilloscope's acquisition: the polled packets' arithmetic, the polling tables against a
 // clock that moves when told, the checks on a fault waveform's records (crafted records handed
 // straight to the stream callback), and whole acquisitions against simulated drives: streamed on
-// UDP, polled on a serial line and on Modbus-TCP, stopped, refused, taken off line, and a fault
-// waveform uploaded by a drive.
+// UDP, polled on a serial line and on Modbus-TCP, stopped, refused, taken off line, stalled, with
+// records handed over, on a model of the tests' own as well, and a fault waveform uploaded by a
+// drive.
 #include "AcqTestSupport.h"
 #include "OsciDriveFiles.h"
 #include "OsciViews.h"
+#include "ReadExcelConfigure.h"
 #include "ReportCtrl.h"
 #include "ShellPlaceholders.h"
+#include "SoftSettings.h"
+#include "TestModels.h"
 #include "support/QtDialogTestSupport.h"
 
 #include <QDirIterator>
@@ -437,6 +441,46 @@ TEST_F(FaultRecords, RecordsOutsideAnUploadGoOnlyToARunningAcquisition)
 // --- simulated drives ---------------------------------------------------------------------------
 
 // Two streamed drives (KV300 and VQ7400 on UDP), a serial and a Modbus-TCP KV300.
+// A KV300 of the tests' own whose streamed output current, bus voltage and rotating speed are of
+// the per-unit kinds that take their rated value from a drive parameter at full scales of their
+// own (4, 5 and 6), which no shipped model streams; made once per program.
+const TestProgramFolder& PerUnitModels()
+{
+    struct Row {
+        const char* from;
+        const char* to;
+    };
+    static const Row rows[] = {
+        {"'0', '2', 'P02.05*0.1', '1', 'Output current", "'0', '4', 'P02.05', '1', 'Output current"},
+        {"'0', '1', '537.4', '1', 'DC bus voltage", "'0', '5', 'P02.04', '1', 'DC bus voltage"},
+        {"'0', '2', 'P02.03 P02.02*0.01', '0', 'Motor speed", "'0', '6', 'P02.03', '0', 'Motor speed"},
+    };
+    QFile shipped(SourceDir() + QStringLiteral("/data/Database/EN_KV300.sql"));
+    EXPECT_TRUE(shipped.open(QIODevice::ReadOnly));
+    QByteArray sql;
+    int changed = 0;
+    for (QByteArray line : shipped.readAll().split('\n')) {
+        for (const Row& r : rows)
+            if (line.startsWith("INSERT INTO ETHSIGNAL") && line.contains(r.from)) {
+                line.replace(r.from, r.to);
+                ++changed;
+            }
+        sql += line + '\n';
+    }
+    EXPECT_EQ(3, changed);
+    TempDir dir;
+    const QString path = QString::fromStdString((dir.path() / "EN_KV300PU.sql").string());
+    QFile out(path);
+    EXPECT_TRUE(out.open(QIODevice::WriteOnly) && out.write(sql) == sql.size());
+    out.close();
+    const TestProgramFolder& folder =
+        LoadTestModels({{"'KV300PU', '12302', '12302', '8192', '1', '1', '99', '1536', '5', '1792', '1795', '7', "
+                         "'127', '768', '1536', ''",
+                         path}});
+    EXPECT_EQ(0, GetReadExcelConfigure()->LoadMachineFiles(QStringLiteral("KV300PU")));
+    return folder;
+}
+
 class SimulatedDrives : public AcqTest {
 protected:
     void OpenDrives(bool udp, bool polled)
@@ -473,6 +517,76 @@ protected:
         return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
     }
     bool ChannelHasPackets(int channel) const { return GetOsciChannelSet()->aChannel[channel].nLastPacket > 2; }
+
+    // A run of the KV300 and the VQ7400 in which the KV300 refuses its channel map until it is
+    // left out, its stream going on (silent: its stream ending), and then the VQ7400, the only
+    // drive sampling, goes offline: the KV300 still has a connected channel, so the run goes on.
+    void RunOnWithTheOnlySamplingDriveOfflineAndOneLeftOut(bool silent)
+    {
+        OpenDrives(true, false);
+        const int k = AddChannel(0, 0);
+        const int v = AddChannel(1, 0);
+        bar->OnRun();
+        ASSERT_TRUE(PumpUntil([&] { return view->IsRunning() && ChannelHasPackets(k) && ChannelHasPackets(v); }));
+        relayAnswers = false;
+        for (int refusal = 0; refusal <= OSCI_WRITE_REPEATS; ++refusal)
+            view->OnCommTaskDone(Drive(0), (0x3220 << 16) | 4);
+        Relay();
+        relayAnswers = true;
+        if (silent)
+            sim->DriveAt(0).PaceStream(true);
+        ASSERT_FALSE(Drive(0)->osciActive);
+        ASSERT_TRUE(view->IsRunning());
+        Drive(1)->Disconnect();
+        ASSERT_TRUE(PumpUntil([&] { return Drive(1)->GetConnState() != MACHINE_STATE_CONNECTED; }));
+        ASSERT_TRUE(view->IsRunning());
+    }
+    // The run ended: the drive left out was written its stop, whose answer ended the run.
+    void ExpectEndedByTheStopAnswerOfTheDriveLeftOut()
+    {
+        EXPECT_TRUE(Wrote(0, 0x3213));
+        EXPECT_EQ(1, view->ReplayRecordsWritten());
+        EXPECT_FALSE(HasEthLinkOverride());
+    }
+
+    // A status word held by drive 0 and the row of its UDP signal table that streams the same
+    // register.
+    struct HeldSignal {
+        int row;
+        int item;
+        int word;
+    };
+    // Streams a channel of each row and checks that its read-out is what the run-parameter pane
+    // shows for the held word, to the step of the read-out's decimals; kinds: each row's kind.
+    void ExpectReadoutsAsPane(const std::vector<HeldSignal>& held, const std::vector<int>& kinds)
+    {
+        bool quit = false;
+        std::vector<int> channels;
+        for (const HeldSignal& s : held) {
+            sim->Sim().Execute("hold 1 " + std::to_string(s.item) + " " + std::to_string(s.word), &quit);
+            channels.push_back(AddChannel(0, s.row));
+        }
+        bar->OnRun();
+        ASSERT_TRUE(PumpUntil([&] {
+            return view->IsRunning() &&
+                   std::all_of(channels.begin(), channels.end(), [&](int c) { return ChannelHasPackets(c); });
+        }));
+        for (size_t i = 0; i < channels.size(); ++i) {
+            SCOPED_TRACE(held[i].row);
+            const int c = channels[i];
+            const tagOsciChannel& ch = GetOsciChannelSet()->aChannel[c];
+            ASSERT_EQ(kinds[i], ch.nConvert);
+            // What the pane shows, once the drive's status reads brought the held word.
+            ASSERT_TRUE(PumpUntil([&] { return Drive(0)->GetStatusValue(held[i].item) == held[i].word; }));
+            const double pane = Drive(0)->FormatStatusValue(held[i].item).toDouble();
+            // The oscilloscope's read-out, to the step of its own decimals.
+            const QString shown = view->Trend().FormatLastValue(c);
+            const int decimals = static_cast<int>(QString::number(ch.nRatedScale).size()) - 1;
+            EXPECT_NEAR(pane, shown.toDouble(), std::pow(10.0, -decimals)) << shown.toStdString();
+        }
+        bar->OnStop();
+        ASSERT_TRUE(PumpUntil([&] { return !view->IsRunning(); }));
+    }
 
     std::unique_ptr<Simulation> sim;
     std::map<size_t, std::vector<drivesim::SimDrive::Request>> seenWrites;
@@ -642,63 +756,100 @@ TEST_F(SimulatedDrives, StreamedPerUnitSignalsReadWhatTheRunParameterPaneShows)
     OpenDrives(true, false);
     // The KV300's status items held: bus voltage 538.0 V (kind 1, rated 537.4 V), output current
     // 11.0 A (kind 2 by P02.05 x 0.1), rotating speed 1234 rpm (kind 2 by P02.03).
-    const struct {
-        int row;  // of the UDP signal table
-        int item; // status item of the same register
-        int word;
-    } held[] = {{4, 5, 5380}, {3, 4, 110}, {6, 7, 1234}};
-    bool quit = false;
-    std::vector<int> channels;
-    for (const auto& s : held) {
-        sim->Sim().Execute("hold 1 " + std::to_string(s.item) + " " + std::to_string(s.word), &quit);
-        channels.push_back(AddChannel(0, s.row));
-    }
-    bar->OnRun();
-    ASSERT_TRUE(PumpUntil([&] {
-        return view->IsRunning() &&
-               std::all_of(channels.begin(), channels.end(), [&](int c) { return ChannelHasPackets(c); });
-    }));
-    for (size_t i = 0; i < channels.size(); ++i) {
-        SCOPED_TRACE(held[i].row);
-        const int c = channels[i];
-        const tagOsciChannel& ch = GetOsciChannelSet()->aChannel[c];
-        ASSERT_NE(0, ch.nConvert);
-        // What the pane shows, once the drive's status reads brought the held word.
-        ASSERT_TRUE(PumpUntil([&] { return Drive(0)->GetStatusValue(held[i].item) == held[i].word; }));
-        const double pane = Drive(0)->FormatStatusValue(held[i].item).toDouble();
-        // The oscilloscope's read-out, to the step of its own decimals.
-        const QString shown = view->Trend().FormatLastValue(c);
-        const int decimals = static_cast<int>(QString::number(ch.nRatedScale).size()) - 1;
-        EXPECT_NEAR(pane, shown.toDouble(), std::pow(10.0, -decimals)) << shown.toStdString();
-    }
-    bar->OnStop();
-    ASSERT_TRUE(PumpUntil([&] { return !view->IsRunning(); }));
+    ExpectReadoutsAsPane({{4, 5, 5380}, {3, 4, 110}, {6, 7, 1234}}, {1, 2, 2});
+}
+
+TEST_F(SimulatedDrives, StreamedPerUnitSignalsOfTheTermKindsReadWhatTheRunParameterPaneShows)
+{
+    const TestProgramFolder& models = PerUnitModels();
+    sim =
+        std::make_unique<Simulation>(std::vector<Simulation::Drive>{{"KV300PU", "1.00", "127.0.0.2", 0}},
+                                     std::vector<std::pair<std::string, std::string>>{}, 0, 0, models.DatabaseFolder());
+    ASSERT_TRUE(sim->Ok());
+    Open({UdpRecord("KV300PU", "1.00", "P", "127.0.0.2", sim->UdpPort(0))});
+    ASSERT_TRUE(PumpUntil([this] { return AllConnected(); }));
+    // Bus voltage 538.0 V (kind 5 by P02.04 + 2000), output current 11.0 A (kind 4 by P02.05),
+    // rotating speed 1234 rpm (kind 6 by P02.03).
+    ExpectReadoutsAsPane({{4, 5, 5380}, {3, 4, 110}, {6, 7, 1234}}, {5, 4, 6});
 }
 
 TEST_F(SimulatedDrives, AStopEndsTheRunOnTheStopAnswerOfADriveLeftOutWhenNoDriveSamplesAnyMore)
 {
-    OpenDrives(true, false);
-    const int k = AddChannel(0, 0);
-    const int v = AddChannel(1, 0);
-    bar->OnRun();
-    ASSERT_TRUE(PumpUntil([&] { return view->IsRunning() && ChannelHasPackets(k) && ChannelHasPackets(v); }));
-    // The KV300 refuses its channel map until it is left out; its stream goes on meanwhile.
-    relayAnswers = false;
-    for (int refusal = 0; refusal <= OSCI_WRITE_REPEATS; ++refusal)
-        view->OnCommTaskDone(Drive(0), (0x3220 << 16) | 4);
-    Relay();
-    relayAnswers = true;
-    ASSERT_FALSE(Drive(0)->osciActive);
-    ASSERT_TRUE(view->IsRunning());
-    // The only sampling drive goes offline; the drive left out still has a connected channel.
-    Drive(1)->Disconnect();
-    ASSERT_TRUE(PumpUntil([&] { return Drive(1)->GetConnState() != MACHINE_STATE_CONNECTED; }));
-    ASSERT_TRUE(view->IsRunning());
+    ASSERT_NO_FATAL_FAILURE(RunOnWithTheOnlySamplingDriveOfflineAndOneLeftOut(false));
     bar->OnStop();
     ASSERT_TRUE(PumpUntil([&] { return !view->IsRunning(); }));
-    EXPECT_TRUE(Wrote(0, 0x3213));
-    EXPECT_EQ(1, view->ReplayRecordsWritten());
-    EXPECT_FALSE(HasEthLinkOverride());
+    ExpectEndedByTheStopAnswerOfTheDriveLeftOut();
+}
+
+TEST_F(SimulatedDrives, TheWatchdogEndsTheRunOnTheStopAnswerOfADriveLeftOutOnceNoBodyComes)
+{
+    ASSERT_NO_FATAL_FAILURE(RunOnWithTheOnlySamplingDriveOfflineAndOneLeftOut(true));
+    // The watch timer's ticks: once no body came for the stall ticks, the stop is written.
+    ASSERT_TRUE(PumpUntil([&] {
+        view->OnTimerTick(OSCI_TIMER_WATCH);
+        return !view->IsRunning();
+    }));
+    ExpectEndedByTheStopAnswerOfTheDriveLeftOut();
+}
+
+TEST_F(SimulatedDrives, TheEndOfARunWritesTheRecordsHandedOverAlsoWithAutoSaveSwitchedOffMeanwhile)
+{
+    TempDir records;
+    struct AutoSave {
+        explicit AutoSave(const TempDir& folder)
+        {
+            SetOsciSavePath(QString::fromStdString(folder.path().string()));
+            SetOsciAutoSave(true);
+        }
+        ~AutoSave()
+        {
+            SetOsciAutoSave(false);
+            SetOsciSavePath(QString());
+        }
+    };
+    OpenDrives(true, false);
+    // On after the project's colour file set the project's own.
+    AutoSave autoSave(records);
+    const int k = AddChannel(0, 0);
+    const int v = AddChannel(1, 0);
+    view->Trend().SetRecordPacketCap(8);
+    bar->OnRun();
+    ASSERT_TRUE(PumpUntil([&] { return view->IsRunning() && ChannelHasPackets(k) && ChannelHasPackets(v); }));
+    // Both streams in the test's hands from a number past every datagram on its way: the VQ7400
+    // sends one packet, the KV300 as many as keep the VQ7400 within the lag rule, which so holds
+    // the records of those packets back.
+    sim->DriveAt(0).PaceStream(true);
+    sim->DriveAt(1).PaceStream(true);
+    std::uint32_t head = 0;
+    ASSERT_TRUE(view->Trend().GetHeadPacket(&head));
+    const std::uint32_t n = head + 1000;
+    auto lastOf = [&](int channel) {
+        std::lock_guard<std::recursive_mutex> guard(view->Trend().GetLock());
+        return static_cast<std::uint32_t>(GetOsciChannelSet()->aChannel[channel].nLastPacket);
+    };
+    // A datagram the drive sent as the pacing began may come first; the released ones follow it.
+    auto release = [&](size_t drive, int channel, int count, std::uint32_t last) {
+        sim->DriveAt(drive).ReleaseStreamPackets(count);
+        return PumpUntil([&] { return static_cast<std::int32_t>(lastOf(channel) - last) >= 0; });
+    };
+    sim->DriveAt(1).SetStreamPacket(n);
+    ASSERT_TRUE(release(1, v, 1, n));
+    sim->DriveAt(0).SetStreamPacket(n);
+    ASSERT_TRUE(release(0, k, 1, n));
+    const std::uint32_t lagging = lastOf(v);
+    ASSERT_TRUE(
+        release(0, k, static_cast<int>(lagging + TREND_LAG_PACKETS - 1 - lastOf(k)), lagging + TREND_LAG_PACKETS - 1));
+    ASSERT_TRUE(view->Trend().GetHeadPacket(&head));
+    ASSERT_EQ(lagging + TREND_LAG_PACKETS - 1, head);
+    ASSERT_EQ(lagging, lastOf(v));
+    ASSERT_GT(view->Trend().GetPendingRecordCount(), 0);
+
+    // Auto-save switched off before the stop: the records already handed over are written all the
+    // same, none of them waiting for a drive that sends no more.
+    SetOsciAutoSave(false);
+    bar->OnStop();
+    ASSERT_TRUE(PumpUntil([&] { return !view->IsRunning(); }));
+    EXPECT_TRUE(PumpUntil([&] { return view->Trend().GetPendingRecordCount() == 0; }));
 }
 
 TEST_F(SimulatedDrives, AFaultWaveformAssignsItsRecordsOverTheRegistersOfTheWindowAndFillsItsParts)

@@ -1,7 +1,8 @@
 // A whole automatic recording against three simulated drives streaming over UDP through the
 // communication library, each datagram let out by the test (tools/drivesim, paced streams), with
-// auto-save on and the ring wrapped: one drive 30 packets behind the others, one that starts its
-// numbers again, and one deleted from the project while a record is being written. Every packet
+// auto-save on and the ring overrun by more than a whole lap: one drive 30 packets behind the
+// others, one that starts its numbers again, and one deleted from the project while a record is
+// being written. Every packet
 // received lies in exactly one record file, no record file is all gaps or holds one packet only,
 // and the rated values of the records are those the drives had when each record was handed over.
 #include "MachineManager.h"
@@ -28,7 +29,12 @@ constexpr int kPump = 0;  // starts its numbers again
 constexpr int kPress = 1; // deleted during a record write
 constexpr int kFan = 2;   // 30 packets behind
 constexpr std::uint32_t kFirstPacket = 19950;
-constexpr int kRecordCap = 40;
+constexpr int kRecordCap = 2000;
+// Datagrams of each drive per round: the fan's lag, which it keeps when it goes first.
+constexpr int kBatch = TREND_LAG_PACKETS;
+constexpr int kRestartRound = 80;
+// Rounds enough to fill the ring and then overwrite every packet of it once more.
+constexpr int kLapRounds = 2 * TREND_RING_PACKETS / kBatch + 1;
 
 // A disk with room enough: no record file is purged.
 class RoomyDisk : public ITrendDiskSpace {
@@ -80,6 +86,11 @@ struct StreamLog {
     {
         std::lock_guard<std::mutex> g(lock);
         return datagrams[k];
+    }
+    int Sent(int channel)
+    {
+        std::lock_guard<std::mutex> g(lock);
+        return sent[channel];
     }
     bool WaitFor(int k, int count)
     {
@@ -202,12 +213,12 @@ protected:
         }));
         drive.SetStreamPacket(first);
     }
-    // One datagram of drive k, received and stored before this returns.
+    // A batch of datagrams of drive k, received and stored before this returns.
     void Step(int k)
     {
         const int before = log.Datagrams(k);
-        sim.DriveAt(static_cast<size_t>(k)).ReleaseStreamPackets(1);
-        ASSERT_TRUE(log.WaitFor(k, before + 1)) << "drive " << k;
+        sim.DriveAt(static_cast<size_t>(k)).ReleaseStreamPackets(kBatch);
+        ASSERT_TRUE(log.WaitFor(k, before + kBatch)) << "drive " << k;
     }
 
     machinetest::SettingsFile settings{{{"RETRY-CONNECT", "FALSE"}, {"FUNCODE-TIME", "0"}}};
@@ -260,26 +271,28 @@ TEST_F(TrendDriveRun, EveryPacketOfLaggingRestartedAndDeletedDrivesLandsInExactl
     bool pressLeft = false;
     bool heldDuringDeletion = false;
     std::uint32_t headAtChange = 0;
+    // The fan first: it catches up with the others, which then move its lag ahead again.
     auto round = [&](int r) {
-        if (r == 80)
+        if (r == kRestartRound)
             sim.DriveAt(kPump).SetStreamPacket(0); // the pump starts its numbers again
+        Step(kFan);
         Step(kPump);
         if (!pressLeft)
             Step(kPress);
-        Step(kFan);
         // The user interface thread takes the drive parameters of the records handed over.
         notices.RunUiWork();
     };
     int r = 0;
-    for (; r < 110; ++r)
+    for (; r < kLapRounds; ++r)
         ASSERT_NO_FATAL_FAILURE(round(r));
-    ASSERT_EQ(trend.GetFillCount(), OSCI_RING_SAMPLES); // the ring has wrapped
+    ASSERT_EQ(trend.GetFillCount(), OSCI_RING_SAMPLES);
+    ASSERT_GT(log.Sent(3), 2 * TREND_RING_PACKETS); // the fan's packets: the ring overrun by a lap
 
     // The next record written is held up in its writing; meanwhile the pump's parameter changes
     // and the press is deleted from the project, as the shell deletes a drive.
     files.HoldNext();
     for (; !files.Holding(); ++r) {
-        ASSERT_LT(r, 400) << "no record came to be written";
+        ASSERT_LT(r, kLapRounds + 2 * kRecordCap / kBatch) << "no record came to be written";
         ASSERT_NO_FATAL_FAILURE(round(r));
     }
     ASSERT_TRUE(trend.GetHeadPacket(&headAtChange));

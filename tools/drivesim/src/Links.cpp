@@ -438,12 +438,15 @@ void UdpLink::Run()
         const auto now = Clock::now();
         if (paced ? !drive_->TakeStreamTurn() : now < due)
             continue;
-        const uint32_t packet = drive_->NextStreamPacket(&records);
-        if (!records.empty()) {
-            // Counted before it leaves: a client that has received it must find it counted.
-            ++streamed_;
-            SendTo(BuildStream(packet, 0, records), peer, osci);
-        }
+        // A paced stream sends every datagram released so far at once.
+        do {
+            const uint32_t packet = drive_->NextStreamPacket(&records);
+            if (!records.empty()) {
+                // Counted before it leaves: a client that has received it must find it counted.
+                ++streamed_;
+                SendTo(BuildStream(packet, 0, records), peer, osci);
+            }
+        } while (paced && drive_->TakeStreamTurn());
         due += kPacket;
         if (due + 4 * kPacket < now)
             due = now + kPacket; // after a stall, do not burst to catch up

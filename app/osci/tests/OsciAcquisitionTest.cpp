@@ -5,7 +5,7 @@
 // waveform uploaded by a drive.
 #include "AcqTestSupport.h"
 #include "OsciDriveFiles.h"
-#include "OsciViews.h"
+#include "OsciTestViews.h"
 #include "ReportCtrl.h"
 #include "ShellPlaceholders.h"
 #include "support/QtDialogTestSupport.h"
@@ -105,7 +105,7 @@ TEST(OsciViews, InstalledTheyReplaceThePlaceholdersAndShowTheTrendMessages)
     EXPECT_EQ(nullptr, shellviews::OsciView());
     EXPECT_EQ(nullptr, shellviews::OsciListBar());
     EXPECT_EQ(nullptr, GetActiveOsciView());
-    shellviews::SetOsciFrameViewMaker(nullptr);
+    PlaceholderMakers().osciFrameView = nullptr;
     SetTrendMessageFunc(nullptr);
 }
 

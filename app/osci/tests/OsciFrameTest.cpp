@@ -4,9 +4,9 @@
 #include "FormViewFrameOsci.h"
 #include "FormviewOsciListBar.h"
 #include "FormviewOsciView.h"
-#include "MonitorViews.h"
-#include "OsciViews.h"
-#include "ParaTabHost.h"
+#include "MonitorTestViews.h"
+#include "OsciTestViews.h"
+#include "ParamTestViews.h"
 #include "ReportCtrl.h"
 #include "ShellIds.h"
 #include "ShellTestSupport.h"
@@ -83,8 +83,8 @@ TEST(OsciFrame, OpensWithTheProjectStaysOpenWhenClosedTogglesFullScreenAndGoesWi
     EXPECT_EQ(nullptr, shellviews::OsciListBar());
     EXPECT_EQ(0, GetOsciChannelSet()->nChannelCount);
     EXPECT_FALSE(IsOsciRunning());
-    shellviews::SetOsciFrameMaker(nullptr);
-    shellviews::SetOsciFrameViewMaker(nullptr);
+    PlaceholderMakers().osciFrame = nullptr;
+    PlaceholderMakers().osciFrameView = nullptr;
     SetTrendMessageFunc(nullptr);
 }
 
@@ -96,7 +96,7 @@ TEST(OsciFrame, TheChannelListIsUsableInTheDefaultLayoutAtTheSmallestScreenAndIt
     shelltest::ProgramFolder folder;
     InstallMonitorViews();
     CParamViewFactory views;
-    shellviews::SetFactory(&views);
+    SetTestViews(&views);
     {
         shelltest::StartedApp app(folder);
         InstallOsciViews();
@@ -156,11 +156,11 @@ TEST(OsciFrame, TheChannelListIsUsableInTheDefaultLayoutAtTheSmallestScreenAndIt
         GetMachineManager()->CloseProject();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
-    shellviews::SetOsciFrameMaker(nullptr);
-    shellviews::SetOsciFrameViewMaker(nullptr);
+    PlaceholderMakers().osciFrame = nullptr;
+    PlaceholderMakers().osciFrameView = nullptr;
     SetTrendMessageFunc(nullptr);
-    shellviews::SetFactory(nullptr);
-    shellviews::SetControlViewMaker(nullptr);
+    SetTestViews(nullptr);
+    PlaceholderMakers().control = nullptr;
     InstallStatisticsViews(false);
 }
 

@@ -1,26 +1,19 @@
 // Kivora: starts the application, runs the main window and ends everything before returning.
 #include "KivoraApp.h"
-#include "MonitorViews.h"
-#include "NewMachineHook.h"
-#include "OsciViews.h"
-#include "ParaTabHost.h"
-#include "ShellViews.h"
+#include "KivoraViews.h"
 
 #include <QApplication>
 
 int main(int argc, char** argv)
 {
     QApplication qt(argc, argv);
-    // The views built so far take the place of the main frame's stand-ins.
-    InstallMonitorViews();
-    InstallNewMachineDialog();
-    InstallOsciViews();
-    InstallMarkedParaView();
-    CParamViewFactory views;
-    shellviews::SetFactory(&views);
+    // The shell makes its views through the program's composition.
+    CKivoraViews views;
+    tagKivoraAppOptions options;
+    options.views = &views;
     int code = 0;
     {
-        CKivoraApp app;
+        CKivoraApp app(options);
         if (app.InitInstance()) {
             app.OpenStartupProject();
             code = QApplication::exec();
@@ -29,6 +22,5 @@ int main(int argc, char** argv)
         // language are released, all before main returns.
         code = app.ExitInstance(code);
     }
-    shellviews::SetFactory(nullptr);
     return code;
 }

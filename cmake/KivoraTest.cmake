@@ -135,3 +135,24 @@ function(kivora_test_program_folder)
     add_dependencies(${t} kivora_databases ${KF_DEPENDS})
   endforeach()
 endfunction()
+
+# kivora_add_check(<name> COMMAND <command...> [DEPENDS <targets...>])
+#
+# A check that is no GoogleTest program (a script over the sources or the built program): one CTest
+# entry run like a test program (scripts/run-test-program.sh: its own TMPDIR, its cases' results
+# as GoogleTest XML, listed for scripts/test-report.py). The command takes --gtest_output=xml:<file>.
+# The targets given join `kivora_tests`. Only in the trees that run every test, not under TSAN.
+function(kivora_add_check name)
+  cmake_parse_arguments(KC "" "" "COMMAND;DEPENDS" ${ARGN})
+  if(KIVORA_TSAN)
+    return()
+  endif()
+  add_test(NAME ${name}
+           COMMAND bash ${CMAKE_SOURCE_DIR}/scripts/run-test-program.sh
+                   ${KIVORA_TEST_SCRATCH_DIR}/${name} ${KIVORA_TEST_RESULTS_DIR}/${name}.xml ${KC_COMMAND})
+  set_tests_properties(${name} PROPERTIES TIMEOUT 300)
+  file(APPEND ${KIVORA_TEST_RESULTS_LIST} "${name}.xml ${name}\n")
+  if(KC_DEPENDS)
+    add_dependencies(kivora_tests ${KC_DEPENDS})
+  endif()
+endfunction()

@@ -31,7 +31,7 @@ void CFormViewPaneBack::resizeEvent(QResizeEvent* event)
 
 // ---------------------------------------------------------------------------------------------
 
-CFormViewPane::CFormViewPane(QWidget* parent) : CPlaceholderStatisticsPane(parent)
+CFormViewPane::CFormViewPane(QWidget* parent) : CStatisticsPane(parent)
 {
     setObjectName(QStringLiteral("StatisticsPane"));
     g_pane = this;
@@ -52,7 +52,7 @@ QWidget* CFormViewPane::TabView(int tab) const { return tab >= 0 && tab < kTabCo
 
 void CFormViewPane::RestoreTabs()
 {
-    CPlaceholderStatisticsPane::RestoreTabs();
+    CStatisticsPane::RestoreTabs();
     // Read, as the pane has always done; which tab to activate again is left open.
     ReadWindowSetting(QStringLiteral("pane_active"), QStringLiteral("0"));
 }

@@ -6,12 +6,11 @@
 // (exactly that text; anything else hides it), and "pane_active" is the tab last shown and
 // activated through ShowAndActivateTab. "pane_active" is written and read but not applied.
 //
-// Each tab holds the view that its family installed through shellviews::SetStatisticsTabMaker,
-// else the shell's stand-in. Hidden tabs keep their views, which keep receiving updates. The tab
+// Each tab holds the view that the program's view factory made for it. Hidden tabs keep their views, which keep receiving updates. The tab
 // handling itself is the shell's pane's; this one adds the back it sits in and fixed tab order.
 #pragma once
 
-#include "ShellPlaceholders.h"
+#include "StatisticsPane.h"
 
 #include <QWidget>
 
@@ -31,7 +30,7 @@ private:
     CFormViewPane* pane_ = nullptr;
 };
 
-class CFormViewPane : public CPlaceholderStatisticsPane {
+class CFormViewPane : public CStatisticsPane {
     Q_OBJECT
 
 public:

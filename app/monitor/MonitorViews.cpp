@@ -14,8 +14,6 @@
 
 #include <QScrollArea>
 
-namespace {
-
 // The panel scrolls inside its frame when the frame is smaller than the controls reach.
 IControlView* MakeControlView(QWidget* parent)
 {
@@ -27,21 +25,23 @@ IControlView* MakeControlView(QWidget* parent)
     panel->SetHost(area);
     return panel;
 }
-QWidget* MakeAlarmView(QWidget* parent) { return new CFormviewAlarm(parent); }
-QWidget* MakeStatusView(QWidget* parent) { return new CFormviewStatus(parent); }
-QWidget* MakeUnitView(QWidget* parent) { return new CFormviewUnit(parent); }
-QWidget* MakeHistoryStatusView(QWidget* parent) { return new CFormViewHistoryStatus(parent); }
-QWidget* MakeHistoryAlarmView(QWidget* parent) { return new CFormViewHistoryAlarm(parent); }
-QWidget* MakeAlarmHandleView(QWidget* parent) { return new CFormviewAlarmHandle(parent); }
+
 IStatisticsPane* MakeStatisticsPane(QWidget* parent) { return (new CFormViewPaneBack(parent))->Pane(); }
 
-// The statistics pane's tabs of these views.
-constexpr int kAlarmTab = 0;
-constexpr int kStatusTab = 2;
-constexpr int kHistoryStatusTab = 3;
-constexpr int kHistoryAlarmTab = 4;
-constexpr int kAlarmHandleTab = 5;
-constexpr int kUnitTab = 6;
+QWidget* MakeMonitorTab(int tab, QWidget* parent)
+{
+    switch (tab) {
+    case 0: return new CFormviewAlarm(parent);
+    case 2: return new CFormviewStatus(parent);
+    case 3: return new CFormViewHistoryStatus(parent);
+    case 4: return new CFormViewHistoryAlarm(parent);
+    case 5: return new CFormviewAlarmHandle(parent);
+    case 6: return new CFormviewUnit(parent);
+    default: return nullptr;
+    }
+}
+
+namespace {
 
 // The panel's link button opens the drive's link settings.
 bool OpenLinkSettings(QWidget* parent, CMachine* machine)
@@ -54,20 +54,4 @@ bool OpenLinkSettings(QWidget* parent, CMachine* machine)
 
 } // namespace
 
-void InstallStatisticsViews(bool install)
-{
-    shellviews::SetStatisticsTabMaker(kAlarmTab, install ? &MakeAlarmView : nullptr);
-    shellviews::SetStatisticsTabMaker(kStatusTab, install ? &MakeStatusView : nullptr);
-    shellviews::SetStatisticsTabMaker(kUnitTab, install ? &MakeUnitView : nullptr);
-    shellviews::SetStatisticsTabMaker(kHistoryStatusTab, install ? &MakeHistoryStatusView : nullptr);
-    shellviews::SetStatisticsTabMaker(kHistoryAlarmTab, install ? &MakeHistoryAlarmView : nullptr);
-    shellviews::SetStatisticsTabMaker(kAlarmHandleTab, install ? &MakeAlarmHandleView : nullptr);
-    shellviews::SetStatisticsPaneMaker(install ? &MakeStatisticsPane : nullptr);
-}
-
-void InstallMonitorViews()
-{
-    InstallStatisticsViews();
-    shellviews::SetControlViewMaker(&MakeControlView);
-    CViewControl::SetLinkSettingsDialog(&OpenLinkSettings);
-}
+void InstallMonitorHooks() { CViewControl::SetLinkSettingsDialog(&OpenLinkSettings); }

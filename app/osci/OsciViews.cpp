@@ -5,12 +5,10 @@
 #include "FormviewOsciView.h"
 #include "KXMessageBox.h"
 #include "ReportCtrl.h"
-#include "ShellViews.h"
 #include "SignalProperty.h"
 #include "TrendFileFormat.h"
 
 #include <QDialog>
-#include <QMdiSubWindow>
 #include <QSplitter>
 #include <QWidget>
 
@@ -41,16 +39,8 @@ QWidget* MakeOsciFrameView(QWidget* parent)
     return splitter;
 }
 
-namespace {
-
-QMdiSubWindow* MakeFrame() { return MakeOsciFrame(); }
-
-} // namespace
-
-void InstallOsciViews()
+void InstallOsciHooks()
 {
-    shellviews::SetOsciFrameViewMaker(&MakeOsciFrameView);
-    shellviews::SetOsciFrameMaker(&MakeFrame);
     SetTrendMessageFunc(&ShowTrendText);
     SetSignalPropertyHook(&EditSignalProperties);
 }

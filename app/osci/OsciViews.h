@@ -1,10 +1,11 @@
-// The oscilloscope window of the main frame: installing it makes the main frame build the plot
-// view above the channel list bar in place of its placeholders, and sends the trend files'
-// messages to the program's message boxes.
+// The oscilloscope window of the main window, as the program's view factory makes it: the plot view
+// above the channel list bar, in the oscilloscope's own frame.
 #pragma once
 
 class QWidget;
 
-void InstallOsciViews();
 // The oscilloscope window's content: a splitter with the plot view above the channel list bar.
 QWidget* MakeOsciFrameView(QWidget* parent);
+// Sends the trend files' messages to the program's message boxes and opens the signal properties
+// from the channel list.
+void InstallOsciHooks();

@@ -5,7 +5,6 @@
 #include "FunCodeData.h"
 #include "ParamViewKit.h"
 #include "FormviewModifyPara.h"
-#include "ShellPlaceholders.h"
 
 #include <QPaintEvent>
 #include <QPainter>

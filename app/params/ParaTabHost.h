@@ -1,16 +1,13 @@
-// The views of the parameter family made for the main frame: the parameter window is the tab
-// window of the editor, the log and the group pages, and the run-parameter pane holds the run
-// list; the other views stay the shell's stand-ins.
+// The views of the parameter family as the program's view factory makes them: the parameter
+// window is the tab window of the editor, the log and the group pages, the run-parameter pane
+// holds the run list, and the statistics pane's tab 1 the marked parameters.
 #pragma once
 
-#include "ShellPlaceholders.h"
+class IParaTabView;
+class IRunParamView;
+class QString;
+class QWidget;
 
-class CParamViewFactory : public CPlaceholderViewFactory {
-public:
-    IParaTabView* CreateParaTabView(QWidget* parent, const QString& model, const QString& version) override;
-    IRunParamView* CreateRunParamView(QWidget* parent) override;
-};
-
-// Makes the statistics pane put the marked-parameters list into its tab 1 (false: the
-// placeholder again).
-void InstallMarkedParaView(bool install = true);
+IParaTabView* MakeParaTabView(QWidget* parent, const QString& model, const QString& version);
+IRunParamView* MakeRunParamView(QWidget* parent);
+QWidget* MakeMarkedParaView(QWidget* parent);

@@ -17,6 +17,7 @@ class CKXLanHandle;
 class CLanHandleTexts;
 class CMainFrame;
 class CShellModelLoadUi;
+class IShellViewFactory;
 class QLockFile;
 class QPrinter;
 
@@ -28,6 +29,9 @@ struct tagKivoraAppOptions {
     QString runtimeDir;
     // How long the welcome picture shows.
     int welcomeMs = 3000;
+    // The program's composition: makes the views of the view families for the main window
+    // (ShellViews.h). It must outlive the application; without it the main window cannot be made.
+    IShellViewFactory* views = nullptr;
 };
 
 class CKivoraApp {
@@ -64,6 +68,8 @@ public:
     int GetPrinterDefaultsFlag() const { return printerFlag_; }
     QPrinter* GetPrinterDlg() const { return printer_.get(); }
     CMainFrame* GetMainFrame() const { return frame_; }
+    // The views' factory the application was given.
+    IShellViewFactory* GetViews() const { return options_.views; }
     // The program title as start-up took it from the language: the name of the window layout's
     // settings and the caption of every message.
     QString GetTitle() const { return title_; }

@@ -351,7 +351,8 @@ bool CMainFrame::CreateDockingWindows()
     projectPane_->setWidget(project);
 
     bottomPane_ = makeDock("IDS_CMainFrame_str31", "StatisticsPane");
-    IStatisticsPane* statistics = shellviews::Factory()->CreateStatisticsPane(bottomPane_);
+    IShellViewFactory* factory = shellviews::Factory();
+    IStatisticsPane* statistics = factory ? factory->CreateStatisticsPane(bottomPane_) : nullptr;
     if (!statistics)
         return false;
     shellviews::SetStatistics(statistics);

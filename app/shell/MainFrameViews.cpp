@@ -156,18 +156,17 @@ QMdiSubWindow* CMainFrame::NewChildFrame(QMdiSubWindow* frame, QWidget* view, co
 
 void CMainFrame::OpenChildFrames(const QString& model, const QString& version)
 {
-    if (!pCurMachine || !mdiArea_)
-        return;
     IShellViewFactory* factory = shellviews::Factory();
+    if (!pCurMachine || !mdiArea_ || !factory)
+        return;
 
-    if (!pOsciFrame && shellviews::GetOsciFrameMaker()) {
-        QMdiSubWindow* frame = shellviews::GetOsciFrameMaker()();
-        if (!frame)
-            return;
-        frame->setWindowTitle(Text("IDS_CMainFrame_str9"));
-        mdiArea_->addSubWindow(frame);
-        frame->showMaximized();
-        pOsciFrame = frame;
+    if (!pOsciFrame) {
+        if (QMdiSubWindow* frame = factory->CreateOsciFrame()) {
+            frame->setWindowTitle(Text("IDS_CMainFrame_str9"));
+            mdiArea_->addSubWindow(frame);
+            frame->showMaximized();
+            pOsciFrame = frame;
+        }
     }
     if (!pOsciFrame) {
         auto* frame = new CChildFrame;

@@ -17,7 +17,8 @@ bool CPaneRunParam::OnCreate()
 {
     if (view_)
         return true;
-    view_ = shellviews::Factory()->CreateRunParamView(this);
+    IShellViewFactory* factory = shellviews::Factory();
+    view_ = factory ? factory->CreateRunParamView(this) : nullptr;
     if (!view_)
         return false;
     shellviews::SetRunParam(view_);

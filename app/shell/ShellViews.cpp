@@ -1,13 +1,12 @@
 #include "ShellViews.h"
 
-#include "ShellPlaceholders.h"
+#include "KivoraApp.h"
 
 namespace shellviews {
 
 namespace {
 
 struct Registry {
-    IShellViewFactory* factory = nullptr;
     IProjectPaneView* project = nullptr;
     IRunParamView* runParam = nullptr;
     IStatisticsPane* statistics = nullptr;
@@ -42,46 +41,8 @@ void ForgetIf(T*& slot, T* view)
 
 IShellViewFactory* Factory()
 {
-    static CPlaceholderViewFactory placeholders;
-    return Views().factory ? Views().factory : &placeholders;
-}
-void SetFactory(IShellViewFactory* factory) { Views().factory = factory; }
-
-namespace {
-ControlViewMaker g_controlViewMaker = nullptr;
-}
-void SetControlViewMaker(ControlViewMaker maker) { g_controlViewMaker = maker; }
-ControlViewMaker GetControlViewMaker() { return g_controlViewMaker; }
-
-namespace {
-OsciFrameViewMaker g_osciFrameViewMaker = nullptr;
-}
-void SetOsciFrameViewMaker(OsciFrameViewMaker maker) { g_osciFrameViewMaker = maker; }
-OsciFrameViewMaker GetOsciFrameViewMaker() { return g_osciFrameViewMaker; }
-
-namespace {
-StatisticsPaneMaker g_statisticsPaneMaker = nullptr;
-}
-void SetStatisticsPaneMaker(StatisticsPaneMaker maker) { g_statisticsPaneMaker = maker; }
-StatisticsPaneMaker GetStatisticsPaneMaker() { return g_statisticsPaneMaker; }
-
-namespace {
-OsciFrameMaker g_osciFrameMaker = nullptr;
-}
-void SetOsciFrameMaker(OsciFrameMaker maker) { g_osciFrameMaker = maker; }
-OsciFrameMaker GetOsciFrameMaker() { return g_osciFrameMaker; }
-
-namespace {
-StatisticsTabMaker g_statisticsTabMakers[IStatisticsPane::kTabCount] = {};
-}
-void SetStatisticsTabMaker(int tab, StatisticsTabMaker maker)
-{
-    if (tab >= 0 && tab < IStatisticsPane::kTabCount)
-        g_statisticsTabMakers[tab] = maker;
-}
-StatisticsTabMaker GetStatisticsTabMaker(int tab)
-{
-    return tab >= 0 && tab < IStatisticsPane::kTabCount ? g_statisticsTabMakers[tab] : nullptr;
+    const CKivoraApp* app = GetKivoraApp();
+    return app ? app->GetViews() : nullptr;
 }
 
 #define KIVORA_SHELL_VIEW(Type, Getter, Setter, slot)                                                                  \

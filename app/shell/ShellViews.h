@@ -2,8 +2,8 @@
 // tree, the run-parameter view and the statistics pane in its docking panes, opens the parameter
 // window, the oscilloscope and the control panel as child frames, hands them the current drive
 // and relays the drives' notifications to them; it does so only through these interfaces. Each
-// view family implements its own and installs a factory; until then the shell's placeholder
-// windows stand in (ShellPlaceholders.h).
+// view family implements its own; the program hands the application one factory that makes them
+// (IShellViewFactory).
 //
 // Every view that may hold a drive has one call in common, ReleaseMachine: before a drive is
 // freed (deleted from the project, or the project closed) the main frame gives each view another
@@ -285,47 +285,18 @@ public:
     virtual IControlView* CreateControlView(QWidget* parent) = 0;
     // The oscilloscope window's content: the plot view above the channel list bar.
     virtual QWidget* CreateOsciFrameView(QWidget* parent) = 0;
+    // The whole oscilloscope frame (a child frame of the document area holding that content); null:
+    // the main frame puts the content into a child frame of its own.
+    virtual QMdiSubWindow* CreateOsciFrame() { return nullptr; }
+    // The view of a statistics tab (0..6), made by the statistics pane (null: an empty tab).
+    virtual QWidget* CreateStatisticsTab(int tab, QWidget* parent) = 0;
 };
 
 namespace shellviews {
 
-// The control panel's family installs its maker here; the placeholders' factory then makes the
-// real panel (null: the placeholder again).
-using ControlViewMaker = IControlView* (*)(QWidget* parent);
-void SetControlViewMaker(ControlViewMaker maker);
-ControlViewMaker GetControlViewMaker();
-
-// The oscilloscope's family installs the maker of the oscilloscope window's content (the plot view
-// above the channel list bar) here; the placeholders' factory then makes it (null: the
-// placeholders again).
-using OsciFrameViewMaker = QWidget* (*)(QWidget* parent);
-void SetOsciFrameViewMaker(OsciFrameViewMaker maker);
-OsciFrameViewMaker GetOsciFrameViewMaker();
-
-// The monitoring family installs the maker of the statistics pane here; the placeholders'
-// factory then makes it (null: the placeholders' pane again). The pane makes its tabs through the
-// tab makers below.
-using StatisticsPaneMaker = IStatisticsPane* (*)(QWidget* parent);
-void SetStatisticsPaneMaker(StatisticsPaneMaker maker);
-StatisticsPaneMaker GetStatisticsPaneMaker();
-
-// The oscilloscope's family may also install the maker of the whole oscilloscope frame (a child
-// frame of the document area holding that content); the main frame then uses it instead of its own
-// child frame (null: the main frame's child frame around the content).
-using OsciFrameMaker = QMdiSubWindow* (*)();
-void SetOsciFrameMaker(OsciFrameMaker maker);
-OsciFrameMaker GetOsciFrameMaker();
-
-// A family installs the maker of a statistics tab (0..6) here; the placeholders' pane then puts
-// the real view in that tab (null: the placeholder again). Other tab numbers are ignored.
-using StatisticsTabMaker = QWidget* (*)(QWidget* parent);
-void SetStatisticsTabMaker(int tab, StatisticsTabMaker maker);
-StatisticsTabMaker GetStatisticsTabMaker(int tab);
-
-// The factory in use: the installed one, else the placeholders'. The installed factory must
-// outlive its installation (nullptr: the placeholders again).
+// The factory the program handed to the application (tagKivoraAppOptions::views); null without an
+// application or factory.
 IShellViewFactory* Factory();
-void SetFactory(IShellViewFactory* factory);
 
 IProjectPaneView* ProjectView();
 void SetProjectView(IProjectPaneView* view);

@@ -14,7 +14,7 @@
 #include "BenchProgram.h"
 #include "Machine.h"
 #include "MachineManager.h"
-#include "MonitorViews.h"
+#include "MonitorTestViews.h"
 #include "ShellPlaceholders.h"
 #include "TreeListCtrl.h"
 #include "ViewControl.h"

@@ -10,7 +10,7 @@
 #include "BenchProgram.h"
 #include "MachineManager.h"
 #include "MainFrame.h"
-#include "MonitorViews.h"
+#include "MonitorTestViews.h"
 #include "ShellPlaceholders.h"
 #include "ViewControl.h"
 

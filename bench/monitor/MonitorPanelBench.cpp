@@ -7,7 +7,7 @@
 // not reconnect.
 #include "BenchProgram.h"
 #include "MachineManager.h"
-#include "MonitorViews.h"
+#include "MonitorTestViews.h"
 #include "ShellPlaceholders.h"
 #include "ViewControl.h"
 

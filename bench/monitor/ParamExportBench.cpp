@@ -6,7 +6,7 @@
 
 #include "DlgFileType.h"
 #include "MachineManager.h"
-#include "MonitorViews.h"
+#include "MonitorTestViews.h"
 #include "ParamTransferCommands.h"
 #include "Simulator.h"
 #include "TreeListCtrl.h"

@@ -6,6 +6,7 @@
 
 #include "KivoraApp.h"
 #include "MainFrame.h"
+#include "ShellPlaceholders.h"
 
 #include <filebase/ProjectAllFile.h>
 
@@ -69,13 +70,15 @@ inline bool MakeFolder(Program& p, const char* name, const std::function<bool(co
     return true;
 }
 
-// The application started on the program folder, without its welcome picture.
+// The application started on the program folder, without its welcome picture, with the shell's
+// placeholder views where a benchmark set no real one (PlaceholderMakers()).
 inline bool StartApp(Program& p)
 {
     tagKivoraAppOptions options;
     options.programDir = QString::fromStdString(p.programDir.string());
     options.runtimeDir = QString::fromStdString((p.root / "run").string());
     options.welcomeMs = 0;
+    options.views = &PlaceholderViews();
     p.app = std::make_unique<CKivoraApp>(options);
     if (!p.app->InitInstance())
         return false;

@@ -9,7 +9,7 @@
 #include "FormviewUnit.h"
 #include "MachineConfigList.h"
 #include "MonitorKit.h"
-#include "MonitorViews.h"
+#include "MonitorTestViews.h"
 #include "TestModels.h"
 #include "TreeListCtrl.h"
 #include "ViewControl.h"
@@ -166,7 +166,7 @@ protected:
         app.reset(); // the drives stop before their simulation
         sim.reset();
         InstallStatisticsViews(false);
-        shellviews::SetControlViewMaker(nullptr);
+        PlaceholderMakers().control = nullptr;
     }
 
     CMachine* Drive(int i) const { return GetMachineManager()->GetMachine(i); }

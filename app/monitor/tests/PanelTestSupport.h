@@ -3,7 +3,7 @@
 #pragma once
 
 #include "DispatchTestSupport.h"
-#include "MonitorViews.h"
+#include "MonitorTestViews.h"
 #include "TreeListCtrl.h"
 #include "ViewControl.h"
 
@@ -24,7 +24,7 @@ public:
     MonitorViewsInstalled() { InstallMonitorViews(); }
     ~MonitorViewsInstalled()
     {
-        shellviews::SetControlViewMaker(nullptr);
+        PlaceholderMakers().control = nullptr;
         InstallStatisticsViews(false);
     }
 };

@@ -7,7 +7,7 @@
 
 #include "AllParaTabPane.h"
 #include "FormviewParaEdit.h"
-#include "ParaTabHost.h"
+#include "ParamTestViews.h"
 #include "ParamViews.h"
 
 #include <QFileDialog>
@@ -25,7 +25,7 @@ class OfflineTransfer : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        shellviews::SetFactory(&factory);
+        SetTestViews(&factory);
         app = std::make_unique<StartedApp>(folder);
         ASSERT_TRUE(app->Start());
         frame = app->Frame();
@@ -35,7 +35,7 @@ protected:
     void TearDown() override
     {
         app.reset();
-        shellviews::SetFactory(nullptr);
+        SetTestViews(nullptr);
     }
 
     // Two offline KV300 drives, "pump" (current) and "spare".

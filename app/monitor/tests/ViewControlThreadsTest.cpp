@@ -8,7 +8,7 @@
 #include "DlgSetHex.h"
 #include "FormViewRunParam.h"
 #include "FormviewStatus.h"
-#include "ParaTabHost.h"
+#include "ParamTestViews.h"
 #include "ProjectView.h"
 #include "QtTsanSuppressions.h"
 #include "SimDrive.h"
@@ -655,7 +655,7 @@ protected:
             ASSERT_TRUE(sims[i]->Ok());
         }
         folder.SetSetting("RETRY-CONNECT", "TRUE");
-        shellviews::SetFactory(&factory);
+        SetTestViews(&factory);
         app = std::make_unique<StartedApp>(folder);
         ASSERT_TRUE(app->Start());
         frame = app->Frame();
@@ -671,7 +671,7 @@ protected:
     void TearDown() override
     {
         app.reset(); // the drives stop before their simulations
-        shellviews::SetFactory(nullptr);
+        SetTestViews(nullptr);
         for (auto& sim : sims)
             sim.reset();
     }

@@ -6,7 +6,7 @@
 // drive.
 #include "AcqTestSupport.h"
 #include "OsciDriveFiles.h"
-#include "OsciViews.h"
+#include "OsciTestViews.h"
 #include "ReadExcelConfigure.h"
 #include "ReportCtrl.h"
 #include "ShellPlaceholders.h"
@@ -109,7 +109,7 @@ TEST(OsciViews, InstalledTheyReplaceThePlaceholdersAndShowTheTrendMessages)
     EXPECT_EQ(nullptr, shellviews::OsciView());
     EXPECT_EQ(nullptr, shellviews::OsciListBar());
     EXPECT_EQ(nullptr, GetActiveOsciView());
-    shellviews::SetOsciFrameViewMaker(nullptr);
+    PlaceholderMakers().osciFrameView = nullptr;
     SetTrendMessageFunc(nullptr);
 }
 

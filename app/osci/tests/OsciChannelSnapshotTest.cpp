@@ -7,7 +7,7 @@
 #include "FormviewOsciListBar.h"
 #include "FormviewOsciView.h"
 #include "OsciChannelRules.h"
-#include "OsciViews.h"
+#include "OsciTestViews.h"
 #include "ReportCtrl.h"
 #include "ShellTestSupport.h"
 #include "ShellViews.h"
@@ -99,8 +99,8 @@ protected:
     static void TearDownTestSuite()
     {
         CloseProject();
-        shellviews::SetOsciFrameMaker(nullptr);
-        shellviews::SetOsciFrameViewMaker(nullptr);
+        PlaceholderMakers().osciFrame = nullptr;
+        PlaceholderMakers().osciFrameView = nullptr;
         SetTrendMessageFunc(nullptr);
         CFormviewOsciListBar::SetAddChannelsDialogRunner(nullptr);
         delete s_app;

@@ -7,7 +7,7 @@
 #include "DlgColorSet.h"
 #include "OsciColorFile.h"
 #include "OsciDriveFiles.h"
-#include "OsciViews.h"
+#include "OsciTestViews.h"
 #include "ReportCtrl.h"
 #include "ShellViews.h"
 #include "SignalProperty.h"
@@ -501,7 +501,7 @@ TEST_F(OsciDialogs, OnceTheViewsAreInstalledADoubleClickInTheListOpensTheDialogF
     EXPECT_EQ(4, Channel().nLineWidth);
     SetSignalPropertyHook(nullptr);
     SetTrendMessageFunc(nullptr);
-    shellviews::SetOsciFrameViewMaker(nullptr);
+    PlaceholderMakers().osciFrameView = nullptr;
 }
 
 // --- the colour dialog ---------------------------------------------------------------------------

@@ -5,11 +5,11 @@
 #include "FormViewFrameOsci.h"
 #include "FormviewOsciListBar.h"
 #include "FormviewOsciView.h"
-#include "MonitorViews.h"
+#include "MonitorTestViews.h"
 #include "OsciChannelRules.h"
 #include "OsciDriveFiles.h"
-#include "OsciViews.h"
-#include "ParaTabHost.h"
+#include "OsciTestViews.h"
+#include "ParamTestViews.h"
 #include "ReportCtrl.h"
 #include "SelectDelDlg.h"
 #include "ShellIds.h"
@@ -89,8 +89,8 @@ TEST(OsciFrame, OpensWithTheProjectStaysOpenWhenClosedTogglesFullScreenAndGoesWi
     EXPECT_EQ(nullptr, shellviews::OsciListBar());
     EXPECT_EQ(0, GetOsciChannelSet()->nChannelCount);
     EXPECT_FALSE(IsOsciRunning());
-    shellviews::SetOsciFrameMaker(nullptr);
-    shellviews::SetOsciFrameViewMaker(nullptr);
+    PlaceholderMakers().osciFrame = nullptr;
+    PlaceholderMakers().osciFrameView = nullptr;
     SetTrendMessageFunc(nullptr);
 }
 
@@ -102,7 +102,7 @@ TEST(OsciFrame, TheChannelListIsUsableInTheDefaultLayoutAtTheSmallestScreenAndIt
     shelltest::ProgramFolder folder;
     InstallMonitorViews();
     CParamViewFactory views;
-    shellviews::SetFactory(&views);
+    SetTestViews(&views);
     {
         shelltest::StartedApp app(folder);
         InstallOsciViews();
@@ -162,11 +162,11 @@ TEST(OsciFrame, TheChannelListIsUsableInTheDefaultLayoutAtTheSmallestScreenAndIt
         GetMachineManager()->CloseProject();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
-    shellviews::SetOsciFrameMaker(nullptr);
-    shellviews::SetOsciFrameViewMaker(nullptr);
+    PlaceholderMakers().osciFrame = nullptr;
+    PlaceholderMakers().osciFrameView = nullptr;
     SetTrendMessageFunc(nullptr);
-    shellviews::SetFactory(nullptr);
-    shellviews::SetControlViewMaker(nullptr);
+    SetTestViews(nullptr);
+    PlaceholderMakers().control = nullptr;
     InstallStatisticsViews(false);
 }
 

@@ -6,7 +6,7 @@
 #include "FormviewOsciListBar.h"
 #include "FormviewOsciView.h"
 #include "MFCToolBarToolTip.h"
-#include "OsciViews.h"
+#include "OsciTestViews.h"
 #include "ShellTestSupport.h"
 #include "ShellViews.h"
 #include "TrendFileFormat.h"
@@ -58,8 +58,8 @@ protected:
         GetMachineManager()->CloseProject();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         QCoreApplication::processEvents();
-        shellviews::SetOsciFrameMaker(nullptr);
-        shellviews::SetOsciFrameViewMaker(nullptr);
+        PlaceholderMakers().osciFrame = nullptr;
+        PlaceholderMakers().osciFrameView = nullptr;
         SetTrendMessageFunc(nullptr);
         delete s_app;
         delete s_folder;

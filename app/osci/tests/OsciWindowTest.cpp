@@ -6,7 +6,7 @@
 #include "DlgPrintPre.h"
 #include "FormViewFrameOsci.h"
 #include "MFCToolBarToolTip.h"
-#include "OsciViews.h"
+#include "OsciTestViews.h"
 #include "ReportCtrl.h"
 #include "ShellViews.h"
 #include "SoftSettings.h"
@@ -702,7 +702,7 @@ protected:
     void TearDown() override
     {
         delete frame.data();
-        shellviews::SetOsciFrameViewMaker(nullptr);
+        PlaceholderMakers().osciFrameView = nullptr;
         SetTrendMessageFunc(nullptr);
         AcqTest::TearDown();
     }

@@ -100,7 +100,7 @@ protected:
     void SetUp() override
     {
         pumpDrive = "KV300:1.00,name=pump,ip=127.0.0.2,P00.01=1,P00.08=25.0,P05.04=0x0005";
-        shellviews::SetControlViewMaker(&MakePanel);
+        PlaceholderMakers().control = &MakePanel;
         EditorProject::SetUp();
         if (HasFatalFailure())
             return;
@@ -115,7 +115,7 @@ protected:
     {
         CDlgCompareCode::SetModalHook({});
         EditorProject::TearDown();
-        shellviews::SetControlViewMaker(nullptr);
+        PlaceholderMakers().control = nullptr;
     }
 
     CDlgFindCode* FindBox() const { return qobject_cast<CDlgFindCode*>(frame->GetFindDialog()); }

@@ -10,8 +10,8 @@
 #include "FormviewAlarm.h"
 #include "FormviewModifyPara.h"
 #include "FormviewParaEdit.h"
-#include "MonitorViews.h"
-#include "ParaTabHost.h"
+#include "MonitorTestViews.h"
+#include "ParamTestViews.h"
 #include "ParamViewKit.h"
 #include "ParamsTestSupport.h"
 #include "ProjectView.h"
@@ -30,7 +30,7 @@ protected:
     {
         InstallMonitorViews();
         InstallMarkedParaView();
-        shellviews::SetFactory(&factory);
+        SetTestViews(&factory);
         app = std::make_unique<StartedApp>(folder);
         ASSERT_TRUE(app->Start());
         frame = app->Frame();
@@ -43,9 +43,9 @@ protected:
     void TearDown() override
     {
         app.reset();
-        shellviews::SetFactory(nullptr);
+        SetTestViews(nullptr);
         InstallMarkedParaView(false);
-        shellviews::SetControlViewMaker(nullptr);
+        PlaceholderMakers().control = nullptr;
         InstallStatisticsViews(false);
     }
 

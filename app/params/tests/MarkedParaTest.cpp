@@ -6,7 +6,7 @@
 #include "DlgSetPassWord.h"
 #include "FormViewSelectPara.h"
 #include "GroupPageTestSupport.h"
-#include "ParaTabHost.h"
+#include "ParamTestViews.h"
 
 #include <filebase/DataFile.h>
 

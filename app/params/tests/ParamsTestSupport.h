@@ -9,7 +9,7 @@
 
 #include "DispatchTestSupport.h"
 #include "FormviewParaEdit.h"
-#include "ParaTabHost.h"
+#include "ParamTestViews.h"
 #include "ParamViewKit.h"
 #include "ParamViews.h"
 
@@ -283,7 +283,7 @@ protected:
         ASSERT_TRUE(
             sim.Start(folder.Program() / "Database", folder.Root() / "sim.ready", {pumpDrive, fanDrive}, simCommands));
         folder.SetSetting("RETRY-CONNECT", "FALSE");
-        shellviews::SetFactory(&factory);
+        SetTestViews(&factory);
         app = std::make_unique<StartedApp>(folder);
         ASSERT_TRUE(app->Start());
         frame = app->Frame();
@@ -304,7 +304,7 @@ protected:
     void TearDown() override
     {
         app.reset(); // the drives stop before their simulation
-        shellviews::SetFactory(nullptr);
+        SetTestViews(nullptr);
         SetHiddenParamMode(false);
     }
 

@@ -20,14 +20,12 @@
 #include "DlgUpDownResult.h"
 #include "DownloadDlg.h"
 #include "FindMachineDlg.h"
+#include "KivoraViews.h"
 #include "LayoutCheck.h"
 #include "MachineManager.h"
 #include "MachineTestSupport.h"
-#include "MonitorViews.h"
 #include "NewMachineDlg.h"
 #include "NewMachineHook.h"
-#include "OsciViews.h"
-#include "ParaTabHost.h"
 #include "ParamViews.h"
 #include "ProjectView.h"
 #include "SelectDelDlg.h"
@@ -58,31 +56,19 @@ constexpr int kWaitMs = 30000;
 constexpr int kScreenWidth = 1366;
 constexpr int kScreenHeight = 768;
 
-// The program as main() builds it: the real views in place of the shell's stand-ins.
+// The program as main() builds it: its own composition of the views.
 class RealViews {
 public:
-    RealViews()
-    {
-        InstallMonitorViews();
-        InstallNewMachineDialog();
-        InstallOsciViews();
-        InstallMarkedParaView();
-        shellviews::SetFactory(&factory_);
-    }
+    RealViews() { SetTestViews(&views_); }
     ~RealViews()
     {
-        shellviews::SetFactory(nullptr);
-        InstallMarkedParaView(false);
-        shellviews::SetOsciFrameViewMaker(nullptr);
-        shellviews::SetOsciFrameMaker(nullptr);
+        SetTestViews(nullptr);
         SetNewMachineDialogFactory({});
-        shellviews::SetControlViewMaker(nullptr);
         CViewControl::SetLinkSettingsDialog(nullptr);
-        InstallStatisticsViews(false);
     }
 
 private:
-    CParamViewFactory factory_;
+    CKivoraViews views_;
 };
 
 struct Language {

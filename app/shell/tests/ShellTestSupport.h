@@ -8,6 +8,7 @@
 #include "KXMessageBox.h"
 #include "KivoraApp.h"
 #include "MainFrame.h"
+#include "ShellPlaceholders.h"
 #include "TempDir.h"
 
 #include <filebase/ProjectAllFile.h>
@@ -126,7 +127,7 @@ private:
 // The application on a program folder, with scripted message boxes.
 class StartedApp {
 public:
-    explicit StartedApp(const ProgramFolder& folder) : app(folder.Options()) {}
+    explicit StartedApp(const ProgramFolder& folder) : app(WithViews(folder.Options())) {}
     ~StartedApp() { app.ExitInstance(); }
 
     bool Start() { return app.InitInstance(); }
@@ -136,6 +137,14 @@ public:
     CScriptedMessageBox box;
     CMessageBoxScope scope{&box};
     CKivoraApp app;
+
+private:
+    // The views the test set (the placeholders by default).
+    static tagKivoraAppOptions WithViews(tagKivoraAppOptions options)
+    {
+        options.views = TestViews();
+        return options;
+    }
 };
 
 // A project with one KV300 drive on a serial port that does not exist: it opens, and its drive

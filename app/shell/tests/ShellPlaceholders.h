@@ -1,15 +1,15 @@
-// Stand-ins for the views of the later view families, so that the main window is whole before
-// they exist: each is an empty form titled by the text of its language key that records every
-// call it is given (tests read the calls back, in order across all placeholders) and remembers
-// the drive it holds. The statistics pane's stand-in does its tab operations for real, settings
-// included. Every stand-in registers itself while it exists, as the real views do; tests set the
-// oscilloscope view's running flag.
+// The shell's test doubles: stand-ins for the views of the view families, so that the shell's tests
+// run the main window without them: each is an empty form titled by the text of its language key
+// that records every call it is given (tests read the calls back, in order across all placeholders)
+// and remembers the drive it holds. The statistics pane is the shell's own, its tabs the stand-ins.
+// Every stand-in registers itself while it exists, as the real views do; tests set the oscilloscope
+// view's running flag. The shipped program holds none of them.
 #pragma once
 
 #include "ShellViews.h"
+#include "StatisticsPane.h"
 
 #include <QString>
-#include <QTabWidget>
 #include <QWidget>
 
 #include <array>
@@ -237,33 +237,19 @@ public:
     void ReleaseMachine(CMachine* gone, CMachine* next) override { Release(gone, next); }
 };
 
-// The seven tabs with their views (the real view of a tab whose family installed its maker, else
-// the stand-in); which are shown follows setting.ini. The monitor's pane is this one in its back.
-class CPlaceholderStatisticsPane : public QTabWidget, public IStatisticsPane {
+// The shell's statistics pane; its tabs hold what the factory in use makes (the placeholders'
+// factory: the real view of a tab whose maker a test set, else the stand-in).
+class CPlaceholderStatisticsPane : public CStatisticsPane {
     Q_OBJECT
 
 public:
-    // Adds the seven tabs and shows those the settings show.
-    explicit CPlaceholderStatisticsPane(QWidget* parent = nullptr);
-    ~CPlaceholderStatisticsPane() override;
+    explicit CPlaceholderStatisticsPane(QWidget* parent = nullptr) : CStatisticsPane(parent) {}
 
-    // The caption key of a tab, null outside 0..6.
-    static const char* TabKey(int tab);
-
-    QWidget* Widget() override { return this; }
-    void ShowTab(int tab) override;
-    void HideTab(int tab) override;
+    // Also tells the tab's stand-in that it was activated.
     void ShowAndActivateTab(int tab) override;
-    bool IsTabVisible(int tab) const override;
-    void RestoreTabs() override;
-    void HideAllTabs() override;
 
-    // The stand-in of a tab; null where a family installed the real view.
+    // The stand-in of a tab; null where a real view is.
     CPlaceholderForm* TabForm(int tab) const;
-
-private:
-    static bool Valid(int tab) { return tab >= 0 && tab < kTabCount; }
-    static bool SettingShows(int tab);
 };
 
 // The control panel with its four labels; counts the texts set and the labels' repaints.
@@ -370,6 +356,18 @@ private:
     int fullScreenCalls_ = 0;
 };
 
+// The real views the placeholders' factories make in place of their stand-ins (null: the
+// stand-in), shared by every such factory. A test sets what its case needs and clears it again.
+struct tagPlaceholderMakers {
+    IControlView* (*control)(QWidget* parent) = nullptr;
+    // The oscilloscope window's content, and the whole oscilloscope frame around it.
+    QWidget* (*osciFrameView)(QWidget* parent) = nullptr;
+    QMdiSubWindow* (*osciFrame)() = nullptr;
+    IStatisticsPane* (*statisticsPane)(QWidget* parent) = nullptr;
+    std::array<QWidget* (*)(QWidget* parent), IStatisticsPane::kTabCount> statisticsTabs{};
+};
+tagPlaceholderMakers& PlaceholderMakers();
+
 class CPlaceholderViewFactory : public IShellViewFactory {
 public:
     IRunParamView* CreateRunParamView(QWidget* parent) override;
@@ -377,4 +375,13 @@ public:
     IParaTabView* CreateParaTabView(QWidget* parent, const QString& model, const QString& version) override;
     IControlView* CreateControlView(QWidget* parent) override;
     QWidget* CreateOsciFrameView(QWidget* parent) override;
+    QMdiSubWindow* CreateOsciFrame() override;
+    QWidget* CreateStatisticsTab(int tab, QWidget* parent) override;
 };
+
+// The placeholders' factory.
+CPlaceholderViewFactory& PlaceholderViews();
+// The factory the tests hand to the application they start (shelltest::StartedApp): the one a test
+// set for its case (null: the placeholders' again).
+void SetTestViews(IShellViewFactory* views);
+IShellViewFactory* TestViews();

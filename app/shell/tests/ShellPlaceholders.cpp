@@ -14,17 +14,7 @@
 
 namespace {
 
-const char* const kTabKeys[IStatisticsPane::kTabCount] = {
-    "IDS_CMainFrame_str2",   // current faults
-    "IDS_CMainFrame_str3",   // marked parameters
-    "IDS_CProjectView_str3", // status of all drives
-    "IDS_CMainFrame_str4",   // state history
-    "IDS_CMainFrame_str5",   // fault history
-    "IDS_CMainFrame_str6",   // alarm handling
-    "IDS_CMainFrame_str7",   // power cells
-};
-
-QString PaneKey(int tab) { return QStringLiteral("pane_%1").arg(tab); }
+const char* TabKey(int tab) { return CStatisticsPane::TabKey(tab); }
 
 bool g_recording = false;
 
@@ -170,21 +160,21 @@ CPlaceholderModifyParaView::~CPlaceholderModifyParaView() { shellviews::Forget(s
 
 // --- Statistics views -------------------------------------------------------------------------
 
-CPlaceholderAlarmView::CPlaceholderAlarmView(QWidget* parent) : CPlaceholderForm(kTabKeys[0], parent, "Alarm")
+CPlaceholderAlarmView::CPlaceholderAlarmView(QWidget* parent) : CPlaceholderForm(TabKey(0), parent, "Alarm")
 {
     shellviews::SetAlarm(this);
 }
 CPlaceholderAlarmView::~CPlaceholderAlarmView() { shellviews::Forget(static_cast<IAlarmView*>(this)); }
 
 CPlaceholderSelectParaView::CPlaceholderSelectParaView(QWidget* parent)
-    : CPlaceholderForm(kTabKeys[1], parent, "SelectPara")
+    : CPlaceholderForm(TabKey(1), parent, "SelectPara")
 {
     shellviews::SetSelectPara(this);
 }
 CPlaceholderSelectParaView::~CPlaceholderSelectParaView() { shellviews::Forget(static_cast<ISelectParaView*>(this)); }
 
 CPlaceholderStatusTreeView::CPlaceholderStatusTreeView(QWidget* parent)
-    : CPlaceholderForm(kTabKeys[2], parent, "StatusTree")
+    : CPlaceholderForm(TabKey(2), parent, "StatusTree")
 {
     shellviews::SetStatusTree(this);
 }
@@ -214,7 +204,7 @@ void CPlaceholderStatusTreeView::ReleaseMachine(CMachine* gone, CMachine* next)
 }
 
 CPlaceholderHistoryStatusView::CPlaceholderHistoryStatusView(QWidget* parent)
-    : CPlaceholderForm(kTabKeys[3], parent, "HistoryStatus")
+    : CPlaceholderForm(TabKey(3), parent, "HistoryStatus")
 {
     shellviews::SetHistoryStatus(this);
 }
@@ -224,7 +214,7 @@ CPlaceholderHistoryStatusView::~CPlaceholderHistoryStatusView()
 }
 
 CPlaceholderHistoryAlarmView::CPlaceholderHistoryAlarmView(QWidget* parent)
-    : CPlaceholderForm(kTabKeys[4], parent, "HistoryAlarm")
+    : CPlaceholderForm(TabKey(4), parent, "HistoryAlarm")
 {
     shellviews::SetHistoryAlarm(this);
 }
@@ -234,7 +224,7 @@ CPlaceholderHistoryAlarmView::~CPlaceholderHistoryAlarmView()
 }
 
 CPlaceholderAlarmHandleView::CPlaceholderAlarmHandleView(QWidget* parent)
-    : CPlaceholderForm(kTabKeys[5], parent, "AlarmHandle")
+    : CPlaceholderForm(TabKey(5), parent, "AlarmHandle")
 {
     shellviews::SetAlarmHandle(this);
 }
@@ -243,7 +233,7 @@ CPlaceholderAlarmHandleView::~CPlaceholderAlarmHandleView()
     shellviews::Forget(static_cast<IAlarmHandleView*>(this));
 }
 
-CPlaceholderUnitView::CPlaceholderUnitView(QWidget* parent) : CPlaceholderForm(kTabKeys[6], parent, "Unit")
+CPlaceholderUnitView::CPlaceholderUnitView(QWidget* parent) : CPlaceholderForm(TabKey(6), parent, "Unit")
 {
     shellviews::SetUnit(this);
 }
@@ -251,82 +241,16 @@ CPlaceholderUnitView::~CPlaceholderUnitView() { shellviews::Forget(static_cast<I
 
 // --- Statistics pane --------------------------------------------------------------------------
 
-CPlaceholderStatisticsPane::CPlaceholderStatisticsPane(QWidget* parent) : QTabWidget(parent)
-{
-    // A tab whose family installed its view gets the real view, the others their stand-in.
-    using Make = QWidget* (*)(QWidget*);
-    const std::array<Make, kTabCount> standIns = {
-        [](QWidget* p) -> QWidget* { return new CPlaceholderAlarmView(p); },
-        [](QWidget* p) -> QWidget* { return new CPlaceholderSelectParaView(p); },
-        [](QWidget* p) -> QWidget* { return new CPlaceholderStatusTreeView(p); },
-        [](QWidget* p) -> QWidget* { return new CPlaceholderHistoryStatusView(p); },
-        [](QWidget* p) -> QWidget* { return new CPlaceholderHistoryAlarmView(p); },
-        [](QWidget* p) -> QWidget* { return new CPlaceholderAlarmHandleView(p); },
-        [](QWidget* p) -> QWidget* { return new CPlaceholderUnitView(p); }};
-    for (int tab = 0; tab < kTabCount; ++tab) {
-        const shellviews::StatisticsTabMaker make = shellviews::GetStatisticsTabMaker(tab);
-        QWidget* view = make ? make(this) : nullptr;
-        addTab(view ? view : standIns[tab](this), ShellText(kTabKeys[tab]));
-    }
-    // Shown as the settings say; the active tab is read but, as in the real pane, not applied.
-    RestoreTabs();
-    ReadWindowSetting(QStringLiteral("pane_active"), QStringLiteral("0"));
-}
-
-CPlaceholderStatisticsPane::~CPlaceholderStatisticsPane() { shellviews::Forget(static_cast<IStatisticsPane*>(this)); }
-
-const char* CPlaceholderStatisticsPane::TabKey(int tab) { return Valid(tab) ? kTabKeys[tab] : nullptr; }
-
 CPlaceholderForm* CPlaceholderStatisticsPane::TabForm(int tab) const
 {
     return Valid(tab) ? dynamic_cast<CPlaceholderForm*>(widget(tab)) : nullptr;
 }
 
-bool CPlaceholderStatisticsPane::SettingShows(int tab)
-{
-    return ReadWindowSetting(PaneKey(tab), QStringLiteral("true")) == QLatin1String("true");
-}
-
-void CPlaceholderStatisticsPane::ShowTab(int tab)
-{
-    if (!Valid(tab))
-        return;
-    setTabVisible(tab, true);
-    WriteWindowSetting(PaneKey(tab), QStringLiteral("true"));
-}
-
-void CPlaceholderStatisticsPane::HideTab(int tab)
-{
-    if (!Valid(tab))
-        return;
-    setTabVisible(tab, false);
-    WriteWindowSetting(PaneKey(tab), QStringLiteral("false"));
-}
-
 void CPlaceholderStatisticsPane::ShowAndActivateTab(int tab)
 {
-    if (!Valid(tab))
-        return;
-    setTabVisible(tab, true);
-    setCurrentIndex(tab);
+    CStatisticsPane::ShowAndActivateTab(tab);
     if (CPlaceholderForm* form = TabForm(tab))
         form->RememberTab(tab);
-    WriteWindowSetting(PaneKey(tab), QStringLiteral("true"));
-    WriteWindowSetting(QStringLiteral("pane_active"), QString::number(tab));
-}
-
-bool CPlaceholderStatisticsPane::IsTabVisible(int tab) const { return Valid(tab) && isTabVisible(tab); }
-
-void CPlaceholderStatisticsPane::RestoreTabs()
-{
-    for (int tab = 0; tab < kTabCount; ++tab)
-        setTabVisible(tab, SettingShows(tab));
-}
-
-void CPlaceholderStatisticsPane::HideAllTabs()
-{
-    for (int tab = 0; tab < kTabCount; ++tab)
-        setTabVisible(tab, false);
 }
 
 // --- Control panel ----------------------------------------------------------------------------
@@ -432,7 +356,7 @@ IRunParamView* CPlaceholderViewFactory::CreateRunParamView(QWidget* parent)
 
 IStatisticsPane* CPlaceholderViewFactory::CreateStatisticsPane(QWidget* parent)
 {
-    if (const shellviews::StatisticsPaneMaker make = shellviews::GetStatisticsPaneMaker())
+    if (const auto make = PlaceholderMakers().statisticsPane)
         return make(parent);
     return new CPlaceholderStatisticsPane(parent);
 }
@@ -444,14 +368,14 @@ IParaTabView* CPlaceholderViewFactory::CreateParaTabView(QWidget* parent, const 
 
 IControlView* CPlaceholderViewFactory::CreateControlView(QWidget* parent)
 {
-    if (const shellviews::ControlViewMaker make = shellviews::GetControlViewMaker())
+    if (const auto make = PlaceholderMakers().control)
         return make(parent);
     return new CPlaceholderControlView(parent);
 }
 
 QWidget* CPlaceholderViewFactory::CreateOsciFrameView(QWidget* parent)
 {
-    if (const shellviews::OsciFrameViewMaker make = shellviews::GetOsciFrameViewMaker())
+    if (const auto make = PlaceholderMakers().osciFrameView)
         return make(parent);
     auto* frame = new QWidget(parent);
     frame->setObjectName(QStringLiteral("OsciFrameView"));
@@ -461,3 +385,47 @@ QWidget* CPlaceholderViewFactory::CreateOsciFrameView(QWidget* parent)
     layout->addWidget(new CPlaceholderOsciListBar(frame), 3);
     return frame;
 }
+
+QMdiSubWindow* CPlaceholderViewFactory::CreateOsciFrame()
+{
+    const auto make = PlaceholderMakers().osciFrame;
+    return make ? make() : nullptr;
+}
+
+QWidget* CPlaceholderViewFactory::CreateStatisticsTab(int tab, QWidget* parent)
+{
+    if (tab < 0 || tab >= IStatisticsPane::kTabCount)
+        return nullptr;
+    if (const auto make = PlaceholderMakers().statisticsTabs[tab])
+        if (QWidget* view = make(parent))
+            return view;
+    switch (tab) {
+    case 0: return new CPlaceholderAlarmView(parent);
+    case 1: return new CPlaceholderSelectParaView(parent);
+    case 2: return new CPlaceholderStatusTreeView(parent);
+    case 3: return new CPlaceholderHistoryStatusView(parent);
+    case 4: return new CPlaceholderHistoryAlarmView(parent);
+    case 5: return new CPlaceholderAlarmHandleView(parent);
+    default: return new CPlaceholderUnitView(parent);
+    }
+}
+
+tagPlaceholderMakers& PlaceholderMakers()
+{
+    static tagPlaceholderMakers makers;
+    return makers;
+}
+
+CPlaceholderViewFactory& PlaceholderViews()
+{
+    static CPlaceholderViewFactory views;
+    return views;
+}
+
+namespace {
+IShellViewFactory* g_testViews = nullptr;
+}
+
+void SetTestViews(IShellViewFactory* views) { g_testViews = views; }
+
+IShellViewFactory* TestViews() { return g_testViews ? g_testViews : &PlaceholderViews(); }

@@ -276,8 +276,8 @@ TEST(OsciFrame, ADeletedDriveLeavesEveryOtherDriveTheTableItsScaleAndRangeFilesW
         list->CloseProject();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
-    shellviews::SetOsciFrameMaker(nullptr);
-    shellviews::SetOsciFrameViewMaker(nullptr);
+    PlaceholderMakers().osciFrame = nullptr;
+    PlaceholderMakers().osciFrameView = nullptr;
     SetTrendMessageFunc(nullptr);
 }
 

@@ -4,6 +4,8 @@
 // object names above it) and its text.
 #pragma once
 
+#include "TreeListCtrl.h"
+
 #include <QAbstractButton>
 #include <QApplication>
 #include <QAbstractItemView>
@@ -19,6 +21,7 @@
 #include <QMdiSubWindow>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScreen>
 #include <QScrollBar>
 #include <QStyleOptionButton>
 #include <QTabBar>
@@ -128,6 +131,13 @@ public:
         headingExceptions_.push_back(view);
         (void)why;
     }
+    // A view or dialog (by object or class name) whose tree-list cells may cut their texts, with
+    // the reason.
+    void ExceptCells(const QString& view, const char* why)
+    {
+        cellExceptions_.push_back(view);
+        (void)why;
+    }
     // Push buttons inside a widget of this class paint their text in the font given (one that
     // shrinks a long text to fit).
     void PaintFont(const char* ancestorClass, std::function<QFont(const QPushButton*)> font)
@@ -148,9 +158,16 @@ public:
                 CheckOne(w, where);
     }
 
-    // A window's title bar holds its title beside the window's icon and its three buttons.
+    // A window's title bar holds its title beside the window's icon and its three buttons (a
+    // window without a frame has no title bar), and the window fits on the screen.
     void CheckTitle(QWidget* window, const std::string& where)
     {
+        const QSize screen = window->screen()->availableGeometry().size();
+        if (window->frameGeometry().width() > screen.width() || window->frameGeometry().height() > screen.height())
+            Add(where, window, QStringLiteral("<larger than the screen>"), window->frameGeometry().width(),
+                screen.width());
+        if (window->windowFlags() & Qt::FramelessWindowHint)
+            return;
         const int need = QFontMetrics(QApplication::font()).horizontalAdvance(window->windowTitle()) + 100;
         if (need > window->frameGeometry().width())
             Add(where, window, QStringLiteral("<title> ") + window->windowTitle(), need,
@@ -186,7 +203,8 @@ private:
     static bool Within(const QWidget* w, const std::vector<QString>& views)
     {
         for (const QWidget* at = w; at; at = at->parentWidget())
-            if (std::find(views.begin(), views.end(), at->objectName()) != views.end())
+            if (std::find(views.begin(), views.end(), at->objectName()) != views.end() ||
+                std::find(views.begin(), views.end(), QLatin1String(at->metaObject()->className())) != views.end())
                 return true;
         return false;
     }
@@ -221,8 +239,11 @@ private:
         } else if (auto* tabs = qobject_cast<QTabBar*>(w)) {
             CheckTabs(tabs, where);
         }
+        CheckOverlap(w, where);
         if (auto* tree = qobject_cast<QTreeView*>(w))
             CheckItems(tree, where);
+        if (auto* list = qobject_cast<CTreeListCtrl*>(w); list && !Within(w, cellExceptions_))
+            CheckCells(list, where);
         if (auto* area = qobject_cast<QAbstractScrollArea*>(w);
             area && noHorizontal_ && !Within(w, scrollExceptions_)) {
             QScrollBar* bar = area->horizontalScrollBar();
@@ -283,6 +304,31 @@ private:
             if (opaque && !covered.isEmpty())
                 Add(where, w, text + QStringLiteral(" <covered by ") + QString::fromStdString(NameOf(other)) + u'>',
                     inParent.width(), inParent.width() - covered.width());
+        }
+    }
+
+    // A control a user works (a button, a list or an edit field) that another one of them lies
+    // over is partly hidden under it.
+    static bool IsWorked(const QWidget* w)
+    {
+        return qobject_cast<const QPushButton*>(w) || qobject_cast<const QCheckBox*>(w) ||
+               qobject_cast<const QRadioButton*>(w) || qobject_cast<const QComboBox*>(w) ||
+               qobject_cast<const QLineEdit*>(w);
+    }
+    void CheckOverlap(QWidget* w, const std::string& where)
+    {
+        QWidget* parent = w->parentWidget();
+        if (!parent || !IsWorked(w) || w->isWindow())
+            return;
+        const QObjectList& siblings = parent->children();
+        for (auto it = siblings.begin() + siblings.indexOf(w) + 1; it != siblings.end(); ++it) {
+            auto* other = qobject_cast<QWidget*>(*it);
+            if (!other || !other->isVisible() || other->isWindow() || !IsWorked(other) || Excepted(other))
+                continue;
+            const QRect both = other->geometry() & w->geometry();
+            if (!both.isEmpty())
+                Add(where, w, QStringLiteral("<overlaps ") + QString::fromStdString(NameOf(other)) + u'>', w->width(),
+                    w->width() - both.width());
         }
     }
 
@@ -407,9 +453,40 @@ private:
         }
     }
 
+    // Every cell of the rows in sight of a tree list: the list cuts a text longer than its cell
+    // (less the icon, the indent and the text's margins) and ends it with "...". A cell that lies
+    // beyond the list's right edge is scrolled, not cut.
+    void CheckCells(CTreeListCtrl* list, const std::string& where)
+    {
+        TreeListData& data = list->Data();
+        const int first = data.TopRow();
+        const int last = std::min(data.GetRowCount(), first + data.RowsPerPage());
+        for (int row = first; row < last; ++row) {
+            const HTREEITEM item = data.GetItemOfRow(row);
+            for (int c = 0; c < std::max(1, data.GetColumnCount()); ++c) {
+                const QString text = data.DisplayText(item, c);
+                if (text.isEmpty())
+                    continue;
+                RECT cell;
+                if (!data.GetItemRect(item, (static_cast<std::uint32_t>(c) << 24) | 0x81, cell))
+                    continue;
+                QFont font = list->font();
+                font.setBold((c == 0               ? data.GetItemState(item)
+                              : data.Cell(item, c) ? data.Cell(item, c)->state
+                                                   : 0) &
+                             TVIS_BOLD);
+                const int need = QFontMetrics(font).horizontalAdvance(text);
+                const int room = cell.right - cell.left - (c == 0 ? 4 : 6);
+                if (need > room)
+                    Add(where, list, text, need, room);
+            }
+        }
+    }
+
     std::vector<QString> exceptions_;
     std::vector<QString> scrollExceptions_;
     std::vector<QString> headingExceptions_;
+    std::vector<QString> cellExceptions_;
     std::string fontClass_;
     std::function<QFont(const QPushButton*)> font_;
     std::vector<Offender> offenders_;

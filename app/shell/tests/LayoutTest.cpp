@@ -12,12 +12,17 @@
 #include "DlgFindCode.h"
 #include "DlgHex.h"
 #include "DlgLoadResult.h"
+#include "DlgLoading.h"
+#include "DlgMyProgress.h"
 #include "DlgPrintPre.h"
+#include "DlgProgress.h"
 #include "DlgSetCommu.h"
+#include "DlgSetHex.h"
 #include "DlgSetPassWord.h"
 #include "DlgTimeAxis.h"
 #include "DlgTypeError.h"
 #include "DlgUpDownResult.h"
+#include "DlgWelcome.h"
 #include "DownloadDlg.h"
 #include "FindMachineDlg.h"
 #include "LayoutCheck.h"
@@ -26,6 +31,7 @@
 #include "MonitorViews.h"
 #include "NewMachineDlg.h"
 #include "NewMachineHook.h"
+#include "NewProjectDlg.h"
 #include "OsciViews.h"
 #include "ParaTabHost.h"
 #include "ParamViews.h"
@@ -42,6 +48,7 @@
 #include <QDockWidget>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QPushButton>
 #include <QScreen>
 #include <QTreeWidget>
 
@@ -142,6 +149,7 @@ protected:
              {"FormviewModifyPara", "Alarm", "StatusTree", "AlarmHandle", "HistoryAlarm", "HistoryStatus"})
             checker.ExceptScrolling(QLatin1String(view), "not mended yet: fixed column widths wider than the view");
         checker.ExceptHeadings(QStringLiteral("HistoryAlarm"), "not mended yet: the model's heading widths");
+        checker.ExceptCells(QStringLiteral("Alarm"), "not mended yet: item names longer than their column");
         checker.PaintFont("CViewControl", &FittedButtonFont);
     }
     void TearDown() override
@@ -182,6 +190,24 @@ protected:
         std::replace(where.begin(), where.end(), ' ', '-');
         window->grab().save(QString::fromUtf8(folder) + u'/' + QLatin1String(GetParam().code) + u'-' +
                             QString::fromStdString(where) + QStringLiteral(".png"));
+    }
+
+    // The control panel's run buttons are in sight as its frame opens, without scrolling.
+    static void ExpectRunButtonsInSight(const std::string& where)
+    {
+        CViewControl* panel = GetViewControl();
+        ASSERT_NE(panel, nullptr) << where;
+        auto* area = qobject_cast<QAbstractScrollArea*>(panel->Widget());
+        ASSERT_NE(area, nullptr) << where;
+        for (int k = 0; k < CViewControl::kFirstBypassSlot; ++k) {
+            const QPushButton* button = panel->Button(CViewControl::kSlotIds[k]);
+            if (!button->isVisible())
+                continue;
+            const QRect at(button->mapTo(area->viewport(), QPoint(0, 0)), button->size());
+            EXPECT_TRUE(area->viewport()->rect().contains(at))
+                << where << ": \"" << button->text().toStdString() << "\" at " << at.y() << ".." << at.bottom()
+                << ", the panel shows " << area->viewport()->height() << " pixels";
+        }
     }
 
     // Checks a dialog shown (not run) over the main window.
@@ -226,6 +252,8 @@ TEST_P(WholeText, EveryMainViewShowsItsWholeTextWithoutScrollingSideways)
         for (int kind : kinds) {
             frame->OpenTreeItem(drive, kind, QString());
             CheckFrame(name + " view " + std::to_string(kind));
+            if (kind == CProjectView::SLOT_CONTROL)
+                ExpectRunButtonsInSight(name);
         }
         for (int group = 0; group < 3; ++group) {
             frame->OpenTreeItem(drive, CProjectView::kGroupSlot + group, QString());
@@ -241,6 +269,10 @@ TEST_P(WholeText, EveryMainViewShowsItsWholeTextWithoutScrollingSideways)
 TEST_P(WholeText, EveryDialogShowsItsWholeText)
 {
     const CKXLanHandle* lan = app->app.GetLanHandle();
+    // Still open: these lists share their width equally among their columns, fewer pixels than a
+    // group's name or a Modbus-TCP link text needs.
+    checker.ExceptCells(QStringLiteral("DlgCompareCode"), "not mended yet: equal column shares");
+    checker.ExceptCells(QStringLiteral("CSelectDelDlg"), "not mended yet: equal column shares");
     const std::vector<std::pair<const char*, std::function<QDialog*()>>> dialogs = {
         {"about", [&] { return new CAboutDlg(lan, frame); }},
         {"add drive", [&] { return new CNewMachineDlg(lan, frame); }},
@@ -266,6 +298,34 @@ TEST_P(WholeText, EveryDialogShowsItsWholeText)
         {"export file type",
          [&] {
              auto* d = new CDlgFileType(frame);
+             d->SetLanHandlePoint(lan);
+             return d;
+         }},
+        {"progress", [&] { return new CDlgProgress(frame, lan); }},
+        {"model loading",
+         [&] {
+             auto* d = new CDlgMyProgress(frame);
+             d->SetLanHandlePoint(lan);
+             return d;
+         }},
+        {"log in",
+         [&] {
+             auto* d = new CDlgLoading(false, frame);
+             d->SetLanHandlePoint(lan);
+             return d;
+         }},
+        {"welcome", [&] { return new CDlgWelcome(Q(SourceDir() / "data" / "splash.bmp"), 3000, frame); }},
+        {"value entry",
+         [&] {
+             auto* d = new CDlgSetHex(frame);
+             d->SetLanHandlePoint(lan);
+             d->setType(CDlgSetHex::kTypeHex);
+             d->setLimit(0xFFFF, 0);
+             return d;
+         }},
+        {"new project",
+         [&] {
+             auto* d = new CNewProjectDlg(frame);
              d->SetLanHandlePoint(lan);
              return d;
          }},

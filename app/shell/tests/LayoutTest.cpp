@@ -25,6 +25,7 @@
 #include "DlgWelcome.h"
 #include "DownloadDlg.h"
 #include "FindMachineDlg.h"
+#include "FormViewRunParam.h"
 #include "LayoutCheck.h"
 #include "MachineManager.h"
 #include "MachineTestSupport.h"
@@ -263,6 +264,16 @@ TEST_P(WholeText, EveryMainViewShowsItsWholeTextWithoutScrollingSideways)
     ASSERT_NE(frame->OsciFrame(), nullptr);
     frame->findChild<QMdiArea*>()->setActiveSubWindow(frame->OsciFrame());
     CheckFrame("oscilloscope");
+    // The current drive disconnected: the run-parameter pane shows the unknown-value text in every
+    // row.
+    CMachine* current = GetMachineManager()->GetCurrentMachine();
+    ASSERT_NE(current, nullptr);
+    current->Disconnect();
+    CFormViewRunParam* values = GetFormViewRunParam();
+    ASSERT_NE(values, nullptr);
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return values->GetTree()->GetItemText(values->RowOfItem(1), 2) == GetUnknownValueText(); }, kWaitMs));
+    CheckFrame("current drive disconnected");
     EXPECT_TRUE(checker.Offenders().empty()) << checker.Report();
 }
 

@@ -14,6 +14,7 @@
 #include "SoftSettings.h"
 #include "TreeListCtrl.h"
 
+#include <QAbstractScrollArea>
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QDir>
@@ -83,6 +84,8 @@ CViewControl::LinkSettingsDialog& LinkDialog()
 
 constexpr COLORREF kBackground = 0xFFEBDC;
 constexpr int kRunSlots = 9;
+// The widest a uMPX stop button may be in its row.
+constexpr int kStopRowWidth = 90;
 
 // Controls of dialog 326 the panel's logic uses, besides the slot buttons.
 constexpr int kValueLabel = 1034; // label of the communication-parameter box
@@ -233,6 +236,13 @@ CViewControl::~CViewControl()
 }
 
 void CViewControl::SetLinkSettingsDialog(LinkSettingsDialog dialog) { LinkDialog() = std::move(dialog); }
+
+void CViewControl::SetHost(QWidget* host)
+{
+    m_Host = host;
+    if (auto* area = qobject_cast<QAbstractScrollArea*>(host))
+        area->viewport()->installEventFilter(this);
+}
 
 QString CViewControl::Text(const char* key) const { return ShellText(key); }
 
@@ -784,6 +794,16 @@ int CViewControl::PlaceGrid(int firstSlot, int lastSlot, int start, int columns,
     return n;
 }
 
+int CViewControl::FirstCellRightOf(const QWidget* list, int cell) const
+{
+    // A list that grew for its longest entry reaches into the cells after it: the buttons start
+    // at the first cell clear of it, a few pixels apart.
+    const int left = Control(kValueLabel)->geometry().left();
+    while (cell < 4 && left + cell * 130 - 3 <= list->geometry().right() + 5)
+        ++cell;
+    return cell;
+}
+
 void CViewControl::LayoutReadouts(bool shown)
 {
     const QRect a = Control(kValueLabel)->geometry();
@@ -801,6 +821,8 @@ void CViewControl::LayoutReadouts(bool shown)
 
 void CViewControl::LayoutControls()
 {
+    // The layout starts from the places it gave, not from places the run commands took above.
+    RestoreBandPlaces();
     const Branch branch = BranchOf(m_pMachine);
     const bool one = m_nTickState == 1;
     const bool vq = branch == Branch::VQ7400;
@@ -868,13 +890,17 @@ void CViewControl::LayoutControls()
             if (!((m_nButtonMask >> k) & 1))
                 continue;
             QPoint at;
-            if (k <= 1)
+            int width = w;
+            if (k <= 1) {
                 at = QPoint(b.left() + 30 + (n % 2) * 130, b.top() + 53);
-            else if (k <= 3)
+            } else if (k <= 3) {
                 at = QPoint(b.left() + 30 + (n % 2) * 130, b.top() + 103);
-            else
+            } else {
+                // The stops stand 95 pixels apart: a button of 100 would lie over its neighbour.
                 at = QPoint(b.left() + 5 + (n % 3) * 95, b.top() + 153);
-            m_pButtons[k]->setGeometry(QRect(at, QSize(w, 30)));
+                width = std::min(w, kStopRowWidth);
+            }
+            m_pButtons[k]->setGeometry(QRect(at, QSize(width, 30)));
             ++n;
         }
         const int boxWidth = m_rcValueBox.left() + 70;
@@ -892,16 +918,20 @@ void CViewControl::LayoutControls()
         }
     } else {
         const int columns = pro ? 2 : 4;
-        const int start = vq || mpx ? 2 : 0;
+        int start = vq || mpx ? 2 : 0;
+        if (vq && one) {
+            PlaceLabelAndList(Control(kChannelLabel), QRect(a.left() + 10, a.top() + 255, w, 30),
+                              Control(kChannelCombo), QRect(a.left() + w, a.top() + 250, comboWidth, 30));
+            start = FirstCellRightOf(Control(kChannelCombo), start);
+        }
         const int used = PlaceGrid(0, kRunSlots - 1, start, columns, a.top() + 248, w);
         const int rows = (used + columns - 1) / columns;
         Control(kRunBox)->setGeometry(a.left() - 10, a.top() + 228, pro ? 300 : 536, rows * 40 + 20);
         if (vq && one) {
-            PlaceLabelAndList(Control(kChannelLabel), QRect(a.left() + 10, a.top() + 255, w, 30),
-                              Control(kChannelCombo), QRect(a.left() + w, a.top() + 250, comboWidth, 30));
-            PlaceGrid(kFirstBypassSlot, kSlotCount - 1, 2, 4, a.top() + 78, w);
             PlaceLabelAndList(Control(kCabinetLabel), QRect(a.left() + 10, a.top() + 85, w, 30), Control(kCabinetCombo),
                               QRect(a.left() + w, a.top() + 80, comboWidth, 30));
+            PlaceGrid(kFirstBypassSlot, kSlotCount - 1, FirstCellRightOf(Control(kCabinetCombo), 2), 4, a.top() + 78,
+                      w);
         }
         if (pro) {
             Control(kValueBox)->setGeometry(b.left(), b.top(), 307, m_rcValueBox.height());
@@ -911,8 +941,40 @@ void CViewControl::LayoutControls()
     }
     ApplySwitchEnabling(false);
     LabelButtons();
+    ArrangeBands();
     KeepControlsReachable();
     update();
+}
+
+void CViewControl::RestoreBandPlaces()
+{
+    for (const auto& [w, at] : unfolded_)
+        w->setGeometry(at);
+    unfolded_.clear();
+}
+
+void CViewControl::ArrangeBands()
+{
+    RestoreBandPlaces();
+    const auto* area = qobject_cast<const QAbstractScrollArea*>(m_Host);
+    const int shown = area ? area->viewport()->height() : height();
+    const QRect runBox = Control(kRunBox)->geometry();
+    const bool runButtonsInValueBox = BranchOf(m_pMachine) == Branch::UMPX && m_nTickState == 1;
+    if (runButtonsInValueBox || !Control(kRunBox)->isVisibleTo(this) || runBox.bottom() < shown)
+        return;
+    // The value band runs from label 1034 down to the run label, the run band from there to the
+    // bottom of the run box; the value band follows the run band after a small gap.
+    constexpr int kGap = 10;
+    const int top = Control(kValueLabel)->geometry().top();
+    const int runTop = Control(kRunLabel)->geometry().top();
+    const int runHeight = runBox.bottom() + 1 - runTop;
+    for (QWidget* child : findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+        const QRect at = child->geometry();
+        if (child == m_DriveList || at.top() < top)
+            continue;
+        unfolded_.emplace_back(child, at);
+        child->move(at.left(), at.top() >= runTop ? at.top() - (runTop - top) : at.top() + runHeight + kGap);
+    }
 }
 
 // The controls sit at fixed pixels; a view smaller than they reach (the main window at 1366 x 768
@@ -1233,6 +1295,12 @@ void CViewControl::EndJogPress(bool reportSkipped)
 
 bool CViewControl::eventFilter(QObject* watched, QEvent* event)
 {
+    // The frame's height decides where the run commands go.
+    if (auto* area = qobject_cast<QAbstractScrollArea*>(m_Host);
+        area && watched == area->viewport() && event->type() == QEvent::Resize) {
+        ArrangeBands();
+        KeepControlsReachable();
+    }
     // A held jog button that loses its press otherwise than by its release ends the jog as well.
     if (jogHeld_ && (watched == Button(1043) || watched == Button(1044))) {
         const auto* button = static_cast<QPushButton*>(watched);

@@ -74,7 +74,8 @@ public:
     // --- what the main frame calls ---
     // The widget the main frame shows: the scroll area the panel lives in, or the panel itself.
     QWidget* Widget() override { return m_Host ? m_Host : this; }
-    void SetHost(QWidget* host) { m_Host = host; }
+    // The scroll area the panel lives in: its height decides whether the run commands come first.
+    void SetHost(QWidget* host);
     void SetMachine(CMachine* machine) override;
     CMachine* GetMachine() const override { return m_pMachine; }
     void RebuildDriveList() override;
@@ -103,6 +104,14 @@ public:
     bool AllTickedConnected() const;
     void UpdateTickState();
     void LayoutControls();
+    // The controls sit at fixed pixels, the run commands below the value box. Where the panel's
+    // frame is too low to show the run commands below it (a 1366 x 768 screen leaves some 450
+    // pixels), the run commands change places with the value box, so that they are in sight
+    // without scrolling; the two keep their inner layout. A uMPX ticked alone has its run buttons
+    // in the value box and is left as it is.
+    void ArrangeBands();
+    // True while the run commands lie above the value box.
+    bool RunCommandsFirst() const { return !unfolded_.empty(); }
     void KeepControlsReachable();
     // The model's texts of the labels and run buttons: the last step of every layout.
     void LabelButtons();
@@ -201,7 +210,11 @@ private:
     // The run and bypass buttons in grid cells from `start`, `columns` to a row; returns the cell
     // after the last one used.
     int PlaceGrid(int firstSlot, int lastSlot, int start, int columns, int top, int width);
+    // The first grid cell from `cell` whose button would lie clear of the list left of it.
+    int FirstCellRightOf(const QWidget* list, int cell) const;
     void LayoutReadouts(bool shown);
+    // Puts the controls ArrangeBands moved back where the layout placed them.
+    void RestoreBandPlaces();
     // The uMPX run buttons enabled by the panel drive's words, and with `states` the sketch's switch
     // states taken from them; another model's run buttons are all enabled.
     void ApplySwitchEnabling(bool states);
@@ -268,6 +281,8 @@ private:
     std::vector<HTREEITEM> m_hDriveItems;
     std::map<int, QWidget*> controls_;
     bool jogHeld_ = false;
+    // The controls moved by ArrangeBands, at the places the layout gave them.
+    std::vector<std::pair<QWidget*, QRect>> unfolded_;
 
     // The face: the value box as first laid out, the uMPX switch states, the VQ150PRO pictures,
     // progress and read-outs.

@@ -5,6 +5,7 @@
 #include "ParamViewKit.h"
 
 #include <QAction>
+#include <QHeaderView>
 #include <QMenu>
 #include <QResizeEvent>
 
@@ -26,6 +27,23 @@ const Column kColumnsOf[CFormViewRunParam::kColumns] = {
     {"IDS_CDownloadDlg_str3", 120, LVCFMT_LEFT},
     {"IDS_CFormViewMould_str1", 60, LVCFMT_CENTER},
 };
+constexpr int kNameColumn = 1;
+// What a cell's text needs beside it: the list's margins around a text.
+constexpr int kCellMargins = 8;
+
+// The width a column needs for its heading and for the texts it is known to show, never less
+// than the width it was given.
+int FittedWidth(const CTreeListCtrl& list, int column, const QStringList& texts)
+{
+    const QHeaderView* header = list.GetHeaderCtrl();
+    const int margin = header ? header->style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, header) : 0;
+    const QFontMetrics headerFont = header ? header->fontMetrics() : list.fontMetrics();
+    int need =
+        std::max(kColumnsOf[column].width, headerFont.horizontalAdvance(Text(kColumnsOf[column].key)) + 2 * margin);
+    for (const QString& text : texts)
+        need = std::max(need, list.fontMetrics().horizontalAdvance(text) + kCellMargins);
+    return need;
+}
 
 // VQ7400 keeps a 32-bit value in status items 58 (high word) and 59 (low word).
 constexpr int kHighWordItem = 58;
@@ -53,6 +71,8 @@ CFormViewRunParam::~CFormViewRunParam()
     if (g_view == this)
         g_view = nullptr;
     shellviews::Forget(static_cast<IRunParamView*>(this));
+    if (treeList)
+        treeList->viewport()->removeEventFilter(this);
     DropTree(treeList);
 }
 
@@ -66,8 +86,13 @@ void CFormViewRunParam::OnInitialUpdate()
         WS_CHILD | WS_VISIBLE | WS_BORDER | TVS_LINESATROOT | TVS_EDITLABELS | TVS_FULLROWSELECT;
     treeList->Create(style, rect(), this, kTreeId);
     treeList->setObjectName(QStringLiteral("RunParamList"));
+    // The columns fill the pane: the code and the value column are as wide as their headings and
+    // the text of a value not known need, the name column takes the rest (FitColumns).
     for (int c = 0; c < kColumns; ++c)
-        treeList->InsertColumn(c, Text(kColumnsOf[c].key), kColumnsOf[c].format, kColumnsOf[c].width, 0x8000);
+        treeList->InsertColumn(c, Text(kColumnsOf[c].key), kColumnsOf[c].format,
+                               FittedWidth(*treeList, c, {c == kValueColumn ? GetUnknownValueText() : QString()}),
+                               0x8000);
+    treeList->viewport()->installEventFilter(this);
     treeList->SetExtendedStyle(kExtendedStyle);
     treeList->SetUserDataSize(kUserDataSize);
     treeList->SetColor(TLC_ODDROW, kBackground);
@@ -82,6 +107,23 @@ void CFormViewRunParam::resizeEvent(QResizeEvent* event)
     QWidget::resizeEvent(event);
     if (treeList)
         treeList->setGeometry(rect());
+}
+
+bool CFormViewRunParam::eventFilter(QObject* watched, QEvent* event)
+{
+    // The list's width changes with the pane and with its vertical scroll bar.
+    if (event->type() == QEvent::Resize && treeList && watched == treeList->viewport())
+        FitColumns();
+    return QWidget::eventFilter(watched, event);
+}
+
+void CFormViewRunParam::FitColumns()
+{
+    const int rest =
+        treeList->viewport()->width() - treeList->GetColumnWidth(0) - treeList->GetColumnWidth(kValueColumn);
+    const int name = std::max(kColumnsOf[kNameColumn].width, rest);
+    if (treeList->GetColumnWidth(kNameColumn) != name)
+        treeList->SetColumnWidth(kNameColumn, name);
 }
 
 void CFormViewRunParam::ReleaseMachine(CMachine* gone, CMachine* next)

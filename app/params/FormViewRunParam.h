@@ -58,8 +58,11 @@ public:
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    // The name column takes the width the code and the value column leave, never less than 120.
+    void FitColumns();
     LRESULT OnNotify(NMTREEVIEWW& nm);
     void OnListRClick(NMTREEVIEWW& nm);
     void AddRow(int item);

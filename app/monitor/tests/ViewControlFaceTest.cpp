@@ -102,7 +102,9 @@ TEST_F(OfflineFace, RunButtonsTakeTheirGridCellsAndTheRunBoxTheirRows)
         {{kMixer}, 4, {0, 1, 2, 3, 4}, 536, 100, "another model with slots 0, 1, 4, 5, 6: cells 0 to 4"},
         {{kPump}, 4, {0, 1, 2, 3, 4, 5, 6}, 536, 100, "a KV300: seven buttons in two rows"},
         {{kFan, kPress}, 4, {2, 3, 4, 5}, 536, 100, "a VQ7400 with four run buttons: cells 2 to 5"},
-        {{kFan}, 4, {2, 3, 4, 5, 6, 7, 8}, 536, 140, "a VQ7400 alone: its seven run buttons from cell 2"},
+        // Its control-channel list lies in cells 0 and 1, and in a third cell where its longest
+        // entry needs it (as in English): the buttons follow it, still in three rows.
+        {{kFan}, 4, {}, 536, 140, "a VQ7400 alone: its seven run buttons after its channel list"},
         {{kCompressor, kPump}, 4, {2, 3, 4, 5, 6, 7}, 536, 100, "a uMPX among two: from cell 2"},
         {{kPress}, 2, {0, 1, 2, 3}, 300, 100, "a VQ150PRO alone: two columns"},
         {{kRectifier}, 4, {0, 1, 2, 3, 4, 5, 6, 7, 8}, 536, 140, "all nine run buttons"},
@@ -111,8 +113,19 @@ TEST_F(OfflineFace, RunButtonsTakeTheirGridCellsAndTheRunBoxTheirRows)
         TickOnly(panel, {c.rows.front()});
         for (std::size_t i = 1; i < c.rows.size(); ++i)
             ClickTick(panel, c.rows[i]);
-        EXPECT_EQ(ShownRunCells(c.columns), c.cells) << c.why;
         const QRect a = Anchor();
+        const std::vector<int> shown = ShownRunCells(c.columns);
+        if (c.cells.empty()) {
+            ASSERT_EQ(shown.size(), 7u) << c.why;
+            EXPECT_GE(shown.front(), 2) << c.why;
+            for (std::size_t i = 1; i < shown.size(); ++i)
+                EXPECT_EQ(shown[i], shown[i - 1] + 1) << c.why;
+            for (int k = 0; k < 9; ++k)
+                EXPECT_FALSE(Geometry(CViewControl::kSlotIds[k]).intersects(Geometry(1089)))
+                    << c.why << ": slot " << k << " lies under the list";
+        } else {
+            EXPECT_EQ(shown, c.cells) << c.why;
+        }
         EXPECT_EQ(Geometry(kRunBox), QRect(a.left() - 10, a.top() + 228, c.boxWidth, c.boxHeight)) << c.why;
         for (int k = 0; k < 9; ++k) {
             if (panel->Button(CViewControl::kSlotIds[k])->isVisible()) {
@@ -128,12 +141,14 @@ TEST_F(OfflineFace, AUMPXTickedAloneHasItsRunButtonsInTheValueBoxAndTheReference
     const QRect a = Anchor(), first = panel->ValueBoxRect();
     const QRect b = Geometry(kValueBox);
     EXPECT_EQ(b, QRect(first.topLeft(), QSize(first.left() + 70, first.height())));
-    // Slots 0 to 5 in the order they are placed: two pairs, then the stops three to a row.
+    // Slots 0 to 5 in the order they are placed: two pairs, then the stops three to a row, 95
+    // pixels apart and so no wider than 90, lest one lie over the next.
     const QPoint want[] = {{b.left() + 30, b.top() + 53},   {b.left() + 160, b.top() + 53},
                            {b.left() + 30, b.top() + 103},  {b.left() + 160, b.top() + 103},
                            {b.left() + 100, b.top() + 153}, {b.left() + 195, b.top() + 153}};
     for (int k = 0; k < 6; ++k)
-        EXPECT_EQ(Geometry(CViewControl::kSlotIds[k]), QRect(want[k], QSize(100, 30))) << "slot " << k;
+        EXPECT_EQ(Geometry(CViewControl::kSlotIds[k]), QRect(want[k], QSize(k < 4 ? 100 : 90, 30))) << "slot " << k;
+    EXPECT_FALSE(Geometry(CViewControl::kSlotIds[4]).intersects(Geometry(CViewControl::kSlotIds[5])));
     // The channel label holds its whole text; its list starts right of it and keeps its right edge.
     ExpectLabelBeforeList(1219, QRect(b.left() + 10, b.top() + 25, 100, 30), 1089,
                           QRect(b.left() + 120, b.top() + 20, 150, 30));
@@ -214,6 +229,50 @@ TEST_F(OfflineFace, TheDriveListFollowsAResize)
         EXPECT_EQ(panel->height(), std::max(area->viewport()->height(), panel->minimumHeight())) << size.height();
         EXPECT_EQ(panel->DriveList()->geometry(), QRect(Anchor().left() - 230, 0, 200, panel->height()));
     }
+}
+
+TEST_F(OfflineFace, AFrameTooLowForTheRunCommandsShowsThemAboveTheValueBoxUntilItGrows)
+{
+    auto* area = qobject_cast<QAbstractScrollArea*>(panel->Widget());
+    ASSERT_NE(area, nullptr);
+    const auto runButtonsInSight = [&] {
+        for (int k = 0; k < 9; ++k) {
+            const QPushButton* b = panel->Button(CViewControl::kSlotIds[k]);
+            if (b->isVisible() &&
+                !area->viewport()->rect().contains(QRect(b->mapTo(area->viewport(), QPoint(0, 0)), b->size())))
+                return false;
+        }
+        return true;
+    };
+    for (int row : {kFan, kPump}) {
+        TickOnly(panel, {row});
+        const QRect a = Anchor(), value = Geometry(kValueBox), run = Geometry(kRunBox);
+        // As high as a 1366 x 768 screen leaves the panel: the run commands take the value box's
+        // place, the value box follows them, each as it was inside.
+        area->resize(1000, 450);
+        Settle();
+        EXPECT_TRUE(panel->RunCommandsFirst()) << row;
+        EXPECT_TRUE(runButtonsInSight()) << row;
+        EXPECT_EQ(Geometry(1041).top(), a.top()) << row;
+        EXPECT_EQ(Geometry(kRunBox), run.translated(0, -210)) << row;
+        EXPECT_EQ(Geometry(kValueLabel), a.translated(0, run.bottom() + 1 - (a.top() + 210) + 10)) << row;
+        EXPECT_EQ(Geometry(kValueBox), value.translated(0, Geometry(kValueLabel).top() - a.top())) << row;
+        // Laid out again while low (another tick), and then grown: the places the layout gives.
+        TickOnly(panel, {row});
+        EXPECT_TRUE(panel->RunCommandsFirst()) << row;
+        area->resize(1000, 700);
+        Settle();
+        EXPECT_FALSE(panel->RunCommandsFirst()) << row;
+        EXPECT_EQ(Anchor(), a) << row;
+        EXPECT_EQ(Geometry(kValueBox), value) << row;
+        EXPECT_EQ(Geometry(kRunBox), run) << row;
+    }
+    // A uMPX ticked alone has its run buttons in the value box, at the top already.
+    TickOnly(panel, {kCompressor});
+    area->resize(1000, 450);
+    Settle();
+    EXPECT_FALSE(panel->RunCommandsFirst());
+    EXPECT_TRUE(runButtonsInSight());
 }
 
 TEST_F(OfflineFace, LabelButtonsGivesEachModelItsTexts)

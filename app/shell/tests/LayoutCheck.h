@@ -4,6 +4,8 @@
 // object names above it) and its text.
 #pragma once
 
+#include "TreeListCtrl.h"
+
 #include <QAbstractButton>
 #include <QApplication>
 #include <QAbstractItemView>
@@ -19,6 +21,7 @@
 #include <QMdiSubWindow>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScreen>
 #include <QScrollBar>
 #include <QStyleOptionButton>
 #include <QTabBar>
@@ -130,7 +133,8 @@ public:
         headingExceptions_.push_back(view);
         (void)why;
     }
-    // A view (by object name) whose table cells may cut their texts, with the reason.
+    // A view or dialog (by object or class name) whose tree-list cells may cut their texts, with
+    // the reason.
     void ExceptCells(const QString& view, const char* why)
     {
         cellExceptions_.push_back(view);
@@ -145,8 +149,6 @@ public:
     }
     // Every scroll area under root is to need no horizontal scroll bar.
     void NoHorizontalScrolling(bool on) { noHorizontal_ = on; }
-    // Every cell of a tree-list in sight is to show its whole text (the main views' tables).
-    void WholeTableCells(bool on) { cells_ = on; }
 
     void Check(QWidget* root, const std::string& where)
     {
@@ -158,9 +160,16 @@ public:
                 CheckOne(w, where);
     }
 
-    // A window's title bar holds its title beside the window's icon and its three buttons.
+    // A window's title bar holds its title beside the window's icon and its three buttons (a
+    // window without a frame has no title bar), and the window fits on the screen.
     void CheckTitle(QWidget* window, const std::string& where)
     {
+        const QSize screen = window->screen()->availableGeometry().size();
+        if (window->frameGeometry().width() > screen.width() || window->frameGeometry().height() > screen.height())
+            Add(where, window, QStringLiteral("<larger than the screen>"), window->frameGeometry().width(),
+                screen.width());
+        if (window->windowFlags() & Qt::FramelessWindowHint)
+            return;
         const int need = QFontMetrics(QApplication::font()).horizontalAdvance(window->windowTitle()) + 100;
         if (need > window->frameGeometry().width())
             Add(where, window, QStringLiteral("<title> ") + window->windowTitle(), need,
@@ -196,7 +205,8 @@ private:
     static bool Within(const QWidget* w, const std::vector<QString>& views)
     {
         for (const QWidget* at = w; at; at = at->parentWidget())
-            if (std::find(views.begin(), views.end(), at->objectName()) != views.end())
+            if (std::find(views.begin(), views.end(), at->objectName()) != views.end() ||
+                std::find(views.begin(), views.end(), QLatin1String(at->metaObject()->className())) != views.end())
                 return true;
         return false;
     }
@@ -231,9 +241,10 @@ private:
         } else if (auto* tabs = qobject_cast<QTabBar*>(w)) {
             CheckTabs(tabs, where);
         }
+        CheckOverlap(w, where);
         if (auto* tree = qobject_cast<QTreeView*>(w))
             CheckItems(tree, where);
-        if (auto* list = qobject_cast<CTreeListCtrl*>(w); list && cells_ && !Within(w, cellExceptions_))
+        if (auto* list = qobject_cast<CTreeListCtrl*>(w); list && !Within(w, cellExceptions_))
             CheckCells(list, where);
         if (auto* area = qobject_cast<QAbstractScrollArea*>(w);
             area && noHorizontal_ && !Within(w, scrollExceptions_)) {
@@ -295,6 +306,31 @@ private:
             if (opaque && !covered.isEmpty())
                 Add(where, w, text + QStringLiteral(" <covered by ") + QString::fromStdString(NameOf(other)) + u'>',
                     inParent.width(), inParent.width() - covered.width());
+        }
+    }
+
+    // A control a user works (a button, a list or an edit field) that another one of them lies
+    // over is partly hidden under it.
+    static bool IsWorked(const QWidget* w)
+    {
+        return qobject_cast<const QPushButton*>(w) || qobject_cast<const QCheckBox*>(w) ||
+               qobject_cast<const QRadioButton*>(w) || qobject_cast<const QComboBox*>(w) ||
+               qobject_cast<const QLineEdit*>(w);
+    }
+    void CheckOverlap(QWidget* w, const std::string& where)
+    {
+        QWidget* parent = w->parentWidget();
+        if (!parent || !IsWorked(w) || w->isWindow())
+            return;
+        const QObjectList& siblings = parent->children();
+        for (auto it = siblings.begin() + siblings.indexOf(w) + 1; it != siblings.end(); ++it) {
+            auto* other = qobject_cast<QWidget*>(*it);
+            if (!other || !other->isVisible() || other->isWindow() || !IsWorked(other) || Excepted(other))
+                continue;
+            const QRect both = other->geometry() & w->geometry();
+            if (!both.isEmpty())
+                Add(where, w, QStringLiteral("<overlaps ") + QString::fromStdString(NameOf(other)) + u'>', w->width(),
+                    w->width() - both.width());
         }
     }
 
@@ -458,7 +494,6 @@ private:
     std::function<QFont(const QPushButton*)> font_;
     std::vector<Offender> offenders_;
     bool noHorizontal_ = false;
-    bool cells_ = false;
 };
 
 } // namespace layoutcheck

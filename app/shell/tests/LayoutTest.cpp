@@ -12,20 +12,27 @@
 #include "DlgFindCode.h"
 #include "DlgHex.h"
 #include "DlgLoadResult.h"
+#include "DlgLoading.h"
+#include "DlgMyProgress.h"
 #include "DlgPrintPre.h"
+#include "DlgProgress.h"
 #include "DlgSetCommu.h"
+#include "DlgSetHex.h"
 #include "DlgSetPassWord.h"
 #include "DlgTimeAxis.h"
 #include "DlgTypeError.h"
 #include "DlgUpDownResult.h"
+#include "DlgWelcome.h"
 #include "DownloadDlg.h"
 #include "FindMachineDlg.h"
+#include "FormViewRunParam.h"
 #include "KivoraViews.h"
 #include "LayoutCheck.h"
 #include "MachineManager.h"
 #include "MachineTestSupport.h"
 #include "NewMachineDlg.h"
 #include "NewMachineHook.h"
+#include "NewProjectDlg.h"
 #include "ParamViews.h"
 #include "ProjectView.h"
 #include "SelectDelDlg.h"
@@ -40,6 +47,7 @@
 #include <QDockWidget>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QPushButton>
 #include <QScreen>
 #include <QTreeWidget>
 
@@ -122,10 +130,6 @@ protected:
         // always scroll sideways a little.
         checker.ExceptScrolling(QStringLiteral("FormViewMould"), "column shares add up to 110 per cent");
         checker.ExceptScrolling(QStringLiteral("FormviewParaEdit"), "column shares add up to 110 per cent");
-        // Still open: these tables' column widths, fixed per column, add up to more than the view
-        // has at 1366 pixels, and the fault history's headings come with the drive model's widths.
-        // Still open, with the run-parameter pane's width: its names are cut in English.
-        checker.ExceptCells(QStringLiteral("FormViewRunParam"), "not mended yet: the run-parameter pane's names");
         checker.PaintFont("CViewControl", &FittedButtonFont);
     }
     void TearDown() override
@@ -152,7 +156,6 @@ protected:
     {
         Layout();
         checker.NoHorizontalScrolling(true);
-        checker.WholeTableCells(true);
         checker.Check(frame, where);
         Keep(frame, where);
     }
@@ -169,6 +172,24 @@ protected:
                             QString::fromStdString(where) + QStringLiteral(".png"));
     }
 
+    // The control panel's run buttons are in sight as its frame opens, without scrolling.
+    static void ExpectRunButtonsInSight(const std::string& where)
+    {
+        CViewControl* panel = GetViewControl();
+        ASSERT_NE(panel, nullptr) << where;
+        auto* area = qobject_cast<QAbstractScrollArea*>(panel->Widget());
+        ASSERT_NE(area, nullptr) << where;
+        for (int k = 0; k < CViewControl::kFirstBypassSlot; ++k) {
+            const QPushButton* button = panel->Button(CViewControl::kSlotIds[k]);
+            if (!button->isVisible())
+                continue;
+            const QRect at(button->mapTo(area->viewport(), QPoint(0, 0)), button->size());
+            EXPECT_TRUE(area->viewport()->rect().contains(at))
+                << where << ": \"" << button->text().toStdString() << "\" at " << at.y() << ".." << at.bottom()
+                << ", the panel shows " << area->viewport()->height() << " pixels";
+        }
+    }
+
     // Checks a dialog shown (not run) over the main window.
     void CheckDialog(QDialog* dialog, const std::string& where)
     {
@@ -176,7 +197,6 @@ protected:
         ASSERT_TRUE(QTest::qWaitForWindowExposed(dialog)) << where;
         Layout();
         checker.NoHorizontalScrolling(false);
-        checker.WholeTableCells(false);
         checker.Check(dialog, where);
         // The title bar holds the title beside the window's icon and its three buttons.
         checker.CheckTitle(dialog, where);
@@ -212,6 +232,8 @@ TEST_P(WholeText, EveryMainViewShowsItsWholeTextWithoutScrollingSideways)
         for (int kind : kinds) {
             frame->OpenTreeItem(drive, kind, QString());
             CheckFrame(name + " view " + std::to_string(kind));
+            if (kind == CProjectView::SLOT_CONTROL)
+                ExpectRunButtonsInSight(name);
         }
         for (int group = 0; group < 3; ++group) {
             frame->OpenTreeItem(drive, CProjectView::kGroupSlot + group, QString());
@@ -221,12 +243,26 @@ TEST_P(WholeText, EveryMainViewShowsItsWholeTextWithoutScrollingSideways)
     ASSERT_NE(frame->OsciFrame(), nullptr);
     frame->findChild<QMdiArea*>()->setActiveSubWindow(frame->OsciFrame());
     CheckFrame("oscilloscope");
+    // The current drive disconnected: the run-parameter pane shows the unknown-value text in every
+    // row.
+    CMachine* current = GetMachineManager()->GetCurrentMachine();
+    ASSERT_NE(current, nullptr);
+    current->Disconnect();
+    CFormViewRunParam* values = GetFormViewRunParam();
+    ASSERT_NE(values, nullptr);
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return values->GetTree()->GetItemText(values->RowOfItem(1), 2) == GetUnknownValueText(); }, kWaitMs));
+    CheckFrame("current drive disconnected");
     EXPECT_TRUE(checker.Offenders().empty()) << checker.Report();
 }
 
 TEST_P(WholeText, EveryDialogShowsItsWholeText)
 {
     const CKXLanHandle* lan = app->app.GetLanHandle();
+    // Still open: these lists share their width equally among their columns, fewer pixels than a
+    // group's name or a Modbus-TCP link text needs.
+    checker.ExceptCells(QStringLiteral("DlgCompareCode"), "not mended yet: equal column shares");
+    checker.ExceptCells(QStringLiteral("CSelectDelDlg"), "not mended yet: equal column shares");
     const std::vector<std::pair<const char*, std::function<QDialog*()>>> dialogs = {
         {"about", [&] { return new CAboutDlg(lan, frame); }},
         {"add drive", [&] { return new CNewMachineDlg(lan, frame); }},
@@ -252,6 +288,34 @@ TEST_P(WholeText, EveryDialogShowsItsWholeText)
         {"export file type",
          [&] {
              auto* d = new CDlgFileType(frame);
+             d->SetLanHandlePoint(lan);
+             return d;
+         }},
+        {"progress", [&] { return new CDlgProgress(frame, lan); }},
+        {"model loading",
+         [&] {
+             auto* d = new CDlgMyProgress(frame);
+             d->SetLanHandlePoint(lan);
+             return d;
+         }},
+        {"log in",
+         [&] {
+             auto* d = new CDlgLoading(false, frame);
+             d->SetLanHandlePoint(lan);
+             return d;
+         }},
+        {"welcome", [&] { return new CDlgWelcome(Q(SourceDir() / "data" / "splash.bmp"), 3000, frame); }},
+        {"value entry",
+         [&] {
+             auto* d = new CDlgSetHex(frame);
+             d->SetLanHandlePoint(lan);
+             d->setType(CDlgSetHex::kTypeHex);
+             d->setLimit(0xFFFF, 0);
+             return d;
+         }},
+        {"new project",
+         [&] {
+             auto* d = new CNewProjectDlg(frame);
              d->SetLanHandlePoint(lan);
              return d;
          }},

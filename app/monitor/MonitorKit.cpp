@@ -26,6 +26,9 @@ QString DialogText(int dialog, int id)
 
 QString Vq7400UnitStateText(const CMachine& machine)
 {
+    // The last cell record of a drive that is not on line says nothing of its cells now.
+    if (machine.GetConnState() != MACHINE_STATE_CONNECTED)
+        return Text("IDS_CFormviewUnit_str9");
     int state = 0;
     {
         std::lock_guard<std::recursive_mutex> guard(machine.Lock());

@@ -465,6 +465,7 @@ TEST_F(OfflineViews, TheVq610TablesShowGroup18WithUnitsAndStateNames)
 TEST_F(OfflineViews, ThePanelsUnitStateTextIsWrittenOnlyWhenItChanges)
 {
     CMachine* d = Own("VQ7400", "2.00");
+    d->SetConnState(MACHINE_STATE_CONNECTED);
     Panel()->SetMachine(d);
     unit->SetMachine(d);
     auto writes = [] { return CountCalls("Control", "SetLabelText"); };
@@ -496,6 +497,11 @@ TEST_F(OfflineViews, ThePanelsUnitStateTextIsWrittenOnlyWhenItChanges)
     }
     unit->RefreshUnits();
     EXPECT_EQ(Panel()->LabelText(IControlView::kUnitStateLabel), Text("IDS_CFormviewUnit_str8"));
+    // Off line, the last cell record no longer stands: a refresh that comes after the drive was
+    // lost (its cells' message was on its way) shows the state unknown, not "ready".
+    d->SetConnState(MACHINE_STATE_DISCONNECTED);
+    unit->RefreshUnits();
+    EXPECT_EQ(Panel()->LabelText(IControlView::kUnitStateLabel), Text("IDS_CFormviewUnit_str9"));
 }
 
 TEST_F(OfflineViews, SwitchingVq7400ToUmpxAndBackRebuildsColumnsAndRows)

@@ -44,6 +44,25 @@ QEvent::Type AxesEventType()
     return static_cast<QEvent::Type>(type);
 }
 
+QEvent::Type PageWrittenEventType()
+{
+    static const int type = QEvent::registerEventType();
+    return static_cast<QEvent::Type>(type);
+}
+
+// A replay page is in its file (or could not be written), from the trend's page writer.
+class CPageWrittenEvent : public QEvent {
+public:
+    CPageWrittenEvent(QString path, int record, std::uint64_t page, int result)
+        : QEvent(PageWrittenEventType()), m_path(std::move(path)), m_record(record), m_page(page), m_result(result)
+    {
+    }
+    QString m_path;
+    int m_record;
+    std::uint64_t m_page;
+    int m_result;
+};
+
 class CMessageEvent : public QEvent {
 public:
     explicit CMessageEvent(QString text) : QEvent(MessageEventType()), m_text(std::move(text)) {}
@@ -128,6 +147,9 @@ CFormviewOsciView::CFormviewOsciView(QWidget* parent, ITrendClock* clock) : QWid
 
 CFormviewOsciView::~CFormviewOsciView()
 {
+    // The last pages of the replay file are written before the view goes (their writer posts to
+    // it).
+    m_trend.WaitForPageWrites();
     if (GetActiveOsciView() == this)
         SetActiveOsciView(nullptr);
     shellviews::Forget(static_cast<IOsciView*>(this));
@@ -500,13 +522,47 @@ void CFormviewOsciView::SaveReplayPage()
         m_strTrendFile = ProjectFolder() + QStringLiteral("/ReplayOsc.osc");
     ++m_nRecordCount;
     m_nRecord = m_nRecordCount;
-    if (m_trend.WriteTrendFile(m_strTrendFile, m_nRecordCount, 0, m_trend.GetViewPos(), 0) == -1) {
-        KXMessageBox(Text("IDS_CFormviewOsciView_str4"), MsgButtons::Ok, MsgIcon::Default, this);
-        --m_nRecordCount;
-        return;
-    }
+    // The page of a run may be a hundred megabytes: it is written while the window goes on. The
+    // commands that read or rewrite its record wait for it (PutOffWhilePagesAreWritten).
     m_bPageWriteBack = 1;
-    ++m_nReplayWrites;
+    const std::uint64_t page = ++m_nShownPage;
+    const QString path = m_strTrendFile;
+    const int record = m_nRecordCount;
+    ++m_nPageWritesPending;
+    // The view waits for the page writer before it goes: it is there to post to.
+    m_trend.WriteTrendFileLater(path, record, 0, m_trend.GetViewPos(), [this, path, record, page](int result) {
+        KxPostEvent(this, new CPageWrittenEvent(path, record, page, result));
+    });
+}
+
+void CFormviewOsciView::OnReplayPageWritten(const QString& path, int record, std::uint64_t page, int result)
+{
+    --m_nPageWritesPending;
+    if (result == 0) {
+        ++m_nReplayWrites;
+    } else {
+        // The file holds the records before this one only (a later page queued behind it cannot
+        // be appended either), and the page shown belongs to no record.
+        if (path == m_strTrendFile)
+            m_nRecordCount = std::min(m_nRecordCount, record - 1);
+        if (page == m_nShownPage)
+            m_bPageWriteBack = 0;
+        KXMessageBox(Text("IDS_CFormviewOsciView_str4"), MsgButtons::Ok, MsgIcon::Default, this);
+    }
+    if (m_nPageWritesPending > 0)
+        return;
+    const auto putOff = std::move(m_putOff);
+    m_putOff.clear();
+    for (auto command : putOff)
+        (this->*command)();
+}
+
+bool CFormviewOsciView::PutOffWhilePagesAreWritten(void (CFormviewOsciView::*command)())
+{
+    if (m_nPageWritesPending == 0)
+        return false;
+    m_putOff.push_back(command);
+    return true;
 }
 
 void CFormviewOsciView::StopDrive(int position)
@@ -946,6 +1002,9 @@ void CFormviewOsciView::customEvent(QEvent* event)
         KXMessageBox(static_cast<CMessageEvent*>(event)->m_text, MsgButtons::Ok, MsgIcon::Default, this);
     } else if (event->type() == AxesEventType()) {
         InvalidateAxes();
+    } else if (event->type() == PageWrittenEventType()) {
+        const auto* written = static_cast<CPageWrittenEvent*>(event);
+        OnReplayPageWritten(written->m_path, written->m_record, written->m_page, written->m_result);
     } else if (event->type() == CFormviewOsciListBar::ChannelsChangedEvent()) {
         OnChannelsChanged();
         if (m_pListBar)

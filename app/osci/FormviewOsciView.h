@@ -138,8 +138,14 @@ public:
     void ResetChannels();
     // The pause command: the acquisition goes on, the plot stops following the newest packet.
     void OnPause();
-    // Appends the recorded page to the project's replay file.
+    // Appends the recorded page to the project's replay file; the page is written on the trend's
+    // page writer, and the view hears the result (OnReplayPageWritten).
     void SaveReplayPage();
+    // A command that reads, rewrites or moves the replay file while pages are still being written
+    // to it is put off until the last of them is done, then runs. True when it was put off.
+    bool PutOffWhilePagesAreWritten(void (CFormviewOsciView::*command)());
+    // Replay pages queued and not yet written.
+    int ReplayPagesPending() const { return m_nPageWritesPending; }
     // The channel count changed (a fault waveform assigned channels): the trend follows the set.
     void OnChannelsChanged();
     void InvalidateAxes();
@@ -358,6 +364,12 @@ private:
     std::map<std::uint64_t, tagDriveAcq> m_acq; // by drive serial, for the current run
     bool m_bEthRaised = false;
     int m_nReplayWrites = 0;
+    // The replay pages being written, the last page saved (counted) and the commands put off
+    // until the pages are in the file.
+    void OnReplayPageWritten(const QString& path, int record, std::uint64_t page, int result);
+    int m_nPageWritesPending = 0;
+    std::uint64_t m_nShownPage = 0;
+    std::vector<void (CFormviewOsciView::*)()> m_putOff;
 
     // The fault-waveform upload's drive, as the command saw it; read by the stream thread under
     // the trend lock.

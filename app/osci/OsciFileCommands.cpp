@@ -8,7 +8,9 @@
 // to that record (m_bPageWriteBack).
 //
 // User interface thread only. The open, stepping and paging commands are offered only while no
-// acquisition runs, so no packet arrives during a read.
+// acquisition runs, so no packet arrives during a read. The page of an ended run is written into
+// the replay file behind the window: a command that reads, rewrites or moves that file waits
+// until it is there (PutOffWhilePagesAreWritten) and then runs.
 #include "FileDialogFolders.h"
 #include "FormviewOsciListBar.h"
 #include "FormviewOsciView.h"
@@ -285,14 +287,15 @@ void StepRecord(CFormviewOsciView& view, int delta)
 
 void CFormviewOsciView::OnNextRecord()
 {
-    if (m_bRunning.load() || m_nRecord >= m_nRecordCount)
+    if (m_bRunning.load() || PutOffWhilePagesAreWritten(&CFormviewOsciView::OnNextRecord) ||
+        m_nRecord >= m_nRecordCount)
         return;
     StepRecord(*this, 1);
 }
 
 void CFormviewOsciView::OnPreviousRecord()
 {
-    if (m_bRunning.load() || m_nRecord <= 1)
+    if (m_bRunning.load() || PutOffWhilePagesAreWritten(&CFormviewOsciView::OnPreviousRecord) || m_nRecord <= 1)
         return;
     StepRecord(*this, -1);
 }
@@ -392,7 +395,7 @@ QString CFormviewOsciView::FileDialogFolder() const
 
 void CFormviewOsciView::OnOpenTrendFile()
 {
-    if (m_bRunning.load())
+    if (m_bRunning.load() || PutOffWhilePagesAreWritten(&CFormviewOsciView::OnOpenTrendFile))
         return;
     const QString path = ChooseFileToOpen(*this, false);
     if (path.isEmpty() || !OfferToSaveLiveData(*this))
@@ -422,7 +425,7 @@ void CFormviewOsciView::OnOpenTrendFile()
 
 void CFormviewOsciView::OnOpenSdCardFile()
 {
-    if (m_bRunning.load())
+    if (m_bRunning.load() || PutOffWhilePagesAreWritten(&CFormviewOsciView::OnOpenSdCardFile))
         return;
     const QString path = ChooseFileToOpen(*this, true);
     if (path.isEmpty() || !OfferToSaveLiveData(*this))
@@ -496,7 +499,7 @@ bool CFormviewOsciView::OnSaveAs()
 
 void CFormviewOsciView::OnSaveShownPage()
 {
-    if (m_trend.GetRecordedChannelCount() == 0)
+    if (m_trend.GetRecordedChannelCount() == 0 || PutOffWhilePagesAreWritten(&CFormviewOsciView::OnSaveShownPage))
         return;
     if (m_pListBar)
         m_pListBar->RenumberChannels();

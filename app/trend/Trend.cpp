@@ -90,6 +90,17 @@ CTrend::~CTrend()
 
 void CTrend::Shutdown()
 {
+    std::thread pageWriter;
+    {
+        // Queued pages are written first, held or not.
+        std::lock_guard<std::mutex> q(m_pageLock);
+        m_bStopPages = true;
+        m_bHoldPages = false;
+        pageWriter = std::move(m_pageWriter);
+    }
+    m_pageWake.notify_all();
+    if (pageWriter.joinable())
+        pageWriter.join();
     std::thread writer;
     {
         // The writer may have been started by a hand-over on the stream thread, under this lock.
@@ -138,6 +149,9 @@ void CTrend::AddPacket(std::uint32_t n, const tagEthernetOscilloBody* body)
     // packet touches the channels it renumbers.
     if (IsDeletingDrives())
         return;
+    // A page still being written keeps what the rings held when it was queued.
+    if (m_bPageCopyPending.load(std::memory_order_relaxed))
+        CompletePageCopiesLocked();
     COsciChannelSet* set = GetOsciChannelSet();
     tagOsciChannel& ch = set->aChannel[c];
     m_nLatestPacket = n;
@@ -384,6 +398,7 @@ void CTrend::Linearize()
     std::lock_guard<std::recursive_mutex> guard(m_lock);
     if (m_nFillCount != N || !m_bHasHead)
         return;
+    CompletePageCopiesLocked();
     m_stStart = m_clock->Now().addMSecs(-static_cast<qint64>(m_nPacketPeriod) * TREND_RING_PACKETS);
     // The oldest packet the ring can hold follows the newest one: the ring turns by that many
     // packets to begin with it. The fine envelopes turn with the samples (a packet is whole fine

@@ -24,16 +24,17 @@
 //
 // Threads and locks. AddPacket runs on the communication library's oscilloscope thread (streamed
 // drives) and on the user interface thread (polled drives); every other operation runs on the
-// user interface thread, except the record writer, which runs on a thread of its own. The trend
-// lock guards the ring state (fill count, view position, samples per screen, packet numbers, the
-// record state) together with the sample buffers, the envelopes and the per-channel counters of
-// the channel set (nLastPacket, nMax, nMin, bMinMaxSet, nConnState) while an acquisition runs.
-// AddPacket holds it for one packet; readers hold it only to copy what they need and compute and
-// draw without it. No file is written and no drive is touched under it: neither the stream thread
-// nor the writer thread ever reaches a CMachine or the drive list (a drive deleted meanwhile would
-// be read after it is freed); the connection states the intake needs are copied into the channels
-// by the user interface thread (SetDriveConnState), and the drive parameters a record converts by
-// are taken on the user interface thread (TakeRecordTerms).
+// user interface thread, except the record writer and the page writer, which run on threads of
+// their own. The trend lock guards the ring state (fill count, view position, samples per screen,
+// packet numbers, the record state) together with the sample buffers, the envelopes and the
+// per-channel counters of the channel set (nLastPacket, nMax, nMin, bMinMaxSet, nConnState)
+// while an acquisition runs. AddPacket holds it for one packet; readers hold it only to copy what
+// they need and compute and draw without it. No file is written and no drive is touched under it:
+// neither the stream thread nor the writer threads ever reach a CMachine or the drive list (a
+// drive deleted meanwhile would be read after it is freed); the connection states the intake
+// needs are copied into the channels by the user interface thread (SetDriveConnState), and the
+// drive parameters a record or a page converts by are taken on the user interface thread
+// (TakeRecordTerms, WriteTrendFileLater).
 #pragma once
 
 #include "OsciChannelSet.h"
@@ -53,6 +54,7 @@
 #include <condition_variable>
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <thread>
@@ -215,6 +217,21 @@ public:
     // hand-over; a drive named by its channels' names). 0 when written, -1 otherwise (the file is
     // then as it was). It touches no state of the trend and no drive: any thread.
     int WriteTrendFile(const QString& path, const tagTrendRecord& record);
+    // The same write of ring indexes first to last as record `record` (never a rewrite), made on a
+    // thread of its own so that the caller does not wait for a page of up to 100 megabytes to be
+    // written and synced. What describes the page (channels, stamp, note, the rated values read
+    // from the drives) is taken now; the samples are copied later, one channel per hold of the
+    // trend lock, and anything that changes the rings meanwhile (a clear, a file read, a
+    // rotation, a packet) first copies what the write has not taken yet: the page written is the
+    // page as it was now. Writes queued this way are made in order. `done` gets the result (0 or
+    // -1) on the writing thread. User interface thread, not with the trend lock held.
+    void WriteTrendFileLater(const QString& path, int record, int first, int last, std::function<void(int)> done);
+    // Page writes queued and not yet done.
+    int GetPendingPageWrites() const;
+    // Waits until every page write queued so far is done (closing, tests); not while held.
+    void WaitForPageWrites();
+    // While held, queued page writes do not start: lets a test or a benchmark catch one pending.
+    void HoldPageWrites(bool hold);
     // The text with every line feed turned into a carriage return.
     static QString EncodeTextLine(const QString& text);
     // TREND_CHECK_OK or a TREND_CHECK_* failure; sets the record count from a trend file's header.
@@ -462,6 +479,9 @@ private:
     std::uint32_t ViewPacketLocked(std::uint32_t n) const;
     void CopyChannelLocked(tagTrendRecord& record, int c) const;
     void CompletePendingCopiesLocked();
+    // Copies aside every channel a queued page write has not taken yet (trend lock held).
+    void CompletePageCopiesLocked();
+    void PageWriterLoop();
     void WaitForWrites(bool settleAll);
     void WriterLoop();
     void StartWriter();
@@ -531,6 +551,19 @@ private:
     // Records wait for lagging drives (trend lock): the oldest such record's last packet.
     bool m_bHeldBack = false;
     std::uint32_t m_nHeldBackLast = 0;
+    // Page writer (WriteTrendFileLater). Lock order: trend lock, then the page lock; a page's
+    // copies aside and the channels the writer has taken are guarded by the trend lock. A page
+    // stays in the queue until it is written and its caller told.
+    struct PageWrite;
+    mutable std::mutex m_pageLock;
+    std::condition_variable m_pageWake;
+    std::condition_variable m_pageDone;
+    std::deque<std::shared_ptr<PageWrite>> m_pages;
+    bool m_bHoldPages = false;
+    bool m_bStopPages = false;
+    std::thread m_pageWriter;
+    // A queued page has channels not yet taken (set under the trend lock).
+    std::atomic<bool> m_bPageCopyPending{false};
     // Work the trend posts to the user interface thread (taking a record's drive parameters)
     // runs only while this lives.
     std::shared_ptr<int> m_alive = std::make_shared<int>(0);

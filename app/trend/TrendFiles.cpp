@@ -15,7 +15,9 @@
 // Threads: user interface thread. The trend lock is held only to copy what a record needs (the
 // channel records, one channel's samples at a time) and to store what a read gives; no file is
 // read or written under it. An automatic record is written from its hand-over copy alone and
-// touches no state of the trend, so it may be written on the trend's writer thread.
+// touches no state of the trend, so it may be written on the trend's writer thread. A page
+// queued by WriteTrendFileLater is written on the page writer thread, with its samples copied
+// one channel per hold of the trend lock (or aside, before anything changes the rings).
 #include "Trend.h"
 
 #include "CrtText.h"
@@ -259,7 +261,8 @@ struct TrendFileAccess {
     static bool TakeSource(CTrend& t, bool snapshot, int first, int samples, Source* out);
     static bool WriteSamples(const CTrend& t, QFileDevice& f, const std::vector<int>& channels, int first, int samples);
     static int WriteNew(const QString& path, const Source& src, const QByteArray& body, const SampleWriter& samples);
-    static int Append(CTrend& t, const QString& path, int record, const Source& src, const QByteArray& body, int first);
+    static int Append(const QString& path, int record, const Source& src, const QByteArray& body,
+                      const SampleWriter& samples);
     static int Rewrite(CTrend& t, const QString& path, int record, Source& src, int first);
     static int ReadRecord(CTrend& t, const QString& path, int record, bool checked);
     static const CFunCodeData* ModelData(CTrend& t, const QString& model, const QString& version, bool flagLoading);
@@ -343,8 +346,8 @@ int TrendFileAccess::WriteNew(const QString& path, const Source& src, const QByt
     return OsciCommitSaveFile(f) ? 0 : -1;
 }
 
-int TrendFileAccess::Append(CTrend& t, const QString& path, int record, const Source& src, const QByteArray& body,
-                            int first)
+int TrendFileAccess::Append(const QString& path, int record, const Source& src, const QByteArray& body,
+                            const SampleWriter& writeSamples)
 {
     // The file must end as a file of record - 1 records ends: its header counts them, their chain
     // leads to the end marker, and the marker is there.
@@ -379,8 +382,8 @@ int TrendFileAccess::Append(CTrend& t, const QString& path, int record, const So
     if (header.size() != TREND_HEADER_BYTES)
         return -1;
     const bool ok = f.seek(at) && WriteAll(f, EncodeTrendIndexPair(record, static_cast<std::int32_t>(end))) &&
-                    WriteAll(f, body) && WriteSamples(t, f, src.channels, first, src.page.nSamples) &&
-                    WriteAll(f, QByteArray(pad, '\0')) && WriteAll(f, kEndMarker) && f.seek(0) &&
+                    WriteAll(f, body) && writeSamples(f) && WriteAll(f, QByteArray(pad, '\0')) &&
+                    WriteAll(f, kEndMarker) && f.seek(0) &&
                     WriteAll(f, EncodeTrendHeader(record));
     if (ok)
         return 0;
@@ -521,11 +524,12 @@ int CTrend::WriteTrendFile(const QString& path, int record, int first, int last,
         return TrendFileAccess::Rewrite(*this, path, record, src, first);
     const QByteArray body =
         EncodeTrendTimeLine(src.page) + EncodeTrendChannelBlock(src.page) + EncodeTrendNoteBlock(src.page);
+    const SampleWriter samplesOfRing = [&](QFileDevice& f) {
+        return TrendFileAccess::WriteSamples(*this, f, src.channels, first, src.page.nSamples);
+    };
     if (record == 1)
-        return TrendFileAccess::WriteNew(path, src, body, [&](QFileDevice& f) {
-            return TrendFileAccess::WriteSamples(*this, f, src.channels, first, src.page.nSamples);
-        });
-    return TrendFileAccess::Append(*this, path, record, src, body, first);
+        return TrendFileAccess::WriteNew(path, src, body, samplesOfRing);
+    return TrendFileAccess::Append(path, record, src, body, samplesOfRing);
 }
 
 int CTrend::WriteTrendFile(const QString& path, const tagTrendRecord& record)
@@ -560,6 +564,157 @@ int CTrend::WriteTrendFile(const QString& path, const tagTrendRecord& record)
         }
         return true;
     });
+}
+
+// ---------------------------------------------------------------------------------------------
+// Pages written on a thread of their own
+
+struct CTrend::PageWrite {
+    QString path;
+    int record = 0;
+    int first = 0;
+    TrendFileAccess::Source src;
+    QByteArray body;
+    std::function<void(int)> done;
+    // Per position of src.channels (trend lock): the samples copied aside before the rings
+    // changed, whether they were, and whether the writer has taken the channel.
+    std::vector<std::vector<int>> aside;
+    std::vector<char> copied;
+    std::vector<char> taken;
+};
+
+void CTrend::WriteTrendFileLater(const QString& path, int record, int first, int last, std::function<void(int)> done)
+{
+    auto page = std::make_shared<PageWrite>();
+    page->path = path;
+    page->record = record;
+    page->first = first;
+    page->done = std::move(done);
+    const bool valid = record >= 1 && record <= TREND_MAX_RECORDS && first >= 0 && first < N && last >= -1 && last < N;
+    if (!valid || !TrendFileAccess::TakeSource(*this, false, first, SpanSamples(first, last), &page->src)) {
+        if (page->done)
+            page->done(-1);
+        return;
+    }
+    page->body = EncodeTrendTimeLine(page->src.page) + EncodeTrendChannelBlock(page->src.page) +
+                 EncodeTrendNoteBlock(page->src.page);
+    const size_t positions = page->src.channels.size();
+    page->aside.resize(positions);
+    page->copied.assign(positions, 0);
+    page->taken.assign(positions, 0);
+    bool stopped = false;
+    {
+        // Under the trend lock: a packet that comes from now on finds the page queued.
+        std::lock_guard<std::recursive_mutex> guard(m_lock);
+        std::lock_guard<std::mutex> q(m_pageLock);
+        stopped = m_bStopPages;
+        if (!stopped) {
+            m_pages.push_back(page);
+            m_bPageCopyPending = true;
+            if (!m_pageWriter.joinable())
+                m_pageWriter = std::thread(&CTrend::PageWriterLoop, this);
+        }
+    }
+    if (stopped) {
+        if (page->done)
+            page->done(-1);
+        return;
+    }
+    m_pageWake.notify_all();
+}
+
+void CTrend::CompletePageCopiesLocked()
+{
+    if (!m_bPageCopyPending.load())
+        return;
+    std::lock_guard<std::mutex> q(m_pageLock);
+    for (const auto& page : m_pages) {
+        const int samples = page->src.page.nSamples;
+        for (size_t i = 0; i < page->src.channels.size(); ++i) {
+            if (page->taken[i] || page->copied[i])
+                continue;
+            page->aside[i].resize(static_cast<size_t>(std::max(samples, 0)));
+            if (samples > 0)
+                CopySamples(page->src.channels[i], page->first, samples, page->aside[i].data());
+            page->copied[i] = 1;
+        }
+    }
+    m_bPageCopyPending = false;
+}
+
+void CTrend::PageWriterLoop()
+{
+    for (;;) {
+        std::shared_ptr<PageWrite> page;
+        {
+            std::unique_lock<std::mutex> q(m_pageLock);
+            m_pageWake.wait(q, [this] { return m_bStopPages || (!m_bHoldPages && !m_pages.empty()); });
+            // A trend that shuts down still writes what was queued: nothing the user saw is lost.
+            if (m_pages.empty())
+                return;
+            page = m_pages.front();
+        }
+        const SampleWriter samplesOfPage = [this, &page](QFileDevice& f) {
+            const int samples = page->src.page.nSamples;
+            if (samples <= 0)
+                return true;
+            std::vector<int> buffer;
+            for (size_t i = 0; i < page->src.channels.size(); ++i) {
+                {
+                    std::lock_guard<std::recursive_mutex> guard(m_lock);
+                    if (page->copied[i]) {
+                        buffer = std::move(page->aside[i]);
+                    } else {
+                        buffer.resize(static_cast<size_t>(samples));
+                        if (CopySamples(page->src.channels[i], page->first, samples, buffer.data()) != samples)
+                            return false;
+                    }
+                    page->taken[i] = 1;
+                }
+                if (buffer.size() != static_cast<size_t>(samples))
+                    return false;
+                if constexpr (QSysInfo::ByteOrder != QSysInfo::LittleEndian)
+                    qToLittleEndian<std::int32_t>(buffer.data(), samples, buffer.data());
+                const qint64 bytes = qint64{samples} * 4;
+                if (f.write(reinterpret_cast<const char*>(buffer.data()), bytes) != bytes)
+                    return false;
+            }
+            return true;
+        };
+        const int result =
+            page->record == 1 ? TrendFileAccess::WriteNew(page->path, page->src, page->body, samplesOfPage)
+                              : TrendFileAccess::Append(page->path, page->record, page->src, page->body, samplesOfPage);
+        // Told before the page leaves the queue: whoever waits for the queue to empty finds every
+        // caller told.
+        if (page->done)
+            page->done(result);
+        {
+            std::lock_guard<std::mutex> q(m_pageLock);
+            m_pages.pop_front();
+        }
+        m_pageDone.notify_all();
+    }
+}
+
+int CTrend::GetPendingPageWrites() const
+{
+    std::lock_guard<std::mutex> q(m_pageLock);
+    return static_cast<int>(m_pages.size());
+}
+
+void CTrend::WaitForPageWrites()
+{
+    std::unique_lock<std::mutex> q(m_pageLock);
+    m_pageDone.wait(q, [this] { return m_pages.empty(); });
+}
+
+void CTrend::HoldPageWrites(bool hold)
+{
+    {
+        std::lock_guard<std::mutex> q(m_pageLock);
+        m_bHoldPages = hold;
+    }
+    m_pageWake.notify_all();
 }
 
 QString CTrend::EncodeTextLine(const QString& text)

@@ -166,6 +166,7 @@ void CTrend::CopyChannelLocked(tagTrendRecord& record, int c) const
 // lagging drive.
 void CTrend::CompletePendingCopiesLocked()
 {
+    CompletePageCopiesLocked();
     {
         std::lock_guard<std::mutex> q(m_queueLock);
         for (auto& record : m_queue) {

@@ -296,11 +296,13 @@ void BM_StopDuringALargeRecordWrite(benchmark::State& state)
         trend.Linearize();
         trend.FlushRecordFile();
         if (replayPage)
-            trend.WriteTrendFile(folder.filePath(QStringLiteral("ReplayOsc.osc")), 1, 0, trend.GetViewPos(), 0);
+            trend.WriteTrendFileLater(folder.filePath(QStringLiteral("ReplayOsc.osc")), 1, 0, trend.GetViewPos(),
+                                      nullptr);
         const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
         state.SetIterationTime(ms / 1000.0);
         longest = std::max(longest, ms);
 
+        trend.WaitForPageWrites();
         trend.WaitForRecords();
         for (const QString& name : QDir(folder.path()).entryList(QDir::Files))
             QFile::remove(folder.filePath(name));

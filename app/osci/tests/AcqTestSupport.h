@@ -168,6 +168,8 @@ protected:
 
     QString ProjectFolder() const { return QFileInfo(list->GetProjectPath()).absolutePath(); }
     QString ReplayPath() const { return ProjectFolder() + QStringLiteral("/ReplayOsc.osc"); }
+    // The pages of ended runs are in the replay file and the view has heard so.
+    bool ReplayPagesWritten() { return PumpUntil([&] { return view->ReplayPagesPending() == 0; }); }
     int DumpCount() const
     {
         return static_cast<int>(QDir(ProjectFolder()).entryList({QStringLiteral("*WrongOsc.ows")}, QDir::Files).size());

@@ -545,6 +545,7 @@ protected:
     void ExpectEndedByTheStopAnswerOfTheDriveLeftOut()
     {
         EXPECT_TRUE(Wrote(0, 0x3213));
+        ASSERT_TRUE(ReplayPagesWritten());
         EXPECT_EQ(1, view->ReplayRecordsWritten());
         EXPECT_FALSE(HasEthLinkOverride());
     }
@@ -616,6 +617,7 @@ TEST_F(SimulatedDrives, StreamedDrivesTakeTheirOwnWritesAndStreamUnderARaiseThat
     EXPECT_TRUE(Wrote(0, 0x3213) && Wrote(1, 0x3201));
     EXPECT_EQ(300, GetEthTaskTimeOut());
     EXPECT_EQ(before, SettingsText());
+    ASSERT_TRUE(ReplayPagesWritten());
     EXPECT_EQ(1, view->ReplayRecordsWritten());
     EXPECT_EQ(1, view->m_nRecordCount);
     EXPECT_TRUE(QFile::exists(ReplayPath()));
@@ -646,6 +648,7 @@ TEST_F(SimulatedDrives, PolledAndStreamedDrivesEndOnceARunAndAppendOneRecordEach
             ASSERT_TRUE(view->Trend().GetHeadPacket(&head));
             EXPECT_EQ(view->Trend().PacketIndex(head) + OSCI_PACKET_SAMPLES - 1, view->Trend().GetViewPos());
         }
+        ASSERT_TRUE(ReplayPagesWritten());
         EXPECT_EQ(run, view->ReplayRecordsWritten());
         EXPECT_EQ(run, view->m_nRecordCount);
         EXPECT_FALSE(Drive(2)->osciActive || Drive(3)->osciActive || Drive(1)->osciActive);
@@ -716,6 +719,7 @@ TEST_F(SimulatedDrives, APolledDriveGoingOfflineKeepsTheStreamTheLastDriveEndsIt
     EXPECT_TRUE(view->IsRunning());
     Drive(0)->Disconnect();
     ASSERT_TRUE(PumpUntil([&] { return !view->IsRunning(); }));
+    ASSERT_TRUE(ReplayPagesWritten());
     EXPECT_EQ(1, view->ReplayRecordsWritten());
     EXPECT_FALSE(HasEthLinkOverride());
 }

@@ -217,14 +217,35 @@ protected:
         return true;
     }
 
-    // One acquisition of the simulated drive, started and stopped with the buttons.
-    void Run()
+    // One acquisition of the simulated drive, started and stopped with the buttons; its page may
+    // still be on its way into the replay file.
+    void StartAndStop()
     {
         ASSERT_TRUE(Click(32797));
         const int before = view->m_nBodyCount.load();
         ASSERT_TRUE(PumpUntil([&] { return view->IsRunning() && view->m_nBodyCount.load() > before + 10; }));
         ASSERT_TRUE(Click(32799));
         ASSERT_TRUE(PumpUntil([&] { return !view->IsRunning() && !HasEthLinkOverride(); }));
+    }
+    // The same, with its page in the replay file.
+    void Run()
+    {
+        StartAndStop();
+        ASSERT_TRUE(ReplayPagesWritten());
+    }
+    // The samples of the used channels from index 0 to the view position.
+    std::vector<std::vector<int>> Page()
+    {
+        std::vector<std::vector<int>> out;
+        const int count = view->Trend().GetViewPos() + 1;
+        for (int c = 0; c < OSCI_CHANNEL_COUNT; ++c) {
+            if (!GetOsciChannelSet()->aChannel[c].bUsed)
+                continue;
+            std::vector<int> samples(static_cast<size_t>(count));
+            view->Trend().CopySamples(c, 0, count, samples.data());
+            out.push_back(std::move(samples));
+        }
+        return out;
     }
 
     // Packets 0 .. count - 1 of every used channel, as a live run stores them.
@@ -321,6 +342,55 @@ TEST_F(FileCommands, RunsAppendToTheReplayFileSteppingWritesAModifiedPageBackAnd
     Run();
     EXPECT_EQ(1, view->m_nRecordCount);
     EXPECT_EQ(1, HeaderCount(ReplayPath()));
+}
+
+// The end of a run does not wait for its page to be written: the window goes on at once, a new run
+// may start, and a command that needs the replay file meanwhile runs once every page is in it.
+TEST_F(FileCommands, TheEndOfARunDoesNotWaitForItsPageAndWhatNeedsTheFileWaitsForIt)
+{
+    OpenStreaming();
+    AddChannel(0, 0);
+    AddChannel(0, 1);
+    Run();
+    ASSERT_EQ(1, HeaderCount(ReplayPath()));
+
+    view->Trend().HoldPageWrites(true);
+    StartAndStop();
+    const std::vector<std::vector<int>> page2 = Page();
+    EXPECT_EQ(2, view->m_nRecordCount);
+    EXPECT_EQ(2, view->m_nRecord);
+    EXPECT_EQ(1, view->ReplayPagesPending());
+    EXPECT_EQ(1, HeaderCount(ReplayPath()));
+    // Back to record 1: put off while the file does not hold record 2 yet.
+    ASSERT_TRUE(Click(32800));
+    EXPECT_EQ(2, view->m_nRecord);
+    // A new run clears and fills the rings the pending page is taken from.
+    StartAndStop();
+    EXPECT_EQ(3, view->m_nRecordCount);
+    EXPECT_EQ(2, view->ReplayPagesPending());
+
+    view->Trend().HoldPageWrites(false);
+    ASSERT_TRUE(ReplayPagesWritten());
+    EXPECT_EQ(3, HeaderCount(ReplayPath()));
+    EXPECT_EQ(3, view->ReplayRecordsWritten());
+    // The step put off has been made, from the run's own record 3: record 2 is shown, as it was.
+    EXPECT_EQ(2, view->m_nRecord);
+    EXPECT_EQ(page2, Page());
+    EXPECT_TRUE(Asked().empty());
+}
+
+// A page the replay file cannot take is said, and the record count goes back to what the file holds.
+TEST_F(FileCommands, APageThatCannotBeWrittenIsSaidAndNotCounted)
+{
+    OpenStreaming();
+    AddChannel(0, 0);
+    ASSERT_TRUE(QDir().mkpath(ReplayPath())); // a folder where the file belongs
+    Run();
+    EXPECT_EQ(std::vector<QString>{Text("IDS_CFormviewOsciView_str4")}, Asked());
+    EXPECT_EQ(0, view->m_nRecordCount);
+    EXPECT_EQ(0, view->ReplayRecordsWritten());
+    EXPECT_FALSE(Enabled(32800));
+    EXPECT_FALSE(Enabled(32803));
 }
 
 TEST_F(FileCommands, UnsavedLiveDataIsSavedUnderANewNameBeforeAFileIsOpened)

@@ -193,6 +193,7 @@ TEST_F(ToolbarRun, TheButtonsRunPauseAndStopTwentyStreamedChannelsAndThePlotRepa
 
     bar->CommandAction(32799)->trigger();
     ASSERT_TRUE(PumpUntil([&] { return !view->IsRunning(); }));
+    ASSERT_TRUE(ReplayPagesWritten());
     EXPECT_EQ(1, view->ReplayRecordsWritten());
     EXPECT_TRUE(Enabled(32797));
     EXPECT_TRUE(Enabled(32906));

@@ -3,7 +3,9 @@
 // start time, the drive named by the channels' names.
 #include "TrendFileTestSupport.h"
 
+#include <atomic>
 #include <mutex>
+#include <thread>
 #include <string>
 
 using namespace trendfiletest;
@@ -115,4 +117,60 @@ TEST(TrendFileRecords, RecordsHandedOverAreWrittenOnTheWriterThreadAndReadBackWh
     }
     trendtest::ResetOsciState();
     SetOsciFileLoading(false);
+}
+
+// A page queued for the page writer while the stream thread goes on storing packets (over the
+// page's own positions, too): the file holds the page as it was when it was queued.
+TEST(TrendFilePages, APageWrittenWhilePacketsComeIsThePageAsItWasQueued)
+{
+    LoadTestModels();
+    trendtest::ResetOsciState();
+    TempDir dir;
+    trendtest::ManualClock clock(QDateTime(QDate(2024, 3, 9), QTime(14, 5, 6, 789)));
+    CTrend trend(&clock);
+    trend.SetTimePerScreen(20.0f);
+    for (int c : {0, 1}) {
+        tagOsciChannel& ch = UseRow(c, c, "KV300", "1.00", COMM_TYPE_ETHERNET_UDP, c == 0 ? 2 : 4);
+        ch.nDrive = 1;
+        ch.nConnState = 0;
+    }
+    constexpr std::uint32_t kPackets = 2000;
+    for (std::uint32_t n = 0; n < kPackets; ++n) {
+        trendtest::Feed(trend, 0, n, n);
+        trendtest::Feed(trend, 1, n, n);
+    }
+    const int last = static_cast<int>(kPackets) * trendtest::P - 1;
+    const QString now = QString::fromStdString(dir.path().string() + "/now.osc");
+    const QString later = QString::fromStdString(dir.path().string() + "/later.osc");
+    ASSERT_EQ(trend.WriteTrendFile(now, 1, 0, last, 0), 0);
+
+    std::atomic<int> result{1};
+    std::atomic<bool> queued{false};
+    std::atomic<std::uint32_t> fed{0};
+    // The stream goes on a whole ring later, over every slot of the page, while the page waits
+    // and while it is written.
+    std::thread stream([&] {
+        while (!queued.load())
+            std::this_thread::yield();
+        for (std::uint32_t n = TREND_RING_PACKETS; n < TREND_RING_PACKETS + kPackets; ++n) {
+            trendtest::Feed(trend, 0, n, n);
+            trendtest::Feed(trend, 1, n, n);
+            ++fed;
+        }
+    });
+    trend.HoldPageWrites(true);
+    trend.WriteTrendFileLater(later, 1, 0, last, [&](int r) { result = r; });
+    queued = true;
+    while (fed.load() < 100)
+        std::this_thread::yield();
+    trend.HoldPageWrites(false);
+    stream.join();
+    trend.WaitForPageWrites();
+    EXPECT_EQ(result.load(), 0);
+    QFile a(now);
+    QFile b(later);
+    ASSERT_TRUE(a.open(QIODevice::ReadOnly) && b.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(a.readAll() == b.readAll());
+    trend.Shutdown();
+    trendtest::ResetOsciState();
 }

@@ -12,6 +12,8 @@
 #include <sys/stat.h>
 
 #include <climits>
+#include <functional>
+#include <mutex>
 #include <fcntl.h>
 
 using namespace trendfiletest;
@@ -469,6 +471,77 @@ TEST_F(TrendFileWrite, AFolderThatCannotBeWrittenGivesMinusOne)
     EXPECT_FALSE(QFileInfo::exists(folder + QStringLiteral("/new.osc")));
     EXPECT_EQ(ReadAll(folder + QStringLiteral("/old.osc")), old);
     EXPECT_EQ(QDir(folder).entryList(QDir::Files), QStringList{QStringLiteral("old.osc")});
+}
+
+// A page written on the page writer is the page as it was when it was queued, byte for byte what
+// a write at that moment gives, whatever changes the rings before the writer takes its samples;
+// the caller hears the result once.
+TEST_F(TrendFileWrite, APageWrittenLaterIsThePageAsItWasWhenQueued)
+{
+    tagEthernetOscilloBody packet{};
+    packet.wChannel = 0;
+    std::fill(std::begin(packet.wSample), std::end(packet.wSample), 7777);
+    const std::vector<std::pair<const char*, std::function<void()>>> changes = {
+        {"nothing", [] {}},
+        {"a clear of every ring", [&] { trend.ClearAll(); }},
+        {"a packet into the page", [&] { trend.AddPacket(0, &packet); }},
+        {"a cleared channel", [&] { trend.ClearChannelData(3); }},
+        {"a rotated channel", [&] { trend.RotateChannel(0, 1, 5); }},
+        {"a read of a file", [&] { trend.ReadTrendFile(Path("other.osc"), 1); }},
+    };
+    for (const auto& [name, change] : changes) {
+        SCOPED_TRACE(name);
+        trendtest::ResetOsciState();
+        std::vector<int> first(300);
+        std::vector<int> second(300);
+        for (int k = 0; k < 300; ++k) {
+            first[k] = k * 3;
+            second[k] = 1000 - k;
+        }
+        FrequencyChannel(0, 1, first);
+        UseRow(3, 0, "KV300", "1.00", COMM_TYPE_SERIAL, 2, QStringLiteral("Fan"));
+        FillSamples(3, second);
+        ASSERT_EQ(trend.WriteTrendFile(Path("other.osc"), 1, 100, 160, 0), 0);
+        ASSERT_EQ(trend.WriteTrendFile(Path("now.osc"), 1, 0, 299, 0), 0);
+        ASSERT_EQ(trend.WriteTrendFile(Path("now.osc"), 2, 10, 209, 0), 0);
+        QFile::remove(Path("later.osc"));
+
+        std::vector<int> results;
+        std::mutex resultLock;
+        auto done = [&](int result) {
+            std::lock_guard<std::mutex> guard(resultLock);
+            results.push_back(result);
+        };
+        trend.HoldPageWrites(true);
+        trend.WriteTrendFileLater(Path("later.osc"), 1, 0, 299, done);
+        trend.WriteTrendFileLater(Path("later.osc"), 2, 10, 209, done);
+        EXPECT_EQ(trend.GetPendingPageWrites(), 2);
+        change();
+        trend.HoldPageWrites(false);
+        trend.WaitForPageWrites();
+        EXPECT_EQ(trend.GetPendingPageWrites(), 0);
+        EXPECT_EQ(results, (std::vector<int>{0, 0}));
+        EXPECT_TRUE(ReadAll(Path("later.osc")) == ReadAll(Path("now.osc")));
+    }
+}
+
+TEST_F(TrendFileWrite, APageThatCannotBeWrittenLaterSaysSoAndTheRecordsBehindItToo)
+{
+    FrequencyChannel(0, 0, {1, 2, 3});
+    std::vector<int> results;
+    std::mutex resultLock;
+    auto done = [&](int result) {
+        std::lock_guard<std::mutex> guard(resultLock);
+        results.push_back(result);
+    };
+    // No such folder; then a record 2 of a file that holds none; then a bad span.
+    trend.WriteTrendFileLater(Path("missing/page.osc"), 1, 0, 2, done);
+    trend.WriteTrendFileLater(Path("page.osc"), 2, 0, 2, done);
+    trend.WriteTrendFileLater(Path("page.osc"), 1, 0, OSCI_RING_SAMPLES, done);
+    trend.WaitForPageWrites();
+    EXPECT_EQ(results, (std::vector<int>{-1, -1, -1}));
+    EXPECT_FALSE(QFileInfo::exists(Path("missing")));
+    EXPECT_FALSE(QFileInfo::exists(Path("page.osc")));
 }
 
 TEST_F(TrendFileWrite, AFullDiskLeavesTheFileAsItWas)

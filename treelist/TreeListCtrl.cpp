@@ -1337,6 +1337,54 @@ void CTreeListCtrl::ToolTipTimerTick()
 
 // ---- painting ----------------------------------------------------------------------------------
 
+int CTreeListCtrl::FittingColumnWidth(int column)
+{
+    if (column < 0 || column >= GetColumnCount())
+        return 0;
+    // The heading, each of its lines, within the header's margins.
+    int need = 0;
+    LVCOLUMNW col;
+    col.mask = LVCF_TEXT;
+    if (GetColumn(column, col)) {
+        const QWidget* header = GetHeaderCtrl();
+        const QFontMetrics fm = header ? header->fontMetrics() : fontMetrics();
+        const int margin = header ? header->style()->pixelMetric(QStyle::PM_HeaderMargin) : 4;
+        for (const QString& line : col.pszText.split(u'\n'))
+            need = std::max(need, fm.horizontalAdvance(line) + 2 * margin + 4);
+    }
+    // Every item, collapsed ones too: the text where the cell paints it, with the cell's margins.
+    QFont boldFont = font();
+    boldFont.setBold(true);
+    const QFontMetrics plain(font());
+    const QFontMetrics bold(boldFont);
+    // The tree column also ends one pixel before its width.
+    const int margins = column == 0 ? 5 : 6;
+    std::vector<HTREEITEM> pending;
+    for (HTREEITEM h = GetFirstItem(); h; h = GetNextSiblingItem(h))
+        pending.push_back(h);
+    while (!pending.empty()) {
+        const HTREEITEM h = pending.back();
+        pending.pop_back();
+        for (HTREEITEM child = GetChildItem(h); child; child = GetNextSiblingItem(child))
+            pending.push_back(child);
+        const QString text = GetItemText(h, column);
+        if (text.isEmpty())
+            continue;
+        const QFontMetrics& fm = (GetItemState(h, TVIS_BOLD, column) & TVIS_BOLD) ? bold : plain;
+        need = std::max(need, data_.TextIndent(h, column) + fm.horizontalAdvance(text) + margins);
+    }
+    return need;
+}
+
+void CTreeListCtrl::ShareWidthByTexts()
+{
+    for (int c = 0; c < GetColumnCount(); ++c) {
+        const int need = FittingColumnWidth(c);
+        // Weights of at most 255: half a pixel each keeps the proportion up to 510 pixels.
+        data_.SetColumnWeight(c, std::clamp((need + 1) / 2, 1, 255), need);
+    }
+}
+
 QString CTreeListCtrl::CutText(const QString& text, int room, bool bold) const
 {
     QFont f = font();

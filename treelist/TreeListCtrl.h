@@ -121,6 +121,12 @@ public:
     int SetColumn(int column, const LVCOLUMNW& col) { return data_.SetColumn(column, col); }
     int GetColumnWidth(int column) const { return data_.GetColumnWidth(column); }
     int SetColumnWidth(int column, int width) { return data_.SetColumnWidth(column, width); }
+    // The width a column needs to show its heading and the text of every item whole.
+    int FittingColumnWidth(int column);
+    // The weighted columns share the control's width in proportion to what their texts need, none
+    // narrower than that: call when the items are in. A control too narrow for all of them
+    // scrolls sideways.
+    void ShareWidthByTexts();
     // Auto editing of a column. `value` holds the mode in bits 8-10 and the flags in bits 0-7
     // (the views pass 0x104, 0x186, 0x286, 0); the option list is copied.
     int SetColumnAutoEdit(int column, std::uint32_t value, const QStringList& array, int count = 0);

@@ -144,6 +144,9 @@ public:
     int SetColumn(int column, const LVCOLUMNW& col);
     int GetColumnWidth(int column, int fallback = 0) const;
     int SetColumnWidth(int column, int width);
+    // A weighted column's weight (1..255) and the narrowest it may get; the weighted columns share
+    // their width again by their weights. 0 for a column of fixed width.
+    int SetColumnWeight(int column, int weight, int minWidth);
     const TreeListColumn* Column(int column) const;
     // Copies the option texts: a caller's list may be freed right after the call.
     int SetColumnAutoEdit(int column, std::uint32_t mode, std::uint32_t flags, const QStringList& options);
@@ -213,6 +216,9 @@ public:
     int MaxHPos() const;
     // rectangles and hit test
     int GetItemRect(HTREEITEM item, std::uint32_t flags, RECT& rect);
+    // Where a cell's text starts within its column: the tree column's indent, buttons and image,
+    // another column's icon.
+    int TextIndent(HTREEITEM item, int column) const;
     int IsItemVisible(HTREEITEM item, int column) const;
     HTREEITEM HitTest(TVHITTESTINFO& info);
     int TextWidth(HTREEITEM item, int column);

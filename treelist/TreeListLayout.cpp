@@ -793,27 +793,61 @@ int TreeListData::GetItemRect(HTREEITEM item, std::uint32_t flags, RECT& rect)
         r.right = clientWidth_;
     }
     if (flags & 1) {
-        if (column > 0) {
-            r.left += CellIconWidth(item, column);
-        } else {
-            int x = (LinesAtRoot() ? indent_ : 0) + it->level * indent_;
-            if (HasImageList(2))
-                x += ImageWidth(2);
-            if (!(style_ & TVS_HASLINES))
-                x -= 1;
-            const bool image = HasImageList(0) && it->image != TL_NOIMAGE;
-            if (exStyle_ & TLS_EX_GRIDLINES) {
-                x += 1;
-                if (image)
-                    x += 2 + ImageWidth(0);
-            } else if (image) {
-                x += ImageWidth(0);
-            }
-            r.left += x;
-        }
+        r.left += TextIndent(item, column);
         r.left = std::min(r.left, r.right);
     }
     rect = r;
+    return 1;
+}
+
+int TreeListData::TextIndent(HTREEITEM item, int column) const
+{
+    const TreeListItem* it = Item(item);
+    if (!it)
+        return 0;
+    if (column > 0)
+        return CellIconWidth(item, column);
+    int x = (LinesAtRoot() ? indent_ : 0) + it->level * indent_;
+    if (HasImageList(2))
+        x += ImageWidth(2);
+    if (!(style_ & TVS_HASLINES))
+        x -= 1;
+    const bool image = HasImageList(0) && it->image != TL_NOIMAGE;
+    if (exStyle_ & TLS_EX_GRIDLINES) {
+        x += 1;
+        if (image)
+            x += 2 + ImageWidth(0);
+    } else if (image) {
+        x += ImageWidth(0);
+    }
+    return x;
+}
+
+int TreeListData::SetColumnWeight(int column, int weight, int minWidth)
+{
+    if (column < 0 || column >= GetColumnCount() || columns_[static_cast<size_t>(column)].weight == 0)
+        return 0;
+    TreeListColumn& changed = columns_[static_cast<size_t>(column)];
+    changed.weight = std::clamp(weight, 1, 255);
+    changed.minWidth = std::max(0, minWidth);
+    changed.minEnforced = true;
+    // The weighted columns share what they had between them again, by their weights now.
+    RecountTotals();
+    const int total = weightedTotal_;
+    long long acc = 0;
+    int given = 0;
+    for (TreeListColumn& c : columns_) {
+        if (c.weight == 0)
+            continue;
+        acc += static_cast<long long>(total) * c.weight;
+        const int share = static_cast<int>(acc / weightSum_) - given;
+        given += share;
+        c.width = share;
+    }
+    RecountTotals();
+    RecalcEdges();
+    hPos_ = std::min(hPos_, MaxHPos());
+    Update(TLU_HEADER | TLU_REPAINT | TLU_HSCROLL);
     return 1;
 }
 

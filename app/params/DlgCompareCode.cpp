@@ -209,6 +209,8 @@ void CDlgCompareCode::FillSourceTree()
         }
         source_->Expand(group, TVE_COLLAPSE);
     }
+    // A group's name needs more than an equal share of the width.
+    source_->ShareWidthByTexts();
 }
 
 void CDlgCompareCode::OnBnClickedCompare()
@@ -297,4 +299,5 @@ void CDlgCompareCode::Compare()
         row.push_back(0);
         rows.push_back(std::move(row));
     }
+    result_->ShareWidthByTexts();
 }

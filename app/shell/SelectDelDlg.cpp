@@ -107,6 +107,8 @@ bool CSelectDelDlg::OnInitDialog()
         treeList_.SetItemText(item, address, 4);
         treeList_.SetItemText(item, Text(stateKey), 5);
     }
+    // A Modbus-TCP address or a long name needs more than an equal share of the width.
+    treeList_.ShareWidthByTexts();
 
     ColourList();
 

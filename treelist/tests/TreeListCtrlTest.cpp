@@ -729,3 +729,32 @@ TEST_F(Widget, ANewCellTextRepaintsThatCellOnly)
     EXPECT_EQ(log.painted.boundingRect().left(), 0);
     EXPECT_LE(log.painted.boundingRect().top(), r.top - ctrl->GetItemHeight());
 }
+
+// Columns that share the width in proportion to what their texts need: a long text, a collapsed
+// item's and the tree column's indent count; none of them is cut once the control is sized.
+TEST_F(Widget, WeightedColumnsShareTheWidthByWhatTheirTextsNeed)
+{
+    Make(kDialogStyle, 0x000F0000, QSize(10, 300));
+    ctrl->InsertColumn(0, QStringLiteral("No."), LVCFMT_LEFT, 60);
+    ctrl->InsertColumn(1, QStringLiteral("Name"));
+    ctrl->InsertColumn(2, QStringLiteral("Address"));
+    ctrl->InsertColumn(3, QStringLiteral("State"));
+    const HTREEITEM group = ctrl->InsertItem(QStringLiteral("1"), TVI_ROOT, TVI_LAST);
+    ctrl->SetItemText(group, QStringLiteral("Pump"), 1);
+    ctrl->SetItemText(group, QStringLiteral("Modbus-TCP-127.0.0.3-1"), 2);
+    ctrl->SetItemText(group, QStringLiteral("On"), 3);
+    const HTREEITEM child = ctrl->InsertItem(QStringLiteral("2"), group, TVI_LAST);
+    ctrl->SetItemText(child, QStringLiteral("A name that is rather long"), 1);
+    ctrl->Expand(group, TVE_COLLAPSE);
+    ctrl->ShareWidthByTexts();
+    const QFontMetrics fm(ctrl->font());
+    EXPECT_GE(ctrl->FittingColumnWidth(1), fm.horizontalAdvance(QStringLiteral("A name that is rather long")) + 6);
+    EXPECT_GE(ctrl->FittingColumnWidth(2), fm.horizontalAdvance(QStringLiteral("Modbus-TCP-127.0.0.3-1")) + 6);
+    for (int width : {500, 700, 380}) {
+        ctrl->resize(width, 300);
+        QCoreApplication::processEvents();
+        for (int c = 1; c < 4; ++c)
+            EXPECT_GE(ctrl->GetColumnWidth(c), ctrl->FittingColumnWidth(c)) << width << " column " << c;
+        EXPECT_GT(ctrl->GetColumnWidth(2), ctrl->GetColumnWidth(3)) << width;
+    }
+}

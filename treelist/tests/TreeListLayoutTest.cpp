@@ -44,6 +44,31 @@ TEST_F(Layout, WeightedColumnsShareTheFreeWidthAndItsChanges)
     EXPECT_EQ(d.GetColumnWidth(1) + d.GetColumnWidth(2), 230);
 }
 
+// New weights share what the weighted columns hold by the new proportion; a column's floor holds
+// however the control is sized afterwards, and a fixed column takes no weight.
+TEST_F(Layout, NewWeightsShareTheWeightedWidthAgainAndFloorsHold)
+{
+    d.Resize(400, 200);
+    d.InsertColumn(0, Fixed(100));
+    d.InsertColumn(1, Weighted(1));
+    d.InsertColumn(2, Weighted(1));
+    d.InsertColumn(3, Weighted(1));
+    EXPECT_EQ(d.SetColumnWeight(0, 5, 50), 0);
+    EXPECT_EQ(d.GetColumnWidth(0), 100);
+    ASSERT_EQ(d.SetColumnWeight(1, 1, 40), 1);
+    ASSERT_EQ(d.SetColumnWeight(2, 1, 40), 1);
+    ASSERT_EQ(d.SetColumnWeight(3, 4, 150), 1);
+    EXPECT_EQ(d.GetColumnWidth(1), 50);
+    EXPECT_EQ(d.GetColumnWidth(2), 50);
+    EXPECT_EQ(d.GetColumnWidth(3), 200);
+    EXPECT_EQ(d.ColumnEdge(3), 99 + 50 + 50) << "the edges follow at once";
+    d.Resize(340, 200);
+    EXPECT_EQ(d.GetColumnWidth(1), 40);
+    EXPECT_EQ(d.GetColumnWidth(3), 160);
+    d.Resize(250, 200);
+    EXPECT_EQ(d.GetColumnWidth(3), 150) << "never below its floor";
+}
+
 TEST_F(Layout, ColumnsInsertedBeforeTheFirstSizeFitIt)
 {
     d.InsertColumn(0, Fixed(100));

@@ -259,10 +259,6 @@ TEST_P(WholeText, EveryMainViewShowsItsWholeTextWithoutScrollingSideways)
 TEST_P(WholeText, EveryDialogShowsItsWholeText)
 {
     const CKXLanHandle* lan = app->app.GetLanHandle();
-    // Still open: these lists share their width equally among their columns, fewer pixels than a
-    // group's name or a Modbus-TCP link text needs.
-    checker.ExceptCells(QStringLiteral("DlgCompareCode"), "not mended yet: equal column shares");
-    checker.ExceptCells(QStringLiteral("CSelectDelDlg"), "not mended yet: equal column shares");
     const std::vector<std::pair<const char*, std::function<QDialog*()>>> dialogs = {
         {"about", [&] { return new CAboutDlg(lan, frame); }},
         {"add drive", [&] { return new CNewMachineDlg(lan, frame); }},

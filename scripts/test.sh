@@ -24,12 +24,25 @@ status=0
 echo "== build (AddressSanitizer + UndefinedBehaviorSanitizer)"
 bash scripts/build.sh build-asan --target kivora_tests \
   -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKIVORA_ASAN=ON -DKIVORA_BENCH=OFF
-echo "== tests under AddressSanitizer + UndefinedBehaviorSanitizer"
-run_tests build-asan || status=1
 
-echo "== build (ThreadSanitizer)"
-bash scripts/build.sh build-tsan --target kivora_tests \
-  -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKIVORA_TSAN=ON -DKIVORA_BENCH=OFF
+# The tests spend much of their time waiting (for links, drives, timers): the ThreadSanitizer tree
+# builds meanwhile, at a lower priority, so that it takes only the processor time the tests leave.
+# The tests' output is shown whole once they are done.
+echo "== tests under AddressSanitizer + UndefinedBehaviorSanitizer, and the ThreadSanitizer build beside them"
+asan_log="build-asan/test-output.log"
+run_tests build-asan >"$asan_log" 2>&1 &
+asan_tests=$!
+tsan_built=1
+nice -n 10 bash scripts/build.sh build-tsan --target kivora_tests \
+  -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKIVORA_TSAN=ON -DKIVORA_BENCH=OFF || tsan_built=0
+wait "$asan_tests" || status=1
+echo "== tests under AddressSanitizer + UndefinedBehaviorSanitizer: output"
+cat "$asan_log"
+if [ "$tsan_built" -ne 1 ]; then
+  echo "The ThreadSanitizer build failed."
+  exit 1
+fi
+
 echo "== tests under ThreadSanitizer"
 # ThreadSanitizer of this compiler cannot map its shadow memory under the kernel's widest address
 # randomisation; running without randomisation keeps it working on every machine.

@@ -187,6 +187,16 @@ using SampleWriter = std::function<bool(QFileDevice&)>;
 
 bool WriteAll(QFileDevice& f, const QByteArray& bytes) { return f.write(bytes) == bytes.size(); }
 
+// Writes `count` samples in the files' byte order (little-endian); a machine of the other order
+// turns them in place first.
+bool WriteSampleWords(QFileDevice& f, int* samples, int count)
+{
+    if constexpr (QSysInfo::ByteOrder != QSysInfo::LittleEndian)
+        qToLittleEndian<std::int32_t>(samples, count, samples);
+    const qint64 bytes = qint64{count} * 4;
+    return f.write(reinterpret_cast<const char*>(samples), bytes) == bytes;
+}
+
 // Copies stored bytes from..to of one file into another.
 bool CopyStored(QFile& in, qint64 from, qint64 to, QFileDevice& out)
 {
@@ -314,12 +324,7 @@ bool TrendFileAccess::WriteSamples(const CTrend& t, QFileDevice& f, const std::v
         return true;
     std::vector<int> buffer(static_cast<size_t>(samples));
     for (int c : channels) {
-        if (t.CopySamples(c, first, samples, buffer.data()) != samples)
-            return false;
-        if constexpr (QSysInfo::ByteOrder != QSysInfo::LittleEndian)
-            qToLittleEndian<std::int32_t>(buffer.data(), samples, buffer.data());
-        const qint64 bytes = qint64{samples} * 4;
-        if (f.write(reinterpret_cast<const char*>(buffer.data()), bytes) != bytes)
+        if (t.CopySamples(c, first, samples, buffer.data()) != samples || !WriteSampleWords(f, buffer.data(), samples))
             return false;
     }
     return true;
@@ -671,12 +676,7 @@ void CTrend::PageWriterLoop()
                     }
                     page->taken[i] = 1;
                 }
-                if (buffer.size() != static_cast<size_t>(samples))
-                    return false;
-                if constexpr (QSysInfo::ByteOrder != QSysInfo::LittleEndian)
-                    qToLittleEndian<std::int32_t>(buffer.data(), samples, buffer.data());
-                const qint64 bytes = qint64{samples} * 4;
-                if (f.write(reinterpret_cast<const char*>(buffer.data()), bytes) != bytes)
+                if (buffer.size() != static_cast<size_t>(samples) || !WriteSampleWords(f, buffer.data(), samples))
                     return false;
             }
             return true;

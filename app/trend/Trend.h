@@ -228,7 +228,7 @@ public:
     void WriteTrendFileLater(const QString& path, int record, int first, int last, std::function<void(int)> done);
     // Page writes queued and not yet done.
     int GetPendingPageWrites() const;
-    // Waits until every page write queued so far is done (closing, tests); not while held.
+    // Waits until every page write queued so far is done (closing, tests); ends a hold.
     void WaitForPageWrites();
     // While held, queued page writes do not start: lets a test or a benchmark catch one pending.
     void HoldPageWrites(bool hold);

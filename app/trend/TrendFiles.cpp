@@ -705,6 +705,9 @@ int CTrend::GetPendingPageWrites() const
 void CTrend::WaitForPageWrites()
 {
     std::unique_lock<std::mutex> q(m_pageLock);
+    // Whoever waits for the pages wants them written: a hold ends here.
+    m_bHoldPages = false;
+    m_pageWake.notify_all();
     m_pageDone.wait(q, [this] { return m_pages.empty(); });
 }
 

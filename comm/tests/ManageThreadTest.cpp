@@ -506,10 +506,12 @@ TEST_F(ManageThread, ATimedOutSendCallsTheLinkWatchWhichFailsTheQueuedWritesOfIt
     std::vector<int> order;
     for (const auto& e : log.Copy()) {
         order.push_back(e.nID);
-        if (e.nID == 2)
+        if (e.nID == 2) {
             EXPECT_EQ(e.byResult, TASK_RESULT_TIMEOUT);
-        if (e.nID == 3)
+        }
+        if (e.nID == 3) {
             EXPECT_EQ(e.byResult, TASK_RESULT_OK);
+        }
     }
     // The watch's failure came before the write's.
     const auto watchFailed = std::find(order.begin() + 1, order.end(), 900);

@@ -451,8 +451,9 @@ TEST_F(OfflineTransfer, TheHeaderMustNameTheDrivesModelAndAFileMustHoldRecords)
     };
     TickOnly(panel, {1});
     for (const Case& c : cases) {
-        if (!c.header.empty())
+        if (!c.header.empty()) {
             ASSERT_TRUE(WriteDat(Path(c.file), c.header, {{0, 8, 1, 77}}));
+        }
         ASSERT_TRUE(Drive(1)->SetValue(0, 8, 5));
         ScriptedFileDialogs files;
         files.Then(Path(c.file));

@@ -290,8 +290,9 @@ TEST_F(OfflinePanel, EveryButtonTextFitsItsButton)
         const QFont fitted = FittedButtonFont(button);
         EXPECT_LE(QFontMetrics(fitted).horizontalAdvance(button->text()), button->width() - 6)
             << button->text().toStdString();
-        if (QFontMetrics(button->font()).horizontalAdvance(button->text()) <= button->width() - 12)
+        if (QFontMetrics(button->font()).horizontalAdvance(button->text()) <= button->width() - 12) {
             EXPECT_EQ(fitted, button->font()) << button->text().toStdString();
+        }
         shrunk += fitted != button->font();
     }
     EXPECT_GT(shrunk, 0); // the bypass buttons of the English texts

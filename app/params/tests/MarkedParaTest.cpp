@@ -238,8 +238,9 @@ TEST_F(MarkedPara, TickingInTheEditorOrOnAPageAddsARowARecordAndTheWatchOfItsRun
     EXPECT_EQ(Codes(), std::vector<QString>{QStringLiteral("P01.02")});
     EXPECT_EQ(MarksOnDisk(pump), std::vector<int>{Code(1, 2)});
     EXPECT_EQ(EditorMark(1, 1), paramkit::kUnmarked);
-    if (sameRun)
+    if (sameRun) {
         EXPECT_EQ(watches.Removals(pump), removalsBefore) << "P01.02 still lies in the run";
+    }
     const int removalsBetween = watches.Removals(pump);
     ClickCheckBox(page, 2);
     EXPECT_TRUE(Codes().empty());
@@ -305,8 +306,9 @@ TEST_F(MarkedPara, SwitchingTheFactoryModeOffDropsItsMarksAndOnRestoresNothing)
     EXPECT_EQ(Codes(), std::vector<QString>{QStringLiteral("P05.02")});
     EXPECT_EQ(MarksOnDisk(fan), std::vector<int>{Code(5, 2)});
     EXPECT_FALSE(factoryPage->GetTree()->GetCheck(factoryPage->RowOf(1)));
-    if (GetFormviewParaEdit()->ItemOf(99, 1))
+    if (GetFormviewParaEdit()->ItemOf(99, 1)) {
         EXPECT_EQ(EditorMark(99, 1), paramkit::kUnmarked);
+    }
     SetHiddenParamMode(true);
     Settle();
     EXPECT_EQ(Codes(), std::vector<QString>{QStringLiteral("P05.02")});

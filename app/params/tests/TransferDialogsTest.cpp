@@ -476,8 +476,9 @@ TEST_F(TransferDialogs, TheClickedPictureIsRepaintedAsTheChoiceItMakes)
     }
     QTest::mouseClick(dialog->OkButton(), Qt::LeftButton);
     for (std::size_t r = 1; r < records->size(); ++r)
-        if (GroupOf(*(*records)[r]) == 0 && IndexOf(*(*records)[r]) == 1)
+        if (GroupOf(*(*records)[r]) == 0 && IndexOf(*(*records)[r]) == 1) {
             EXPECT_EQ(FlagOf(*(*records)[r]), 0);
+        }
 }
 
 TEST_F(TransferDialogs, TheFactoryGroupIsOfferedOnlyInFactoryMode)

@@ -78,7 +78,7 @@ public:
         int com = 0;
         int typeCode = -1;                                       // -1: the model's own code
         int cabinets = 1;                                        // VQ7400: switching-cabinet entries
-        std::vector<std::pair<std::string, std::string>> values; // parameter values, "P00.08" = "12"
+        std::vector<std::pair<std::string, std::string>> values{}; // parameter values, "P00.08" = "12"
         std::uint16_t password = 0;                              // 0: parameters not locked
     };
 

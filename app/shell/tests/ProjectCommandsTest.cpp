@@ -857,10 +857,11 @@ TEST_P(Renumbering, EachDeletedPositionMovesTheLaterChannelsDownAndMarksItsOwn)
     EXPECT_EQ(after, c.expected);
     for (std::size_t i = 0; i < c.drives.size(); ++i) {
         const std::int64_t slot = GetOsciChannelSlots()[i].nCode;
-        if (c.expected[i] > 0 && c.drives[i] > 0)
+        if (c.expected[i] > 0 && c.drives[i] > 0) {
             EXPECT_EQ(OsciSlotDrive(slot), c.expected[i]) << i;
-        else if (c.drives[i] > 0)
+        } else if (c.drives[i] > 0) {
             EXPECT_EQ(slot, 0) << i;
+        }
     }
 }
 

@@ -79,8 +79,9 @@ TEST_P(SettingsOpening, EachListShowsTheStoredValueOrItsFirstEntry)
     const OpeningCase& c = GetParam();
     auto dialog = OpenWith(c.stored);
     EXPECT_EQ(dialog->List(c.list)->currentText(), QString::fromLatin1(c.shown));
-    if (c.check >= 0)
+    if (c.check >= 0) {
         EXPECT_EQ(dialog->Check(c.check)->isChecked(), c.checked);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -363,8 +364,9 @@ TEST_P(LoginPassword, TheOldOneMustBeRightAndTheNewOneConfirmed)
         EXPECT_TRUE(CheckLoginPassword(QString::fromUtf8(c.newText)));
         EXPECT_FALSE(CheckLoginPassword(QStringLiteral("old-pass")));
         // Never in the clear.
-        if (*c.newText)
+        if (*c.newText) {
             EXPECT_EQ(folder.Setting("PALO").find(c.newText), std::string::npos);
+        }
         EXPECT_EQ(IsLoginPasswordEmpty(), *c.newText == 0);
     }
 }

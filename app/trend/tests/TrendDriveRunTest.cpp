@@ -360,10 +360,12 @@ TEST_F(TrendDriveRun, EveryPacketOfLaggingRestartedAndDeletedDrivesLandsInExactl
                 ++packets;
             }
             // The rated values the drives had when the record was handed over.
-            if (channel == 0)
+            if (channel == 0) {
                 EXPECT_FLOAT_EQ(set->aChannel[i].fRated, trendtest::RatedFor(pumpCurrent, before ? 110 : 230));
-            if (channel == 2)
+            }
+            if (channel == 2) {
                 EXPECT_FLOAT_EQ(set->aChannel[i].fRated, trendtest::RatedFor(pressCurrent, 70));
+            }
         }
         EXPECT_GT(packets, 0) << "a record of gaps only";
     }

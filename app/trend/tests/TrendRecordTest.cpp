@@ -149,8 +149,9 @@ TEST_F(TrendRecords, ADriveAFewPacketsBehindDoesNotRotateAndEndsTheRecordWithIts
         FeedSync(0, n, n);
         // While a packet of the lagging drive up to the record's last is still to come, the
         // record waits for it.
-        if (n >= rotation && n - behind < rotation)
+        if (n >= rotation && n - behind < rotation) {
             EXPECT_EQ(trend.GetPendingRecordCount(), 1) << n;
+        }
         FeedSync(1, n - behind, n - behind);
     }
     const auto records = Written();

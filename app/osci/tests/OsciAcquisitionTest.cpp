@@ -614,7 +614,9 @@ TEST_F(SimulatedDrives, StreamedDrivesTakeTheirOwnWritesAndStreamUnderARaiseThat
 
     bar->OnStop();
     ASSERT_TRUE(PumpUntil([&] { return !view->IsRunning() && !HasEthLinkOverride(); }));
-    EXPECT_TRUE(Wrote(0, 0x3213) && Wrote(1, 0x3201));
+    // The first drive's stop answer ends the run; the other drive's stop write may still be on its
+    // way then, but it reaches the drive.
+    EXPECT_TRUE(PumpUntil([&] { return Wrote(0, 0x3213) && Wrote(1, 0x3201); }));
     EXPECT_EQ(300, GetEthTaskTimeOut());
     EXPECT_EQ(before, SettingsText());
     ASSERT_TRUE(ReplayPagesWritten());

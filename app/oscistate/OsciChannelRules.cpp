@@ -75,19 +75,6 @@ int PositionOf(const CMachine* machine)
     return -1;
 }
 
-int FullScaleOf(int kind)
-{
-    switch (kind) {
-    case 1:
-    case 2: return 0x1000;
-    case 3:
-    case 4: return 0x4000;
-    case 5: return 0x7FFF;
-    case 6: return 0xB50;
-    default: return 0;
-    }
-}
-
 // Resets the marked channels, empties their slots (the slot that holds the channel's code, which
 // need not be the slot of the channel's index) and deletes the marked rows from the last up.
 void RemoveChannels(const bool (&marked)[OSCI_CHANNEL_COUNT], std::vector<int> rows, IOsciChannelRows* list)
@@ -272,7 +259,7 @@ void DeriveConversionData(tagOsciChannel& channel, const tagSignalItem& row, con
     }
     default: return;
     }
-    channel.nFullScale = FullScaleOf(kind);
+    channel.nFullScale = OsciKindFullScale(kind);
     channel.nRatedScale = static_cast<std::uint16_t>(row.preUnitScale);
 }
 
@@ -441,5 +428,18 @@ void RenumberChannelsForDeletedDrive(int position)
             slotTable[s] = {};
         else if (drive > deleted)
             slotTable[s].nCode = WithOsciSlotDrive(slotTable[s].nCode, drive - 1);
+    }
+}
+
+int OsciKindFullScale(int kind)
+{
+    switch (kind) {
+    case 1:
+    case 2: return 0x1000;
+    case 3:
+    case 4: return 0x4000;
+    case 5: return 0x7FFF;
+    case 6: return 0xB50;
+    default: return 0;
     }
 }

@@ -68,6 +68,9 @@ void FillChannelFromSignalRow(tagOsciChannel& c, const tagSignalItem& row, int r
                               int driveNumber);
 // Derives the conversion data of the channel from its signal row and its drive.
 void DeriveConversionData(tagOsciChannel& channel, const tagSignalItem& row, const CMachine* machine);
+// The raw value that stands for the rated value (per unit 1.0) in conversion kinds 1 to 6; 0 for
+// any other kind.
+int OsciKindFullScale(int kind);
 // Derives the conversion data of every used channel again from row nRow of its drive's table.
 void RefreshConversionTerms();
 

@@ -53,19 +53,6 @@ constexpr int kVq610FirstRegister = 0x3000;
 constexpr int kVq610LastRegister = 0x3002;
 constexpr float kVq610Rated = 327.67f;
 
-int FullScaleOf(int kind)
-{
-    switch (kind) {
-    case 1:
-    case 2: return 0x1000;
-    case 3:
-    case 4: return 0x4000;
-    case 5: return 0x7FFF;
-    case 6: return 0xB50;
-    default: return 0;
-    }
-}
-
 bool IsFileCommType(int type)
 {
     // A Modbus-TCP drive's channels are stored with its link type 4; they read like serial ones.
@@ -1119,7 +1106,7 @@ int CTrend::BindChannelToSignal(const QString& model, const QString& version, in
     c.pSignal = &s;
     c.nConnState = 1;
     c.bUsed = 1;
-    if (const int full = FullScaleOf(s.sigDataType))
+    if (const int full = OsciKindFullScale(s.sigDataType))
         c.nFullScale = full;
     c.nDrive = 0;
     return 1;

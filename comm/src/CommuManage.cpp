@@ -125,6 +125,12 @@ void CCommuManage::WakeManageWithin(u32 ms)
         ms = MANAGE_LOOK_MAX_MS;
     const auto at = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
     std::lock_guard<std::mutex> guard(m_wakeMutex);
+    // The lists count whole milliseconds, so one due time read a moment apart comes out up to a
+    // millisecond apart here: a time less than a millisecond before the one set is that same time,
+    // and waking the thread for it would only make it sleep again.
+    if (ms > 0 && m_wakeAt != std::chrono::steady_clock::time_point::max() &&
+        m_wakeAt - at < std::chrono::milliseconds(1))
+        return;
     if (at < m_wakeAt) {
         m_wakeAt = at;
         m_wakeCv.notify_all();

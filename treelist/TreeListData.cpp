@@ -5,16 +5,7 @@
 
 namespace {
 
-constexpr std::uint32_t kSelMask = TLIF_SUBITEM | TVIF_HANDLE | TVIF_STATE | TVIF_PARAM; // 0x801C
-
 int IcmpText(const QString& a, const QString& b) { return QString::compare(a, b, Qt::CaseInsensitive); }
-
-bool IsChecked(std::uint32_t state, std::uint32_t exStyle)
-{
-    if (exStyle & TLS_EX_BITCHECKBOX)
-        return (state & 0x1000) != 0;
-    return (state & TVIS_STATEIMAGEMASK) == 0x2000;
-}
 
 } // namespace
 
@@ -583,7 +574,7 @@ int TreeListData::SetItemState(HTREEITEM h, std::uint32_t state, std::uint32_t m
         if ((before ^ it->state) & TVIS_BOLD)
             it->textWidth = 0;
         if (direct & TVIS_STATEIMAGEMASK) {
-            if (IsChecked(it->state, exStyle_))
+            if (TreeListIsChecked(it->state, exStyle_))
                 lastChecked_ = h;
             else if (lastChecked_ == h)
                 lastChecked_ = 0;
@@ -770,7 +761,7 @@ int TreeListData::DeleteOne(HTREEITEM h, bool rebuild)
         NMTREEVIEWW nm;
         nm.code = TVN_SELCHANGEDW;
         nm.action = 0;
-        FillNotifyItem(nm.itemOld, h, caretColumn_, kSelMask);
+        FillNotifyItem(nm.itemOld, h, caretColumn_, TL_SELECTION_MASK);
         nm.itemOld.state &= ~TVIS_SELECTED;
         caret_ = 0;
         caretColumn_ = 0;

@@ -83,6 +83,17 @@ constexpr unsigned TLU_HSCROLL = 0x04;
 constexpr unsigned TLU_HEADER = 0x08;
 constexpr unsigned TLU_ITEMHEIGHT = 0x10;
 
+// What a selection change reads and writes of an item (0x801C).
+constexpr std::uint32_t TL_SELECTION_MASK = TLIF_SUBITEM | TVIF_HANDLE | TVIF_STATE | TVIF_PARAM;
+
+// Whether an item's state shows a ticked check box (bit check boxes or state image 2).
+inline bool TreeListIsChecked(std::uint32_t state, std::uint32_t exStyle)
+{
+    if (exStyle & TLS_EX_BITCHECKBOX)
+        return (state & 0x1000) != 0;
+    return (state & TVIS_STATEIMAGEMASK) == 0x2000;
+}
+
 class TreeListData {
 public:
     explicit TreeListData(std::uint32_t style = 0, std::uintptr_t ctrlId = 0);

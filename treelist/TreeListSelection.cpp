@@ -5,15 +5,6 @@
 
 namespace {
 
-constexpr std::uint32_t kSelMask = TLIF_SUBITEM | TVIF_HANDLE | TVIF_STATE | TVIF_PARAM; // 0x801C
-
-bool IsChecked(std::uint32_t state, std::uint32_t exStyle)
-{
-    if (exStyle & TLS_EX_BITCHECKBOX)
-        return (state & 0x1000) != 0;
-    return (state & TVIS_STATEIMAGEMASK) == 0x2000;
-}
-
 struct SearchBuffer {
     QString text;
     qint64 lastMs = -1000000;
@@ -80,8 +71,8 @@ int TreeListData::SelectItem(HTREEITEM item, int column, std::uint32_t action)
         NMTREEVIEWW nm;
         nm.code = TVN_SELCHANGINGW;
         nm.action = sent;
-        FillNotifyItem(nm.itemOld, old, oldColumn, kSelMask);
-        FillNotifyItem(nm.itemNew, item, column, kSelMask);
+        FillNotifyItem(nm.itemOld, old, oldColumn, TL_SELECTION_MASK);
+        FillNotifyItem(nm.itemNew, item, column, TL_SELECTION_MASK);
         if (Notify(nm) != 0)
             return 0;
     }
@@ -120,8 +111,8 @@ int TreeListData::SelectItem(HTREEITEM item, int column, std::uint32_t action)
         NMTREEVIEWW nm;
         nm.code = TVN_SELCHANGEDW;
         nm.action = sent;
-        FillNotifyItem(nm.itemOld, old, oldColumn, kSelMask);
-        FillNotifyItem(nm.itemNew, item, column, kSelMask);
+        FillNotifyItem(nm.itemOld, old, oldColumn, TL_SELECTION_MASK);
+        FillNotifyItem(nm.itemNew, item, column, TL_SELECTION_MASK);
         Notify(nm);
     }
     int result = 1;
@@ -183,7 +174,7 @@ int TreeListData::ToggleSelect(HTREEITEM item, std::uint32_t action)
         NMTREEVIEWW nm;
         nm.code = TVN_SELCHANGINGW;
         nm.action = action & ~(TVC_NOMARK | TVC_DESELECTALL);
-        FillNotifyItem(nm.itemNew, item, 0, kSelMask);
+        FillNotifyItem(nm.itemNew, item, 0, TL_SELECTION_MASK);
         if (Notify(nm) != 0)
             return 0;
     }
@@ -199,7 +190,7 @@ int TreeListData::ToggleSelect(HTREEITEM item, std::uint32_t action)
         NMTREEVIEWW nm;
         nm.code = TVN_SELCHANGEDW;
         nm.action = action & ~(TVC_NOMARK | TVC_DESELECTALL);
-        FillNotifyItem(nm.itemNew, item, 0, kSelMask);
+        FillNotifyItem(nm.itemNew, item, 0, TL_SELECTION_MASK);
         Notify(nm);
     }
     Update(TLU_REPAINT);
@@ -487,12 +478,12 @@ int TreeListData::ToggleCheckBox(HTREEITEM item, POINT pt)
     nm.action = 0x10000;
     nm.ptDrag = pt;
     if (exStyle_ & TLS_EX_SINGLECHECK) {
-        if (lastChecked_ == item && IsChecked(it->state, exStyle_))
+        if (lastChecked_ == item && TreeListIsChecked(it->state, exStyle_))
             return 1;
         HTREEITEM other = lastChecked_;
         if (IsItem(other) && other != item) {
             SetItemState(other, bit ? 0 : 0x1000, TVIS_STATEIMAGEMASK, 0);
-            FillNotifyItem(nm.itemOld, other, 0, TVIF_TEXT | (kSelMask & ~TLIF_SUBITEM));
+            FillNotifyItem(nm.itemOld, other, 0, TVIF_TEXT | (TL_SELECTION_MASK & ~TLIF_SUBITEM));
         }
         it = It(item);
         if (!it)

@@ -30,8 +30,6 @@ QString g_errorTable10[10];
 std::mutex g_liveLock;
 std::map<std::uint64_t, CMachine*> g_live;
 
-QString Key(const char* key) { return ModelText(QLatin1String(key)); }
-
 } // namespace
 
 void SetMachineViews(IMachineViews* views) { g_views = views; }
@@ -52,7 +50,7 @@ QString GetUnknownValueText()
 {
     std::lock_guard<std::mutex> guard(g_textLock);
     if (g_unknownText.isEmpty())
-        g_unknownText = Key("IDS_CKivoraApp_str2");
+        g_unknownText = ModelText("IDS_CKivoraApp_str2");
     return g_unknownText;
 }
 
@@ -71,7 +69,7 @@ void FillErrorTextTables()
                {6, "IDS_CMachine_str58"},  {16, "IDS_CMachine_str52"}, {17, "IDS_CMachine_str59"},
                {18, "IDS_CMachine_str60"}, {19, "IDS_CMachine_str61"}};
     for (const auto& k : k20)
-        g_errorTable20[k.slot] = Key(k.key);
+        g_errorTable20[k.slot] = ModelText(k.key);
 }
 
 void SetHiddenParamMode(bool on)
@@ -622,7 +620,7 @@ QString CMachine::RunStateText() const
         if (word >= 1 && word <= 5)
             key = k[word - 1];
     }
-    return key ? Key(key) : GetUnknownValueText();
+    return key ? ModelText(key) : GetUnknownValueText();
 }
 
 bool CMachine::IsTurning() const
@@ -646,9 +644,9 @@ bool CMachine::IsTurning() const
 QString CMachine::ErrorText(int result, int reg) const
 {
     switch (result) {
-    case TASK_RESULT_TIMEOUT: return Key("IDS_CMachine_str24");
-    case TASK_RESULT_CRC: return Key("IDS_CMachine_str25");
-    case TASK_RESULT_FORMAT: return Key("IDS_CMachine_str26");
+    case TASK_RESULT_TIMEOUT: return ModelText("IDS_CMachine_str24");
+    case TASK_RESULT_CRC: return ModelText("IDS_CMachine_str25");
+    case TASK_RESULT_FORMAT: return ModelText("IDS_CMachine_str26");
     default: break;
     }
     // Code 6 is "busy" in the KV300's table: for a parameter that may change only while the drive
@@ -657,7 +655,7 @@ QString CMachine::ErrorText(int result, int reg) const
         const int code = AddressToIndex(reg);
         const tagFunCodeParam* p = code >= 0 ? ParamAt(code >> 16, code & 0xFFFF) : nullptr;
         if (p && p->writeLevel == 1)
-            return Key("IDS_CMachine_str58");
+            return ModelText("IDS_CMachine_str58");
     }
     QString text;
     {
@@ -676,13 +674,13 @@ QString CMachine::ErrorText(int result, int reg) const
     if (!text.isEmpty())
         return text;
     // A code without a text of its own still says which code the drive gave.
-    return Key("IDS_CMachine_str62").arg(result);
+    return ModelText("IDS_CMachine_str62").arg(result);
 }
 
 QString CMachine::FaultName(int code) const
 {
     if (code < 1)
-        return Key("IDS_CMachine_str22");
+        return ModelText("IDS_CMachine_str22");
     // Names are looked up by fault number: the rows need not be in number order.
     const tagAlarmItem* item = FindAlarmItem(code);
     if (item)
@@ -694,7 +692,7 @@ QString CMachine::TimeText(const char* key) const
 {
     const u32 ms = MachineMillisecond();
     const QLatin1Char zero('0');
-    return Key(key)
+    return ModelText(key)
         .arg(ms / 3600000, 2, 10, zero)
         .arg(ms % 3600000 / 60000, 2, 10, zero)
         .arg(ms % 60000 / 1000, 2, 10, zero);

@@ -228,6 +228,8 @@ public:
     std::vector<int> GetOsciItems() const;
 
     // --- answers (task callbacks, run on the channel manager's thread) ---
+    // The drive a task's user pointer names while it is registered; null once it has gone.
+    static CMachine* Registered(void* user);
     static void OnAnswer(void* user, int id, u32 address, u8 functionCode, int reg, int count, u16* data, int tag,
                          enCommuType type, enCommuState state, u8 result);
     static void OnOsciWriteAnswer(void* user, int id, u32 address, u8 functionCode, int reg, int count, u16* data,

@@ -15,9 +15,9 @@ namespace {
 constexpr u8 kGatewayPathUnavailable = 10;
 constexpr u8 kGatewayTargetFailed = 11;
 
-CMachine* Registered(void* user) { return static_cast<CMachine*>(g_CommuAction.GetMachine(user)); }
-
 } // namespace
+
+CMachine* CMachine::Registered(void* user) { return static_cast<CMachine*>(g_CommuAction.GetMachine(user)); }
 
 // ---------------------------------------------------------------------------------------------
 // Callbacks

@@ -3,13 +3,13 @@
 #include <algorithm>
 
 namespace {
-std::mutex g_singletonLock;
+std::mutex g_listLock;
 CMachineConfigList* g_list = nullptr;
 } // namespace
 
 CMachineConfigList* GetMachineConfigList()
 {
-    std::lock_guard<std::mutex> guard(g_singletonLock);
+    std::lock_guard<std::mutex> guard(g_listLock);
     if (!g_list)
         g_list = new CMachineConfigList();
     return g_list;
@@ -17,7 +17,7 @@ CMachineConfigList* GetMachineConfigList()
 
 void ReleaseMachineConfigList()
 {
-    std::lock_guard<std::mutex> guard(g_singletonLock);
+    std::lock_guard<std::mutex> guard(g_listLock);
     delete g_list;
     g_list = nullptr;
 }

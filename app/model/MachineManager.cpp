@@ -19,8 +19,6 @@ enCommuType CommuTypeOfLink(int nCommType)
 
 namespace {
 
-QString FromStd(const std::string& s) { return QString::fromStdString(s); }
-
 bool IsUdp(const tagConverterInfo& r) { return CommuTypeOfLink(r.nCommType) == COMMU_ETHERNET_UDP; }
 bool IsModbusTcp(const tagConverterInfo& r) { return CommuTypeOfLink(r.nCommType) == COMMU_MODBUS_TCP; }
 bool IsSerial(const tagConverterInfo& r) { return CommuTypeOfLink(r.nCommType) == COMMU_SERIAL; }
@@ -174,7 +172,7 @@ bool CMachineManager::NewProject(const QString& folder, const QString& name, con
         CloseProject();
         return false;
     }
-    projectPath = FromStd(project.GetProjectFilePath());
+    projectPath = QString::fromStdString(project.GetProjectFilePath());
     return true;
 }
 
@@ -194,7 +192,7 @@ bool CMachineManager::OpenProject(const QString& path)
         const tagConverterInfo* r = header.pConverter[i];
         if (!r)
             continue;
-        const QString model = FromStd(r->strModel);
+        const QString model = QString::fromStdString(r->strModel);
         if (!models->IsKnown(model) && tried.insert(model).second)
             GetReadExcelConfigure()->LoadMachineFiles(model);
     }
@@ -203,8 +201,8 @@ bool CMachineManager::OpenProject(const QString& path)
         const tagConverterInfo* r = header.pConverter[i];
         if (!r)
             return false;
-        const QString model = FromStd(r->strModel);
-        const QString version = FromStd(r->strVersion);
+        const QString model = QString::fromStdString(r->strModel);
+        const QString version = QString::fromStdString(r->strVersion);
         const CFunCodeData* data = models->Find(model, version);
         if (!data || !data->loaded)
             return false;
@@ -242,8 +240,8 @@ bool CMachineManager::AddMachine(const tagConverterInfo* record)
         return false;
     if (!ModelReady(*record))
         return false;
-    const QString model = FromStd(record->strModel);
-    const QString version = FromStd(record->strVersion);
+    const QString model = QString::fromStdString(record->strModel);
+    const QString version = QString::fromStdString(record->strVersion);
     const CFunCodeData* data = GetMachineConfigList()->Find(model, version);
     // The drive is made before the store is written: a drive that cannot be made leaves no
     // record and no folder behind.

@@ -48,11 +48,7 @@ const char* const kOutOfLimits = "IDS_CMachine_str71"; // %1: Pgg.ii
 const char* const kNotQueued = "IDS_CMachine_str72";
 } // namespace Keys
 
-QString Key(const char* key) { return ModelText(QLatin1String(key)); }
-
 QString CodeText(int group, int index) { return QString::asprintf("P%02d.%02d", group, index); }
-
-CMachine* Registered(void* user) { return static_cast<CMachine*>(g_CommuAction.GetMachine(user)); }
 
 int TransferId(int reg, int count)
 {
@@ -151,7 +147,7 @@ bool CMachine::QueueTransferBlock(tagTaskItem task, std::unique_ptr<tagDownResul
         return true;
     // A block the library refused never gets an answer: it is finished and failed now, so that a
     // progress display counting finished blocks still reaches the end.
-    const QString text = Key(Keys::kNotQueued);
+    const QString text = ModelText(Keys::kNotQueued);
     std::lock_guard<std::recursive_mutex> guard(lock);
     for (const auto& r : transferResults) {
         if (r.get() == kept) {
@@ -197,16 +193,16 @@ int CMachine::Download(const std::vector<const tagValueInfo*>& list)
         const tagFunCodeParam* p = ParamAt(group, index);
         const int reg = p ? IndexToAddress(group, index) : -1;
         if (!p || reg < 0 || rec->nValCount < 2) {
-            rejected.push_back(NewResult(-1, 0, Key(Keys::kNoParameter).arg(CodeText(group, index)), true));
+            rejected.push_back(NewResult(-1, 0, ModelText(Keys::kNoParameter).arg(CodeText(group, index)), true));
             continue;
         }
         const u16 value = static_cast<u16>(static_cast<u32>(rec->nValue[1]) & 0xFFFFu);
         if (p->writeLevel >= 2) {
-            rejected.push_back(NewResult(reg, 1, Key(Keys::kReadOnly).arg(CodeText(group, index)), true));
+            rejected.push_back(NewResult(reg, 1, ModelText(Keys::kReadOnly).arg(CodeText(group, index)), true));
             continue;
         }
         if (!WithinNumericLimits(*p, value)) {
-            rejected.push_back(NewResult(reg, 1, Key(Keys::kOutOfLimits).arg(CodeText(group, index)), true));
+            rejected.push_back(NewResult(reg, 1, ModelText(Keys::kOutOfLimits).arg(CodeText(group, index)), true));
             continue;
         }
         auto it = byRegister.find(reg);
@@ -253,14 +249,14 @@ int CMachine::Download(const std::vector<const tagValueInfo*>& list)
     CCommuManage* m = commuManage.load();
     if (!m) {
         // Nothing can be sent: every block is failed, none is handed over.
-        const QString text = Key(Keys::kNoLink);
+        const QString text = ModelText(Keys::kNoLink);
         std::lock_guard<std::recursive_mutex> guard(lock);
         for (const Block& b : blocks)
             transferResults.push_back(NewResult(b.reg, b.count, text, true));
         return 0;
     }
     const u8 functionCode = m->UserGetCommuType() == COMMU_ETHERNET_UDP ? 7 : 6;
-    const QString waiting = Key(Keys::kWaitWrite);
+    const QString waiting = ModelText(Keys::kWaitWrite);
     int handed = 0;
     for (const Block& b : blocks) {
         tagTaskItem t = NewTask(TASK_TYPE_ONCE_FIRST, TransferId(b.reg, b.count), functionCode, b.reg, b.count, 0,
@@ -284,7 +280,7 @@ void CMachine::UploadAll()
         return;
     ClearTransferResults(false);
     const int hidden = GetHiddenGroup();
-    const QString waiting = Key(Keys::kWaitRead);
+    const QString waiting = ModelText(Keys::kWaitRead);
     for (const tagReadRun& run : GetReadRuns()) {
         if (run.group == hidden)
             continue;
@@ -348,7 +344,7 @@ void CMachine::HandleTransferAnswer(u8 functionCode, int reg, int count, const u
         } else {
             PostMachineMessage(WM_MACHINE_LINK_LOST, this, 0);
         }
-        const QString text = Key(Keys::kTimeOut);
+        const QString text = ModelText(Keys::kTimeOut);
         std::lock_guard<std::recursive_mutex> guard(lock);
         // Looked up again: the results may have been cleared meanwhile.
         if (tagDownResult* r = waitingResult()) {
@@ -365,9 +361,9 @@ void CMachine::HandleTransferAnswer(u8 functionCode, int reg, int count, const u
     const int code = AddressToIndex(reg);
     QString text;
     if (result != TASK_RESULT_OK)
-        text = Key(functionCode == 3 ? Keys::kReadFailed : Keys::kWriteFailed).arg(ErrorText(result));
+        text = ModelText(functionCode == 3 ? Keys::kReadFailed : Keys::kWriteFailed).arg(ErrorText(result));
     else
-        text = Key(functionCode == 3 ? Keys::kRead : Keys::kWritten);
+        text = ModelText(functionCode == 3 ? Keys::kRead : Keys::kWritten);
     const int group = code >= 0 ? code >> 16 : -1;
     const int index = code >= 0 ? code & 0xFFFF : -1;
     const CFunCodeGroup* g = code >= 0 && funCodeData ? funCodeData->GetGroup(group) : nullptr;

@@ -5,8 +5,18 @@
 
 #include <QString>
 
+#include <initializer_list>
 #include <utility>
 #include <vector>
+
+// True when the model name is one of the names, compared whole and case-sensitively.
+inline bool ModelIsOneOf(const QString& model, std::initializer_list<const char*> names)
+{
+    for (const char* name : names)
+        if (model == QLatin1String(name))
+            return true;
+    return false;
+}
 
 enum class ModelKind {
     Generic,

@@ -17,6 +17,7 @@ void SetModelTexts(const IModelTexts* texts);
 const IModelTexts* GetModelTexts();
 // The text of key in the current language; empty without a source or a text.
 QString ModelText(const QString& key);
+inline QString ModelText(const char* key) { return ModelText(QLatin1String(key)); }
 
 // The language keys used by the drive-type table readers and the database loading.
 namespace ModelKeys {

@@ -10,7 +10,7 @@
 
 namespace {
 
-std::mutex g_singletonLock;
+std::mutex g_loaderLock;
 CReadExcelConfigure* g_instance = nullptr;
 
 // The loader tells the end of a load, but not the end of clearing its buffers: that wait looks
@@ -59,7 +59,7 @@ void LoadDataCallBack(void* user, int message, int a, int b)
 
 CReadExcelConfigure* GetReadExcelConfigure()
 {
-    std::lock_guard<std::mutex> guard(g_singletonLock);
+    std::lock_guard<std::mutex> guard(g_loaderLock);
     if (!g_instance)
         g_instance = new CReadExcelConfigure(nullptr, nullptr);
     return g_instance;
@@ -67,7 +67,7 @@ CReadExcelConfigure* GetReadExcelConfigure()
 
 void ReleaseReadExcelConfigure()
 {
-    std::lock_guard<std::mutex> guard(g_singletonLock);
+    std::lock_guard<std::mutex> guard(g_loaderLock);
     delete g_instance;
     g_instance = nullptr;
 }

@@ -18,8 +18,8 @@ namespace {
 
 CFormViewHistoryAlarm* g_historyAlarm = nullptr;
 
-constexpr int kRunStateFault = 4;
-constexpr int kMpxRunStateFault = 3;
+using monitorkit::kMpxRunStateFault;
+using monitorkit::kRunStateFault;
 
 const CDayHistoryForm::RecordKind kFaults = {&CConverterFile::GetFaultByTime, &CConverterFile::GetFaultCount,
                                              &CConverterFile::GetFault};

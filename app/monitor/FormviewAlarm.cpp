@@ -19,10 +19,10 @@ namespace {
 
 CFormviewAlarm* g_formviewAlarm = nullptr;
 
-constexpr COLORREF kBackground = 0xFFEBDC;
+using monitorkit::kBackground;
 constexpr int kCaptionWidth = 180;
-constexpr int kRunStateFault = 4;
-constexpr int kMpxRunStateFault = 3;
+using monitorkit::kMpxRunStateFault;
+using monitorkit::kRunStateFault;
 
 // "fault", in lower case where the language is English ("DSP fault").
 QString FaultWordText()

@@ -16,7 +16,7 @@ namespace {
 
 CFormviewStatus* g_formviewStatus = nullptr;
 
-constexpr COLORREF kBackground = 0xFFEBDC;
+using monitorkit::kBackground;
 constexpr int kPanelDialog = 326;
 
 // The words a drive's fault rows come from, read together under its lock.

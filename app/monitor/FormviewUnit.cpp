@@ -16,7 +16,7 @@ namespace {
 
 CFormviewUnit* g_formviewUnit = nullptr;
 
-constexpr COLORREF kBackground = 0xFFEBDC;
+using monitorkit::kBackground;
 constexpr int kVq610Rows = 6;
 
 // The tables of a VQ7400 unit record (unitTables) and of the uMPX module windows (umpxUnitBlocks).

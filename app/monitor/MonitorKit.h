@@ -20,6 +20,12 @@ class CMachine;
 
 namespace monitorkit {
 
+// The background of the monitoring views (BGR).
+inline constexpr std::uint32_t kBackground = 0xFFEBDC;
+// The run-state value of a drive in fault; the uMPX counts its states otherwise.
+inline constexpr int kRunStateFault = 4;
+inline constexpr int kMpxRunStateFault = 3;
+
 // The text of a language key (empty without an application).
 QString Text(const char* key);
 // The text of control `id` of dialog `dialog` (key "IDD<dialog>_<id>").

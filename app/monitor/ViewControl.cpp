@@ -82,7 +82,7 @@ CViewControl::LinkSettingsDialog& LinkDialog()
     return dialog;
 }
 
-constexpr COLORREF kBackground = 0xFFEBDC;
+using monitorkit::kBackground;
 constexpr int kRunSlots = 9;
 // The widest a uMPX stop button may be in its row.
 constexpr int kStopRowWidth = 90;

@@ -9,6 +9,7 @@
 #include "MachineManager.h"
 #include "ModelTexts.h"
 #include "OsciChannelRules.h"
+#include "OsciUiHelpers.h"
 
 #include <QDialogButtonBox>
 #include <QMouseEvent>
@@ -22,7 +23,7 @@
 
 namespace {
 
-QString Text(const char* key) { return ModelText(QString::fromLatin1(key)); }
+using osciui::Text;
 
 constexpr int kImageRole = Qt::UserRole + 1;
 constexpr int kCodeRole = Qt::UserRole + 2;

@@ -25,7 +25,7 @@
 
 namespace {
 
-QString Text(const char* key) { return ModelText(QString::fromLatin1(key)); }
+using osciui::Text;
 
 // The colour button ids in the order of the colours they choose (colour 1 to colour 5).
 constexpr int kColourButtons[5] = {1142, 1178, 1237, 1239, 1238};

@@ -3,6 +3,7 @@
 #include "FormviewOsciView.h"
 #include "KivoraApp.h"
 #include "ModelTexts.h"
+#include "OsciUiHelpers.h"
 
 #include <QEventLoop>
 #include <QHBoxLayout>
@@ -14,7 +15,7 @@
 
 namespace {
 
-QString Text(const char* key) { return ModelText(QString::fromLatin1(key)); }
+using osciui::Text;
 
 } // namespace
 

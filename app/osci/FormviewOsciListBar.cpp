@@ -8,12 +8,13 @@
 #include "MachineManager.h"
 #include "MainFrame.h"
 #include "ModelTexts.h"
+#include "OsciUiHelpers.h"
 
 #include <algorithm>
 
 namespace {
 
-QString Text(const char* key) { return ModelText(QString::fromLatin1(key)); }
+using osciui::Text;
 
 // Polled packets after which the cursors stay where the user puts them.
 constexpr int kPolledCursorResetPackets = 50;

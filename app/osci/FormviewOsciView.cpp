@@ -69,15 +69,7 @@ public:
     QString m_text;
 };
 
-QString Text(const char* key) { return ModelText(QString::fromLatin1(key)); }
-
-bool IsModel(const QString& model, std::initializer_list<const char*> names)
-{
-    for (const char* n : names)
-        if (model == QLatin1String(n))
-            return true;
-    return false;
-}
+using osciui::Text;
 
 bool IsPolledLink(int link) { return link == COMM_TYPE_SERIAL || link == COMM_TYPE_MODBUS_TCP; }
 
@@ -93,7 +85,7 @@ std::atomic<int>& DumpCounter()
 
 tagOsciRegisters OsciRegistersOf(const QString& model)
 {
-    if (IsModel(model, {"VQ7400", "uMPX"}))
+    if (ModelIsOneOf(model, {"VQ7400", "uMPX"}))
         return {0x3202, 0x3200, 0x3201, 0x2004, 0x4100};
     return {0x3200, 0x3212, 0x3213, 0x3214, 0x3220};
 }
@@ -350,9 +342,9 @@ void CFormviewOsciView::WriteChannelMap(CMachine* machine)
 void CFormviewOsciView::QueueAnswerReads(CMachine* machine)
 {
     const QString model = machine->GetModelName();
-    if (IsModel(model, {"VQ7400", "VQ610RECTIFIER", "VQ2300RECTIFIER"})) {
+    if (ModelIsOneOf(model, {"VQ7400", "VQ610RECTIFIER", "VQ2300RECTIFIER"})) {
         machine->ReadBlock(2900, 1000, 10);
-    } else if (!IsModel(model, {"uMPX", "VQ610DCDC"})) {
+    } else if (!ModelIsOneOf(model, {"uMPX", "VQ610DCDC"})) {
         machine->ReadBlock(0, 1000, 10);
         machine->ReadBlock(200, 1000, 10);
     }

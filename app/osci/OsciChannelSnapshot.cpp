@@ -15,7 +15,7 @@
 
 namespace {
 
-QString Text(const char* key) { return ModelText(QString::fromLatin1(key)); }
+using osciui::Text;
 
 // The snapshot's path in the folder of the open project's file; empty without a project.
 QString SnapshotPath()

@@ -34,7 +34,7 @@
 
 namespace {
 
-QString Text(const char* key) { return ModelText(QString::fromLatin1(key)); }
+using osciui::Text;
 
 void Message(const char* key, QWidget* parent) { KXMessageBox(Text(key), MsgButtons::Ok, MsgIcon::Default, parent); }
 

@@ -10,6 +10,7 @@
 #include "MachineManager.h"
 #include "ModelTexts.h"
 #include "OsciDriveFiles.h"
+#include "OsciUiHelpers.h"
 
 #include <QHeaderView>
 #include <QResizeEvent>
@@ -27,12 +28,11 @@
 
 namespace {
 
-QString Text(const char* key) { return ModelText(QString::fromLatin1(key)); }
+using osciui::Text;
 
 // The list's width never drops below this, whatever the bar's.
 constexpr int kMinListWidth = 550;
-// The toolbar's strip above the list.
-constexpr int kToolBarHeight = 33;
+using osciui::kToolBarHeight;
 // Channel maps: words a streamed drive takes, positions a polled drive has.
 constexpr int kStreamMapWords = 256;
 constexpr int kPollMapWords = CFormviewOsciView::kPollPositions;
@@ -71,11 +71,6 @@ std::function<void()>& SaveAsHook()
 {
     static std::function<void()> hook;
     return hook;
-}
-
-bool IsModel(const QString& model, std::initializer_list<const char*> names)
-{
-    return std::any_of(names.begin(), names.end(), [&](const char* n) { return model == QLatin1String(n); });
 }
 
 // A read-out text read as a number the way the drive's tool always did: leading blanks skipped,
@@ -140,7 +135,7 @@ int MapPosition(const tagOsciChannel& c, int c0, int words)
 tagOsciDeleteRule OsciDeleteRuleOf(const QString& model, int commType)
 {
     tagOsciDeleteRule rule;
-    rule.confirm = IsModel(model, {"VQ7400", "uMPX"});
+    rule.confirm = ModelIsOneOf(model, {"VQ7400", "uMPX"});
     rule.lock = model == QLatin1String("VQ19") && commType == COMM_TYPE_SERIAL;
     return rule;
 }

@@ -10,6 +10,7 @@
 #include "MachineManager.h"
 #include "MainFrame.h"
 #include "ModelTexts.h"
+#include "OsciUiHelpers.h"
 
 #include <QAction>
 #include <QPainter>
@@ -23,7 +24,7 @@ namespace {
 
 constexpr int kToolBarId = 382;
 constexpr int kButtonSize = 20;
-constexpr int kToolBarHeight = 33;
+using osciui::kToolBarHeight;
 constexpr int kUpdatePeriod = 100;
 
 // The pictures of the buttons, drawn for this program: simple dark glyphs on 20 x 20 pixels.

@@ -12,6 +12,12 @@
 
 namespace osciui {
 
+// Height of the strip of the oscilloscope toolbar.
+inline constexpr int kToolBarHeight = 33;
+
+// The text of a language key.
+inline QString Text(const char* key) { return ModelText(QString::fromLatin1(key)); }
+
 // The folder of the open project's file; empty without a project.
 inline QString ProjectFolder()
 {

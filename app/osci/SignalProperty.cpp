@@ -32,7 +32,7 @@
 
 namespace {
 
-QString Text(const char* key) { return ModelText(QString::fromLatin1(key)); }
+using osciui::Text;
 
 // How a channel's range converts: by its own scale, by its rated value, or by the value P of its
 // first conversion term (P + 2000 for kind 5). A shown file has no drive parameters: its kinds

@@ -21,7 +21,7 @@ namespace {
 
 using paramkit::Text;
 
-CDlgCompareCode::ModalHook& Hook()
+CDlgCompareCode::ModalHook& CompareHook()
 {
     static CDlgCompareCode::ModalHook hook;
     return hook;
@@ -115,7 +115,7 @@ bool CDlgCompareCode::ValueDiffers(const QString& value, const QString& def, int
     }
 }
 
-void CDlgCompareCode::SetModalHook(ModalHook hook) { Hook() = std::move(hook); }
+void CDlgCompareCode::SetModalHook(ModalHook hook) { CompareHook() = std::move(hook); }
 
 CDlgCompareCode::CDlgCompareCode(QWidget* parent) : QDialog(parent)
 {
@@ -180,8 +180,8 @@ void CDlgCompareCode::OnInitDialog()
 
 int CDlgCompareCode::DoModal()
 {
-    if (Hook())
-        return Hook()(*this);
+    if (CompareHook())
+        return CompareHook()(*this);
     return exec();
 }
 

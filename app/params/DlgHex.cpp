@@ -25,7 +25,7 @@
 
 namespace {
 
-CDlgHex::ModalHook& Hook()
+CDlgHex::ModalHook& HexHook()
 {
     static CDlgHex::ModalHook hook;
     return hook;
@@ -143,13 +143,13 @@ void CDlgHex::SetData(std::uint16_t value, int code, const QString& model, const
     prepared_ = false;
 }
 
-void CDlgHex::SetModalHook(ModalHook hook) { Hook() = std::move(hook); }
+void CDlgHex::SetModalHook(ModalHook hook) { HexHook() = std::move(hook); }
 
 int CDlgHex::DoModal()
 {
     OnInitDialog();
-    if (Hook())
-        return Hook()(*this);
+    if (HexHook())
+        return HexHook()(*this);
     return exec();
 }
 

@@ -18,7 +18,7 @@
 
 namespace {
 
-CDlgSetPassWord::ModalHook& Hook()
+CDlgSetPassWord::ModalHook& PasswordHook()
 {
     static CDlgSetPassWord::ModalHook hook;
     return hook;
@@ -82,12 +82,12 @@ void CDlgSetPassWord::OnInitDialog()
             lan->SetDialogStrings(this, kDialogId);
 }
 
-void CDlgSetPassWord::SetModalHook(ModalHook hook) { Hook() = std::move(hook); }
+void CDlgSetPassWord::SetModalHook(ModalHook hook) { PasswordHook() = std::move(hook); }
 
 int CDlgSetPassWord::DoModal()
 {
-    if (Hook())
-        return Hook()(*this);
+    if (PasswordHook())
+        return PasswordHook()(*this);
     return exec();
 }
 

@@ -20,13 +20,13 @@ namespace {
 
 using namespace paramkit;
 
-const char* const kHeadingKeys[CDownloadDlg::kColumns] = {
+const char* const kDownloadHeadingKeys[CDownloadDlg::kColumns] = {
     "IDS_CDownloadDlg_str1",
     "IDS_CDownloadDlg_str2",
     "IDS_CDownloadDlg_str3",
     "IDS_CDownloadDlg_str4",
 };
-constexpr int kHeadingFormat[CDownloadDlg::kColumns] = {LVCFMT_LEFT, LVCFMT_CENTER, LVCFMT_LEFT, LVCFMT_CENTER};
+constexpr int kDownloadHeadingFormat[CDownloadDlg::kColumns] = {LVCFMT_LEFT, LVCFMT_CENTER, LVCFMT_LEFT, LVCFMT_CENTER};
 
 // Room below the trees for the note and the buttons, in pixels.
 constexpr int kBottomStrip = 50;
@@ -143,7 +143,7 @@ void CDownloadDlg::SetUpTree(CTreeListCtrl* tree)
     tree->SetColor(TLC_EVENROW, kTreeColour);
     tree->SetBkColor(kTreeColour);
     for (int c = 0; c < kColumns; ++c)
-        tree->InsertColumn(c, Text(kHeadingKeys[c]), kHeadingFormat[c], -1, 0x8000);
+        tree->InsertColumn(c, Text(kDownloadHeadingKeys[c]), kDownloadHeadingFormat[c], -1, 0x8000);
 }
 
 void CDownloadDlg::showEvent(QShowEvent* event)

@@ -31,7 +31,7 @@ using namespace paramkit;
 
 IGroupPageDialogs* g_dialogs = nullptr;
 
-int ColumnShare(int column, int w) { return (column == 2 || column == 3) ? w / 4 : w / 10; }
+int MouldColumnShare(int column, int w) { return (column == 2 || column == 3) ? w / 4 : w / 10; }
 
 // The legend: which picture means what.
 struct LegendRow {
@@ -163,7 +163,7 @@ void CFormViewMould::OnInitialUpdate()
     const int w = std::max(width(), 100);
     for (int c = 0; c < kColumns; ++c)
         treeList->InsertColumn(c, Text(kGroupHeadingKeys[c]), IsCentredGroupColumn(c) ? LVCFMT_CENTER : LVCFMT_LEFT,
-                               ColumnShare(c, w), 0x8000);
+                               MouldColumnShare(c, w), 0x8000);
     treeList->SetNotifyHandler([this](NMTREEVIEWW& nm) { return OnNotify(nm); });
     treeList->installEventFilter(this);
 
@@ -231,7 +231,7 @@ void CFormViewMould::resizeEvent(QResizeEvent* event)
     PlaceControls();
     // Until the user sizes a column by hand, the columns keep their shares of the page's width.
     if (shares_.StillShown(treeList))
-        shares_.Apply(treeList, width(), ColumnShare);
+        shares_.Apply(treeList, width(), MouldColumnShare);
 }
 
 void CFormViewMould::showEvent(QShowEvent* event)
@@ -240,7 +240,7 @@ void CFormViewMould::showEvent(QShowEvent* event)
     OnInitialUpdate();
     if (!sizedWhenShown_) {
         sizedWhenShown_ = true;
-        shares_.Apply(treeList, width(), ColumnShare);
+        shares_.Apply(treeList, width(), MouldColumnShare);
     }
     // The focused row can only change while the page is seen.
     if (!timer_.isActive())

@@ -15,7 +15,7 @@ namespace {
 
 using namespace paramkit;
 
-CFormViewRunParam* g_view = nullptr;
+CFormViewRunParam* g_runParamView = nullptr;
 
 struct Column {
     const char* key;
@@ -57,19 +57,19 @@ int StatusCount(const CMachine& m)
 
 } // namespace
 
-CFormViewRunParam* GetFormViewRunParam() { return g_view; }
+CFormViewRunParam* GetFormViewRunParam() { return g_runParamView; }
 
 CFormViewRunParam::CFormViewRunParam(QWidget* parent) : QWidget(parent)
 {
-    g_view = this;
+    g_runParamView = this;
     SetUpForm(*this, QStringLiteral("FormViewRunParam"), kDialogId);
     OnInitialUpdate();
 }
 
 CFormViewRunParam::~CFormViewRunParam()
 {
-    if (g_view == this)
-        g_view = nullptr;
+    if (g_runParamView == this)
+        g_runParamView = nullptr;
     shellviews::Forget(static_cast<IRunParamView*>(this));
     if (treeList)
         treeList->viewport()->removeEventFilter(this);

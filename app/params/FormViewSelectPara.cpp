@@ -21,7 +21,7 @@ namespace {
 
 using namespace paramkit;
 
-CFormViewSelectPara* g_view = nullptr;
+CFormViewSelectPara* g_selectParaView = nullptr;
 
 int ColumnWidth(int column, int w)
 {
@@ -37,11 +37,11 @@ int Code(int group, int index) { return (group << 16) | index; }
 
 } // namespace
 
-CFormViewSelectPara* GetFormViewSelectParaView() { return g_view; }
+CFormViewSelectPara* GetFormViewSelectParaView() { return g_selectParaView; }
 
 CFormViewSelectPara::CFormViewSelectPara(QWidget* parent) : QWidget(parent)
 {
-    g_view = this;
+    g_selectParaView = this;
     SetFormViewSelectPara(this);
     shellviews::SetSelectPara(this);
     SetUpForm(*this, QStringLiteral("FormViewSelectPara"), kDialogId);
@@ -50,8 +50,8 @@ CFormViewSelectPara::CFormViewSelectPara(QWidget* parent) : QWidget(parent)
 
 CFormViewSelectPara::~CFormViewSelectPara()
 {
-    if (g_view == this)
-        g_view = nullptr;
+    if (g_selectParaView == this)
+        g_selectParaView = nullptr;
     if (GetFormViewSelectPara() == this)
         SetFormViewSelectPara(nullptr);
     shellviews::Forget(static_cast<ISelectParaView*>(this));

@@ -23,12 +23,11 @@
 #include <algorithm>
 
 using drivedlg::Combo;
+using drivedlg::kDefaultIp;
 using drivedlg::LinkKind;
 using drivedlg::WithId;
 
 namespace {
-
-constexpr u32 kDefaultIp = 0xC0A80001; // 192.168.0.1
 
 bool SameLineSettings(const tagConverterInfo& a, const tagConverterInfo& b)
 {

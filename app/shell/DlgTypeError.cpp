@@ -11,9 +11,9 @@
 
 namespace {
 
-constexpr int kBottomStrip = 30; // room below the list for the buttons
-constexpr int kButtonWidth = 90;
-constexpr int kButtonHeight = 24;
+constexpr int kTypeErrorBottomStrip = 30; // room below the list for the buttons
+constexpr int kTypeErrorButtonWidth = 90;
+constexpr int kTypeErrorButtonHeight = 24;
 
 } // namespace
 
@@ -114,4 +114,7 @@ void CDlgTypeError::OnBnClickedCancel()
 // Escape and the close box are the Cancel button.
 void CDlgTypeError::reject() { OnBnClickedCancel(); }
 
-void CDlgTypeError::PlaceControls() { PlaceListAndButtons(kBottomStrip, kButtonWidth, kButtonHeight); }
+void CDlgTypeError::PlaceControls()
+{
+    PlaceListAndButtons(kTypeErrorBottomStrip, kTypeErrorButtonWidth, kTypeErrorButtonHeight);
+}

@@ -71,6 +71,9 @@ void FillStopBits(QComboBox* combo);                          // 1, 2
 char ParityOfIndex(int index);                                // 'n', 'e', 'o' ('o' for any other index)
 int IndexOfParity(char parity);                               // 'n' 0, 'e' 1, anything else 2
 
+// The address a new network link starts with: 192.168.0.1.
+inline constexpr u32 kDefaultIp = 0xC0A80001;
+
 // "a.b.c.d" of an address whose first octet is the highest byte.
 QString IpText(u32 ip);
 

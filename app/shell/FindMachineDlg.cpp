@@ -11,8 +11,8 @@
 #include <QShowEvent>
 
 namespace {
-constexpr int kButtonWidth = 90;
-constexpr int kButtonHeight = 26;
+constexpr int kFindButtonWidth = 90;
+constexpr int kFindButtonHeight = 26;
 } // namespace
 
 CFindMachineDlg::CFindMachineDlg(const CKXLanHandle* lan, QWidget* parent) : QDialog(parent), lan_(lan)
@@ -268,9 +268,9 @@ void CFindMachineDlg::PlaceControls()
 {
     const QRect client = rect();
     list_.setGeometry(QRect(QPoint(1, 1), QPoint(client.right() - 1, client.bottom() - kBottomStrip)));
-    const int y = client.bottom() - kBottomStrip + (kBottomStrip - kButtonHeight) / 2 + 1;
-    cancel_->setGeometry(client.right() - 10 - kButtonWidth, y, kButtonWidth, kButtonHeight);
-    ok_->setGeometry(cancel_->x() - 10 - kButtonWidth, y, kButtonWidth, kButtonHeight);
+    const int y = client.bottom() - kBottomStrip + (kBottomStrip - kFindButtonHeight) / 2 + 1;
+    cancel_->setGeometry(client.right() - 10 - kFindButtonWidth, y, kFindButtonWidth, kFindButtonHeight);
+    ok_->setGeometry(cancel_->x() - 10 - kFindButtonWidth, y, kFindButtonWidth, kFindButtonHeight);
 }
 
 void CFindMachineDlg::showEvent(QShowEvent* event)

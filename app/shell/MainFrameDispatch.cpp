@@ -16,14 +16,6 @@
 
 namespace {
 
-bool IsModel(const QString& model, std::initializer_list<const char*> names)
-{
-    for (const char* name : names)
-        if (model == QLatin1String(name))
-            return true;
-    return false;
-}
-
 bool ReadRecord(const CMachine* machine, tagConverterInfo* record)
 {
     std::lock_guard<std::recursive_mutex> guard(machine->Lock());
@@ -97,7 +89,7 @@ void CMainFrame::OnDriveStatusValue(CMachine* machine, std::int64_t lParam)
             if (IControlView* control = shellviews::Control())
                 control->UpdateReadouts();
     }
-    if (IsModel(model, {"VQ7400", "uMPX"}))
+    if (ModelIsOneOf(model, {"VQ7400", "uMPX"}))
         if (IControlView* control = shellviews::Control(); control && control->GetMachine() == machine)
             UpdateRunStateLabels(machine);
     if (IStatusTreeView* status = shellviews::StatusTree())
@@ -187,7 +179,7 @@ void CMainFrame::OnDriveConnState(CMachine* machine, std::int64_t lParam)
 
 void CMainFrame::OnDriveUnitChanged(CMachine* machine, std::int64_t)
 {
-    if (!IsModel(machine->GetModelName(), {"VQ7400", "VQ610", "VQ610RECTIFIER", "uMPX"}))
+    if (!ModelIsOneOf(machine->GetModelName(), {"VQ7400", "VQ610", "VQ610RECTIFIER", "uMPX"}))
         return;
     if (IUnitView* view = shellviews::Unit())
         view->RefreshUnits();
@@ -195,7 +187,7 @@ void CMainFrame::OnDriveUnitChanged(CMachine* machine, std::int64_t)
 
 void CMainFrame::OnDriveAlarmChanged(CMachine* machine, std::int64_t)
 {
-    if (!IsModel(machine->GetModelName(), {"VQ7400", "uMPX"}))
+    if (!ModelIsOneOf(machine->GetModelName(), {"VQ7400", "uMPX"}))
         return;
     if (IAlarmHandleView* view = shellviews::AlarmHandle())
         view->AppendNewest();
@@ -203,7 +195,7 @@ void CMainFrame::OnDriveAlarmChanged(CMachine* machine, std::int64_t)
 
 void CMainFrame::OnDriveControlChannel(CMachine* machine, std::int64_t)
 {
-    if (machine != pCurMachine || !IsModel(machine->GetModelName(), {"VQ7400", "uMPX"}))
+    if (machine != pCurMachine || !ModelIsOneOf(machine->GetModelName(), {"VQ7400", "uMPX"}))
         return;
     if (IControlView* control = shellviews::Control())
         control->ShowControlChannel();

@@ -22,14 +22,6 @@ QString NameOf(const CMachine* machine)
     return file ? QString::fromStdString(file->GetInfo().strName) : QString();
 }
 
-bool IsModel(const QString& model, std::initializer_list<const char*> names)
-{
-    for (const char* name : names)
-        if (model == QLatin1String(name))
-            return true;
-    return false;
-}
-
 } // namespace
 
 int CMainFrame::StatisticsTabOfKind(int kind)
@@ -48,9 +40,9 @@ int CMainFrame::StatisticsTabOfKind(int kind)
 
 CMainFrame::StatisticsTabs CMainFrame::StatisticsTabsOfModel(const QString& model)
 {
-    if (IsModel(model, {"VQ7400", "uMPX"}))
+    if (ModelIsOneOf(model, {"VQ7400", "uMPX"}))
         return {true, true};
-    if (IsModel(model, {"VQ610", "VQ610RECTIFIER"}))
+    if (ModelIsOneOf(model, {"VQ610", "VQ610RECTIFIER"}))
         return {false, true};
     return {false, false};
 }

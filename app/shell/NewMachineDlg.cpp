@@ -25,12 +25,12 @@
 #include <QVBoxLayout>
 
 using drivedlg::Combo;
+using drivedlg::kDefaultIp;
 using drivedlg::LinkKind;
 using drivedlg::WithId;
 
 namespace {
 
-constexpr u32 kDefaultIp = 0xC0A80001; // 192.168.0.1
 const char* const kModbusTcpModel = "VQ170";
 
 // The station label of the Modbus-TCP layout, a fixed text.

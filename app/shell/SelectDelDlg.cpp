@@ -10,9 +10,9 @@
 
 namespace {
 
-constexpr int kBottomStrip = 40; // room below the list for the buttons
-constexpr int kButtonWidth = 90;
-constexpr int kButtonHeight = 24;
+constexpr int kDelBottomStrip = 40; // room below the list for the buttons
+constexpr int kDelButtonWidth = 90;
+constexpr int kDelButtonHeight = 24;
 
 } // namespace
 
@@ -199,7 +199,7 @@ void CSelectDelDlg::OnBnClickedOk()
 
 void CSelectDelDlg::PlaceControls()
 {
-    const int y = PlaceListAndButtons(kBottomStrip, kButtonWidth, kButtonHeight);
-    all_->setGeometry(8, y, kButtonWidth, kButtonHeight);
-    none_->setGeometry(16 + kButtonWidth, y, kButtonWidth, kButtonHeight);
+    const int y = PlaceListAndButtons(kDelBottomStrip, kDelButtonWidth, kDelButtonHeight);
+    all_->setGeometry(8, y, kDelButtonWidth, kDelButtonHeight);
+    none_->setGeometry(16 + kDelButtonWidth, y, kDelButtonWidth, kDelButtonHeight);
 }

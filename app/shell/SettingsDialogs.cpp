@@ -20,8 +20,9 @@
 
 namespace {
 
+// A control with its resource id, also as its object name.
 template <class W>
-W* WithId(W* widget, int id)
+W* NamedWithId(W* widget, int id)
 {
     widget->setProperty("ctrlId", id);
     widget->setObjectName(QStringLiteral("Control%1").arg(id));
@@ -31,7 +32,7 @@ W* WithId(W* widget, int id)
 QComboBox* NewList(QWidget* parent, int id, std::initializer_list<const char*> entries,
                    std::initializer_list<int> values)
 {
-    auto* list = WithId(new QComboBox(parent), id);
+    auto* list = NamedWithId(new QComboBox(parent), id);
     auto v = values.begin();
     for (const char* e : entries)
         list->addItem(QString::fromLatin1(e), *v++);
@@ -40,7 +41,7 @@ QComboBox* NewList(QWidget* parent, int id, std::initializer_list<const char*> e
 
 QLineEdit* NewSecretEdit(QWidget* parent, int id)
 {
-    auto* edit = WithId(new QLineEdit(parent), id);
+    auto* edit = NamedWithId(new QLineEdit(parent), id);
     edit->setEchoMode(QLineEdit::Password);
     edit->setMaxLength(kMaxLoginPasswordLength);
     return edit;
@@ -71,51 +72,51 @@ CDlgSet::CDlgSet(QWidget* parent, const CKXLanHandle* lan) : QDialog(parent), la
     const auto retries = {"3", "5", "7", "9"};
     const auto retryValues = {3, 5, 7, 9};
 
-    auto* serial = WithId(new QGroupBox(this), 1181);
+    auto* serial = NamedWithId(new QGroupBox(this), 1181);
     comTimeOut_ = NewList(serial, 1092, timeOuts, timeOutValues);
     comRetry_ = NewList(serial, 1020, retries, retryValues);
     auto* serialGrid = new QGridLayout(serial);
-    serialGrid->addWidget(WithId(new QLabel(serial), 1196), 0, 0);
+    serialGrid->addWidget(NamedWithId(new QLabel(serial), 1196), 0, 0);
     serialGrid->addWidget(comTimeOut_, 0, 1);
-    serialGrid->addWidget(WithId(new QLabel(serial), 1198), 1, 0);
+    serialGrid->addWidget(NamedWithId(new QLabel(serial), 1198), 1, 0);
     serialGrid->addWidget(comRetry_, 1, 1);
 
-    auto* ethernet = WithId(new QGroupBox(this), 1195);
+    auto* ethernet = NamedWithId(new QGroupBox(this), 1195);
     ethTimeOut_ = NewList(ethernet, 1093, timeOuts, timeOutValues);
     ethRetry_ = NewList(ethernet, 1021, retries, retryValues);
     auto* ethGrid = new QGridLayout(ethernet);
-    ethGrid->addWidget(WithId(new QLabel(ethernet), 1197), 0, 0);
+    ethGrid->addWidget(NamedWithId(new QLabel(ethernet), 1197), 0, 0);
     ethGrid->addWidget(ethTimeOut_, 0, 1);
-    ethGrid->addWidget(WithId(new QLabel(ethernet), 1199), 1, 0);
+    ethGrid->addWidget(NamedWithId(new QLabel(ethernet), 1199), 1, 0);
     ethGrid->addWidget(ethRetry_, 1, 1);
 
-    auto* offline = WithId(new QGroupBox(this), 1200);
-    reconnect_ = WithId(new QCheckBox(offline), 1138);
+    auto* offline = NamedWithId(new QGroupBox(this), 1200);
+    reconnect_ = NamedWithId(new QCheckBox(offline), 1138);
     retryTime_ = NewList(offline, 1089, {"1min", "5min", "10min", "30min"}, {60000, 300000, 600000, 1800000});
     auto* offGrid = new QGridLayout(offline);
     offGrid->addWidget(reconnect_, 0, 0, 1, 2);
-    offGrid->addWidget(WithId(new QLabel(offline), 1201), 1, 0);
+    offGrid->addWidget(NamedWithId(new QLabel(offline), 1201), 1, 0);
     offGrid->addWidget(retryTime_, 1, 1);
 
-    auto* save = WithId(new QGroupBox(this), 1202);
-    saveEdit_ = WithId(new QLineEdit(save), 1224);
+    auto* save = NamedWithId(new QGroupBox(this), 1202);
+    saveEdit_ = NamedWithId(new QLineEdit(save), 1224);
     saveEdit_->setMaxLength(10);
     auto* saveRow = new QHBoxLayout(save);
-    saveRow->addWidget(WithId(new QLabel(save), 1203));
+    saveRow->addWidget(NamedWithId(new QLabel(save), 1203));
     saveRow->addWidget(saveEdit_, 1);
     saveRow->addWidget(new QLabel(QStringLiteral("s"), save));
 
-    auto* refresh = WithId(new QGroupBox(this), 1236);
+    auto* refresh = NamedWithId(new QGroupBox(this), 1236);
     funcodeTime_ = NewList(refresh, 1094, {"5s", "15s", "30s", "60s"}, {5, 15, 30, 60});
-    refresh_ = WithId(new QCheckBox(refresh), 1139);
+    refresh_ = NamedWithId(new QCheckBox(refresh), 1139);
     auto* refGrid = new QGridLayout(refresh);
-    refGrid->addWidget(WithId(new QLabel(refresh), 1204), 0, 0);
+    refGrid->addWidget(NamedWithId(new QLabel(refresh), 1204), 0, 0);
     refGrid->addWidget(funcodeTime_, 0, 1);
     refGrid->addWidget(refresh_, 1, 0, 1, 2);
 
-    defaults_ = WithId(new QPushButton(this), 1225);
-    ok_ = WithId(new QPushButton(this), 1);
-    cancel_ = WithId(new QPushButton(this), 2);
+    defaults_ = NamedWithId(new QPushButton(this), 1225);
+    ok_ = NamedWithId(new QPushButton(this), 1);
+    cancel_ = NamedWithId(new QPushButton(this), 2);
     defaults_->setAutoDefault(false);
     ok_->setDefault(true);
 
@@ -279,15 +280,15 @@ CDlgLoadPass::CDlgLoadPass(QWidget* parent, const CKXLanHandle* lan) : QDialog(p
     oldEdit_ = NewSecretEdit(this, 1228);
     newEdit_ = NewSecretEdit(this, 1130);
     confirmEdit_ = NewSecretEdit(this, 1131);
-    ok_ = WithId(new QPushButton(this), 1);
-    cancel_ = WithId(new QPushButton(this), 2);
+    ok_ = NamedWithId(new QPushButton(this), 1);
+    cancel_ = NamedWithId(new QPushButton(this), 2);
     ok_->setDefault(true);
     auto* grid = new QGridLayout;
-    grid->addWidget(WithId(new QLabel(this), 1227), 0, 0);
+    grid->addWidget(NamedWithId(new QLabel(this), 1227), 0, 0);
     grid->addWidget(oldEdit_, 0, 1);
-    grid->addWidget(WithId(new QLabel(this), 1226), 1, 0);
+    grid->addWidget(NamedWithId(new QLabel(this), 1226), 1, 0);
     grid->addWidget(newEdit_, 1, 1);
-    grid->addWidget(WithId(new QLabel(this), 1229), 2, 0);
+    grid->addWidget(NamedWithId(new QLabel(this), 1229), 2, 0);
     grid->addWidget(confirmEdit_, 2, 1);
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(grid);
@@ -339,13 +340,13 @@ CDlgPass::CDlgPass(QWidget* parent, const CKXLanHandle* lan) : QDialog(parent), 
 {
     setProperty("ctrlId", kDialogId);
     setWindowFlag(Qt::WindowContextHelpButtonHint, false);
-    edit_ = WithId(new QLineEdit(this), 1129);
+    edit_ = NamedWithId(new QLineEdit(this), 1129);
     edit_->setEchoMode(QLineEdit::Password);
     edit_->setMaxLength(kMaxDigits);
     edit_->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]*")), edit_));
-    auto* label = WithId(new QLabel(this), 1194);
-    ok_ = WithId(new QPushButton(this), 1);
-    cancel_ = WithId(new QPushButton(this), 2);
+    auto* label = NamedWithId(new QLabel(this), 1194);
+    ok_ = NamedWithId(new QPushButton(this), 1);
+    cancel_ = NamedWithId(new QPushButton(this), 2);
     ok_->setDefault(true);
     auto* row = new QHBoxLayout;
     row->addWidget(label);

@@ -3,6 +3,7 @@
 #include "MachineDefs.h"
 #include "MachineManager.h"
 #include "SoftSettings.h"
+#include "TrendShared.h"
 
 #include <algorithm>
 #include <atomic>
@@ -11,8 +12,8 @@
 
 namespace {
 
-constexpr int N = OSCI_RING_SAMPLES;
-constexpr int P = OSCI_PACKET_SAMPLES;
+using trend_shared::N;
+using trend_shared::P;
 constexpr std::int64_t kNoPacket = -1;
 
 std::atomic<float>& FileLimit()
@@ -23,7 +24,7 @@ std::atomic<float>& FileLimit()
 
 int* Buffer(int c) { return GetOsciSampleBuffers()[c]; }
 
-bool IsBitKind(int kind) { return kind == 1 || kind == 2; }
+using trend_shared::IsBitKind;
 
 } // namespace
 

@@ -18,6 +18,7 @@
 #include "Machine.h"
 #include "MachineManager.h"
 #include "ModelTexts.h"
+#include "TrendShared.h"
 
 #include <QFile>
 #include <QSaveFile>
@@ -32,15 +33,14 @@
 
 namespace {
 
-constexpr int N = OSCI_RING_SAMPLES;
+using trend_shared::N;
 constexpr int kCsvGroup = 256;             // values per line
 constexpr int kCsvHeaderBytes = 9999;      // at most, before the line end
 constexpr qsizetype kFlushBytes = 1 << 20; // output written in pieces of about this size
 constexpr int kSdDefaultPeriod = 32;
 constexpr int kSecondsPerDay = 86400;
 
-// Digits after the point: the characters of the number printed with "%d", less one.
-int DigitsOf(int scale) { return std::max(0, static_cast<int>(QString::number(scale).size()) - 1); }
+using trend_shared::DigitsOf;
 
 // How the values of one channel become text.
 struct CsvFormat {

@@ -4,6 +4,7 @@
 
 #include "CrtText.h"
 #include "ModelTexts.h"
+#include "TrendShared.h"
 
 #include <QPainter>
 
@@ -22,17 +23,7 @@ QRect Box(int left, int top, int right, int bottom)
     return QRect(QPoint(left, top), QSize(right - left, bottom - top));
 }
 
-// Truncation of a float toward zero that stays defined for any value.
-int Trunc(float v)
-{
-    if (!(v == v))
-        return 0;
-    if (v >= 2147483520.0f)
-        return 2147483520;
-    if (v <= -2147483520.0f)
-        return -2147483520;
-    return static_cast<int>(v);
-}
+using trend_shared::Trunc;
 
 QString ClockText(long long t)
 {
@@ -40,8 +31,7 @@ QString ClockText(long long t)
     return QString::asprintf("%02d:%02d:%03d", ms / 60000, (ms % 60000) / 1000, ms % 1000);
 }
 
-// Digits after the point: the characters of the number printed with "%d", less one.
-int DigitsOf(int scale) { return std::max(0, static_cast<int>(QString::number(scale).size()) - 1); }
+using trend_shared::DigitsOf;
 
 } // namespace
 

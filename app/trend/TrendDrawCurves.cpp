@@ -10,6 +10,8 @@
 // single precision so that the same samples always give the same pixels.
 #include "TrendDraw.h"
 
+#include "TrendShared.h"
+
 #include <QPainter>
 
 #include <algorithm>
@@ -17,21 +19,12 @@
 
 namespace {
 
-constexpr int N = OSCI_RING_SAMPLES;
-constexpr int P = OSCI_PACKET_SAMPLES;
+using trend_shared::N;
+using trend_shared::P;
 // Plots beyond this size are no screen or page: nothing is drawn into them.
 constexpr long long kMaxPlotSide = 1 << 16;
 
-int Trunc(float v)
-{
-    if (!(v == v))
-        return 0;
-    if (v >= 2147483520.0f)
-        return 2147483520;
-    if (v <= -2147483520.0f)
-        return -2147483520;
-    return static_cast<int>(v);
-}
+using trend_shared::Trunc;
 
 bool IsGap(int s) { return s == OSCI_NO_SAMPLE; }
 

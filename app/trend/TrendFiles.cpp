@@ -29,6 +29,7 @@
 #include "OsciChannelRules.h"
 #include "OsciTextFile.h"
 #include "ReadExcelConfigure.h"
+#include "TrendShared.h"
 
 #include <QFile>
 #include <QSaveFile>
@@ -43,7 +44,7 @@
 
 namespace {
 
-constexpr int N = OSCI_RING_SAMPLES;
+using trend_shared::N;
 constexpr qint64 kCopyChunk = 4 * 1024 * 1024;
 
 const QByteArray kEndMarker = QByteArrayLiteral("12345678\r\n");
@@ -825,7 +826,7 @@ const tagSignalTable* SignalTableOf(const CFunCodeData* data, int commType)
 
 int RowCount(const tagSignalTable* table) { return table ? std::clamp(table->count, 0, tagSignalTable::kCapacity) : 0; }
 
-bool IsBitKind(int kind) { return kind == 1 || kind == 2; }
+using trend_shared::IsBitKind;
 
 // What a record or snapshot stores, read whole before the channel set takes any of it.
 struct ReadPage {

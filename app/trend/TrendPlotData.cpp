@@ -4,13 +4,15 @@
 // (single samples, and the minimum and maximum of pixel columns through the envelopes).
 #include "Trend.h"
 
+#include "TrendShared.h"
+
 #include <algorithm>
 #include <climits>
 #include <cmath>
 
 namespace {
 
-constexpr int N = OSCI_RING_SAMPLES;
+using trend_shared::N;
 static_assert(TREND_COARSE_BLOCK % TREND_FINE_BLOCK == 0, "a coarse block is made of whole fine blocks");
 
 void Merge(tagTrendMinMax& into, const tagTrendMinMax& block)

@@ -12,6 +12,7 @@
 #include "MachineManager.h"
 #include "ModelTexts.h"
 #include "OsciChannelRules.h"
+#include "TrendShared.h"
 
 #include <algorithm>
 #include <cmath>
@@ -19,7 +20,7 @@
 
 namespace {
 
-constexpr int N = OSCI_RING_SAMPLES;
+using trend_shared::N;
 
 // The conversion fields of a channel that a value text needs.
 struct ValueFormat {
@@ -83,8 +84,7 @@ int Bits(int v, Readout readout, const ValueFormat& f, bool fileView)
     return TakesLow16(readout, f, fileView) ? Low16(v, f.sScale) : v;
 }
 
-// Digits after the point: the characters of the number printed with "%d", less one.
-int DigitsOf(int scale) { return std::max(0, static_cast<int>(QString::number(scale).size()) - 1); }
+using trend_shared::DigitsOf;
 int PlainDecimals(short sScale) { return std::max(0, DigitsOf(sScale) - (sScale < 0 ? 1 : 0)); }
 
 QString PlainValue(int v, short sScale)

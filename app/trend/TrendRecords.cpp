@@ -22,13 +22,14 @@
 #include "MachineDefs.h"
 #include "MachineNotify.h"
 #include "SoftSettings.h"
+#include "TrendShared.h"
 
 #include <algorithm>
 #include <cstring>
 
 namespace {
 
-constexpr int P = OSCI_PACKET_SAMPLES;
+using trend_shared::P;
 
 // a is later than b in a numbering that may wrap.
 bool After(std::uint32_t a, std::uint32_t b) { return static_cast<std::int32_t>(a - b) > 0; }

@@ -9,6 +9,7 @@
 
 #include "KXMessageBox.h"
 #include "ModelTexts.h"
+#include "TrendShared.h"
 
 #include <algorithm>
 #include <climits>
@@ -16,7 +17,7 @@
 
 namespace {
 
-constexpr int N = OSCI_RING_SAMPLES;
+using trend_shared::N;
 
 // A missing sample is never inside a band, whatever the band's bounds.
 bool InBand(int s, int low, int high) { return s != OSCI_NO_SAMPLE && s >= low && s <= high; }

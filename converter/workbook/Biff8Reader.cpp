@@ -1,5 +1,6 @@
 #include "Biff8Reader.h"
 
+#include "CompoundReader.h"
 #include "NumberText.h"
 #include "TextCodec.h"
 
@@ -25,9 +26,6 @@ enum : std::uint16_t {
     kFormula = 0x0006,
     kString = 0x0207,
 };
-
-std::uint32_t U32(const std::uint8_t* p) { return p[0] | (p[1] << 8) | (p[2] << 16) | (std::uint32_t(p[3]) << 24); }
-std::uint16_t U16(const std::uint8_t* p) { return static_cast<std::uint16_t>(p[0] | (p[1] << 8)); }
 
 double Double(const std::uint8_t* p)
 {

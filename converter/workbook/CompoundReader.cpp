@@ -9,9 +9,6 @@ namespace {
 constexpr std::uint32_t kEnd = 0xFFFFFFFE;
 constexpr std::size_t kMaxFileBytes = std::size_t(1) << 30;
 
-std::uint32_t U32(const std::uint8_t* p) { return p[0] | (p[1] << 8) | (p[2] << 16) | (std::uint32_t(p[3]) << 24); }
-std::uint16_t U16(const std::uint8_t* p) { return static_cast<std::uint16_t>(p[0] | (p[1] << 8)); }
-
 class Container {
 public:
     explicit Container(const std::vector<std::uint8_t>& file) : file_(file) {}

@@ -8,6 +8,13 @@
 
 namespace trelis::xls {
 
+// Little-endian words of the file's structures.
+inline std::uint32_t U32(const std::uint8_t* p)
+{
+    return p[0] | (p[1] << 8) | (p[2] << 16) | (std::uint32_t(p[3]) << 24);
+}
+inline std::uint16_t U16(const std::uint8_t* p) { return static_cast<std::uint16_t>(p[0] | (p[1] << 8)); }
+
 // Reads the whole file into memory; false when it cannot be read or is larger than 1 GiB.
 bool ReadWholeFile(const std::string& path, std::vector<std::uint8_t>& out);
 

@@ -11,7 +11,7 @@
 
 namespace {
 
-CDlgFileType::ModalHook& Hook()
+CDlgFileType::ModalHook& FileTypeHook()
 {
     static CDlgFileType::ModalHook hook;
     return hook;
@@ -95,9 +95,9 @@ void CDlgFileType::reject()
 int CDlgFileType::DoModal()
 {
     chosen_ = kNone;
-    if (Hook())
-        return Hook()(*this);
+    if (FileTypeHook())
+        return FileTypeHook()(*this);
     return exec();
 }
 
-void CDlgFileType::SetModalHook(ModalHook hook) { Hook() = std::move(hook); }
+void CDlgFileType::SetModalHook(ModalHook hook) { FileTypeHook() = std::move(hook); }

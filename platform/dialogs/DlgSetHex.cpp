@@ -14,7 +14,7 @@
 
 namespace {
 
-CDlgSetHex::ModalHook& Hook()
+CDlgSetHex::ModalHook& SetHexHook()
 {
     static CDlgSetHex::ModalHook hook;
     return hook;
@@ -131,9 +131,9 @@ bool CDlgSetHex::OnOK()
 int CDlgSetHex::DoModal()
 {
     value_.clear();
-    if (Hook())
-        return Hook()(*this);
+    if (SetHexHook())
+        return SetHexHook()(*this);
     return exec();
 }
 
-void CDlgSetHex::SetModalHook(ModalHook hook) { Hook() = std::move(hook); }
+void CDlgSetHex::SetModalHook(ModalHook hook) { SetHexHook() = std::move(hook); }

@@ -16,15 +16,15 @@
 #include <QPushButton>
 
 namespace {
-const char* const kTitleKey = "IDS_CNewProjectDlg_str1";
+const char* const kNewProjectTitleKey = "IDS_CNewProjectDlg_str1";
 const char* const kFolderKey = "IDS_CNewProjectDlg_str2";
 const char* const kNameKey = "IDS_CNewProjectDlg_str3";
 const char* const kNoFolderKey = "IDS_CNewProjectDlg_str4";
 const char* const kBadNameKey = "IDS_CNewProjectDlg_str8";
 const char* const kBrowseKey = "IDS_CNewProjectDlg_str6";
 const char* const kExistsKey = "IDS_CNewProjectDlg_str7";
-const char* const kOkKey = "IDS_CDlgLoading_str5";
-const char* const kCancelKey = "IDS_CDlgLoading_str6";
+const char* const kNewProjectOkKey = "IDS_CDlgLoading_str5";
+const char* const kNewProjectCancelKey = "IDS_CDlgLoading_str6";
 // The project file's name adds ".kpj" to the name: the whole must stay a valid file name.
 constexpr int kMaxNameBytes = 251;
 } // namespace
@@ -73,12 +73,12 @@ QString CNewProjectDlg::Text(const char* key) const { return LanText(lan_, key);
 
 void CNewProjectDlg::Relabel()
 {
-    setWindowTitle(Text(kTitleKey));
+    setWindowTitle(Text(kNewProjectTitleKey));
     folderLabel_->setText(Text(kFolderKey));
     nameLabel_->setText(Text(kNameKey));
     browse_->setText(Text(kBrowseKey));
-    ok_->setText(Text(kOkKey));
-    cancel_->setText(Text(kCancelKey));
+    ok_->setText(Text(kNewProjectOkKey));
+    cancel_->setText(Text(kNewProjectCancelKey));
 }
 
 bool CNewProjectDlg::IsValidProjectName(const QString& name)

@@ -313,13 +313,41 @@ bool CMachine::SetValue(int group, int index, u16 value)
         return false;
     {
         std::lock_guard<std::recursive_mutex> guard(lock);
-        lastGroup = group;
-        lastIndex = index;
-        lastPrevious = values[group][index];
-        values[group][index] = value;
-        lastValue = value;
-        if (converterFile)
-            converterFile->SaveConfig(values[group], group);
+        StoreValueLocked(group, index, value);
+    }
+    NotifyValueChanged(group, index, 1);
+    return true;
+}
+
+void CMachine::StoreValueLocked(int group, int index, u16 value)
+{
+    lastGroup = group;
+    lastIndex = index;
+    lastPrevious = values[group][index];
+    values[group][index] = value;
+    lastValue = value;
+    if (converterFile)
+        converterFile->SaveConfig(values[group], group);
+}
+
+bool CMachine::SetValueToWrite(int group, int index, u16 value)
+{
+    if (group < 0 || group >= kGroups || index < 0 || index >= kIndexes)
+        return false;
+    const int reg = IndexToAddress(group, index);
+    {
+        // The hold and the value go in together: an answer taken between them would store the
+        // drive's old value over the new one.
+        std::lock_guard<std::recursive_mutex> guard(lock);
+        if (reg >= 0 && connState.load() == MACHINE_STATE_CONNECTED) {
+            tagPendingWrite hold;
+            hold.group = group;
+            hold.index = index;
+            hold.reg = reg;
+            hold.previous = values[group][index];
+            pendingWrites[EditHoldKey(reg)] = std::move(hold);
+        }
+        StoreValueLocked(group, index, value);
     }
     NotifyValueChanged(group, index, 1);
     return true;

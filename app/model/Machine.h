@@ -157,6 +157,11 @@ public:
     // file and posts WM_MACHINE_VALUE_CHANGED; sends nothing. False for a group or index outside
     // 0..99 (nothing changes).
     bool SetValue(int group, int index, u16 value);
+    // The same for a value that a write of it (WriteValue of its register) follows at once: until
+    // that write is queued, a read answer on its way is not taken for the register, so the value
+    // the edit replaced does not come back over it. WriteValue takes the hold over, or drops it
+    // when it sends nothing.
+    bool SetValueToWrite(int group, int index, u16 value);
     // Loads the stored values of the configuration file, or writes the model's defaults into it
     // (and into the table) when it is empty or belongs to another model or version.
     void LoadConfig(const QString& model, const QString& version);
@@ -307,6 +312,11 @@ private:
     bool TookRefusal(int id, int reg, u8 result);
     // The drive's own words of a register that a queued write is about to change (lock held).
     bool WritePendingAt(int reg) const;
+    // SetValue's store, with the drive's lock held by the caller.
+    void StoreValueLocked(int group, int index, u16 value);
+    // The key in pendingWrites of the hold that SetValueToWrite puts on a register until its write
+    // is queued: below every write's tag, so the write's answer ends it too.
+    static int EditHoldKey(int reg) { return -1 - (reg & 0xFFFF); }
     bool ResumeOrRelease(int existsAnswer);
     void AfterChannelOpened();
     void QueueExtraReads();

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <climits>
 #include <cstring>
+#include <optional>
 
 IMachineTaskObserver* MachineTaskObserver();
 
@@ -592,15 +593,26 @@ bool CMachine::HasPendingWrite(int reg) const
 bool CMachine::WriteValue(int reg, u16 value, std::function<void(int result)> refused)
 {
     // A drive that does not answer gets no write to carry out whenever it comes back: the value
-    // is refused now (the caller reports it), not queued for later.
-    if (connState.load() == MACHINE_STATE_DISCONNECTED)
+    // is refused now (the caller reports it), not queued for later. Nothing is sent: the hold of
+    // an edit of the register ends, and reads store the drive's value again.
+    const auto dropHold = [this, reg] {
+        std::lock_guard<std::recursive_mutex> guard(lock);
+        pendingWrites.erase(EditHoldKey(reg));
+    };
+    if (connState.load() == MACHINE_STATE_DISCONNECTED || !commuManage.load()) {
+        dropHold();
         return false;
-    if (!commuManage.load())
-        return false;
+    }
     int tag, id;
     const int code = AddressToIndex(reg);
     {
         std::lock_guard<std::recursive_mutex> guard(lock);
+        // The write takes over the hold of the edit that stored its value, and its value before.
+        std::optional<u16> heldPrevious;
+        if (const auto hold = pendingWrites.find(EditHoldKey(reg)); hold != pendingWrites.end()) {
+            heldPrevious = hold->second.previous;
+            pendingWrites.erase(hold);
+        }
         tag = nextWriteTag++;
         if (nextWriteTag <= 0)
             nextWriteTag = 1;
@@ -615,7 +627,10 @@ bool CMachine::WriteValue(int reg, u16 value, std::function<void(int result)> re
             w.reg = reg;
             // The value before the edit that this write carries: SetValue has usually stored the new
             // value already and kept the one it replaced.
-            w.previous = (g == lastGroup && i == lastIndex && lastValue == value) ? lastPrevious : values[g][i];
+            if (heldPrevious)
+                w.previous = *heldPrevious;
+            else
+                w.previous = (g == lastGroup && i == lastIndex && lastValue == value) ? lastPrevious : values[g][i];
             w.refused = std::move(refused);
             pendingWrites[tag] = std::move(w);
         }

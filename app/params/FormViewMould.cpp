@@ -783,7 +783,7 @@ void CFormViewMould::OpenBitEditor(HTREEITEM item, bool fromCommand)
         strOldValue = treeList->GetItemText(item, kValueColumn);
         strCodeText = treeList->GetItemText(item, 1);
     }
-    machine->SetValue(nGroup, index, static_cast<u16>(value));
+    machine->SetValueToWrite(nGroup, index, static_cast<u16>(value));
     machine->WriteValue(machine->IndexToAddress(nGroup, index), static_cast<u16>(value));
     treeList->SetItemBkColor(item, kValueColumn, kWrittenCell);
 }

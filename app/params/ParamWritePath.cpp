@@ -83,7 +83,7 @@ Result StoreWriteAndLog(CMachine* drive, int group, int index, std::uint16_t raw
     const QString time = ChangeTimeText();
     // The old raw value is the stored one, never one read back from a display text ("****").
     const std::uint16_t oldRaw = drive->GetValue(group, index);
-    drive->SetValue(group, index, raw);
+    drive->SetValueToWrite(group, index, raw);
     bool queued = false;
     CFormviewModifyPara::WriteAndRecord(drive, group, index, codeText, shownText, oldText, time, raw, oldRaw, &queued);
     return {queued ? Outcome::Written : Outcome::NotSent, shownText};

@@ -734,6 +734,45 @@ TEST_F(MachineAnswers, FedReadOlderThanAPendingWriteLeavesTheWrittenValue)
     SetEthTimeOut(150);
 }
 
+// An edit stores its value before its write is queued. A read that answers in between carries
+// the value the edit replaced (it was sent before the write): it must not come back over the
+// edit. When no write follows after all (the drive went), reads store the drive's value again.
+TEST_F(MachineAnswers, FedReadBetweenAnEditAndItsWriteLeavesTheEditedValue)
+{
+    FedModel model(QStringLiteral("FED6"));
+    SetEthTimeOut(60000);
+    FedDrive d(QStringLiteral("FED6"), sink, tasks);
+    CMachine& m = d.machine;
+    d.Link(0);
+    d.Answer(3, 101, {1, 2, 3});
+    ASSERT_TRUE(m.SetValueToWrite(1, 2, 55));
+    d.Answer(3, 101, {1, 2, 3}); // sent before the edit, answered before its write is queued
+    EXPECT_EQ(m.GetValue(1, 2), 55);
+    EXPECT_EQ(m.GetValue(1, 3), 3);
+    ASSERT_TRUE(m.WriteValue(102, 55));
+    int tag = 0;
+    for (const auto& q : tasks.Tasks())
+        if (q.task.byFunCode == 6 && q.task.nRegister == 102)
+            tag = q.task.nTag;
+    d.Answer(3, 101, {1, 2, 3}); // still before the write reached the drive
+    EXPECT_EQ(m.GetValue(1, 2), 55);
+    // The drive refuses the write: the value before the edit comes back, and reads store again.
+    d.Answer(6, 102, {55}, 3, tag); // an exception of the drive: the value is out of range
+    EXPECT_EQ(m.GetValue(1, 2), 2);
+    d.Answer(3, 101, {1, 7, 3});
+    EXPECT_EQ(m.GetValue(1, 2), 7);
+
+    // An edit whose write is not sent holds nothing.
+    ASSERT_TRUE(m.SetValueToWrite(1, 2, 60));
+    m.SetConnState(MACHINE_STATE_DISCONNECTED);
+    EXPECT_FALSE(m.WriteValue(102, 60));
+    EXPECT_FALSE(m.HasPendingWrite(102));
+    m.SetConnState(MACHINE_STATE_CONNECTED);
+    d.Answer(3, 101, {1, 8, 3});
+    EXPECT_EQ(m.GetValue(1, 2), 8);
+    SetEthTimeOut(150);
+}
+
 // A limit that names a parameter the model lacks is not checked: only the other limit decides.
 TEST_F(MachineAnswers, FedLimitNamingAMissingParameterIsNotChecked)
 {

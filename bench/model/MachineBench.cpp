@@ -219,6 +219,10 @@ void BM_ConnectedDrivesIdleAndStop(benchmark::State& state)
         }
         std::this_thread::sleep_for(std::chrono::seconds(1));
         std::set<CCommuManage*> managers;
+        if (CCommuManage* c = drives.front()->GetCommuManage())
+            for (int l = 0; l < 4; ++l)
+                state.counters["list" + std::to_string(l) + "_tasks_per_drive"] =
+                    c->UserGetTaskNum(l, static_cast<int>(drives.front()->GetAddress()));
         for (auto& m : drives)
             if (CCommuManage* c = m->GetCommuManage())
                 managers.insert(c);

@@ -19,6 +19,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <list>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <set>
@@ -127,13 +128,19 @@ public:
 
 private:
     friend class CCommuManageTestAccess;
+    // The item comes last: what a look at the lists reads (these fields and the item's first
+    // ones) then shares a cache line, not the item's data words in between.
+    struct tagQueuedTask;
+    using TaskList = std::list<tagQueuedTask>;
+    using DueKey = std::pair<std::int64_t, std::int64_t>; // last send plus period, place in the list
+    using DueOrder = std::map<DueKey, TaskList::iterator>;
     struct tagQueuedTask {
-        tagTaskItem item;
         u8 byResult = TASK_RESULT_OK; // result of this task's last send in its current run
         std::uint64_t qwSerial = 0;   // tells queued tasks apart, also when nID repeats
         std::int64_t nOrder = 0;      // grows from the front of its list to the back
+        DueOrder::iterator due{};     // its place in the due order of a cyclic list
+        tagTaskItem item;
     };
-    using TaskList = std::list<tagQueuedTask>;
 
     // The list primitives: every change of the lists' content or order goes through them, so
     // that the identity index and the order stamps stay true.
@@ -142,6 +149,17 @@ private:
     void MoveToFront(int list, TaskList::iterator it);
     TaskList::iterator EraseTask(int list, TaskList::iterator it);
     static std::uint64_t IdentityKey(int nID, u32 dwAddress);
+    // A task's last send or period changes only through these, for the due order's sake.
+    void SetLastTime(int list, TaskList::iterator it, int nLastTime);
+    void SetPeriod(int list, TaskList::iterator it, int nPeriod);
+    // The due order of the cyclic lists: a task enters it when it enters its list, and leaves it
+    // before anything it is ordered by changes.
+    static DueKey DueKeyOf(const tagQueuedTask& q);
+    void IndexDue(int list, TaskList::iterator it);
+    void UnindexDue(int list, TaskList::iterator it);
+    // Of the tasks in the due order, the first that is ready and due at now, or end when none
+    // is (or the due order cannot tell, past midnight).
+    TaskList::iterator FirstDueReady(int list, u32 now);
 
     // Who runs a pass. Callers of UserAddTask never run callbacks: a callback that comes due
     // on their pass is left to the manage thread.
@@ -170,7 +188,13 @@ private:
     // request in flight times out, or sooner): 0 when something needs one now, LOOK_NONE when
     // nothing will until something changes (a task queued or changed, an answer, the link).
     static constexpr u32 LOOK_NONE = 0xFFFFFFFFu;
-    u32 NextLookMs(u32 now) const;
+    u32 NextLookMs(u32 now);
+    static u32 LookMs(int list, const tagQueuedTask& q, u32 now);
+    // A task of a cyclic list that the due order does not place: one that is neither suspended
+    // nor ready after an answered run (a send, retry, callback or removal is due, or it was
+    // never sent). Such a task behind the front makes the next look go over every task.
+    static bool IsOddTask(const tagQueuedTask& q);
+    void NoteIfOdd(int list, const tagQueuedTask& q);
     void ApplyVerdict(const tagAnswerVerdict& verdict);
     // Request builders of the current task, called by the pass under the lock; the frame is
     // handed to the transport after the lock is released.
@@ -219,6 +243,14 @@ private:
     std::unordered_multimap<std::uint64_t, TaskList::iterator> m_index;
     std::int64_t m_frontOrder[TASK_LIST_COUNT] = {};
     std::int64_t m_backOrder[TASK_LIST_COUNT] = {};
+    // The cyclic lists' tasks by the time they come due (last send plus period), then by their
+    // place: the most overdue task is the first, found without a look at every task. Times are
+    // of one day: a task last sent later than now was sent before midnight, where this order is
+    // not the overdue order; m_nLatestSend tells whether any may be (the latest last send given,
+    // or found by the last look at every task).
+    DueOrder m_due[TASK_LIST_COUNT];
+    std::int64_t m_nLatestSend[TASK_LIST_COUNT] = {};
+    bool m_bOddTasks = false; // an odd task may stand behind a cyclic list's front
     // Checked tasks of UserAddTask calls that found the lock taken; whoever takes it next queues
     // them, so a caller is not held up by a callback in progress.
     static constexpr int INBOX_MAX = 64;

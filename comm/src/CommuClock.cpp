@@ -8,13 +8,19 @@ u32 CCommuSystemClock::Now()
     using namespace std::chrono;
     const auto now = system_clock::now();
     const std::time_t secs = system_clock::to_time_t(now);
-    std::tm local{};
-    localtime_r(&secs, &local);
+    // The local time of a second is worked out once per thread: the managers read the clock on
+    // every step, and the time-zone rules behind it cost more than everything else they do there.
+    thread_local std::time_t t_secs = -1;
+    thread_local u32 t_secondOfDay = 0;
+    if (secs != t_secs) {
+        std::tm local{};
+        localtime_r(&secs, &local);
+        t_secondOfDay = (static_cast<u32>(local.tm_hour) * 60u + static_cast<u32>(local.tm_min)) * 60u +
+                        static_cast<u32>(local.tm_sec < 60 ? local.tm_sec : 59);
+        t_secs = secs;
+    }
     const auto ms = duration_cast<milliseconds>(now.time_since_epoch()).count() % 1000;
-    const u32 value = ((static_cast<u32>(local.tm_hour) * 60u + static_cast<u32>(local.tm_min)) * 60u +
-                       static_cast<u32>(local.tm_sec < 60 ? local.tm_sec : 59)) *
-                          1000u +
-                      static_cast<u32>(ms < 0 ? ms + 1000 : ms);
+    const u32 value = t_secondOfDay * 1000u + static_cast<u32>(ms < 0 ? ms + 1000 : ms);
     return value % COMMU_MS_PER_DAY;
 }
 

@@ -55,6 +55,8 @@ CCommuManage::~CCommuManage()
     ExitThread_Manage();
     std::lock_guard<std::recursive_mutex> guard(m_lock);
     m_index.clear();
+    for (auto& due : m_due)
+        due.clear();
     for (auto& list : m_lists)
         list.clear();
     m_refused.clear();
@@ -74,25 +76,70 @@ CCommuManage::TaskList::iterator CCommuManage::Enqueue(TaskList& node)
     m_lists[list].splice(m_lists[list].end(), node, it);
     it->nOrder = ++m_backOrder[list];
     m_index.emplace(IdentityKey(it->item.nID, it->item.dwAddress), it);
+    IndexDue(list, it);
+    NoteIfOdd(list, *it);
     return it;
 }
 
 void CCommuManage::MoveToBack(int list, TaskList::iterator it)
 {
     TaskList& l = m_lists[list];
+    UnindexDue(list, it);
     l.splice(l.end(), l, it);
     it->nOrder = ++m_backOrder[list];
+    IndexDue(list, it);
+    NoteIfOdd(list, *it);
 }
 
 void CCommuManage::MoveToFront(int list, TaskList::iterator it)
 {
     TaskList& l = m_lists[list];
+    UnindexDue(list, it);
+    if (l.begin() != it)
+        NoteIfOdd(list, l.front()); // the front it was goes behind it
     l.splice(l.begin(), l, it);
     it->nOrder = --m_frontOrder[list];
+    IndexDue(list, it);
+}
+
+void CCommuManage::SetLastTime(int list, TaskList::iterator it, int nLastTime)
+{
+    UnindexDue(list, it);
+    it->item.nLastTime = nLastTime;
+    IndexDue(list, it);
+    if (it != m_lists[list].begin())
+        NoteIfOdd(list, *it);
+}
+
+void CCommuManage::SetPeriod(int list, TaskList::iterator it, int nPeriod)
+{
+    UnindexDue(list, it);
+    it->item.nPeriod = nPeriod;
+    IndexDue(list, it);
+}
+
+CCommuManage::DueKey CCommuManage::DueKeyOf(const tagQueuedTask& q)
+{
+    return {static_cast<std::int64_t>(q.item.nLastTime) + q.item.nPeriod, q.nOrder};
+}
+
+void CCommuManage::IndexDue(int list, TaskList::iterator it)
+{
+    if (!IsCyclicList(list))
+        return;
+    it->due = m_due[list].emplace(DueKeyOf(*it), it).first;
+    m_nLatestSend[list] = std::max<std::int64_t>(m_nLatestSend[list], it->item.nLastTime);
+}
+
+void CCommuManage::UnindexDue(int list, TaskList::iterator it)
+{
+    if (IsCyclicList(list))
+        m_due[list].erase(it->due);
 }
 
 CCommuManage::TaskList::iterator CCommuManage::EraseTask(int list, TaskList::iterator it)
 {
+    UnindexDue(list, it);
     auto range = m_index.equal_range(IdentityKey(it->item.nID, it->item.dwAddress));
     for (auto e = range.first; e != range.second; ++e) {
         if (e->second == it) {
@@ -354,11 +401,14 @@ bool CCommuManage::QueueTask(TaskList& node, bool* pClash)
                 *pClash = true;
             return bIdle;
         }
-        if (pLive->item.nState == TASK_STATE_SUSPENDED)
+        if (pLive->item.nState == TASK_STATE_SUSPENDED) {
             pLive->item.nState = TASK_STATE_READY;
+            NoteIfOdd(pLive->item.nType, *pLive);
+        }
         return bIdle;
     } else if (pMatch && sameRequest(pMatch->item)) {
         pMatch->item.nState = TASK_STATE_READY;
+        NoteIfOdd(pMatch->item.nType, *pMatch);
         return bIdle;
     }
     node.front().qwSerial = m_qwNextSerial++;
@@ -395,7 +445,8 @@ bool CCommuManage::UserModifyTask(tagUserAction action, u16 wValue)
     for (int l = 0; l < TASK_LIST_COUNT; ++l) {
         if (action.nAction == ACTION_LIST_ADDRESS && l != action.nList)
             continue;
-        for (auto& q : m_lists[l]) {
+        for (auto it = m_lists[l].begin(); it != m_lists[l].end(); ++it) {
+            tagQueuedTask& q = *it;
             tagTaskItem& t = q.item;
             bool selected = false;
             switch (action.nAction) {
@@ -429,8 +480,9 @@ bool CCommuManage::UserModifyTask(tagUserAction action, u16 wValue)
                         ++t.byRetry;
                 }
                 t.nState = wValue;
+                NoteIfOdd(l, q);
                 break;
-            case MODIFY_PERIOD: t.nPeriod = wValue; break;
+            case MODIFY_PERIOD: SetPeriod(l, it, wValue); break;
             case MODIFY_TIMEOUT: t.wTimeOut = wValue; break;
             case MODIFY_RETRY: t.byRetryReload = static_cast<u8>(wValue); break;
             }
@@ -510,7 +562,7 @@ void CCommuManage::StartLinkWatch(const tagTaskItem& timedOut)
         // that timed out itself.
         if (!IsCyclicList(list) || it->item.nState != TASK_STATE_READY)
             continue;
-        it->item.nLastTime = 0; // due at once
+        SetLastTime(list, it, 0); // due at once
         it->byResult = TASK_RESULT_OK;
         MoveToFront(list, it);
         // A task with sends left stays failed at the front of its list and is sent again after
@@ -782,64 +834,146 @@ void CCommuManage::ErgodicList(enTaskType list)
         return;
     const std::int64_t now = Now();
     auto best = l.end();
-    std::int64_t bestOver = 0;
-    for (auto it = l.begin(); it != l.end(); ++it) {
-        std::int64_t elapsed = now - it->item.nLastTime;
-        if (elapsed < 0)
-            elapsed += COMMU_MS_PER_DAY;
-        const std::int64_t over = elapsed - it->item.nPeriod;
-        if (over > bestOver) {
-            bestOver = over;
-            best = it;
+    if (IsCyclicList(list) && m_nLatestSend[list] <= now) {
+        // Every task was last sent today: the most overdue one is the one due first, the first
+        // such in the list on ties, and overdue when it was due before now.
+        const auto first = m_due[list].begin();
+        if (first->first.first < now)
+            best = first->second;
+    } else {
+        std::int64_t bestOver = 0;
+        std::int64_t latest = 0;
+        for (auto it = l.begin(); it != l.end(); ++it) {
+            latest = std::max<std::int64_t>(latest, it->item.nLastTime);
+            std::int64_t elapsed = now - it->item.nLastTime;
+            if (elapsed < 0)
+                elapsed += COMMU_MS_PER_DAY;
+            const std::int64_t over = elapsed - it->item.nPeriod;
+            if (over > bestOver) {
+                bestOver = over;
+                best = it;
+            }
         }
+        if (IsCyclicList(list))
+            m_nLatestSend[list] = latest;
     }
     if (best != l.end() && best != l.begin())
         MoveToFront(list, best);
 }
 
-u32 CCommuManage::NextLookMs(u32 now) const
+bool CCommuManage::IsOddTask(const tagQueuedTask& q)
+{
+    const tagTaskItem& t = q.item;
+    if (t.nState == TASK_STATE_SUSPENDED)
+        return false;
+    return t.nState != TASK_STATE_READY || q.byResult != TASK_RESULT_OK || t.nLastTime == 0;
+}
+
+void CCommuManage::NoteIfOdd(int list, const tagQueuedTask& q)
+{
+    if (IsCyclicList(list) && IsOddTask(q))
+        m_bOddTasks = true;
+}
+
+// Milliseconds until the task needs a pass on its own; 0 when it needs one now.
+u32 CCommuManage::LookMs(int list, const tagQueuedTask& q, u32 now)
+{
+    const tagTaskItem& t = q.item;
+    switch (t.nState) {
+    case TASK_STATE_SUSPENDED: return LOOK_NONE; // only a change makes it go again
+    case TASK_STATE_READY: {
+        // As the due test of the pass sees it.
+        if (!IsCyclicList(list) || t.nLastTime == 0)
+            return 0;
+        u32 limit = 0;
+        if (q.byResult == TASK_RESULT_OK)
+            limit = static_cast<u32>(t.nPeriod);
+        else if (q.byResult == TASK_RESULT_TIMEOUT)
+            limit = t.wTimeOut;
+        const u32 elapsed = now - static_cast<u32>(t.nLastTime);
+        return elapsed >= limit ? 0 : limit - elapsed;
+    }
+    case TASK_STATE_WAITING: {
+        std::int64_t elapsed = static_cast<std::int64_t>(now) - t.nLastTime;
+        if (elapsed < 0)
+            elapsed += COMMU_MS_PER_DAY;
+        if (elapsed >= t.wTimeOut)
+            return 0;
+        u32 ms = static_cast<u32>(t.wTimeOut - elapsed);
+        // Answered in time, a cyclic task comes due again one period after this send: the
+        // answer's own pass finds the same time, so it need not wake the thread.
+        if (IsCyclicList(list) && elapsed < t.nPeriod)
+            ms = std::min(ms, static_cast<u32>(t.nPeriod - elapsed));
+        return ms;
+    }
+    default: return 0; // a retry, a callback or a removal is due
+    }
+}
+
+u32 CCommuManage::NextLookMs(u32 now)
 {
     u32 next = LOOK_NONE;
+    bool odd = false;
     for (int l = 0; l < TASK_LIST_COUNT; ++l) {
-        for (const auto& q : m_lists[l]) {
-            const tagTaskItem& t = q.item;
-            u32 ms = 0;
-            switch (t.nState) {
-            case TASK_STATE_SUSPENDED: continue; // only a change makes it go again
-            case TASK_STATE_READY: {
-                // As the due test of the pass sees it.
-                if (!IsCyclicList(l) || t.nLastTime == 0)
+        const TaskList& list = m_lists[l];
+        if (list.empty())
+            continue;
+        if (IsCyclicList(l) && !m_bOddTasks && m_nLatestSend[l] <= now) {
+            // Apart from the front, every task is suspended or waits for its period: the first
+            // of those in the due order that is not suspended is the next of them to come due.
+            const u32 front = LookMs(l, list.front(), now);
+            if (front == 0)
+                return 0;
+            next = std::min(next, front);
+            for (const auto& due : m_due[l]) {
+                const tagQueuedTask& q = *due.second;
+                if (&q == &list.front() || q.item.nState == TASK_STATE_SUSPENDED)
+                    continue;
+                const u32 ms = LookMs(l, q, now);
+                if (ms == 0)
                     return 0;
-                u32 limit = 0;
-                if (q.byResult == TASK_RESULT_OK)
-                    limit = static_cast<u32>(t.nPeriod);
-                else if (q.byResult == TASK_RESULT_TIMEOUT)
-                    limit = t.wTimeOut;
-                const u32 elapsed = now - static_cast<u32>(t.nLastTime);
-                if (elapsed >= limit)
-                    return 0;
-                ms = limit - elapsed;
+                next = std::min(next, ms);
                 break;
             }
-            case TASK_STATE_WAITING: {
-                std::int64_t elapsed = static_cast<std::int64_t>(now) - t.nLastTime;
-                if (elapsed < 0)
-                    elapsed += COMMU_MS_PER_DAY;
-                if (elapsed >= t.wTimeOut)
-                    return 0;
-                ms = static_cast<u32>(t.wTimeOut - elapsed);
-                // Answered in time, a cyclic task comes due again one period after this send:
-                // the answer's own pass finds the same time, so it need not wake the thread.
-                if (IsCyclicList(l) && elapsed < t.nPeriod)
-                    ms = std::min(ms, static_cast<u32>(t.nPeriod - elapsed));
-                break;
-            }
-            default: return 0; // a retry, a callback or a removal is due
-            }
-            next = std::min(next, ms);
+            continue;
         }
+        std::int64_t latest = 0;
+        for (const auto& q : list) {
+            const u32 ms = LookMs(l, q, now);
+            if (ms == 0)
+                return 0;
+            next = std::min(next, ms);
+            latest = std::max<std::int64_t>(latest, q.item.nLastTime);
+            if (IsCyclicList(l) && &q != &list.front() && IsOddTask(q))
+                odd = true;
+        }
+        if (IsCyclicList(l))
+            m_nLatestSend[l] = latest;
     }
+    // A look at every task found none out of the due order (apart from the fronts): the next
+    // looks may go by it again.
+    m_bOddTasks = odd;
     return next;
+}
+
+CCommuManage::TaskList::iterator CCommuManage::FirstDueReady(int list, u32 now)
+{
+    TaskList& l = m_lists[list];
+    if (!IsCyclicList(list) || m_nLatestSend[list] > now)
+        return l.end();
+    // Suspended tasks keep the place of their last send in the due order, ahead of the others: a
+    // few are stepped over here, many are left to the turn.
+    int stepped = 0;
+    for (const auto& due : m_due[list]) {
+        if (due.first.first > now)
+            break; // neither this task nor any after it is due
+        const tagQueuedTask& q = *due.second;
+        if (q.item.nState == TASK_STATE_READY && q.byResult == TASK_RESULT_OK)
+            return due.second;
+        if (++stepped >= 64)
+            break;
+    }
+    return l.end();
 }
 
 int CCommuManage::Serial_DealWith_SendNormal(u8* out)
@@ -996,13 +1130,26 @@ CCommuManage::enStep CCommuManage::Step(enRunner who, u32& dwWatchMs)
                 own = std::min(own, static_cast<u32>(t.nPeriod - elapsed));
             return own;
         };
-        // A task passed over (not due, or suspended): once a turn of lists 2 and 3 found none to
-        // send, the thread sleeps until the next task is due, unless one is due already and the
-        // turn goes on to it.
+        // A task passed over (not due, or suspended) goes to the back of its list; the turn would
+        // come to the list's due tasks one look after another, so the first of them by the due
+        // order is brought to the front at once and sent next.
+        auto passOver = [&] {
+            MoveToBack(listNo, it);
+            const auto due = FirstDueReady(listNo, now);
+            if (due == list.end())
+                return false;
+            MoveToFront(listNo, due);
+            return true;
+        };
+        // Once a turn of lists 2 and 3 found none to send (at once, when the due order tells),
+        // the thread sleeps until the next task is due, unless one is due already and the turn
+        // goes on to it.
         auto passedOver = [&] {
             if (!m_lists[0].empty() || !m_lists[1].empty())
                 return;
-            if (m_nIdle >= m_lists[2].size() + m_lists[3].size()) {
+            const bool dueOrderTells =
+                !m_bOddTasks && m_nLatestSend[TASK_TYPE_PERIODIC] <= now && m_nLatestSend[TASK_TYPE_CYCLIC] <= now;
+            if (dueOrderTells || m_nIdle >= m_lists[2].size() + m_lists[3].size()) {
                 dwWatchMs = NextLookMs(now);
                 sleep = dwWatchMs != 0;
                 m_nIdle = 0;
@@ -1012,7 +1159,7 @@ CCommuManage::enStep CCommuManage::Step(enRunner who, u32& dwWatchMs)
         switch (t.nState) {
         case TASK_STATE_READY:
             if (!IsCyclicList(listNo)) {
-                t.nLastTime = static_cast<int>(now);
+                SetLastTime(listNo, it, static_cast<int>(now));
                 sendStep = true;
             } else {
                 bool due = t.nLastTime == 0;
@@ -1025,19 +1172,19 @@ CCommuManage::enStep CCommuManage::Step(enRunner who, u32& dwWatchMs)
                     due = static_cast<u32>(now - static_cast<u32>(t.nLastTime)) >= limit;
                 }
                 if (due) {
-                    t.nLastTime = static_cast<int>(now);
+                    SetLastTime(listNo, it, static_cast<int>(now));
                     sendStep = true;
-                } else {
-                    MoveToBack(listNo, it);
+                } else if (!passOver()) {
                     m_nCursor = listNo + 1;
                     passedOver();
                 }
             }
             break;
         case TASK_STATE_SUSPENDED:
-            MoveToBack(listNo, it);
-            m_nCursor = listNo + 1;
-            passedOver();
+            if (!passOver()) {
+                m_nCursor = listNo + 1;
+                passedOver();
+            }
             break;
         case TASK_STATE_DELETE:
             if (it->qwSerial == m_qwCurSerial)

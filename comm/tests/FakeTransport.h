@@ -151,8 +151,7 @@ public:
         std::lock_guard<std::recursive_mutex> g(m.m_lock);
         if (m.m_lists[list].empty())
             return;
-        tagTaskItem& t = m.m_lists[list].front().item;
-        t.nLastTime = nLastTime;
-        t.nState = TASK_STATE_WAITING;
+        m.SetLastTime(list, m.m_lists[list].begin(), nLastTime);
+        m.m_lists[list].front().item.nState = TASK_STATE_WAITING;
     }
 };

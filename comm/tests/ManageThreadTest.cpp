@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <functional>
 #include <set>
 
 namespace {
@@ -599,8 +600,19 @@ TEST_F(ManageThread, ErgodicListMovesTheMostOverdueTaskToTheFront)
         const char* name;
         std::vector<tagTaskItem> tasks;
         std::vector<int> order;
+        std::function<void(CCommuManage&)> change = nullptr; // made to the queued tasks first
     };
     const int now = static_cast<int>(T0);
+    auto period = [](int id, u16 ms) {
+        return [id, ms](CCommuManage& m) {
+            tagUserAction a;
+            a.nAction = ACTION_ADDRESS_ID;
+            a.dwAddress = 1;
+            a.nIDFrom = id;
+            a.nWhat = MODIFY_PERIOD;
+            ASSERT_TRUE(m.UserModifyTask(a, ms));
+        };
+    };
     const Case cases[] = {
         {"second overdue", {cyc(1, now - 500, 1000), cyc(2, now - 2000, 1000)}, {2, 1}},
         {"tie keeps the earlier",
@@ -612,12 +624,37 @@ TEST_F(ManageThread, ErgodicListMovesTheMostOverdueTaskToTheFront)
         {"sent before midnight",
          {cyc(1, now - 1500, 1000), cyc(2, static_cast<int>(COMMU_MS_PER_DAY) - 1, 1000)},
          {2, 1}},
+        // What a task is ordered by changes while it is queued: its period, its place, its last send.
+        {"a shorter period makes it the most overdue",
+         {cyc(1, now - 900, 1000), cyc(2, now - 1200, 1000)},
+         {1, 2},
+         period(1, 500)},
+        {"a longer period leaves it behind",
+         {cyc(1, now - 1200, 1000), cyc(2, now - 3000, 2000), cyc(3, now - 100, 1000)},
+         {1, 2, 3},
+         period(2, 6000)},
+        {"a tie goes to the earlier place after a move",
+         {cyc(1, now - 1500, 1000), cyc(2, now - 1500, 1000), cyc(3, now - 100, 1000)},
+         {2, 3, 1},
+         [](CCommuManage& m) { CCommuManageTestAccess::MoveFrontToBack(m, TASK_TYPE_CYCLIC); }},
+        {"a send makes it the least overdue",
+         {cyc(1, now - 3000, 1000), cyc(2, now - 1500, 1000)},
+         {2, 1},
+         [now](CCommuManage& m) { CCommuManageTestAccess::MarkFrontSent(m, TASK_TYPE_CYCLIC, now); }},
+        {"sent again after midnight",
+         {cyc(1, static_cast<int>(COMMU_MS_PER_DAY) - 1, 1000), cyc(2, now - 1500, 1000)},
+         {2, 1},
+         [now](CCommuManage& m) { CCommuManageTestAccess::MarkFrontSent(m, TASK_TYPE_CYCLIC, now - 10); }},
     };
     for (const auto& c : cases) {
         auto m = std::make_unique<CCommuManage>(COMMU_SERIAL, std::make_unique<FakeTransport>(COMMU_SERIAL));
         m->SetClock(&clock_);
         for (auto& t : c.tasks)
             CCommuManageTestAccess::Append(*m, t);
+        if (c.change)
+            c.change(*m);
+        m->ErgodicList(TASK_TYPE_CYCLIC);
+        // Asked again, the list stays as it is: its front is the most overdue.
         m->ErgodicList(TASK_TYPE_CYCLIC);
         std::vector<int> order;
         for (auto& t : CCommuManageTestAccess::List(*m, 3))

@@ -150,6 +150,11 @@ enErrorMessage CFileBase::WriteBaseFile(const char* buffer, int offset, int leng
     // Payload and, when the payload grows, the new trailing magic go out in one write.
     std::vector<char> bytes(buffer, buffer + length);
     Change(bytes.data(), length);
+    // The same bytes again (a drive answering with the values it gave before) are on the disk
+    // already, flushed by the write that stored them: writing and flushing them again would only
+    // cost a disk flush per answer.
+    if (!extends && bytes == kept)
+        return ERR_OK;
     if (extends)
         bytes.insert(bytes.end(), MAGIC, MAGIC + MAGIC_SIZE);
     // A write counts as done only once it is on the disk: a record reported written must survive

@@ -360,6 +360,38 @@ TEST_P(ContainerFlushTest, AFailedFlushIsReportedAndKeepsTheOldContent)
     EXPECT_EQ(Payload(), "0123456789");
 }
 
+// A write of the bytes already stored (a drive's answer that repeats the values saved before)
+// neither writes nor flushes; one changed byte does both.
+int g_pwrites = 0;
+long CountingPwrite(int fd, const void* data, unsigned long size, long offset)
+{
+    ++g_pwrites;
+    return pwrite(fd, data, size, offset);
+}
+
+TEST_F(ContainerWriteTest, RewritingTheStoredBytesWritesAndFlushesNothing)
+{
+    g_syncs = 0;
+    g_pwrites = 0;
+    KXSetSyncForTest(&CountingSync);
+    KXSetPwriteForTest(&CountingPwrite);
+    const Bytes before = ReadBytes(Path("w.kxdb"));
+    EXPECT_EQ(file.WriteBaseFile("2345", 2, 4), ERR_OK);
+    EXPECT_EQ(g_pwrites, 0);
+    EXPECT_EQ(g_syncs, 0);
+    EXPECT_EQ(ReadBytes(Path("w.kxdb")), before);
+    EXPECT_EQ(file.WriteBaseFile("2346", 2, 4), ERR_OK);
+    EXPECT_EQ(g_pwrites, 1);
+    EXPECT_EQ(g_syncs, 1);
+    // The same bytes reaching past the end still grow the payload.
+    EXPECT_EQ(file.WriteBaseFile("89", 8, 2), ERR_OK);
+    EXPECT_EQ(file.WriteBaseFile("89x", 8, 3), ERR_OK);
+    EXPECT_EQ(g_syncs, 2);
+    KXSetPwriteForTest(nullptr);
+    KXSetSyncForTest(nullptr);
+    EXPECT_EQ(Payload(), "0123466789x");
+}
+
 INSTANTIATE_TEST_SUITE_P(Writes, ContainerFlushTest,
                          ::testing::Values(FlushedWrite{"Append", 10, "abcdef"}, FlushedWrite{"Overlap", 7, "abcdef"},
                                            FlushedWrite{"Inside", 2, "abc"}, FlushedWrite{"Nothing", 3, ""}),

@@ -128,12 +128,12 @@ public:
 
 private:
     friend class CCommuManageTestAccess;
-    // The item comes last: what a look at the lists reads (these fields and the item's first
-    // ones) then shares a cache line, not the item's data words in between.
     struct tagQueuedTask;
     using TaskList = std::list<tagQueuedTask>;
     using DueKey = std::pair<std::int64_t, std::int64_t>; // last send plus period, place in the list
     using DueOrder = std::map<DueKey, TaskList::iterator>;
+    // The item comes last: what a look at the lists reads (these fields and the item's first
+    // ones) then shares a cache line, not the item's data words in between.
     struct tagQueuedTask {
         u8 byResult = TASK_RESULT_OK; // result of this task's last send in its current run
         std::uint64_t qwSerial = 0;   // tells queued tasks apart, also when nID repeats

@@ -1046,8 +1046,10 @@ void CCommuManage::RunPasses(enRunner who)
         u32 watchMs = 0;
         do {
             step = Step(who, watchMs);
-            // A caller is done once its request is out: the answer is followed up where it arrives.
-        } while (step == STEP_GO_ON || (step == STEP_SENT && who != RUNNER_CALLER));
+            // A runner is done once its request is out: the answer is followed up where it
+            // arrives. Going on to the waiting task would take the lock again just when the
+            // answer's thread wants it.
+        } while (step == STEP_GO_ON);
         t_pRunning = nullptr;
         m_passRunner.store(RUNNER_NONE);
         pass.unlock();
@@ -1261,9 +1263,8 @@ CCommuManage::enStep CCommuManage::Step(enRunner who, u32& dwWatchMs)
                 m_curTask.nState = TASK_STATE_WAITING;
                 m_bInFlight.store(true);
                 result = STEP_SENT;
-                // A caller leaves the watch to the manage thread; any other runner goes on to
-                // the waiting task, which sets it.
-                dwWatchMs = who == RUNNER_CALLER ? lookWhileWaiting(0) : t.wTimeOut;
+                // The manage thread watches the request from here on.
+                dwWatchMs = lookWhileWaiting(0);
             }
         }
         if (sleep) {

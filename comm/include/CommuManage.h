@@ -130,8 +130,7 @@ private:
     friend class CCommuManageTestAccess;
     struct tagQueuedTask;
     using TaskList = std::list<tagQueuedTask>;
-    using DueKey = std::pair<std::int64_t, std::int64_t>; // last send plus period, place in the list
-    using DueOrder = std::map<DueKey, TaskList::iterator>;
+    using DueOrder = std::multimap<std::int64_t, TaskList::iterator>; // by last send plus period
     // The item comes last: what a look at the lists reads (these fields and the item's first
     // ones) then shares a cache line, not the item's data words in between.
     struct tagQueuedTask {
@@ -154,7 +153,7 @@ private:
     void SetPeriod(int list, TaskList::iterator it, int nPeriod);
     // The due order of the cyclic lists: a task enters it when it enters its list, and leaves it
     // before anything it is ordered by changes.
-    static DueKey DueKeyOf(const tagQueuedTask& q);
+    static std::int64_t DueTimeOf(const tagQueuedTask& q);
     void IndexDue(int list, TaskList::iterator it);
     void UnindexDue(int list, TaskList::iterator it);
     // Of the tasks in the due order, the first that is ready and due at now, or end when none
@@ -243,8 +242,9 @@ private:
     std::unordered_multimap<std::uint64_t, TaskList::iterator> m_index;
     std::int64_t m_frontOrder[TASK_LIST_COUNT] = {};
     std::int64_t m_backOrder[TASK_LIST_COUNT] = {};
-    // The cyclic lists' tasks by the time they come due (last send plus period), then by their
-    // place: the most overdue task is the first, found without a look at every task. Times are
+    // The cyclic lists' tasks by the time they come due (last send plus period): the most overdue
+    // task is the first, found without a look at every task; a move in the list leaves the order
+    // as it is, and tasks due at the same time are told apart by their place there. Times are
     // of one day: a task last sent later than now was sent before midnight, where this order is
     // not the overdue order; m_nLatestSend tells whether any may be (the latest last send given,
     // or found by the last look at every task).

@@ -84,22 +84,18 @@ CCommuManage::TaskList::iterator CCommuManage::Enqueue(TaskList& node)
 void CCommuManage::MoveToBack(int list, TaskList::iterator it)
 {
     TaskList& l = m_lists[list];
-    UnindexDue(list, it);
     l.splice(l.end(), l, it);
     it->nOrder = ++m_backOrder[list];
-    IndexDue(list, it);
     NoteIfOdd(list, *it);
 }
 
 void CCommuManage::MoveToFront(int list, TaskList::iterator it)
 {
     TaskList& l = m_lists[list];
-    UnindexDue(list, it);
     if (l.begin() != it)
         NoteIfOdd(list, l.front()); // the front it was goes behind it
     l.splice(l.begin(), l, it);
     it->nOrder = --m_frontOrder[list];
-    IndexDue(list, it);
 }
 
 void CCommuManage::SetLastTime(int list, TaskList::iterator it, int nLastTime)
@@ -118,16 +114,16 @@ void CCommuManage::SetPeriod(int list, TaskList::iterator it, int nPeriod)
     IndexDue(list, it);
 }
 
-CCommuManage::DueKey CCommuManage::DueKeyOf(const tagQueuedTask& q)
+std::int64_t CCommuManage::DueTimeOf(const tagQueuedTask& q)
 {
-    return {static_cast<std::int64_t>(q.item.nLastTime) + q.item.nPeriod, q.nOrder};
+    return static_cast<std::int64_t>(q.item.nLastTime) + q.item.nPeriod;
 }
 
 void CCommuManage::IndexDue(int list, TaskList::iterator it)
 {
     if (!IsCyclicList(list))
         return;
-    it->due = m_due[list].emplace(DueKeyOf(*it), it).first;
+    it->due = m_due[list].emplace(DueTimeOf(*it), it);
     m_nLatestSend[list] = std::max<std::int64_t>(m_nLatestSend[list], it->item.nLastTime);
 }
 
@@ -838,8 +834,12 @@ void CCommuManage::ErgodicList(enTaskType list)
         // Every task was last sent today: the most overdue one is the one due first, the first
         // such in the list on ties, and overdue when it was due before now.
         const auto first = m_due[list].begin();
-        if (first->first.first < now)
+        if (first->first < now) {
             best = first->second;
+            for (auto tie = std::next(first); tie != m_due[list].end() && tie->first == first->first; ++tie)
+                if (tie->second->nOrder < best->nOrder)
+                    best = tie->second;
+        }
     } else {
         std::int64_t bestOver = 0;
         std::int64_t latest = 0;
@@ -965,7 +965,7 @@ CCommuManage::TaskList::iterator CCommuManage::FirstDueReady(int list, u32 now)
     // few are stepped over here, many are left to the turn.
     int stepped = 0;
     for (const auto& due : m_due[list]) {
-        if (due.first.first > now)
+        if (due.first > now)
             break; // neither this task nor any after it is due
         const tagQueuedTask& q = *due.second;
         if (q.item.nState == TASK_STATE_READY && q.byResult == TASK_RESULT_OK)

@@ -375,7 +375,9 @@ private:
     const tagMachineListItem* modelRow = nullptr;
     CFunCodeData* funCodeData = nullptr;
 
-    u32 address = 0;
+    // Set when the drive links up, which may be while the manager it had still delivers an answer
+    // that reads it.
+    std::atomic<u32> address{0};
     std::atomic<CCommuManage*> commuManage{nullptr};
     CConverterFile* converterFile = nullptr;
 
